@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kvx_testing.h"
+#include "kvx_test_png.h"
 
 // The live processes (zombies left out) whose environment holds "KVX_TEST_MARK=<mark>",
 // this one excepted.
@@ -139,7 +140,7 @@ class kvxAppRun {
   }
   // Where a screenshot goes: $KVX_PNG_DIR/<name>.png when that is set, else the home.
   std::string png(const std::string& name) const {
-    if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir) return std::string(dir) + "/" + name + ".png";
+    if (auto pngFile = kvx::testing::pngPath(name)) return *pngFile;
     return (home_ / (name + ".png")).string();
   }
 

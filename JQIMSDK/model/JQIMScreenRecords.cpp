@@ -7,13 +7,7 @@ namespace {
 std::string screenRecText(const ns::Value& v) { return v.isText() ? v.text() : (v.isNull() ? std::string() : v.description()); }
 
 int64_t screenRecInt(const ns::Value& v) {
-  if (v.isText()) {
-    try {
-      return std::stoll(v.text());
-    } catch (...) {
-      return 0;
-    }
-  }
+  if (v.isText()) return ns::textIntegerValue(v.text());
   return v.isNull() ? 0 : int64_t(v.doubleValue());
 }
 

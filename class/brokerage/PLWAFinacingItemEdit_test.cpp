@@ -19,6 +19,7 @@
 #include "kvx_testing.h"
 #include "ui/Alert.h"
 #include "ui/ViewController.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST_F(EditScreenTest, ALongPressDragsTheFirstItemOntoTheFourthSlot) {
     screen->driver.advance(0.1);
   }
   screen->driver.advance(0.6);  // the 0.5-second slides end
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen->driver.writeScreenPNG(std::string(dir) + "/plwa_edit_dragging.png");
+  if (auto pngFile = kvx::testing::pngPath("plwa_edit_dragging")) screen->driver.writeScreenPNG(*pngFile);
   screen->driver.touchUp(t);
   screen->driver.advance(0.6);
   EXPECT_EQ(plwaIds(editor->viewModel()->getMyItems()), (std::vector<std::string>{"2", "3", "4", "1", "5"}));

@@ -3,6 +3,7 @@
 #include "kvxBase64.h"
 #include "kvxSystermTestSupport_test.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(CardTest, ThePictureEndsTenPointsBelowTheQRCodeHoweverLongTheText) {
     EXPECT_DOUBLE_EQ(image->size().width, screenBounds.size.width);
     EXPECT_EQ(image->pixelWidth(), static_cast<int>(screenBounds.size.width * ui::Screen::mainScreen().scale()));
     if (lines == 12) {
-      if (const char* dir = std::getenv("KVX_PNG_DIR")) image->writePNG(std::string(dir) + "/share_card.png");
+      if (auto pngFile = kvx::testing::pngPath("share_card")) image->writePNG(*pngFile);
     }
   }
   // A missing text shows empty; nothing fails.

@@ -25,6 +25,7 @@
 #include "net/TestServers.h"
 #include "ui/TestDriver.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace plwatest {
 
@@ -79,7 +80,7 @@ struct Screen {
   }
   // The screen to KVX_PNG_DIR/<name>.png, when that is set.
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
   }
 };
 

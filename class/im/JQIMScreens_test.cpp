@@ -21,6 +21,7 @@
 #include "kvxSelector.h"
 #include "ui/TestDriver.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class JQIMScreensTest : public ::testing::Test {
   }
 
   void writePng(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
   }
 
   gcd::TestClockScope clock;

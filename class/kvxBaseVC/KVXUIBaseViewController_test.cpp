@@ -25,6 +25,7 @@
 #include "ui/TextInput.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(BaseVCTest, RenderedScreenWithTitleBarToolBarAndTabBar) {
   ASSERT_TRUE(bitmap);
   EXPECT_TRUE(bitmap->writePNG((kvx::testing::appHome() / "base_screen.png").string()));
   // A copy for a person to look at, when asked for.
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bitmap->writePNG(std::string(dir) + "/base_screen.png");
+  if (auto pngFile = kvx::testing::pngPath("base_screen")) bitmap->writePNG(*pngFile);
   // The title bar's colour differs from the screen background; the tab bar is dark.
   cg::Pixel title = bitmap->pixelAtPoint(100, 40), body = bitmap->pixelAtPoint(100, 300),
             tab = bitmap->pixelAtPoint(2, 667 - 2);

@@ -30,6 +30,7 @@
 #include "kvxUserData.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace inittest {
 
@@ -86,7 +87,7 @@ struct StartFixture : ::testing::Test {
     return gcd::runMainLoopUntil(pred, limit);
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
   size_t count(const std::string& what) const {
     size_t n = 0;

@@ -31,6 +31,7 @@
 #include "kvx_test_queues.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace apptest {
 
@@ -113,7 +114,7 @@ struct AppFixture : ::testing::Test {
     return out;
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
 };
 

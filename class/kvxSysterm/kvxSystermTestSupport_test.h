@@ -27,6 +27,7 @@
 #include "kvx_testing.h"
 #include "ui/Alert.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace systest {
 
@@ -258,7 +259,7 @@ struct RouterFixture : ::testing::Test {
   }
   // Writes the screen to $KVX_PNG_DIR/<name>.png when that is set.
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
 };
 

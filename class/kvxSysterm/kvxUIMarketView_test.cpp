@@ -11,6 +11,7 @@
 #include "foundation/Text.h"
 #include "kvxUISwitch.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct StripTest : ::testing::Test {
     return out;
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
 };
 

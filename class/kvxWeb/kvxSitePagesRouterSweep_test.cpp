@@ -25,6 +25,7 @@
 #include "kvxStockInfo.h"
 #include "kvxUserData.h"
 #include "kvxWebViewTestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -198,12 +199,12 @@ class RouterSweep : public kvxwebtest::BrowserTest {
     }
     const std::string text = js(*page, "document.body.innerText");
     if (text.size() < 60) return "too little text: " + text;  // bytes: a couple of lines of Chinese
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) {
+    if (auto pngFile = kvx::testing::pngPath(png)) {
       // A snapshot of the filled page, not of its first paint.
       const uint64_t shots = page->snapshotCount();
       page->takeSnapshot();
       web::WebView::waitFor([&] { return page->snapshotCount() > shots; }, 10);
-      screen.driver.writeScreenPNG(std::string(dir) + "/" + png + ".png");
+      screen.driver.writeScreenPNG(*pngFile);
     }
     return "";
   }

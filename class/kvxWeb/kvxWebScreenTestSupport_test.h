@@ -18,6 +18,7 @@
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 struct kvxWebScreenTest : ::testing::Test {
   kvxRegistryScope registry;
@@ -49,6 +50,6 @@ struct kvxWebScreenTest : ::testing::Test {
     screen.driver.advance(0.5);
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
 };

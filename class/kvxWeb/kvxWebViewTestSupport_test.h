@@ -27,6 +27,7 @@
 #include "WebTestPages.h"
 #include "foundation/UserDefaults.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace kvxwebtest {
 
@@ -146,7 +147,7 @@ class BrowserTest : public kvxservertest::SimFixture {
     top()->followLink(link, t);
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
 
   kvxRegistryScope registry;

@@ -17,6 +17,7 @@
 #include "ZhuTiCell.h"
 #include "graphics/Context.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ cg::Color ncColourAt(const ui::Label& label, size_t i) {
 cg::Rect ncOnScreen(const ui::View* v) { return v->convertRectToView(v->bounds(), nullptr); }
 
 void ncPng(ui::TestDriver& driver, const std::string& name) {
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
 }
 
 // Pixels of a screen area (rendered at scale 1) near a colour.

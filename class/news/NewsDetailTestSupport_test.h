@@ -26,6 +26,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 // The application's host: records each request; type 2 answers what the test says.
 struct NdHost : ZRLDelegate {
@@ -141,7 +142,7 @@ class NewsDetailFixture : public ::testing::Test {
     js(page, "document.getElementById('" + id + "').click(); 0");
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver->writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) driver->writeScreenPNG(*pngFile);
   }
   // Pixels of a screen area (rendered at scale 1) near a colour.
   static size_t near(const cg::BitmapContext& bmp, const cg::Rect& area, const char* hex, int tolerance = 24) {

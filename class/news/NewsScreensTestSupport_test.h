@@ -26,6 +26,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 inline const bool kNewsScreensResetRegistered = kvx::testing::registerReset("news-screens", [] {
   kvxResetAppRoutesForTests();
@@ -106,7 +107,7 @@ class NewsScreenFixture : public ::testing::Test {
   // Lets an animation (a push, a scroll) run its course.
   void rest(double seconds = 1) { driver.advance(seconds); }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
   }
   double W() const { return ui::Screen::mainScreen().bounds().width(); }
   double H() const { return ui::Screen::mainScreen().bounds().height(); }

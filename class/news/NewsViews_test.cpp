@@ -20,6 +20,7 @@
 #include "ZTipViews.h"
 #include "graphics/Context.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ size_t nvNear(const cg::BitmapContext& bmp, const cg::Rect& area, const char* he
 cg::Rect nvOnScreen(const ui::View* v) { return v->convertRectToView(v->bounds(), nullptr); }
 
 void nvPng(ui::TestDriver& driver, const std::string& name) {
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
 }
 
 TEST(ZRLHeader, TheTallModeAlone) {

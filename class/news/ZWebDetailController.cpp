@@ -18,6 +18,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptLiteral.h"
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "ui/Window.h"
@@ -165,35 +166,7 @@ std::string ZWebDetailController::TimeMachineURL(const std::string& strategyId, 
          "&offset=" + ZNetwork::EncodeQueryValue(offset);
 }
 
-std::string ZWebDetailController::ScriptLiteral(const std::string& text) {
-  std::string out = "'";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '<': out += "\\x3c"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-          // U+2028 and U+2029 end a line in a script.
-          out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-          i += 2;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "'";
-}
+std::string ZWebDetailController::ScriptLiteral(const std::string& text) { return ns::scriptStringLiteral(text); }
 
 bool ZWebDetailController::IsNewsOrigin(const std::string& url) {
   auto page = zwdOrigin(url);

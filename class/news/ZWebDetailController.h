@@ -83,8 +83,8 @@ class ZWebDetailController : public ui::ViewController, public web::WebViewDeleg
   // The address of the time-machine page on the site, its values as query components.
   static std::string TimeMachineURL(const std::string& strategyId, const std::string& stockCode,
                                     const std::string& contentId, const std::string& offset);
-  // A text as a script string literal in single quotes, every character that could end or
-  // change it escaped.
+  // A text as a script string literal in single quotes: ns::scriptStringLiteral
+  // (foundation/ScriptLiteral.h).
   static std::string ScriptLiteral(const std::string& text);
   // Whether an address is on the page server's or the site's origin.
   static bool IsNewsOrigin(const std::string& url);

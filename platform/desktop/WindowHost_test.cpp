@@ -23,6 +23,7 @@
 #include "ui/RichTextView.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -218,8 +219,8 @@ TEST(WindowHost, TheWindowShowsWhatTheScreenRendersAtItsScale) {
     EXPECT_EQ(shown->pixelAtPoint(200, 450), (cg::Pixel{40, 90, 200, 255}));
     const std::string png = (kvx::testing::appHome() / "window.png").string();
     EXPECT_TRUE(host.writePNG(png));
-    if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir)
-      host.writePNG(std::string(dir) + "/desktop-window-scale" + std::to_string(static_cast<int>(scale)) + ".png");
+    if (auto pngFile = kvx::testing::pngPath("desktop-window-scale" + std::to_string(static_cast<int>(scale))))
+      host.writePNG(*pngFile);
   }
 }
 

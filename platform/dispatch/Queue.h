@@ -2,6 +2,13 @@
 // Queues: the main queue (served by the main thread's run loop), serial queues with
 // labels, and the global concurrent queue. Blocks run one at a time, in FIFO order,
 // on a serial queue; a block that throws is logged to stderr and the queue goes on.
+//
+//   auto q = gcd::createSerialQueue("kvx.cache");
+//   gcd::async(q, [rows] { writeCache(rows); });              // later, one block at a time
+//   gcd::sync(q, [&] { copy = table; });                      // waits; inline when already on q
+//   gcd::after(gcd::seconds(0.5), gcd::mainQueue(), [weak] {  // on the dispatch clock
+//     if (auto s = weak.lock()) s->refresh();
+//   });
 #include <atomic>
 #include <chrono>
 #include <functional>

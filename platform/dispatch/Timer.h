@@ -3,6 +3,10 @@
 // interval is given, every interval. The holder owns the timer: destroying or
 // reassigning it cancels. A cancelled timer never runs its handler again, even when a
 // firing was already on its way to the queue.
+//
+//   gcd::TimerSource refresh_;  // a member: the timer ends with its owner
+//   refresh_ = gcd::TimerSource(gcd::mainQueue(), gcd::seconds(5), gcd::seconds(5), [this] { reload(); });
+//   refresh_.cancel();          // no handler runs after this, not even one already queued
 #include "dispatch/Queue.h"
 
 namespace gcd {

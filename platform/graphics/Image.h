@@ -4,6 +4,10 @@
 // (how the stored pixels are turned for showing: a re-tagged copy shares the pixels, its size
 // in points is the shown one, and drawing honours it; pixelAt, pngData and jpegData keep the
 // stored pixels). Bad input from a file or the network gives nullptr, never a crash.
+//
+//   auto icon = cg::Image::named("KVXNavDelStockTrade");  // also @2x / @3x, ".png" added
+//   if (!icon) return;                                    // nullptr when the bundle has none
+//   auto bubble = icon->resizableImage(cg::EdgeInsets(10, 10, 10, 10));  // the caps keep their size
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -20,6 +20,7 @@
 #include "graphics/Context.h"
 #include "kvx_testing.h"
 #include "ui/ImagePickerController.h"
+#include "kvx_test_png.h"
 
 namespace fs = std::filesystem;
 
@@ -324,7 +325,7 @@ TEST(KitsMapView, DrawsItsGroundAPinAtTheCentreOfTheRegionAndTheSelectedTitle) {
   map->selectAnnotation(pin, false);
   bmp = map->renderToBitmap(1);
   EXPECT_EQ(bmp->pixelAt(140, 134), (cg::Pixel{255, 255, 255, 255}));
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp->writePNG(std::string(dir) + "/kits_map_pin.png");
+  if (auto pngFile = kvx::testing::pngPath("kits_map_pin")) bmp->writePNG(*pngFile);
 }
 
 TEST(KitsMapView, TheUserDotShowsWhileTheUserLocationIsShown) {

@@ -5,6 +5,12 @@
 // telephony radio technology decides); tests set it. A started monitor posts
 // kKVXNetworkReachabilityChangedNotification, with itself as object, on the main queue
 // after every change.
+//
+//   auto reach = net::Reachability::reachabilityForInternetConnection();
+//   ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification&) { update(); },
+//                                                       net::kKVXNetworkReachabilityChangedNotification);
+//   reach->startNotifier();  // polls every 2 s on the dispatch clock
+//   if (!reach->isReachable()) showOffline();
 #include <cstdint>
 #include <functional>
 #include <memory>

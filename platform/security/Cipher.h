@@ -1,6 +1,12 @@
 #pragma once
 // Block ciphers of the platform's crypto library (DES, triple DES, AES in ECB or CBC,
 // PKCS#7 padding or none), on libcrypto. Failures are status values, never exceptions.
+// Any thread.
+//
+//   sec::CipherOptions cbc;  // CBC, PKCS#7, zero IV unless one is given
+//   sec::CryptResult r = sec::encrypt(sec::CipherAlgorithm::AES, key32, plain, cbc);
+//   if (!r.ok()) return r.status;  // e.g. ParamError for a key of the wrong length
+//   auto back = sec::decrypt(sec::CipherAlgorithm::AES, key32, r.data, cbc);
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,12 @@
 #pragma once
 // Message digests and keyed digests of the platform's crypto library, on libcrypto.
+// Any thread; a DigestContext belongs to one thread at a time.
+//
+//   sec::Bytes sum = sec::sha256("text");
+//   sec::Bytes mac = sec::hmac(sec::DigestAlgorithm::SHA256, key, body);
+//   sec::DigestContext file(sec::DigestAlgorithm::MD5);
+//   file.update(piece);  // as the pieces arrive
+//   sec::Bytes whole = file.finish();
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,10 @@
 #pragma once
 // The secure random source (the platform's SecRandomCopyBytes), random words and UUIDs.
+// Any thread.
+//
+//   uint8_t key[32];
+//   if (!sec::randomBytes(key, sizeof key)) return false;  // the source failed: no key
+//   std::string id = sec::uuidString().value_or("");
 #include <cstddef>
 #include <cstdint>
 #include <optional>

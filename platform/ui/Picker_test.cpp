@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST(PickerView, AWheelFollowsDragsTapsAndFlicksAndReportsWhereItRests) {
   s.driver.advance(3);
   EXPECT_EQ(s.wheel->selectedRowInComponent(0), caught);
   EXPECT_LT(caught, 29);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) s.driver.writeScreenPNG(std::string(dir) + "/picker-wheel.png");
+  if (auto pngFile = kvx::testing::pngPath("picker-wheel")) s.driver.writeScreenPNG(*pngFile);
 }
 
 // The rows a drag turns come from its events' times alone: the same drag replayed with the
@@ -261,7 +262,7 @@ TEST(DatePicker, ItsWheelsTurnTheDateAndStayInsideTheBounds) {
   screen.driver.tapAt({month.x, month.y - 36});
   screen.driver.advance(1);
   EXPECT_EQ(text(), "2026-11-30");
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/date-picker-wheels.png");
+  if (auto pngFile = kvx::testing::pngPath("date-picker-wheels")) screen.driver.writeScreenPNG(*pngFile);
 }
 
 }  // namespace

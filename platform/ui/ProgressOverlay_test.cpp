@@ -10,6 +10,7 @@
 
 #include "Controls.h"
 #include "TestSupport_test.h"
+#include "kvx_test_png.h"
 
 using namespace ui;
 
@@ -32,7 +33,7 @@ TEST(ProgressOverlay, AnErrorShowsItsTextInTheMiddleAndGoesByItself) {
   auto shot = s.driver.renderScreen(1);
   auto p = shot->pixelAt(static_cast<int>(panel.minX()) + 4, static_cast<int>(panel.midY()));
   EXPECT_LT(p.r, 80);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) s.driver.writeScreenPNG(std::string(dir) + "/ui_progress_error.png");
+  if (auto pngFile = kvx::testing::pngPath("ui_progress_error")) s.driver.writeScreenPNG(*pngFile);
 
   const double stay = ProgressOverlay::displayDurationForString("身份证信息不能为空!");
   EXPECT_GE(stay, 1.5);

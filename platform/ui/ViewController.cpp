@@ -96,6 +96,9 @@ double statusBarHeight() {
 std::vector<std::weak_ptr<ViewController>> weakAll(const std::vector<ViewControllerPtr>& vcs) {
   return {vcs.begin(), vcs.end()};
 }
+
+// The navigation requests that wait while a transition runs (NavigationController::Op::kind).
+enum QueuedNavOp : int { kNavOpPush = 1, kNavOpPop, kNavOpPopTo, kNavOpPopToRoot, kNavOpSet };
 }  // namespace
 
 void resetControllersForTests() { roots().clear(); }
@@ -652,7 +655,7 @@ void NavigationController::pushViewController(const ViewControllerPtr& vc, bool 
     return;
   }
   if (transitioning_) {
-    queued_.push_back({1, animated, vc, {}});
+    queued_.push_back({kNavOpPush, animated, vc, {}});
     return;
   }
   auto s = stack_;
@@ -662,7 +665,7 @@ void NavigationController::pushViewController(const ViewControllerPtr& vc, bool 
 
 ViewControllerPtr NavigationController::popViewControllerAnimated(bool animated) {
   if (transitioning_) {
-    queued_.push_back({2, animated, nullptr, {}});
+    queued_.push_back({kNavOpPop, animated, nullptr, {}});
     return nullptr;
   }
   if (stack_.size() < 2) return nullptr;
@@ -675,7 +678,7 @@ ViewControllerPtr NavigationController::popViewControllerAnimated(bool animated)
 
 std::vector<ViewControllerPtr> NavigationController::popToViewController(const ViewControllerPtr& vc, bool animated) {
   if (transitioning_) {
-    queued_.push_back({3, animated, vc, {}});
+    queued_.push_back({kNavOpPopTo, animated, vc, {}});
     return {};
   }
   auto it = std::find(stack_.begin(), stack_.end(), vc);
@@ -691,7 +694,7 @@ std::vector<ViewControllerPtr> NavigationController::popToViewController(const V
 
 std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnimated(bool animated) {
   if (transitioning_) {
-    queued_.push_back({4, animated, nullptr, {}});
+    queued_.push_back({kNavOpPopToRoot, animated, nullptr, {}});
     return {};
   }
   if (stack_.empty()) return {};
@@ -701,7 +704,7 @@ std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnim
 void NavigationController::setViewControllers(std::vector<ViewControllerPtr> vcs, bool animated) {
   vcs.erase(std::remove(vcs.begin(), vcs.end(), nullptr), vcs.end());
   if (transitioning_) {
-    queued_.push_back({5, animated, nullptr, std::move(vcs)});
+    queued_.push_back({kNavOpSet, animated, nullptr, std::move(vcs)});
     return;
   }
   bool push = vcs.empty() || std::find(stack_.begin(), stack_.end(), vcs.back()) == stack_.end();
@@ -812,11 +815,11 @@ void NavigationController::runQueued() {
     Op op = std::move(queued_.front());
     queued_.erase(queued_.begin());
     switch (op.kind) {
-      case 1: NavigationController::pushViewController(op.vc, op.animated); break;
-      case 2: NavigationController::popViewControllerAnimated(op.animated); break;
-      case 3: NavigationController::popToViewController(op.vc, op.animated); break;
-      case 4: NavigationController::popToRootViewControllerAnimated(op.animated); break;
-      case 5: setViewControllers(std::move(op.vcs), op.animated); break;
+      case kNavOpPush: NavigationController::pushViewController(op.vc, op.animated); break;
+      case kNavOpPop: NavigationController::popViewControllerAnimated(op.animated); break;
+      case kNavOpPopTo: NavigationController::popToViewController(op.vc, op.animated); break;
+      case kNavOpPopToRoot: NavigationController::popToRootViewControllerAnimated(op.animated); break;
+      case kNavOpSet: setViewControllers(std::move(op.vcs), op.animated); break;
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ class WebEngine : public ::testing::Test {
     return web::WebView::waitFor([&] { return js(script) == want; });
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) ui::TestDriver().writeScreenPNG(std::string(dir) + "/" + name);
+    if (auto pngFile = kvx::testing::pngPath(name)) ui::TestDriver().writeScreenPNG(*pngFile);
   }
 
   web::testing::PageServer server;

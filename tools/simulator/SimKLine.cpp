@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SimQuoteEncode.h"
+#include "foundation/Value.h"
 
 namespace kvxsim {
 
@@ -26,14 +27,6 @@ uint64_t klineCodeHash(const std::string& code) {
   uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
   return h;
-}
-
-int64_t klineNumber(const std::string& s) {
-  try {
-    return s.empty() ? 0 : std::stoll(s);
-  } catch (...) {
-    return 0;
-  }
 }
 
 std::chrono::sys_days klineDay(int32_t yyyymmdd) {
@@ -229,11 +222,11 @@ std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights)
 Answer KLine::answer(const Request& req) {
   const Instrument* i = market_.find(req.field("StockCode"));
   if (!i) return Answer::error(-1, "no such security");
-  int index = static_cast<int>(klineNumber(req.field("StockIndex")));
-  int n = static_cast<int>(klineNumber(req.field("Volume")));
-  int rights = static_cast<int>(klineNumber(req.field("BankDirection")));
-  int64_t start = std::max<int64_t>(0, klineNumber(req.field("StartPos")));
-  int64_t maxCount = std::max<int64_t>(0, klineNumber(req.field("MaxCount")));
+  int index = static_cast<int>(ns::textIntegerValue(req.field("StockIndex")));
+  int n = static_cast<int>(ns::textIntegerValue(req.field("Volume")));
+  int rights = static_cast<int>(ns::textIntegerValue(req.field("BankDirection")));
+  int64_t start = std::max<int64_t>(0, ns::textIntegerValue(req.field("StartPos")));
+  int64_t maxCount = std::max<int64_t>(0, ns::textIntegerValue(req.field("MaxCount")));
   std::vector<KBar> all = bars(*i, index, n, rights);
   Malformed bad;
   {

@@ -7,6 +7,7 @@
 
 #include "SimLevel2.h"
 #include "SimQuoteEncode.h"
+#include "foundation/Value.h"
 
 namespace kvxsim {
 
@@ -23,14 +24,6 @@ uint64_t codeHash(const std::string& code) {
   uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
   return h;
-}
-
-int64_t number(const std::string& s) {
-  try {
-    return s.empty() ? 0 : std::stoll(s);
-  } catch (...) {
-    return 0;
-  }
 }
 
 void put32(ns::Data& d, uint32_t v) {
@@ -112,8 +105,8 @@ Answer QuoteViews::ticksAnswer(const Request& req) {
   Quote q = market_.quote(*i);
   std::vector<Tick> all = ticks(*i, t);
   std::reverse(all.begin(), all.end());  // newest first
-  int64_t start = std::max<int64_t>(0, number(req.field("StartPos")));
-  int64_t count = std::clamp<int64_t>(number(req.field("MaxCount")), 0, 2000);
+  int64_t start = std::max<int64_t>(0, ns::textIntegerValue(req.field("StartPos")));
+  int64_t count = std::clamp<int64_t>(ns::textIntegerValue(req.field("MaxCount")), 0, 2000);
   bool level2 = req.field("level") == "2";  // "Level" or "level", as clients write it
   ns::Data grid, seconds;
   for (int64_t n = start; n < start + count && n < static_cast<int64_t>(all.size()); ++n) {

@@ -7,18 +7,11 @@
 #include <cstring>
 
 #include "SimQuoteEncode.h"
+#include "foundation/Value.h"
 
 namespace kvxsim {
 
 namespace {
-
-int64_t simTrendNumber(const std::string& s) {
-  try {
-    return s.empty() ? 0 : std::stoll(s);
-  } catch (...) {
-    return 0;
-  }
-}
 
 void simTrendPut32(ns::Data& d, int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -135,10 +128,10 @@ Answer Trend::minutesAnswer(const Request& req) {
   std::string back = req.exactField("begindate");
   std::string past = req.exactField("BeginDate");
   if (back.size() > 1 && back[0] == '-') {
-    int n = static_cast<int>(std::clamp<int64_t>(simTrendNumber(back.substr(1)), 1, 10));
+    int n = static_cast<int>(std::clamp<int64_t>(ns::textIntegerValue(back.substr(1)), 1, 10));
     days = Market::tradingDays(t.date, n);
   } else if (!past.empty()) {
-    int64_t date = simTrendNumber(past);
+    int64_t date = ns::textIntegerValue(past);
     if (date > t.date || date > INT32_MAX || !Market::isTradingDay(static_cast<int32_t>(date)))
       return Answer::reply(ns::Dictionary{{"StockCode", i->code},
                                           {"NewMarketNo", std::to_string(i->kind)},
@@ -164,7 +157,7 @@ Answer Trend::minutesAnswer(const Request& req) {
     all.insert(all.end(), m.begin(), m.end());
     endDate += (endDate.empty() ? "" : "|") + std::to_string(d);
   }
-  int64_t start = std::clamp<int64_t>(simTrendNumber(req.field("StartPos")), 0,
+  int64_t start = std::clamp<int64_t>(ns::textIntegerValue(req.field("StartPos")), 0,
                                       static_cast<int64_t>(all.size()));
   ns::Data head = trendHead(q);
   auto putHead = [&head](size_t at, int32_t v) {
@@ -230,9 +223,9 @@ Answer Trend::fundFlowAnswer(const Request& req) {
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   std::vector<TrendMinute> all = minutes(*i, market_.now());
-  int64_t start = std::clamp<int64_t>(simTrendNumber(req.field("StartPos")), 0,
+  int64_t start = std::clamp<int64_t>(ns::textIntegerValue(req.field("StartPos")), 0,
                                       static_cast<int64_t>(all.size()));
-  int64_t most = std::clamp<int64_t>(simTrendNumber(req.field("MaxCount")), 0, 2000);
+  int64_t most = std::clamp<int64_t>(ns::textIntegerValue(req.field("MaxCount")), 0, 2000);
   if (most <= 1) most = 2000;  // the follow-up for the last row: that row again and every newer one
   uint64_t salt = simTrendCodeHash(i->code) * 31;
   std::string text = "时间|净|主|大|中|散";

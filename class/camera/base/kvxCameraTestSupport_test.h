@@ -26,6 +26,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace camtest {
 
@@ -66,7 +67,7 @@ struct Screen {
     driver.settle();
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
   }
   // Runs the main loop (real time) until pred holds, moving the test clock on a little between.
   bool until(const std::function<bool()>& pred, double seconds = 10) {

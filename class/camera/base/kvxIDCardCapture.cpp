@@ -3,43 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/ScriptLiteral.h"
 #include "graphics/Context.h"
 #include "kits/IDCardKit.h"
 #include "ui/Window.h"
 
 // --- helpers ---
 
-std::string kvxJSStringLiteral(const std::string& text, char quote) {
-  std::string out(1, quote);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == static_cast<unsigned char>(quote)) {
-      out += '\\';
-      out += quote;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      // U+2028 and U+2029 end a line in a script.
-      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += quote;
-  return out;
-}
+std::string kvxJSStringLiteral(const std::string& text, char quote) { return ns::scriptStringLiteral(text, quote); }
 
 std::vector<uint8_t> kvxCompressImage(const cg::Image& image, double width, double height, double quality) {
   if (width <= 0 || height <= 0) return {};

@@ -42,8 +42,8 @@ class kvxIDCardPageHost {
   virtual void ImageByOCR(const std::string& script) = 0;
 };
 
-// A JavaScript string literal (in the given quotes) whose value is the text: backslashes,
-// the quote, line breaks, other control characters and the two line separators escaped.
+// A JavaScript string literal (in the given quotes) whose value is the text, escaped by the
+// one rule set of ns::scriptStringLiteral (foundation/ScriptLiteral.h).
 std::string kvxJSStringLiteral(const std::string& text, char quote = '\'');
 // The picture redrawn into exactly width x height (stretched, scale 1) as JPEG.
 std::vector<uint8_t> kvxCompressImage(const cg::Image& image, double width, double height, double quality);

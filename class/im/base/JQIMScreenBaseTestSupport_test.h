@@ -20,6 +20,7 @@
 #include "net/TestPeerProcess.h"
 #include "ui/Pasteboard.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace jqimsb {
 
@@ -83,7 +84,7 @@ inline bool writePlist(const std::filesystem::path& path, const std::string& pyt
 }
 
 inline void writePng(ui::TestDriver& driver, const std::string& name) {
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
 }
 
 // The colour at a screen point (rendered at scale 1).

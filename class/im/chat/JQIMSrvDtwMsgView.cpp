@@ -12,6 +12,7 @@
 #include "JQIMRouterEvent.h"
 #include "JQIMSourceHelper.h"
 #include "JQIMStringHelper.h"
+#include "foundation/Utf8.h"
 #include "foundation/Value.h"
 #include "kits/WebImage.h"
 #include "ui/Window.h"
@@ -54,25 +55,6 @@ JQIMSrvRichItemRef templateItem(const JQIMMessage* msg) {
 
 // --- a small reader of the markup of template descriptions ---
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The entity at s[0] ('&'): its text and length, or nothing when it is none.
 std::optional<std::pair<std::string, size_t>> readEntity(std::string_view s) {
   const size_t semi = s.find(';');
@@ -92,7 +74,7 @@ std::optional<std::pair<std::string, size_t>> readEntity(std::string_view s) {
       cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
       if (cp > 0x10FFFF) cp = 0x110000;
     }
-    appendUtf8(out, cp);
+    ns::appendUtf8(out, cp == 0 ? 0xFFFD : cp);  // &#0; is no character either
     return std::make_pair(out, semi + 1);
   }
   static const std::pair<const char*, uint32_t> kNamed[] = {
@@ -103,7 +85,7 @@ std::optional<std::pair<std::string, size_t>> readEntity(std::string_view s) {
   };
   for (const auto& [n, cp] : kNamed)
     if (name == n) {
-      appendUtf8(out, cp);
+      ns::appendUtf8(out, cp);
       return std::make_pair(out, semi + 1);
     }
   return std::nullopt;

@@ -15,6 +15,7 @@
 #include "graphics/Context.h"
 #include "kvx_test_process.h"
 #include "kvx_testing.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -180,12 +181,12 @@ TEST(JQIMQRCodeTest, EachFormReadsBackToItsText) {
   const std::string card = "jqim://user/zhang.san?from=card";
   auto withLogo = qrImageWithContent(card, plain(cg::Color::fromHSB(0.6, 0.6, 0.8), 40), 200, 0, 0, 0);
   ASSERT_TRUE(withLogo);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) {
+  if (auto pngFile = kvx::testing::pngPath("chat_qr_logo")) {
     cg::BitmapContext shown(cg::Size(240, 240), 1, true);
     shown.setFillColor(cg::Color::white());
     shown.fillRect(cg::Rect(0, 0, 240, 240));
     shown.drawImage(*withLogo, cg::Rect(20, 20, 200, 200));
-    shown.writePNG(std::string(dir) + "/chat_qr_logo.png");
+    shown.writePNG(*pngFile);
   }
   struct Case {
     const char* name;

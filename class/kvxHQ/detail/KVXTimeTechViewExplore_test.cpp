@@ -22,6 +22,7 @@
 #include "kvxThemeColor.h"
 #include "kvxTipsView.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ TEST_F(KLineExploreTest, TheMACDHistogramIsDrawnAtOnePixelAPoint) {
     }
   EXPECT_GT(ups, 100);
   EXPECT_GT(downs, 100);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) shot->writePNG(std::string(dir) + "/detail_kline_macd_scale1.png");
+  if (auto pngFile = kvx::testing::pngPath("detail_kline_macd_scale1")) shot->writePNG(*pngFile);
 }
 
 // With the shipped configuration the 盘口 section lies under the chart: at first its lower

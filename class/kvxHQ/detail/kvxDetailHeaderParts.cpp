@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "KVXPriceData.h"
+#include "kvxLogFile.h"
 #include "KVXUIBaseVCMsg.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -266,7 +267,8 @@ std::optional<uint64_t> kvxOptionBDStockView::OnCommNotify(const std::shared_ptr
       !answer->IsIphoneKey(kvxReceiverKey(), requestNumber()))
     return 0;
   if (const int32_t error = answer->GetErrorNo(); error < 0) {
-    ns::logIf(1, "标的物: 应答出错 " + std::to_string(answer->GetAction()) + " " + std::to_string(error));
+    ns::logIf(kvxLogBitErrorRecord,
+              "标的物: 应答出错 " + std::to_string(answer->GetAction()) + " " + std::to_string(error));
     return 1;
   }
   if (answer->GetAction() == 20413) takeUnderlyingRows(*answer);

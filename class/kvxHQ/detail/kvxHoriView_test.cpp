@@ -18,6 +18,7 @@
 #include "kvxSelector.h"
 #include "kvxTechSetting.h"
 #include "kvxThemeColor.h"
+#include "kvx_test_png.h"
 
 using namespace qvtest;
 
@@ -78,7 +79,7 @@ class HoriFrameTest : public SimTest {
   size_t requestsOf(int function) { return sim.requests(function).size(); }
   void png(const std::string& name) {
     screen.driver.settle();
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) hori->renderToBitmap(1)->writePNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) hori->renderToBitmap(1)->writePNG(*pngFile);
   }
   kvxRegistryScope registry;
   kvxsim::Trend trend{sim, market};

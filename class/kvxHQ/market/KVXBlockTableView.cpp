@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -65,7 +66,7 @@ std::optional<std::string> KVXBlockTableView::GetnsMenuSelData() const {
   if (!entry) return std::nullopt;
   auto f = ns::componentsSeparatedByString(entry->get("MenuData").stringValue(), "|");
   if (f.size() < 4) {
-    ns::logIf(1, "板块排行: 菜单项过短 " + nsFirstID);
+    ns::logIf(kvxLogBitErrorRecord, "板块排行: 菜单项过短 " + nsFirstID);
     return std::nullopt;
   }
   return f[3] + "#" + f[0];
@@ -117,7 +118,7 @@ void KVXBlockTableView::setFrame(const cg::Rect& frame) {
       if (index >= 0) pMarketView->OnDefaultMenu(index);
     }
   } else {
-    ns::logIf(1, "板块排行: 菜单\"4\"没有可选的排行");
+    ns::logIf(kvxLogBitErrorRecord, "板块排行: 菜单\"4\"没有可选的排行");
   }
   pMarketView->setFrame(cg::Rect(b.origin.x, b.origin.y, b.size.width, kBarHeight));
   const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
@@ -152,7 +153,7 @@ std::optional<bool> KVXBlockTableView::kvxUIMarket_DidSelectMarket(kvxUIMarketVi
   const std::string param = selection.get("kvxParam").stringValue();
   auto f = ns::componentsSeparatedByString(selection.get("kvxMenuData").stringValue(), "|");
   if (ns::componentsSeparatedByString(param, "#").size() < 2 || f.size() < 2) {
-    ns::logIf(1, "板块排行: 菜单项不全 " + param);
+    ns::logIf(kvxLogBitErrorRecord, "板块排行: 菜单项不全 " + param);
     return false;
   }
   const std::string p = f.size() >= 4 ? f[3] : std::string();
@@ -199,7 +200,7 @@ void KVXBlockTableView::onRequestData(bool show) {
   const std::string code = parts.size() >= 2 ? parts[0] : std::string();
   const std::string action = parts.size() >= 2 ? parts[1] : std::string();
   if (action.empty()) {
-    ns::logIf(1, "板块排行: 排行没有功能号 " + strRequestData);
+    ns::logIf(kvxLogBitErrorRecord, "板块排行: 排行没有功能号 " + strRequestData);
     return;
   }
   std::string account = "0", direction = "1";
@@ -223,7 +224,7 @@ std::optional<uint64_t> KVXBlockTableView::OnCommNotify(const std::shared_ptr<kv
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxBlockReqno)) return 0;
   // A failed answer has no rows: the rows shown before stay.
   if (const int32_t error = answer->GetErrorNo(); error < 0) {
-    ns::logIf(1, "板块排行: 应答出错 " + std::to_string(error));
+    ns::logIf(kvxLogBitErrorRecord, "板块排行: 应答出错 " + std::to_string(error));
     return 1;
   }
   GetHQRecevData(*answer, &ayBlockData, &ayStockType);

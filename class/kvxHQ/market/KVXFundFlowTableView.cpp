@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KVXInitReportMarketMenu.h"
+#include "kvxLogFile.h"
 #include "KVXUIBaseVCMsg.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -113,7 +114,7 @@ void KVXFundFlowTableView::setFrame(const cg::Rect& frame) {
       if (index >= 0) pMarketView->OnDefaultMenu(index);
     }
   } else {
-    ns::logIf(1, "资金流向: 菜单\"13\"没有可选的市场");
+    ns::logIf(kvxLogBitErrorRecord, "资金流向: 菜单\"13\"没有可选的市场");
   }
   pMarketView->setFrame(barFrame);
   const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
@@ -184,7 +185,8 @@ std::optional<uint64_t> KVXFundFlowTableView::OnCommNotify(const std::shared_ptr
     if (!answer->IsIphoneKey(kvxReceiverKey(), reqno_[k])) continue;
     // A failed answer keeps the section's rows.
     if (const int32_t error = answer->GetErrorNo(); error < 0) {
-      ns::logIf(1, std::string("资金流向: 应答出错 ") + kFlowSectionNames[k] + " " + std::to_string(error));
+      ns::logIf(kvxLogBitErrorRecord,
+                std::string("资金流向: 应答出错 ") + kFlowSectionNames[k] + " " + std::to_string(error));
       return 1;
     }
     GetHQRecevData(*answer, &rowsOf(k), &ayStockType);

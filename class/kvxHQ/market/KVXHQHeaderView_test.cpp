@@ -11,6 +11,7 @@
 #include "kvxThemeIndex.h"
 #include "kvxUIColorPrivate.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool sameColour(const cg::Color& a, const cg::Color& b) {
 }
 
 void hqWritePng(ui::TestDriver& driver, const std::string& name) {
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
 }
 
 class HQHeaderViewTest : public ::testing::Test {

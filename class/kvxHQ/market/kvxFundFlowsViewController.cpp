@@ -7,6 +7,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxLogFile.h"
 #include "kvxSelector.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUserStock.h"
@@ -106,7 +107,7 @@ void kvxFundFlowsViewController::LoadLayoutView() {
       if (index >= 0) pMarketView->OnDefaultMenu(index);
     }
   } else {
-    ns::logIf(1, "资金流向: 菜单\"" + nsMenuID + "\"没有市场");
+    ns::logIf(kvxLogBitErrorRecord, "资金流向: 菜单\"" + nsMenuID + "\"没有市场");
   }
   pMarketView->setFrame(cg::Rect(0, t, w, kStripHeight));
 }

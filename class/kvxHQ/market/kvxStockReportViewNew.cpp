@@ -7,6 +7,7 @@
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxAutoPushObj.h"
+#include "kvxLogFile.h"
 #include "kvxMarketMoreList.h"
 #include "kvxPrivate.h"
 #include "kvxResourcePath.h"
@@ -175,7 +176,7 @@ void kvxStockReportViewNew::setFrame(const cg::Rect& frame) {
   for (size_t i = 0; i < ayData.size(); ++i) {
     auto f = ns::componentsSeparatedByString(ayData[i], "|");
     if (f.size() < 3) {
-      ns::logIf(1, "行情排行: 页面设置不全 " + ayData[i]);
+      ns::logIf(kvxLogBitErrorRecord, "行情排行: 页面设置不全 " + ayData[i]);
       continue;
     }
     const int64_t n = ns::textIntValue(f[1]);
@@ -195,7 +196,7 @@ void kvxStockReportViewNew::setFrame(const cg::Rect& frame) {
     }
     auto page = kvxCreateObjectAs<ui::View>(f[2]);
     if (!page) {
-      ns::logIf(1, "行情排行: 无法创建页面 " + f[2]);
+      ns::logIf(kvxLogBitErrorRecord, "行情排行: 无法创建页面 " + f[2]);
       continue;
     }
     page->setTag(n + kPageTagBase);

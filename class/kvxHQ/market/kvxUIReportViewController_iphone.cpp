@@ -5,6 +5,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXInitReportMarketMenu.h"
+#include "kvxLogFile.h"
 #include "KVXPriceData.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
@@ -151,7 +152,7 @@ void kvxUIReportViewController_iphone::RequestData(int64_t action, const std::op
     param = reportWatchCodes();
   }
   if (!param) {
-    ns::logIf(1, "排名列表: 没有请求参数 " + std::to_string(n));
+    ns::logIf(kvxLogBitErrorRecord, "排名列表: 没有请求参数 " + std::to_string(n));
     return;
   }
   const auto parts = reportSplit(*param, "#");

@@ -29,6 +29,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "kvx_test_png.h"
 
 // A host that is a screen object too, as the module's host screens are.
 struct WtHost : ui::ViewController, ZRLDelegate {
@@ -153,7 +154,7 @@ class WinnersFixture : public ::testing::Test {
   std::vector<kvxsim::HttpRequest> recorded(const char* path) { return sim.httpRoutes().requests(path); }
 
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver->writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) driver->writeScreenPNG(*pngFile);
   }
   // Pixels of a screen area (rendered at scale 1) near a colour.
   size_t near(const cg::Rect& area, const char* hex, int tolerance = 24) {

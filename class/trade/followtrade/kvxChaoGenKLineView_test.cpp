@@ -32,6 +32,7 @@
 #include "kvx_testing.h"
 #include "ui/ScrollView.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ struct ChaoGenKLineTest : ::testing::Test {
     return out;
   }
   void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) screen.driver.writeScreenPNG(*pngFile);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(ChaogenTest, SplitsThePushWithMissingPartsEmpty) {
   EXPECT_EQ(c->strPrice, "10.50");
   EXPECT_EQ(c->buySellType, 2);
   EXPECT_TRUE(screen.driver.findByText("2017-03-22 10:31\n600001 海岳银行\n10.50"));
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/chaogen_card.png");
+  if (auto pngFile = kvx::testing::pngPath("chaogen_card")) screen.driver.writeScreenPNG(*pngFile);
   auto shortOne = card("只有备注", "600002");
   EXPECT_EQ(shortOne->strBZnr, "只有备注");
   EXPECT_EQ(shortOne->strDate, "");

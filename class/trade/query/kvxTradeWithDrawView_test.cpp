@@ -21,6 +21,7 @@
 #include "kvxTradeTestSupport_test.h"
 #include "kvxTradeWithDrawView.h"
 #include "kvxUITradeWithDrawViewController.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -401,8 +402,8 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
     EXPECT_FALSE(l->OperationOutstanding());
   }
   screen.driver.advance(0.5);
-  if (const char* dir = std::getenv("KVX_PNG_DIR"))
-    screen.driver.writeScreenPNG(std::string(dir) + "/withdraw_unknown_found" + (sessionsLost ? "_after_login" : "") + ".png");
+  if (auto pngFile = kvx::testing::pngPath(std::string("withdraw_unknown_found") + (sessionsLost ? "_after_login" : "")))
+    screen.driver.writeScreenPNG(*pngFile);
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
   EXPECT_EQ(sim.requestCount(120), 1u);
 }

@@ -3,6 +3,10 @@
 // Documents wins; the version-suffixed name first), read once into typed fields, with the
 // whole dictionary kept for keys that screens read on demand. Before the shared instance
 // exists every setting reads as 0, NO or empty.
+//
+//   KVXCSystermConfig::initShareClass();  // at start-up: reads the file once
+//   std::string host = KVXCSystermConfig::getStringWithKey("kvxReachabilityHost").value_or("");
+//   bool fund = KVXCSystermConfig::getShareClass()->IsFundCode("510050");
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,11 @@
 // (KVXGridDataTitle, a cell with the sort code that the server knows the column by).
 // A title row and the data rows frozen under it travel in one row list, so a title is a
 // cell too.
+//
+//   KVXGridRows rows;
+//   rows.push_back({std::make_shared<KVXGridDataTitle>("名称"), std::make_shared<KVXGridDataTitle>("最新")});
+//   rows.push_back({std::make_shared<KVXGridData>("浦发银行", kvxThemeTextColorNormal()),
+//                   std::make_shared<KVXGridData>("10.52", kvxThemeHQUpColor())});
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -10,6 +10,7 @@
 #include "kvxControlsTestSupport.h"
 #include "kvxThemeIndex.h"
 #include "kvxUIImagePrivate.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(ProfileTest, DrawnNamesSitUnderTheirIcons) {
   screen.window->addSubview(bar);
   auto bitmap = screen.driver.renderScreen(1);
   ASSERT_TRUE(bitmap);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bitmap->writePNG(std::string(dir) + "/tab_bar.png");
+  if (auto pngFile = kvx::testing::pngPath("tab_bar")) bitmap->writePNG(*pngFile);
   // Centred in the 35 points above the 14-point name band.
   const cg::Rect slot = items[0]->drawRect;
   const cg::Rect at = items[0]->IconRect(0, slot, true);

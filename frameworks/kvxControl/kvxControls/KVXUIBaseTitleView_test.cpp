@@ -9,6 +9,7 @@
 #include "kvxControlsTestSupport.h"
 #include "kvxSize.h"
 #include "kvxThemeFont.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -433,8 +434,7 @@ TEST_F(TitleTest, MarginAccountTitleCarriesTheMarkBeforeIt) {
   EXPECT_EQ(bar->imageView()->frame(),
             cg::Rect((160 - text) / 2 - icon.width / 2, (35 - icon.height) / 2, icon.width, icon.height));
   EXPECT_EQ(bar->imageView()->superview().get(), title.get());
-  if (const char* dir = std::getenv("KVX_PNG_DIR"))
-    screen.driver.renderScreen(2)->writePNG(std::string(dir) + "/margin_title.png");
+  if (auto pngFile = kvx::testing::pngPath("margin_title")) screen.driver.renderScreen(2)->writePNG(*pngFile);
 
   // Two lines: the mark stays against the first one.
   bar->setTitle("融资买入\\r\\n信用账户");

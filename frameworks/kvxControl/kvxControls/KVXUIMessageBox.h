@@ -4,6 +4,12 @@
 // up to two buttons; on a tablet a platform alert in its place. The pressed button (0 OK,
 // 1 cancel) goes to the completion block and then to the delegate. Only the newest of
 // several shown boxes is visible; dismissing it brings the one before back.
+// Main thread only.
+//
+//   kvxShowMessage("委托已提交");  // one OK button, titled "系统提示"
+//   kvxShowMessageBox("确定撤单吗?", "撤单", {"确定", "取消"}, 3, [weak](int64_t index) {
+//     if (auto s = weak.lock(); s && index == 0) s->withdraw();  // 0 OK, 1 cancel
+//   });
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -14,6 +14,7 @@
 #include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
 #include "kvxUITradeToolBarView.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(ToolBarTest, TheOpenTabsNameIsColoured) {
   screen.driver.tap(bar->buttonAt(1));
   EXPECT_EQ(name(0), plain);
   EXPECT_EQ(name(1), sel);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/tabbar_selected_name.png");
+  if (auto pngFile = kvx::testing::pngPath("tabbar_selected_name")) screen.driver.writeScreenPNG(*pngFile);
 }
 
 // The shipped tab bars give every tab its own icon, and every icon is shipped.

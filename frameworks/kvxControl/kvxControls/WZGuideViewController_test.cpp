@@ -7,6 +7,7 @@
 #include "kvxControlsTestSupport.h"
 #include "kvxResourcePath.h"
 #include "testing/kvx_test_images.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(GuideTest, ShippedPicturesTextsAndDots) {
     if (p.r > 230 && p.g > 230 && p.b > 230) ++white;
   }
   EXPECT_GT(white, 10) << "the button's words";
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/guide_last_page.png");
+  if (auto pngFile = kvx::testing::pngPath("guide_last_page")) screen.driver.writeScreenPNG(*pngFile);
 }
 
 TEST_F(GuideTest, StartButtonFinishesAndRecordsVersion) {

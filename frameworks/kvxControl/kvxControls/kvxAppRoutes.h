@@ -4,6 +4,11 @@
 // navigation controller, tab selection by page id, opening a message number, the side
 // panels and the start page. The application installs the handlers; until then each
 // answers "nothing there" and does nothing.
+//
+//   // the application, at start-up
+//   kvxSetRouterHandler([](int64_t msg, const ns::Value& w, const ns::Value& l) { /* open the screen */ });
+//   // a view of this layer
+//   if (!kvxRouterOnMsg(msg, wParam, lParam)) return;  // no router installed: nothing opened
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/Plist.h"
+#include "foundation/ScriptLiteral.h"
 #include "foundation/Text.h"
 #include "kvxLogFile.h"
 #include "kvxResourcePath.h"
@@ -51,33 +52,6 @@ bool isIdentifier(const std::string& s) {
     if (!ok) return false;
   }
   return true;
-}
-
-// A single-quoted script string literal that stays one literal whatever the text holds.
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '<': out += "\\x3C"; break;  // no "</script>" inside the literal
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  // The line and paragraph separators end a line in older script engines.
-  out = ns::replaceOccurrences(out, "\u2028", "\\u2028");
-  out = ns::replaceOccurrences(out, "\u2029", "\\u2029");
-  return out + "'";
 }
 
 ui::ViewPtr findKeyIn(ui::View* root, const std::string& name) {
@@ -268,7 +242,7 @@ void kvxKeyboardView::setKeyboardViewType(int32_t type) {
 
 std::string kvxKeyboardView::pageScript(const std::string& callback, const std::string& inputID, int64_t key) {
   if (!isIdentifier(callback)) return {};
-  return callback + "(" + quoted(inputID) + "," + quoted(std::to_string(key)) + ");";
+  return callback + "(" + ns::scriptStringLiteral(inputID) + "," + ns::scriptStringLiteral(std::to_string(key)) + ");";
 }
 
 bool kvxKeyboardView::pageMode(ui::Button& key) {

@@ -305,7 +305,7 @@ TEST(CustomKeyboard, PageScriptTakesOnlyAnIdentifierAndQuotesTheInput) {
       {"_k$1", "", "_k$1('','5');"},
       {"onKey", "a'b", "onKey('a\\'b','5');"},
       {"onKey", "x');alert(1);('", "onKey('x\\');alert(1);(\\'','5');"},
-      {"onKey", "a\\b\n</script>", "onKey('a\\\\b\\n\\x3C/script>','5');"},
+      {"onKey", "a\\b\n</script>", "onKey('a\\\\b\\n\\x3c/script>','5');"},
       {"alert(1);onKey", "price", ""},
       {"window.onKey", "price", ""},
       {"1abc", "price", ""},

@@ -1,6 +1,9 @@
 #pragma once
 // Theme fonts (UIFont(kvxThemeFont)): sizes from the current theme, in the two fixed
 // families; views use 15 points when a size they are given is not above 0.
+//
+//   label->setFont(kvxThemeReportContentFont(false));  // the theme's size, 20 when it has none
+//   price->setFont(kvxThemeHQWudangFont());             // the five-level panel's
 #include <functional>
 
 #include "graphics/Font.h"

@@ -2,6 +2,9 @@
 // The current theme index: 0 the dark theme, 1 the white theme (2 counts as white). The
 // application object sets it at start-up and when the user switches theme; every theme
 // lookup reads it at the moment of the call.
+//
+//   kvxChangeTheme(1);  // the white theme; "KVXNotifi_ChangeTheme" goes out
+//   view->setBackgroundColor(kvxThemeIsWhite() ? cg::Color::white() : cg::Color::black());
 #include <cstdint>
 
 // Posted (object nil) after the theme index changed; screens re-colour themselves.

@@ -2,6 +2,10 @@
 // The form's push button: a container holding an inner value button (title, colours,
 // image) and, for an image button, an image button beside the title. Clicks are reported
 // after an optional input check of the owner.
+//
+//   auto minus = kvxUIButton::initWithProperty("tag=8000|backimage=KVXNavDelStockTrade.png|");
+//   minus->setKvxdelegate(form);  // held weakly
+//   minus->kvxSetTitle("-", ui::ControlStateNormal);
 #include <memory>
 #include <optional>
 #include <string>

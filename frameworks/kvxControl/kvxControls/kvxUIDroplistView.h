@@ -3,6 +3,13 @@
 // field in editable mode) with an arrow, and a list of entries that opens under it. Entries
 // have a display title and a data value; the list may offer a delete button per row, the
 // shown text may be masked, and in date and time modes the delegate shows a picker instead.
+// Main thread only.
+//
+//   auto kind = kvxUIDroplistView::initWithProperty("tag=1010|placeholder=委托方式|dropbtn=1|");
+//   kind->setAyValue({"限价委托", "最优五档即时成交剩余撤销"});  // the titles shown
+//   kind->setAyData({"0", "U"});                                // each entry's value
+//   kind->setKvxdelegate(form);                // held weakly
+//   kind->setSelectindex(0);
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -11,6 +11,7 @@
 #include "foundation/AppHome.h"
 #include "kvxThemeColor.h"
 #include "kvxTrendTestSupport_test.h"
+#include "kvx_test_png.h"
 
 using namespace qvtest;
 using trendtest::Head;
@@ -139,7 +140,7 @@ TEST_F(FiveTrendTest, ThreeDaysSitAtTheLeftOfFiveBlocks) {
   v->bHiddenTime = false;
   auto bmp = drawRecorded(*v);
   writePng(screen.driver, "trend_five_days");
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp->writePNG(std::string(dir) + "/trend_five_days_bitmap.png");
+  if (auto pngFile = kvx::testing::pngPath("trend_five_days_bitmap")) bmp->writePNG(*pngFile);
   // The right two fifths stay empty (no price line there).
   cg::Color line = kvxThemeTrendLineColor().value_or(kvxThemeHQBalanceColor());
   cg::Rect right(V.origin.x + 3.3 * block, T.origin.y + 3, 1.5 * block, T.size.height - 6);

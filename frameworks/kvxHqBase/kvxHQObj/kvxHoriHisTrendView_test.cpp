@@ -13,6 +13,7 @@
 #include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
 #include "kvxTrendTestSupport_test.h"
+#include "kvx_test_png.h"
 
 using namespace qvtest;
 
@@ -92,7 +93,7 @@ TEST_F(HoriHisTest, ThePastDayIsAskedAndSummedUpInTheHeader) {
   EXPECT_TRUE(screen.driver.findByText("上一日"));
   EXPECT_TRUE(screen.driver.findByText("下一日"));
   screen.driver.settle();
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) his->renderToBitmap(1)->writePNG(std::string(dir) + "/hori_his_trend.png");
+  if (auto pngFile = kvx::testing::pngPath("hori_his_trend")) his->renderToBitmap(1)->writePNG(*pngFile);
   // The header's arrows ask the history view, which does not answer: nothing changes.
   const size_t asked = askedDates().size();
   screen.driver.tap(his->titleView->btnRight.get());

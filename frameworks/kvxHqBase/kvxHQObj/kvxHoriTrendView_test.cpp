@@ -18,6 +18,7 @@
 #include "kvxTrendOverlayView.h"
 #include "kvxTrendView.h"
 #include "ui/Controls.h"
+#include "kvx_test_png.h"
 
 using namespace qvtest;
 
@@ -48,7 +49,7 @@ struct HoriHost : ns::Object, kvxHqBaseViewDelegate, kvxTrendOwnerDelegate {
 
 // The landscape view is wider than the portrait screen: its own picture.
 void horiPng(cg::BitmapContext& bmp, const std::string& name) {
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp.writePNG(std::string(dir) + "/" + name + ".png");
+  if (auto pngFile = kvx::testing::pngPath(name)) bmp.writePNG(*pngFile);
 }
 
 class HoriTest : public SimTest {

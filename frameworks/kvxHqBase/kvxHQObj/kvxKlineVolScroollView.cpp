@@ -1,4 +1,5 @@
 #include "kvxKlineVolScroollView.h"
+#include "kvxTechIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ void kvxKlineVolScroollView::init() {
   auto last = store->getUserDataValueForKey("kvxTechLastZhiBiao");
   if (!last || last->empty()) {
     store->setUserDataValue(std::string("1901"), "kvxTechLastZhiBiao");
-    KLineZhibiao_ = 1901;
+    KLineZhibiao_ = kvxTechIdVOL;
   } else {
     KLineZhibiao_ = ns::textIntegerValue(*last);
   }
@@ -526,11 +527,11 @@ std::shared_ptr<kvxKlineScroollView> kvxKlineScroollView::create(const cg::Rect&
 
 void kvxKlineScroollView::init() {
   kvxKlineVolScroollView::init();
-  KLineZhibiao_ = 1900;
+  KLineZhibiao_ = kvxTechIdPriceMA;
   axisStyle_ = 3;
   fLeftMarginOfParam = 0;
   if (TechObjMACD) {
-    TechObjMACD->setKLineZhibiao(1900);
+    TechObjMACD->setKLineZhibiao(kvxTechIdPriceMA);
     TechObjMACD->fLeftMarginOfParam = 0;
   }
 }

@@ -2,6 +2,7 @@
 // day's minute chart from the date label, or steps the lower pane's indicator), its lines
 // and labels, and the tips dictionary of the bar under it.
 #include <algorithm>
+#include "kvxTechIds.h"
 #include <cmath>
 #include <cstdio>
 
@@ -74,14 +75,15 @@ void kvxKlineVolScroollView::tapAt(cg::Point p) {
       crossStart < static_cast<int64_t>(ayDrawTechValue.size())) {
     if (auto d = klineCrossTechOwner(owner))
       d->kvxhqView_RequestHisTrend(*this, owner->pStockInfo, std::to_string(ayDrawTechValue[static_cast<size_t>(crossStart)]->ulTime));
-  } else if (!bShowCorss && TechObjMACD && TechObjMACD->getDrawRect().contains(p) && KLineZhibiao_ != 1900 && owner) {
+  } else if (!bShowCorss && TechObjMACD && TechObjMACD->getDrawRect().contains(p) &&
+             KLineZhibiao_ != kvxTechIdPriceMA && owner) {
     const auto& list = owner->GetZhibiaoArray();
     if (!list.empty()) {
       auto it = std::find(list.begin(), list.end(), static_cast<int32_t>(KLineZhibiao_));
       if (it != list.end()) nZhibiaoObjIndex = it - list.begin();
       nZhibiaoObjIndex = (nZhibiaoObjIndex + 1) % static_cast<int64_t>(list.size());
       const int32_t next = list[static_cast<size_t>(nZhibiaoObjIndex)];
-      TechObjMACD->techName = next == 1901 ? "VOL" : kvxIndicatorName(next);
+      TechObjMACD->techName = next == kvxTechIdVOL ? "VOL" : kvxIndicatorName(next);
       setZhibiaoChuquanText();
       kvxChangeZhiBiao(next);
       if (auto d = klineCrossTechOwner(owner)) d->kvxChangeZhiBiao(next);

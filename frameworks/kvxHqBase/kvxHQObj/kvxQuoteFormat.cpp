@@ -1,4 +1,5 @@
 #include "kvxQuoteFormat.h"
+#include "kvxTechIds.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -98,7 +99,7 @@ constexpr Indicator kIndicators[] = {
     {"BIAS", "乖离率"},   {"EXPMA", "EXPMA"},            {"CR", "CR"},
     {"SAR", "SAR"},       {"MIKE", "MIKE"},              {"资金指数", "资金指数"},
 };
-constexpr int kFirstIndicator = 1900;
+constexpr int kFirstIndicator = kvxTechIdPriceMA;
 constexpr int kIndicatorCount = static_cast<int>(sizeof kIndicators / sizeof kIndicators[0]);
 
 const Indicator* indicatorOf(int n) {

@@ -11,7 +11,7 @@
 //
 //   TNewPriceData price;  // the view's own buffer, kept between answers
 //   if (!kvxParsePriceData(&price, answer.GetByName("WTAccount")))
-//     ns::logIf(2, "malformed price record of " + code);  // one error line
+//     ns::logIf(kvxLogBitError, "malformed price record of " + code);
 //   kvxParseQuoteAddField(&price, answer.GetByName("QuoteAdd"), stock->stockType());
 //   std::string name = kvxPriceDataName(&price);
 #include <cstdint>

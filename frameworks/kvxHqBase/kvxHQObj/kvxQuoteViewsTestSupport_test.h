@@ -32,6 +32,7 @@
 #include "kvxThemeIndex.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
+#include "kvx_test_png.h"
 
 namespace qvtest {
 
@@ -112,7 +113,7 @@ inline std::unique_ptr<cg::BitmapContext> drawRecorded(ui::View& v) {
 }
 
 inline void writePng(ui::TestDriver& driver, const std::string& name) {
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  if (auto pngFile = kvx::testing::pngPath(name)) driver.writeScreenPNG(*pngFile);
 }
 
 // Puts the device facts back when it goes (tests that play a tablet change them).

@@ -1,4 +1,5 @@
 #include "kvxTechIndicators.h"
+#include "kvxTechIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,7 +295,7 @@ void kvxTechMA(const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume
 
 void kvxTechMACD(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1902, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdMACD, set)) return;
   const size_t n = s.size();
   indLines(out, 3, n);
   double m = static_cast<double>(set.ayParams[0]), sp = static_cast<double>(set.ayParams[1]),
@@ -320,7 +321,7 @@ void kvxTechMACD(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 
 void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1904, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdDMA, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t shortP = static_cast<size_t>(std::min(set.ayParams[0], set.ayParams[1]));
@@ -355,7 +356,7 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1905, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdTRIX, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   int64_t N = set.ayParams[0];
@@ -406,7 +407,7 @@ void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 
 void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1917, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdBOLL, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -449,7 +450,7 @@ void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 
 void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerPane, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1918, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdBIAS, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   for (size_t line = 0; line < 3; ++line) {
@@ -499,7 +500,7 @@ void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerP
 
 void kvxTechKDJ(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1914, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdKDJ, set)) return;
   const size_t n = s.size();
   indLines(out, 3, n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -541,7 +542,7 @@ size_t indPeriodLines(const kvxtechParamSet& set, kvxTechLines& out, size_t n) {
 
 void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1912, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdRSI, set)) return;
   const size_t n = s.size();
   size_t lines = indPeriodLines(set, out, n);
   // The lines advance together, bar by bar: each is its own chain of divisions, and the
@@ -631,7 +632,7 @@ void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechWR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1913, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdWR, set)) return;
   const size_t n = s.size();
   size_t lines = indPeriodLines(set, out, n);
   for (size_t line = 0; line < lines; ++line) {
@@ -649,7 +650,7 @@ void kvxTechWR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
 
 void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1915, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdCCI, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -704,7 +705,7 @@ void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1916, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdROC, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -733,7 +734,7 @@ void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1903, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdDMI, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -854,7 +855,7 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1921, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdSAR, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -908,7 +909,7 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechASI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1909, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdASI, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   int32_t asi = 0;
@@ -942,7 +943,7 @@ void kvxTechASI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1910, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdEMV, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -982,7 +983,7 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechBRAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1906, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdBRAR, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -1009,7 +1010,7 @@ void kvxTechBRAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 
 void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1920, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdCR, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -1090,7 +1091,7 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
 
 void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1907, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdVR, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
@@ -1123,7 +1124,7 @@ void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv,
 
 void kvxTechOBV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1908, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdOBV, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   if (n == 0) return;
@@ -1140,7 +1141,7 @@ void kvxTechOBV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 
 void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out) {
   indRelease(out);
-  if (!kvxTechParamSetUsable(1911, set)) return;
+  if (!kvxTechParamSetUsable(kvxTechIdWVAD, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);

@@ -1,4 +1,5 @@
 #include "kvxTechMASettingViewController.h"
+#include "kvxTechIds.h"
 
 #include <algorithm>
 
@@ -221,7 +222,7 @@ void kvxTechMASettingViewController::LoadTechObjData() {
   list->nsHeaderText = "  指标设置";
   for (int32_t n : GetTechObjArray()) {
     auto r = maRow(std::to_string(n), 261 | GetTechObjType(n));
-    r->nsEditLeft = n == 1901 ? "VOL" : kvxIndicatorName(n);
+    r->nsEditLeft = n == kvxTechIdVOL ? "VOL" : kvxIndicatorName(n);
     r->nsEditRight = kvxIndicatorLongName(n);
     list->ayRows.push_back(r);
   }
@@ -229,7 +230,7 @@ void kvxTechMASettingViewController::LoadTechObjData() {
 }
 
 void kvxTechMASettingViewController::LoadTechMASettingData() {
-  auto set = kvxTechSetting::getInstance()->techParamSettingFor(1900);
+  auto set = kvxTechSetting::getInstance()->techParamSettingFor(kvxTechIdPriceMA);
   auto section = maRow("1900", 14);
   auto sw = maRow(kMAKeySwitch, 17);
   sw->nsEditLeft = "K线均线";
@@ -252,22 +253,22 @@ void kvxTechMASettingViewController::LoadTechMASettingData() {
     add->bWithHeader = true;
     ayTableData.push_back(add);
   }
-  AddZhiBiaoInfoObj(1900);
+  AddZhiBiaoInfoObj(kvxTechIdPriceMA);
   nCanResumeObjData = 2;
   CheckDataHasChanged();
 }
 
 void kvxTechMASettingViewController::LoadZhiBiaoDetail(int64_t n) {
-  if (n < 1901 || n > 1918) return;
-  auto set = kvxTechSetting::getInstance()->techParamSettingFor(n == 1901 ? 1900 : n);
+  if (n < kvxTechIdVOL || n > kvxTechIdBIAS) return;
+  auto set = kvxTechSetting::getInstance()->techParamSettingFor(n == kvxTechIdVOL ? kvxTechIdPriceMA : n);
   const size_t count = set ? std::min<size_t>(static_cast<size_t>(std::max(0, set->valueNums)), set->ayParams.size()) : 0;
   const std::string key = std::to_string(n);
   auto param = [&](size_t i) { return set ? set->param(i) : 0; };
   switch (n) {
-    case 1901:
+    case kvxTechIdVOL:
       nCanResumeObjData = 0;
       break;
-    case 1902: {
+    case kvxTechIdMACD: {
       if (!set) break;
       auto diff = maSysHeader(key, "  DIFF:收盘价短期与长期平滑移动平均值的差", 20);
       diff->ayRows.push_back(maParamRow("1", 15, param(1), 5, 40, "短期", "日"));
@@ -282,20 +283,20 @@ void kvxTechMASettingViewController::LoadZhiBiaoDetail(int64_t n) {
       nCanResumeObjData = 2;
       break;
     }
-    case 1912:
-    case 1913:
-    case 1914: {
+    case kvxTechIdRSI:
+    case kvxTechIdWR:
+    case kvxTechIdKDJ: {
       if (!set) break;
       auto s = maRow(key, 14);
       for (size_t i = 0; i < count; ++i) {
-        const double lo = n == 1914 ? (i == 0 ? 1 : 2) : 2, hi = n == 1914 && i > 0 ? 40 : 100;
+        const double lo = n == kvxTechIdKDJ ? (i == 0 ? 1 : 2) : 2, hi = n == kvxTechIdKDJ && i > 0 ? 40 : 100;
         s->ayRows.push_back(maParamRow(std::to_string(i), 14, param(i), lo, hi, "", "日"));
       }
       ayTableData.push_back(s);
       nCanResumeObjData = 2;
       break;
     }
-    case 1917: {
+    case kvxTechIdBOLL: {
       if (!set) break;
       auto s = maRow(key, 15);
       for (size_t i = 0; i < count && i < 2; ++i)
@@ -315,21 +316,21 @@ void kvxTechMASettingViewController::AddZhiBiaoInfoObj(int64_t n) {
   auto info = maRow("", 0);
   info->bWithHeader = true;
   const int number = static_cast<int>(n);
-  info->nsHeaderText = n == 1900 ? "K线均线指标说明"
-                                 : (n == 1901 ? std::string("VOL") : kvxIndicatorName(number)) + "(" +
-                                       kvxIndicatorLongName(number) + ")";
+  info->nsHeaderText = n == kvxTechIdPriceMA ? "K线均线指标说明"
+                                             : (n == kvxTechIdVOL ? std::string("VOL") : kvxIndicatorName(number)) +
+                                                   "(" + kvxIndicatorLongName(number) + ")";
   info->nsCellText = kvxIndicatorHelpText(number);
   ayTableData.push_back(info);
 }
 
 uint64_t kvxTechMASettingViewController::GetTechObjType(int64_t n) {
   switch (n) {
-    case 1902:
-    case 1912:
-    case 1913:
-    case 1914:
-    case 1917: return 128;
-    default: return n >= 1901 && n <= 1918 ? 64 : 0;
+    case kvxTechIdMACD:
+    case kvxTechIdRSI:
+    case kvxTechIdWR:
+    case kvxTechIdKDJ:
+    case kvxTechIdBOLL: return 128;
+    default: return n >= kvxTechIdVOL && n <= kvxTechIdBIAS ? 64 : 0;
   }
 }
 
@@ -354,7 +355,7 @@ void kvxTechMASettingViewController::OnSliderControl(const kvxTechCellObjPtr&) {
 void kvxTechMASettingViewController::OnSwitchChanged(const kvxTechCellObjPtr& row) {
   if (!row || row->nsCellKey != kMAKeySwitch) return;
   auto tech = kvxTechSetting::getInstance();
-  if (auto set = tech->techParamSettingFor(1900)) set->bHiddenParam = !row->switchOn;
+  if (auto set = tech->techParamSettingFor(kvxTechIdPriceMA)) set->bHiddenParam = !row->switchOn;
   tech->SaveData();
   ayTableData.clear();
   LoadTechMASettingData();
@@ -401,7 +402,7 @@ void kvxTechMASettingViewController::SaveData() {
   }
   if (nViewType_ == 1) {
     auto section = sectionWithKey("1900");
-    auto set = tech->techParamSettingFor(1900);
+    auto set = tech->techParamSettingFor(kvxTechIdPriceMA);
     if (!section || !set) return;
     size_t p = static_cast<size_t>(std::max(0, set->valueNums));
     std::string title = "MA(";
@@ -448,7 +449,7 @@ void kvxTechMASettingViewController::OnRightItemClick() {
     std::string lower = s->nsCellKey;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == "1900") {
-      if (auto set = tech->techParamSettingFor(1900)) {
+      if (auto set = tech->techParamSettingFor(kvxTechIdPriceMA)) {
         set->valueNums = 3;
         set->bHiddenParam = false;
         set->ayParams = set->ayDefaultParams;

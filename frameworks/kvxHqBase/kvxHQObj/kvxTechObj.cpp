@@ -1,4 +1,5 @@
 #include "kvxTechObj.h"
+#include "kvxTechIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,7 @@ void kvxTechObjBase::initdata() {
   // Replaces the base set-up: a pane is a drawing object, not a requesting view.
   KLineDrawRect = cg::Rect();
   KLineParamRect = cg::Rect();
-  KLineZhibiao_ = 1900;
+  KLineZhibiao_ = kvxTechIdPriceMA;
   bIsDrawParams = true;
   fKLineViewChangeHeight = 0;
   kLineOutFund = 0;
@@ -127,26 +128,26 @@ void kvxTechObjBase::initZhibiaoData() {
   MinValue = 2147483647.0;
   techName = kvxIndicatorName(static_cast<int>(KLineZhibiao_));
   int64_t n = KLineZhibiao_;
-  if (n == 1901) {
+  if (n == kvxTechIdVOL) {
     MinValue = 0;
-  } else if (n == 1914) {
+  } else if (n == kvxTechIdKDJ) {
     setDiv(2, 2);
     MaxValue = 10000.0;
     MinValue = 0.0;
-  } else if (n == 1900) {
+  } else if (n == kvxTechIdPriceMA) {
     if (newer_) setDiv(3, 2);
-  } else if ((n == 1925 || n == 1926) && newer_) {
+  } else if ((n == kvxTechIdDDX || n == kvxTechIdDDY) && newer_) {
     setDiv(4, 2);
   } else {
     for (const auto& s : kTechObjScales)
       if (s.number == n) setDiv(s.power, s.decimals);
   }
-  initParams(n == 1901 ? 1900 : n);
+  initParams(n == kvxTechIdVOL ? kvxTechIdPriceMA : n);
 }
 
 void kvxTechObjBase::initParams(int64_t number) {
   techParamSet = kvxTechSetting::getInstance()->techParamSettingFor(number);
-  if (newer_ && (number == 1925 || number == 1926)) {
+  if (newer_ && (number == kvxTechIdDDX || number == kvxTechIdDDY)) {
     // The big-order panes keep a set of their own, never stored.
     auto s = std::make_shared<kvxtechParamSet>();
     s->valueNums = 4;
@@ -160,9 +161,9 @@ void kvxTechObjBase::initParams(int64_t number) {
 
 void kvxTechObjBase::CalculateValue() {
   initZhibiaoData();
-  if (KLineZhibiao_ == 1901) {
+  if (KLineZhibiao_ == kvxTechIdVOL) {
     CalculateVolMaxMinValue();
-  } else if (KLineZhibiao_ == 1900) {
+  } else if (KLineZhibiao_ == kvxTechIdPriceMA) {
     if (!newer_) static_cast<kvxTechObj*>(this)->CalculateKLineValues();
     CalculatePriceMaxMinValue();
   }
@@ -176,33 +177,33 @@ void kvxTechObjBase::CalculateParamValues() { runIndicator(); }
 void kvxTechObjBase::runIndicator() {
   ++indicatorPasses_;
   switch (KLineZhibiao_) {
-    case 1900: case 1901: CalculateMAParamValues(); return;
-    case 1902: CalculateMACDValues(); return;
-    case 1903: CalculateDMIValues(); return;
-    case 1904: CalculateDMAValues(); return;
-    case 1905: CalculateTRIXValues(); return;
-    case 1906: CalculateBRARValues(); return;
-    case 1907: CalculateVRValues(); return;
-    case 1908: CalculateOBVValues(); return;
-    case 1909: CalculateASIValues(); return;
-    case 1910: CalculateEMVValues(); return;
-    case 1911: CalculateWVADValues(); return;
-    case 1912: CalculateRSIValues(); return;
-    case 1913: CalculateWRValues(); return;
-    case 1914: CalculateKDJValues(); return;
-    case 1915: CalculateCCIValues(); return;
-    case 1916: CalculateROCValues(); return;
-    case 1917: CalculateBOLLValues(); return;
-    case 1918: CalculateBIASValues(); return;
-    case 1920: CalculateCRValues(); return;
-    case 1921: CalculateSARValues(); return;
-    case 1925:
+    case kvxTechIdPriceMA: case kvxTechIdVOL: CalculateMAParamValues(); return;
+    case kvxTechIdMACD: CalculateMACDValues(); return;
+    case kvxTechIdDMI: CalculateDMIValues(); return;
+    case kvxTechIdDMA: CalculateDMAValues(); return;
+    case kvxTechIdTRIX: CalculateTRIXValues(); return;
+    case kvxTechIdBRAR: CalculateBRARValues(); return;
+    case kvxTechIdVR: CalculateVRValues(); return;
+    case kvxTechIdOBV: CalculateOBVValues(); return;
+    case kvxTechIdASI: CalculateASIValues(); return;
+    case kvxTechIdEMV: CalculateEMVValues(); return;
+    case kvxTechIdWVAD: CalculateWVADValues(); return;
+    case kvxTechIdRSI: CalculateRSIValues(); return;
+    case kvxTechIdWR: CalculateWRValues(); return;
+    case kvxTechIdKDJ: CalculateKDJValues(); return;
+    case kvxTechIdCCI: CalculateCCIValues(); return;
+    case kvxTechIdROC: CalculateROCValues(); return;
+    case kvxTechIdBOLL: CalculateBOLLValues(); return;
+    case kvxTechIdBIAS: CalculateBIASValues(); return;
+    case kvxTechIdCR: CalculateCRValues(); return;
+    case kvxTechIdSAR: CalculateSARValues(); return;
+    case kvxTechIdDDX:
       if (newer_) {
         static_cast<kvxTechObjNew*>(this)->CalculateDDXValues();
         return;
       }
       break;
-    case 1926:
+    case kvxTechIdDDY:
       if (newer_) {
         static_cast<kvxTechObjNew*>(this)->CalculateDDYValues();
         return;
@@ -228,12 +229,12 @@ void kvxTechObjBase::CalculateMAParamValues() {
   if (!techParamSet) return;
   kvxtechParamSet named = *techParamSet;
   named.valueNums = static_cast<int32_t>(techObjNamedAverages(named));
-  kvxTechMA(series(), named, KLineZhibiao_ == 1901, ayParamsValue);
+  kvxTechMA(series(), named, KLineZhibiao_ == kvxTechIdVOL, ayParamsValue);
 }
 
 size_t kvxTechObjBase::drawnLineCount() const {
   size_t n = ayParamsValue.size();
-  if (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901)
+  if (KLineZhibiao_ == kvxTechIdPriceMA || KLineZhibiao_ == kvxTechIdVOL)
     n = std::min<size_t>(n, static_cast<size_t>(std::max(0, kvxTechSetting::getInstance()->getTechParamSettingMAnum())));
   return n;
 }
@@ -355,7 +356,7 @@ void kvxTechObjBase::CalculateParamMaxMinValue() {
       noMin = false;
     }
   }
-  if (KLineZhibiao_ == 1917) {
+  if (KLineZhibiao_ == kvxTechIdBOLL) {
     double maxLines = std::trunc(MaxValue), minLines = std::trunc(MinValue);
     CalculatePriceMaxMinValue();
     MaxValue = std::max(maxLines, MaxValue);
@@ -373,12 +374,12 @@ int32_t kvxTechObjBase::getNeedNumber() {
   if (techParamSet) {
     size_t k = std::min(static_cast<size_t>(std::max(techParamSet->valueNums, 0)), techParamSet->ayParams.size());
     // The averages' legend reads every named period: its bars too.
-    if (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901)
+    if (KLineZhibiao_ == kvxTechIdPriceMA || KLineZhibiao_ == kvxTechIdVOL)
       k = std::min(techObjNamedAverages(*techParamSet), techParamSet->ayParams.size());
     for (size_t i = 0; i < k; ++i) a = std::max(a, techParamSet->ayParams[i]);
   }
   int64_t b = 0;
-  if (KLineZhibiao_ == 1902 && techParamSet && techParamSet->ayParams.size() > 2)
+  if (KLineZhibiao_ == kvxTechIdMACD && techParamSet && techParamSet->ayParams.size() > 2)
     b = techParamSet->ayParams[2] + techParamSet->ayParams[0] - 2;
   double w = KLineDrawRect.size.width;
   if (!newer_ && (KLineDrawRect.size.width < 1 || KLineDrawRect.size.height < 1)) {
@@ -544,7 +545,7 @@ void kvxTechObjNew::setDrawCursor(bool show, int64_t curIndex) {
 // --- texts ------------------------------------------------------------------------------
 
 std::string kvxTechObjBase::getValueString(double v) const {
-  if (KLineZhibiao_ == 1901) return kvxFormatLongVolume(static_cast<uint64_t>(std::max(v, 0.0)));
+  if (KLineZhibiao_ == kvxTechIdVOL) return kvxFormatLongVolume(static_cast<uint64_t>(std::max(v, 0.0)));
   return kvxFormatPrice(static_cast<int64_t>(v), static_cast<int>(lDecimal), lDiv);
 }
 

@@ -2,6 +2,7 @@
 // cross-hair and, in the newer pane, the unfilled gap marks. Every step visits the visible
 // bars once; values stay scaled integers until they become text.
 #include <algorithm>
+#include "kvxTechIds.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -111,19 +112,19 @@ void kvxTechObjBase::drawKLine(double alpha, cg::Context* given) {
 void kvxTechObjBase::onDrawKLineValues(cg::Context& ctx) {
   cg::Rect inset = KLineDrawRect.insetBy(1, 1);
   switch (KLineZhibiao_) {
-    case 1900:
+    case kvxTechIdPriceMA:
       if (kLineOutFund != 0)
         onDrawOutFundLineStyle(ctx);
       else
         onDrawPKLineStyle(ctx);
       break;
-    case 1901: onDrawVolStyle(ctx, inset, MaxValue); break;
-    case 1902:
+    case kvxTechIdVOL: onDrawVolStyle(ctx, inset, MaxValue); break;
+    case kvxTechIdMACD:
       if (ayParamsValue.size() >= 3) onDrawMACDStyle(ctx, inset, ayParamsValue[0]);
       break;
-    case 1917: onDrawAmericaLineStyle(ctx); break;
-    case 1925:
-    case 1926:
+    case kvxTechIdBOLL: onDrawAmericaLineStyle(ctx); break;
+    case kvxTechIdDDX:
+    case kvxTechIdDDY:
       if (newer_ && ayParamsValue.size() >= 3) onDrawDDXStyle(ctx, inset, ayParamsValue[0]);
       break;
     default: break;
@@ -444,7 +445,7 @@ void kvxTechObjBase::onDrawDDXStyle(cg::Context& ctx, const cg::Rect& R, const k
 }
 
 void kvxTechObjBase::onDrawParamLines(cg::Context& ctx, double alpha) {
-  size_t from = KLineZhibiao_ == 1902 ? 1 : 0, to = drawnLineCount();
+  size_t from = KLineZhibiao_ == kvxTechIdMACD ? 1 : 0, to = drawnLineCount();
   for (size_t i = from; i < to; ++i) onDrawLinesStyle(ctx, static_cast<int64_t>(i), alpha);
 }
 
@@ -479,7 +480,7 @@ void kvxTechObjBase::onDrawLinesStyle(cg::Context& ctx, int64_t index, double al
 // --- axes ---------------------------------------------------------------------------------
 
 void kvxTechObjBase::onDrawAxis(cg::Context& ctx) {
-  if (KLineAxisStyle & 2) onDrawYAxis(ctx, KLineZhibiao_ == 1900 ? 3 : 0);
+  if (KLineAxisStyle & 2) onDrawYAxis(ctx, KLineZhibiao_ == kvxTechIdPriceMA ? 3 : 0);
   if (KLineAxisStyle & 1) onDrawXAxis(ctx);
 }
 
@@ -594,16 +595,16 @@ std::vector<kvxTechObjBase::ParamItem> kvxTechObjBase::paramItems(std::string* l
   }
   std::vector<int64_t> p{P->param(0), P->param(1), P->param(2), P->param(3), P->param(4)};
   std::string title = P->ayParams.empty() ? P->kindName : kvxTechFormatParams(P->kindName, p);
-  if (!title.empty() && KLineZhibiao_ != 1900 && KLineZhibiao_ != 1901) {
+  if (!title.empty() && KLineZhibiao_ != kvxTechIdPriceMA && KLineZhibiao_ != kvxTechIdVOL) {
     items.push_back({title, kvxThemeHQFixTextColor()});
     line = title + " ";
   }
   std::vector<cg::Color> colours = kvxThemeHQParamColors();
-  bool big = newer_ && (KLineZhibiao_ == 1925 || KLineZhibiao_ == 1926);
+  bool big = newer_ && (KLineZhibiao_ == kvxTechIdDDX || KLineZhibiao_ == kvxTechIdDDY);
   for (size_t i = 0; i < P->ayNames.size(); ++i) {
-    std::string label = kvxTechFormatParams(
-        P->ayNames[i], (KLineZhibiao_ == 1902 && i == 0) ? std::vector<int64_t>{p[1], p[2], p[0], p[3], p[4]}
-                                                          : std::vector<int64_t>{P->param(i)});
+    std::string label = kvxTechFormatParams(P->ayNames[i], (KLineZhibiao_ == kvxTechIdMACD && i == 0)
+                                                               ? std::vector<int64_t>{p[1], p[2], p[0], p[3], p[4]}
+                                                               : std::vector<int64_t>{P->param(i)});
     if (label.empty()) continue;
     std::string value = "-";
     if (i < ayParamsValue.size() && !ayParamsValue[i].empty()) {
@@ -622,7 +623,7 @@ std::vector<kvxTechObjBase::ParamItem> kvxTechObjBase::paramItems(std::string* l
       }
     }
     cg::Color c = paramColor(colours, i);
-    std::string head = (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901 ? "MA" : "") + label + ":";
+    std::string head = (KLineZhibiao_ == kvxTechIdPriceMA || KLineZhibiao_ == kvxTechIdVOL ? "MA" : "") + label + ":";
     items.push_back({head, c});
     items.push_back({value, c});
     line += " " + head + " " + value;

@@ -1,4 +1,5 @@
 #include "kvxTechSetting.h"
+#include "kvxTechIds.h"
 
 #include "dispatch/TestReset.h"
 #include "foundation/Log.h"
@@ -166,7 +167,7 @@ kvxtechParamSetPtr kvxTechSetting::techParamSettingFor(int64_t number) const {
 }
 
 int32_t kvxTechSetting::getTechParamSettingMAnum() const {
-  auto s = techParamSettingFor(1900);
+  auto s = techParamSettingFor(kvxTechIdPriceMA);
   if (!s) return 3;
   if (s->bHiddenParam) return 0;
   return s->valueNums;
@@ -174,7 +175,7 @@ int32_t kvxTechSetting::getTechParamSettingMAnum() const {
 
 void kvxTechSetting::setTechParamSettingMAnum(int64_t n) {
   if (n < 0 || n > 5) return;
-  auto s = techParamSettingFor(1900);
+  auto s = techParamSettingFor(kvxTechIdPriceMA);
   if (!s) return;
   s->valueNums = static_cast<int32_t>(n);
   std::string kind = "MA(%d";

@@ -1,4 +1,5 @@
 #include "kvxTechView.h"
+#include "kvxTechIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,7 +63,7 @@ std::shared_ptr<kvxTechObj> kvxTechView::makePane(int64_t number) {
   std::shared_ptr<kvxTechView> self = std::static_pointer_cast<kvxTechView>(selfPtr());
   p->setTechView(std::shared_ptr<kvxTechObjDelegate>(self, static_cast<kvxTechObjDelegate*>(self.get())));
   p->setKLineZhibiao(number);
-  if (number != 1900) p->fLeftMarginOfParam = fLeftMarginOfParam;
+  if (number != kvxTechIdPriceMA) p->fLeftMarginOfParam = fLeftMarginOfParam;
   p->bIsDrawParams = bShowTechParams;
   p->bShowLeftInSide = bShowLeftInSide;
   p->KLineCycleStyle = KLineCycleStyle;
@@ -74,8 +75,8 @@ std::shared_ptr<kvxTechObj> kvxTechView::makePane(int64_t number) {
 
 void kvxTechView::setTechMapNum(int64_t map) {
   KLineMapNum_ = map;
-  if ((map & 1) && !TechObjPKLine) TechObjPKLine = makePane(1900);
-  if ((map & 2) && !TechObjVol) TechObjVol = makePane(1901);
+  if ((map & 1) && !TechObjPKLine) TechObjPKLine = makePane(kvxTechIdPriceMA);
+  if ((map & 2) && !TechObjVol) TechObjVol = makePane(kvxTechIdVOL);
   if ((map & 4) && !TechObjMACD) TechObjMACD = makePane(KLineZhibiao_);
   if (TechObjPKLine) {
     TechObjPKLine->KLineAxisStyle = map == 1 ? 3 : 2;

@@ -1,6 +1,7 @@
 // The K-line chart view's drawing pass, buttons, badges, indicator switching and cycle
 // choice (its data side is kvxTechView.cpp, its touches kvxTechViewTouch.cpp).
 #include <algorithm>
+#include "kvxTechIds.h"
 #include <cmath>
 
 #include "KVXCSystermConfig.h"
@@ -132,7 +133,7 @@ void kvxTechView::initViewParts() {
   if (last && !last->empty()) {
     setKLineZhibiao(ns::textIntValue(*last));
   } else {
-    setKLineZhibiao(1901);
+    setKLineZhibiao(kvxTechIdVOL);
     if (store) store->setUserDataValue(std::string("1901"), kTechViewLastKey);
   }
   setTechMapNum(5);

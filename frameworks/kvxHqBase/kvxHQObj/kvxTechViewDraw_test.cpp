@@ -18,6 +18,7 @@
 #include "kvxThemeColor.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(TechViewTest, GapMarksOfTheNewerPane) {
   ASSERT_TRUE(p->resetKlineStartLocationStartIndex(0, 50, shown));
   p->drawKLine(1, &bmp);
   EXPECT_FALSE(of(bmp, "fill", kvxThemeKLineGapBgColor(-1)).empty());
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp.writePNG(std::string(dir) + "/kline_gaps.png");
+  if (auto pngFile = kvx::testing::pngPath("kline_gaps")) bmp.writePNG(*pngFile);
 }
 
 // --- the view -----------------------------------------------------------------------------

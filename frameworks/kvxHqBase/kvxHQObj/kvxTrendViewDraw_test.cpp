@@ -7,6 +7,7 @@
 #include "kvxFuctionListObj.h"
 #include "kvxThemeColor.h"
 #include "kvxTrendTestSupport_test.h"
+#include "kvx_test_png.h"
 
 using namespace qvtest;
 using namespace trendtest;
@@ -270,7 +271,7 @@ TEST_F(TrendDrawTest, PixelsOfADayWithVolume) {
   EXPECT_TRUE(trendPixelNear(*bmp, around(*v->minuteX(12), y, 1.5), kvxThemeHQKLineUpColor()));
   EXPECT_TRUE(trendPixelNear(*bmp, around(*v->minuteX(38), y, 1.5), kvxThemeHQKLineDownColor()));
   writePng(screen.driver, "trend_day");
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp->writePNG(std::string(dir) + "/trend_day_bitmap.png");
+  if (auto pngFile = kvx::testing::pngPath("trend_day_bitmap")) bmp->writePNG(*pngFile);
 
   // After a tap: the cross-hair at the tapped x and the dot on the price.
   cg::Point p(*v->minuteX(100) + 0.3, 40);
@@ -285,5 +286,5 @@ TEST_F(TrendDrawTest, PixelsOfADayWithVolume) {
   EXPECT_NEAR(v->TrendCursor.y, kvxTrendView::ValueToVertPos(T, drawDemoPrice(100) - 10000, 2 * md), 0.01);
   EXPECT_TRUE(recordedText(*bmp, " 11:10 "));
   writePng(screen.driver, "trend_day_cursor");
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp->writePNG(std::string(dir) + "/trend_day_cursor_bitmap.png");
+  if (auto pngFile = kvx::testing::pngPath("trend_day_cursor_bitmap")) bmp->writePNG(*pngFile);
 }

@@ -2,6 +2,9 @@
 // Conversions of byte data: base64, single DES, the framework stream cipher under the
 // framework's key text, RSA through the bundle's certificate, gzip/zlib inflation; and the
 // protection of text values kept on the device.
+//
+//   std::string text = kvxbase64EncodedString(bytes);
+//   std::optional<ns::Data> back = kvxdataFromBase64String(text);  // nullopt: no base64 in it
 #include <optional>
 #include <string>
 #include <string_view>

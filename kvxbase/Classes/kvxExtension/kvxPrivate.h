@@ -2,6 +2,10 @@
 // The framework's extensions of the platform's dictionaries, arrays and dates: the request
 // dictionary setters, lookups that ignore the case of keys, the "|"-joined property string,
 // and a few collection helpers. A null value stands for nil wherever a setter ignores nil.
+//
+//   ns::Dictionary d;
+//   setKvxObject(d, ns::Value("600000"), "StockCode");  // a null value would leave d as it was
+//   setkvxProperty(props, "tag=2001|MaxLen=9|");          // {"tag": "2001", "maxlen": "9"}
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 // Text measuring of the framework (NSString(kvxSize)): the size of a text drawn in a font.
+//
+//   cg::Size one = kvxSizeWithFont("浦发银行", cg::Font::systemFont(15));
+//   cg::Size box = kvxSizeWithFont(text, font, cg::Size(280, 1000), cg::LineBreakMode::WordWrap);
 #include <string>
 
 #include "graphics/Font.h"

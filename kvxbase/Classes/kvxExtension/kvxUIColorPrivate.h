@@ -2,6 +2,11 @@
 // Colours from and to the framework's notations: the text "r,g,b[,a]" of themes and
 // property strings (0-255 per component, alpha 0-1), the packed 0xRRGGBB integer, the
 // one-byte palette code; and inverse colours. Components are not clamped.
+// No state; any thread.
+//
+//   cg::Color grey = colorWithKvxRGBStr("233,233,233");  // as property strings write it
+//   cg::Color red = colorWithRGBULong(0xE63C32);
+//   std::string text = colorToRGBStr(red);                // "230,60,50"
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -4,6 +4,10 @@
 // documents file "kvxKeyChainFile", which is the only store while g_bUseChainData is off.
 // The mirror holds the same values as the keychain, so it is sealed (AES-256-GCM) with a
 // per-installation key that lives in the keychain, and is readable by the owner only.
+//
+//   kvxKeyChain::save("kvxLoginMobile", ns::Value("13800000000"));  // keychain and sealed mirror
+//   ns::Value mobile = kvxKeyChain::load("kvxLoginMobile");          // null when none was saved
+//   kvxKeyChain::delete_("kvxLoginMobile");
 #include <atomic>
 #include <string>
 #include <string_view>

@@ -4,6 +4,11 @@
 // newest first when the transition ends), lets the page layer redirect a push or pop to
 // another navigation controller, keeps the process-wide list of opened screens in order of
 // last use, and carries the page id of its tab.
+// Main thread only.
+//
+//   auto nav = kvxUINavigationController::make(home);  // home: the tab's root screen
+//   nav->pushViewController(detail, true);             // queued while a transition runs
+//   nav->popViewControllerAnimated(true);
 #include <cstdint>
 #include <functional>
 #include <memory>

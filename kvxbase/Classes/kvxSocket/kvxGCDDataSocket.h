@@ -7,6 +7,13 @@
 // most once every kMinConnectInterval seconds of the dispatch clock, whoever asks: a
 // request within the interval is deferred to its end (one deferred attempt at a time). In
 // proxy mode every frame goes out as the body of an HTTP POST instead.
+//
+// The channel object (kvxMoblieStockComm) owns one and is its delegate; screens never talk to
+// it directly:
+//   socket_ = kvxGCDDataSocket::create(weakSelf, session);  // the delegate is held weakly
+//   socket_->setHost("127.0.0.1", port);
+//   socket_->onConnect();                                  // OnRecvMessage(2, ...) once connected
+//   socket_->onSendData(ns::Value(), "", request);         // 0: nothing was sent
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,11 @@
 #pragma once
 // Text helpers of the channels and the page bridge: address parts, splitting, URL encoding,
 // substrings.
+// No state; any thread.
+//
+//   std::string host = kvxHostAdd("10.0.0.8:8080");   // "10.0.0.8"
+//   int32_t port = kvxHostPort("10.0.0.8:8080");      // 8080
+//   ns::Dictionary q = kvxNSMutableDictionarySeparatedByString("a=1&b=%E4%B8%AD", "&", true);
 #include <cstdint>
 #include <optional>
 #include <string>

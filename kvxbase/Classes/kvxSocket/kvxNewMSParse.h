@@ -2,6 +2,16 @@
 // The parsed answer that receivers get: fields by upper-cased name, values the raw bytes
 // as received, with typed getters. Filled once from an answer unit (2013 or 2016 layout)
 // or from a cache file, then only read, on the main queue.
+//
+//   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) override {
+//     if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), reqno_)) return std::nullopt;  // not ours
+//     if (answer->GetErrorNo() < 0) {
+//       showError(answer->GetErrorMessage());
+//       return 1;
+//     }
+//     std::string text = answer->GetByName("responsemsg").value_or("");  // looked up as RESPONSEMSG
+//     return 1;
+//   }
 #include <cstdint>
 #include <functional>
 #include <memory>

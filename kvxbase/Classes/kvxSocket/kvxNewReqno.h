@@ -2,6 +2,11 @@
 // Request-number strings: up to ten values joined by "=" that the server copies into its
 // answer. The first value is the caller key (the receiver key of the asking object), by
 // which the channel routes the answer back.
+//
+//   d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), reqno_));        // on the request
+//   ...
+//   if (answer->IsIphoneKey(kvxReceiverKey(), reqno_)) show(*answer);  // on its answer
+//   int64_t asker = kvxReqnoCallerKey(reqnoText);                  // 0 for a missing text
 #include <cstdint>
 #include <memory>
 #include <optional>

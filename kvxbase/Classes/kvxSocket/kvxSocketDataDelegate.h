@@ -4,6 +4,12 @@
 // and the key agreement send through. Every operation is optional: the defaults report
 // "not implemented" (nullopt), so callers can tell a receiver that ignores a call from one
 // that handled it.
+//
+//   class kvxMyPanel : public ui::View, public kvxSocketDataDelegate {
+//     std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t bit) override;
+//     void OnConnectionLost(int64_t losses) override { showOffline(); }  // main queue
+//   };
+//   d.set("Reqno", kvxMakeReqno(panel->kvxReceiverKey(), 1));  // the key routes its answer back
 #include <cstdint>
 #include <functional>
 #include <memory>

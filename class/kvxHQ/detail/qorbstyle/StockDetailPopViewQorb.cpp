@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -155,7 +156,8 @@ std::optional<uint64_t> StockDetailPopViewQorb::OnCommNotify(const std::shared_p
     int32_t stockKind = kvxTickTakeKind(*answer, *pStockInfo);
     std::string wt = answer->GetByName("WTAccount").value_or("");
     if (!wt.empty()) {
-      if (!kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "分笔明细: 行情记录有误 " + pStockInfo->stockCode());
+      if (!kvxParsePriceData(&PriceData_, wt))
+        ns::logIf(kvxLogBitError, "分笔明细: 行情记录有误 " + pStockInfo->stockCode());
       if (kvxTickHKBlocked(stockKind, PriceData_)) return 1;
     }
     kvxParseDetailHeadField(&tNewDetailHead_, answer->GetByName("BinData").value_or(""));

@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -56,7 +57,7 @@ void kvxFenJiaViewNew::setStockInfo(const kvxStockInfoPtr& stock, bool request) 
 void kvxFenJiaViewNew::onRequestData(bool show) {
   if (bRequest) {
     if (!pStockInfo || pStockInfo->stockCode().empty()) {
-      ns::logIf(2, "分价请求－－－股票代码有误！！！");
+      ns::logIf(kvxLogBitError, "分价请求－－－股票代码有误！！！");
     } else {
       ns::Dictionary d;
       d.set("StockCode", pStockInfo->stockCode());

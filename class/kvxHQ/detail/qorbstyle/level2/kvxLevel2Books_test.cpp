@@ -16,6 +16,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxLevel2RightObj.h"
 #include "kvxThemeColor.h"
+#include "kvx_test_png.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ struct BooksTest : detailtest::DetailFixture {
     return false;
   }
   void writePng(cg::BitmapContext& bmp, const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) bmp.writePNG(std::string(dir) + "/" + name + ".png");
+    if (auto pngFile = kvx::testing::pngPath(name)) bmp.writePNG(*pngFile);
   }
 };
 

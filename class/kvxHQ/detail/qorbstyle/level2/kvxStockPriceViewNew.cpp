@@ -11,6 +11,7 @@
 #include "kvxHoriTrendView.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxLevel2BookSupport.h"
+#include "kvxLogFile.h"
 #include "kvxQuoteFormat.h"
 #include "kvxTechView.h"
 #include "kvxThemeColor.h"
@@ -120,8 +121,9 @@ void kvxStockPriceViewNew::drawBook(cg::Context& ctx, const cg::Rect& rect, bool
   const double barMax = std::max(0.0, W / 2 - maxVolumeWidth - 9 - maxPriceWidth - 40 - 5 - 5);
 
   const double gap = (rowHeight - title.height) / 2;
-  if (gap < 0) ns::logIf(0x01, std::string("File=kvxStockPriceViewNew.cpp\r\nFunction=drawBook\r\nLine=") +
-                                  std::to_string(__LINE__) + "\r\n绘制区域不足");
+  if (gap < 0)
+    ns::logIf(kvxLogBitErrorRecord, std::string("File=kvxStockPriceViewNew.cpp\r\nFunction=drawBook\r\nLine=") +
+                                        std::to_string(__LINE__) + "\r\n绘制区域不足");
   const double y0 = y0r + gap + (rate ? 15 : 5);
 
   cg::Color titleColor = kvxHQTextColorOfTitle(-1);
