@@ -17,6 +17,7 @@
 #include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
 #include "JQIMTxtMsgView.h"
+#include "JQThemeManager.h"
 #include "JQIMVideoMsgView.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
@@ -131,6 +132,62 @@ TEST_F(JQIMChatScreensTest, TheRootHidesTheHoldingBarAndShowsTheList) {
   holder->popViewControllerAnimated(false);
   driver.settle();
   EXPECT_FALSE(holder->isNavigationBarHidden());
+}
+
+// The black skin reaches the message centre's bar (and the strip above it), its search bar
+// and the strip below the list; the blue skin gives each its light colour back.
+TEST_F(JQIMChatScreensTest, TheBlackSkinDarkensTheListsBarSearchBarAndFoot) {
+  jqimsb::Bundle bundle;
+  auto themes = JQThemeManager::shareInstance();
+  themes->setTheme("theme1");
+  auto root = std::dynamic_pointer_cast<JQIMRootViewController>(kvxCreateObjectAs<ui::ViewController>("JQIMRootViewController"));
+  ASSERT_TRUE(root);
+  root->setViewDataInfo(ns::Dictionary{{"stateActionType", "none"}});
+  holder->pushViewController(root, false);
+  driver.settle();
+  auto& search = root->main()->converseView()->searchBar();
+  auto* bar = root->mainNav()->navigationBar();
+  struct Shown {
+    cg::Pixel status, bar, searchBar, field, foot;
+  };
+  auto shown = [&] {
+    driver.advance(1);
+    window->layoutIfNeeded();
+    auto bmp = driver.renderScreen(1);
+    auto at = [&](ui::View* v, double dx, double dy) {
+      const cg::Point mid = ui::TestDriver::screenCenter(v);
+      return bmp->pixelAt(static_cast<int>(mid.x + dx), static_cast<int>(mid.y + dy));
+    };
+    const double sw = search->bounds().width() / 2;
+    const cg::Size screen = ui::Screen::mainScreen().bounds().size;
+    // The bar beside its title; the search bar at its edge and in its field's right end.
+    return Shown{bmp->pixelAt(static_cast<int>(screen.width / 2), 5), at(bar, -75, 0), at(search.get(), -sw + 3, 0),
+                 at(search.get(), sw - 20, 0),
+                 bmp->pixelAt(static_cast<int>(screen.width / 2), static_cast<int>(screen.height) - 8)};
+  };
+  auto sum = [](const cg::Pixel& p) { return p.r + p.g + p.b; };
+  auto expectBlue = [&](const Shown& s, const char* when) {
+    SCOPED_TRACE(when);
+    for (const cg::Pixel& p : {s.status, s.bar}) {
+      EXPECT_GT(p.b, 200);
+      EXPECT_LT(p.r, 80);
+    }
+    EXPECT_GT(sum(s.searchBar), 690);
+    EXPECT_GT(sum(s.field), 750);
+    EXPECT_GT(sum(s.foot), 750);
+  };
+  expectBlue(shown(), "at start");
+  themes->setTheme("theme2");
+  const Shown black = shown();
+  jqimsb::writePng(driver, "im_list_black");
+  for (const cg::Pixel& p : {black.status, black.bar, black.searchBar, black.field, black.foot})
+    EXPECT_LT(sum(p), 200) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+  // The field stays apart from its bar.
+  EXPECT_GT(sum(black.field), sum(black.searchBar));
+  themes->setTheme("theme1");
+  expectBlue(shown(), "blue again");
+  holder->popViewControllerAnimated(false);
+  driver.settle();
 }
 
 // A screen below that shows no bar of its own (the home) gets none back.
