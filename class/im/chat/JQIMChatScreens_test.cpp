@@ -373,6 +373,97 @@ TEST_F(JQIMChatScreensTest, AnotherPartnersMessageLightsTheRedDotOfACustomerServ
   }
 }
 
+// Others' text bubbles follow the skin: a dark bubble with light text under the black one,
+// the white bubble with black text under the blue one; own bubbles stay orange and white.
+TEST_F(JQIMChatScreensTest, OthersBubblesFollowTheSkin) {
+  jqimsb::Bundle bundle;
+  struct Case {
+    const char* theme;
+    bool darkBubble;
+  };
+  for (const Case& c : {Case{"theme2", true}, Case{"theme1", false}}) {
+    SCOPED_TRACE(c.theme);
+    JQThemeManager::shareInstance()->setTheme(c.theme);
+    driver.advance(1);
+    auto chat = std::make_shared<JQIMChatViewController>();
+    auto user = std::make_shared<JQIMUser>();
+    user->setUserID("adviser01");
+    chat->setUser(user);
+    holder->pushViewController(chat, false);
+    driver.settle();
+    chat->didReceiveMessage(jqimct::textMessage("仓位控制在五成以内", false));
+    chat->chatView()->sendMessage(jqimct::textMessage("明白", true, JQIMMsgStateFailed));
+    gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
+    driver.advance(1);
+    if (c.darkBubble) jqimsb::writePng(driver, "chat_bubbles_black");
+    auto* table = dynamic_cast<ui::TableView*>(driver.findByClass("JQIMTableView"));
+    ASSERT_TRUE(table);
+    auto bmp = driver.renderScreen(1);
+    // The bubble's fill beside its text, and the lightest and darkest ink of the text.
+    struct Ink {
+      int fill = 0, lightest = 0, darkest = 765;
+    };
+    auto inkOf = [&](size_t message) {
+      Ink ink;
+      const auto& rows = chat->chatView()->dataSource();
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].msg != chat->msgArray()[message]) continue;
+        auto cell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, static_cast<int64_t>(i)}));
+        if (!cell || !cell->bubble()) return ink;
+        auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(cell->bubble())->label();
+        const cg::Rect r = jqimct::screenRectOf(label, 0, 4);
+        const cg::Pixel f = bmp->pixelAt(static_cast<int>(r.minX()) - 4, static_cast<int>(r.midY()));
+        ink.fill = f.r + f.g + f.b;
+        for (int y = static_cast<int>(r.minY()); y < static_cast<int>(r.maxY()); ++y)
+          for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) {
+            const cg::Pixel p = bmp->pixelAt(x, y);
+            ink.lightest = std::max(ink.lightest, p.r + p.g + p.b);
+            ink.darkest = std::min(ink.darkest, p.r + p.g + p.b);
+          }
+      }
+      return ink;
+    };
+    const Ink received = inkOf(0), own = inkOf(1);
+    if (c.darkBubble) {
+      EXPECT_LT(received.fill, 200);
+      EXPECT_GT(received.lightest, 600);  // light text on it
+    } else {
+      EXPECT_GT(received.fill, 740);
+      EXPECT_LT(received.darkest, 150);
+    }
+    EXPECT_GT(own.lightest, 700);  // white text on the orange bubble in both skins
+    holder->popToRootViewControllerAnimated(false);
+    driver.settle();
+  }
+}
+
+// A customer-service chat's own back button shows its arrow and its title whole (the title
+// was cut to a third of its height).
+TEST_F(JQIMChatScreensTest, ACustomerServiceChatsBackButtonShowsItsTitleWhole) {
+  jqimsb::Bundle bundle;
+  auto chat = std::make_shared<JQIMChatViewController>();
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID("kefu01");
+  chat->setUser(user);
+  chat->setIsKeFu(true);
+  holder->pushViewController(chat, false);
+  driver.settle();
+  auto item = chat->navigationItem()->leftBarButtonItem();
+  ASSERT_TRUE(item);
+  auto* back = dynamic_cast<ui::Button*>(item->customView.get());
+  ASSERT_TRUE(back);
+  back->layoutIfNeeded();
+  auto* title = back->titleLabel();
+  EXPECT_EQ(title->text(), "消息");
+  const cg::Size fits = title->sizeThatFits({0, 0});
+  EXPECT_GE(title->frame().height() + 0.5, fits.height);
+  EXPECT_GE(title->frame().width() + 0.5, fits.width);
+  EXPECT_GE(title->frame().minY(), 0);
+  EXPECT_LE(title->frame().maxY(), back->bounds().height());
+  holder->popToRootViewControllerAnimated(false);
+  driver.settle();
+}
+
 TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
   jqimsb::Bundle bundle;
   registered.push_back("JQIMOfficalDetailViewController");
