@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMAudioMsgView.h"
 #include "JQIMCacheHelper.h"
 #include "JQIMChatTestSupport_test.h"
 #include "JQIMChatViewCell.h"
@@ -392,6 +393,13 @@ TEST_F(JQIMChatScreensTest, OthersBubblesFollowTheSkin) {
     holder->pushViewController(chat, false);
     driver.settle();
     chat->didReceiveMessage(jqimct::textMessage("仓位控制在五成以内", false));
+    auto voice = std::make_shared<JQIMAudioMessage>();
+    voice->setMessageId("voice-skin");
+    voice->setState(JQIMMsgStateAcked);
+    voice->setFromUser(std::string("adviser01"));
+    voice->setToUser(std::string("me"));
+    voice->setAudioDuration(3);
+    chat->didReceiveMessage(voice);
     chat->chatView()->sendMessage(jqimct::textMessage("明白", true, JQIMMsgStateFailed));
     gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
     driver.advance(1);
@@ -403,14 +411,19 @@ TEST_F(JQIMChatScreensTest, OthersBubblesFollowTheSkin) {
     struct Ink {
       int fill = 0, lightest = 0, darkest = 765;
     };
-    auto inkOf = [&](size_t message) {
-      Ink ink;
+    auto bubbleOf = [&](size_t message) -> std::shared_ptr<ui::View> {
       const auto& rows = chat->chatView()->dataSource();
       for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].msg != chat->msgArray()[message]) continue;
         auto cell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, static_cast<int64_t>(i)}));
-        if (!cell || !cell->bubble()) return ink;
-        auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(cell->bubble())->label();
+        return cell ? cell->bubble() : nullptr;
+      }
+      return nullptr;
+    };
+    auto inkOf = [&](size_t message) {
+      Ink ink;
+      if (auto bubble = bubbleOf(message)) {
+        auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(bubble)->label();
         const cg::Rect r = jqimct::screenRectOf(label, 0, 4);
         const cg::Pixel f = bmp->pixelAt(static_cast<int>(r.minX()) - 4, static_cast<int>(r.midY()));
         ink.fill = f.r + f.g + f.b;
@@ -423,7 +436,12 @@ TEST_F(JQIMChatScreensTest, OthersBubblesFollowTheSkin) {
       }
       return ink;
     };
-    const Ink received = inkOf(0), own = inkOf(1);
+    const Ink received = inkOf(0), own = inkOf(2);
+    // The voice's length in the text's colour.
+    auto voiceBubble = std::dynamic_pointer_cast<JQIMAudioMsgView>(bubbleOf(1));
+    ASSERT_TRUE(voiceBubble);
+    const cg::Color length = voiceBubble->timeLabel()->textColor();
+    EXPECT_EQ(length.r > 0.8, c.darkBubble);
     if (c.darkBubble) {
       EXPECT_LT(received.fill, 200);
       EXPECT_GT(received.lightest, 600);  // light text on it
