@@ -35,7 +35,10 @@ class JQViewStyler : public JQStyleable {
       auto text = colorOf(p, "color");
       if (back) bar->barTintColor = *back;
       if (text) bar->titleColor = *text;
-      if (back || text) bar->setItems(bar->items()), bar->setNeedsDisplay();
+      if (back || text) {
+        bar->setItems(bar->items());
+        bar->setNeedsDisplay();
+      }
       return;
     }
     if (auto c = colorOf(p, "background-color")) v->setBackgroundColor(*c);
