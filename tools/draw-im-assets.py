@@ -10,7 +10,7 @@ resource bundle (resources/JQIMSDKAssets.bundle):
   1@2x.png .. 20@2x.png   the same emoji at 46 pixels for the chat texts' 23-point pictures,
                           kept as GIF data under the ".png" names the emoticon loader asks for
   im_bg_chat_sendMsg@2x.png, im_bg_chat_reciveMsg@2x.png   the stretchable chat bubbles (own:
-                          orange, tail right; received: white, tail left)
+                          orange, tail right; received: white, tail left; _dark: the black skin's)
   im_icon_loading0..3@2x.png, im_icon_fail@2x.png, im_icon_playVideo@2x.png   the bubble's
                           sending frames, its failure mark and the video's play button
   im_icon_account@2x.png, im_icon_pwd@2x.png   the login form's field icons (a person, a lock)
@@ -193,15 +193,16 @@ def save_gif(frames, path):
                 transparency=index, disposal=2, optimize=False)
 
 
-def bubble(own, w=40, h=36, scale=2):
+def bubble(own, w=40, h=36, scale=2, dark=False):
     """A chat bubble of w x h points: a rounded body and a tail at the side of its sender
-    near the top (within the 70 % the stretching keeps), drawn at scale."""
+    near the top (within the 70 % the stretching keeps), drawn at scale; dark: a received
+    bubble of the black skin."""
     W, H = w * scale, h * scale
     im = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     d = ImageDraw.Draw(im)
     tail = 6 * scale
-    fill = (255, 138, 61) if own else (255, 255, 255)
-    rim = (226, 110, 40) if own else (212, 212, 216)
+    fill = (255, 138, 61) if own else (46, 46, 46) if dark else (255, 255, 255)
+    rim = (226, 110, 40) if own else (69, 69, 67) if dark else (212, 212, 216)
     body = [0, 0, W - tail - 1, H - 1] if own else [tail, 0, W - 1, H - 1]
     d.rounded_rectangle(body, radius=8 * scale, fill=fill, outline=rim, width=scale)
     ty = 12 * scale
@@ -424,6 +425,7 @@ def main():
     mic().save(os.path.join(out, "im_icon_voice_record@2x.png"))
     bubble(True).save(os.path.join(out, "im_bg_chat_sendMsg@2x.png"))
     bubble(False).save(os.path.join(out, "im_bg_chat_reciveMsg@2x.png"))
+    bubble(False, dark=True).save(os.path.join(out, "im_bg_chat_reciveMsg_dark@2x.png"))
     for step in range(4):
         loading(step).save(os.path.join(out, "im_icon_loading%d@2x.png" % step))
     fail_mark().save(os.path.join(out, "im_icon_fail@2x.png"))

@@ -12,6 +12,7 @@
 #include "dispatch/TestReset.h"
 #include "ui/Controls.h"
 #include "ui/TextInput.h"
+#include "ui/ViewController.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ class JQViewStyler : public JQStyleable {
   void applyCss(const ns::Dictionary& p) override {
     auto v = view_.lock();
     if (!v) return;
+    // A navigation bar draws its tint over its background: the skin's colours go to the bar's own.
+    if (auto* bar = dynamic_cast<ui::NavigationBar*>(v.get())) {
+      auto back = colorOf(p, "background-color");
+      auto text = colorOf(p, "color");
+      if (back) bar->barTintColor = *back;
+      if (text) bar->titleColor = *text;
+      if (back || text) {
+        bar->setItems(bar->items());
+        bar->setNeedsDisplay();
+      }
+      return;
+    }
     if (auto c = colorOf(p, "background-color")) v->setBackgroundColor(*c);
     if (auto c = colorOf(p, "color")) {
       if (auto* l = dynamic_cast<ui::Label*>(v.get())) l->setTextColor(*c);

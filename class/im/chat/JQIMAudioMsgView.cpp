@@ -64,6 +64,7 @@ void JQIMAudioMsgView::setMessage(const JQIMMessageRef& msg) {
   const cg::Size bubble = backgroundImageView()->frame().size;
   auto& speaker = audioImageView();
   auto& label = timeLabel();
+  label->setTextColor(msg->isSender() ? cg::Color::black() : receivedLook().text);
   const double speakerY = (bubble.height - 20) / 2;
   if (msg->isSender()) {
     speaker->setImage(JQIMSourceHelper::getImage("im_voice_p3"));

@@ -5,6 +5,8 @@
 #include "JQIMRouterEvent.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSourceHelper.h"
+#include "JQThemeManager.h"
+#include "JQUIHelper.h"
 #include "JQViewTheme.h"
 #include "kits/WebImage.h"
 #include "ui/Window.h"
@@ -134,6 +136,17 @@ cg::Rect JQIMBaseMsgView::getMsgFrame(const JQIMMessageRef& msg, cg::Size size) 
       .integral();
 }
 
+JQIMBaseMsgView::ReceivedLook JQIMBaseMsgView::receivedLook() {
+  ReceivedLook look;
+  auto rules = JQThemeManager::shareInstance()->getCssRulesetByCssKey(".IMReceivedBubble");
+  if (!rules) return look;
+  if (const std::string* image = rules->get("image").ifText(); image && !image->empty() && JQIMSourceHelper::getImage(*image))
+    look.image = *image;
+  if (const std::string* color = rules->get("color").ifText(); color && color->size() > 1 && (*color)[0] == '#')
+    look.text = JQUIHelper::colorWithHexString(*color);
+  return look;
+}
+
 void JQIMBaseMsgView::setMsgFrame(const cg::Rect& f, const JQIMMessageRef& msg) {
   auto& bubble = backgroundImageView();
   auto& head = headImageView();
@@ -159,7 +172,7 @@ void JQIMBaseMsgView::setMsgFrame(const cg::Rect& f, const JQIMMessageRef& msg) 
     stopAnimating();
     showError(false);
     name->setTextAlignment(cg::TextAlignment::Left);
-    setBackgroundImage(JQIMSourceHelper::getImage("im_bg_chat_reciveMsg"));
+    setBackgroundImage(JQIMSourceHelper::getImage(receivedLook().image));
     setFrame(cg::Rect(0, frame().minY(), f.width(), f.height()));
     head->setFrame(cg::Rect(3, head->frame().minY(), kHeadSide, kHeadSide));
     b.origin.x = head->frame().maxX() + 3;

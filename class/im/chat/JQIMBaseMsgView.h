@@ -80,6 +80,13 @@ class JQIMBaseMsgView : public ui::View {
   // The message text's label as the text bubbles show it: wrapped by character from the top,
   // drawn off the main queue, tappable.
   static std::shared_ptr<kits::RichTextLabel> makeTextLabel(const cg::Color& background);
+  // Others' bubbles as the skin draws them (style class ".IMReceivedBubble"): the bubble's
+  // picture and the text's colour; the light bubble where the skin says nothing.
+  struct ReceivedLook {
+    std::string image = "im_bg_chat_reciveMsg";
+    cg::Color text = cg::Color::black();
+  };
+  static ReceivedLook receivedLook();
   JQIMMessageRef message_;
 
  private:

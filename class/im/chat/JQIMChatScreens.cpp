@@ -7,6 +7,7 @@
 #include "JQIMSDKHelper.h"
 #include "JQIMScoreController.h"
 #include "JQIMSMSChatViewController.h"
+#include "JQViewTheme.h"
 #include "graphics/Font.h"
 #include "kvxSelector.h"
 
@@ -53,6 +54,9 @@ void JQIMSetNavStyle(ui::NavigationController& nav) {
   // The strip under the status bar takes the bar's colour; the items shown so far take the look.
   nav.view()->setBackgroundColor(JQIMThemeColor());
   bar->setItems(bar->items());
+  // The skin's bar: the light skin's values are the colours above.
+  addCss(std::static_pointer_cast<ui::View>(bar->shared_from_this()));
+  addCssClass(nav.view(), ".IMNavStrip");
 }
 
 ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action,

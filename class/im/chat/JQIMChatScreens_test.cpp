@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMAudioMsgView.h"
 #include "JQIMCacheHelper.h"
 #include "JQIMChatTestSupport_test.h"
 #include "JQIMChatViewCell.h"
@@ -17,6 +18,7 @@
 #include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
 #include "JQIMTxtMsgView.h"
+#include "JQThemeManager.h"
 #include "JQIMVideoMsgView.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
@@ -131,6 +133,62 @@ TEST_F(JQIMChatScreensTest, TheRootHidesTheHoldingBarAndShowsTheList) {
   holder->popViewControllerAnimated(false);
   driver.settle();
   EXPECT_FALSE(holder->isNavigationBarHidden());
+}
+
+// The black skin reaches the message centre's bar (and the strip above it), its search bar
+// and the strip below the list; the blue skin gives each its light colour back.
+TEST_F(JQIMChatScreensTest, TheBlackSkinDarkensTheListsBarSearchBarAndFoot) {
+  jqimsb::Bundle bundle;
+  auto themes = JQThemeManager::shareInstance();
+  themes->setTheme("theme1");
+  auto root = std::dynamic_pointer_cast<JQIMRootViewController>(kvxCreateObjectAs<ui::ViewController>("JQIMRootViewController"));
+  ASSERT_TRUE(root);
+  root->setViewDataInfo(ns::Dictionary{{"stateActionType", "none"}});
+  holder->pushViewController(root, false);
+  driver.settle();
+  auto& search = root->main()->converseView()->searchBar();
+  auto* bar = root->mainNav()->navigationBar();
+  struct Shown {
+    cg::Pixel status, bar, searchBar, field, foot;
+  };
+  auto shown = [&] {
+    driver.advance(1);
+    window->layoutIfNeeded();
+    auto bmp = driver.renderScreen(1);
+    auto at = [&](ui::View* v, double dx, double dy) {
+      const cg::Point mid = ui::TestDriver::screenCenter(v);
+      return bmp->pixelAt(static_cast<int>(mid.x + dx), static_cast<int>(mid.y + dy));
+    };
+    const double sw = search->bounds().width() / 2;
+    const cg::Size screen = ui::Screen::mainScreen().bounds().size;
+    // The bar beside its title; the search bar at its edge and in its field's right end.
+    return Shown{bmp->pixelAt(static_cast<int>(screen.width / 2), 5), at(bar, -75, 0), at(search.get(), -sw + 3, 0),
+                 at(search.get(), sw - 20, 0),
+                 bmp->pixelAt(static_cast<int>(screen.width / 2), static_cast<int>(screen.height) - 8)};
+  };
+  auto sum = [](const cg::Pixel& p) { return p.r + p.g + p.b; };
+  auto expectBlue = [&](const Shown& s, const char* when) {
+    SCOPED_TRACE(when);
+    for (const cg::Pixel& p : {s.status, s.bar}) {
+      EXPECT_GT(p.b, 200);
+      EXPECT_LT(p.r, 80);
+    }
+    EXPECT_GT(sum(s.searchBar), 690);
+    EXPECT_GT(sum(s.field), 750);
+    EXPECT_GT(sum(s.foot), 750);
+  };
+  expectBlue(shown(), "at start");
+  themes->setTheme("theme2");
+  const Shown black = shown();
+  jqimsb::writePng(driver, "im_list_black");
+  for (const cg::Pixel& p : {black.status, black.bar, black.searchBar, black.field, black.foot})
+    EXPECT_LT(sum(p), 200) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+  // The field stays apart from its bar.
+  EXPECT_GT(sum(black.field), sum(black.searchBar));
+  themes->setTheme("theme1");
+  expectBlue(shown(), "blue again");
+  holder->popViewControllerAnimated(false);
+  driver.settle();
 }
 
 // A screen below that shows no bar of its own (the home) gets none back.
@@ -314,6 +372,114 @@ TEST_F(JQIMChatScreensTest, AnotherPartnersMessageLightsTheRedDotOfACustomerServ
     holder->popToRootViewControllerAnimated(false);
     driver.settle();
   }
+}
+
+// Others' text bubbles follow the skin: a dark bubble with light text under the black one,
+// the white bubble with black text under the blue one; own bubbles stay orange and white.
+TEST_F(JQIMChatScreensTest, OthersBubblesFollowTheSkin) {
+  jqimsb::Bundle bundle;
+  struct Case {
+    const char* theme;
+    bool darkBubble;
+  };
+  for (const Case& c : {Case{"theme2", true}, Case{"theme1", false}}) {
+    SCOPED_TRACE(c.theme);
+    JQThemeManager::shareInstance()->setTheme(c.theme);
+    driver.advance(1);
+    auto chat = std::make_shared<JQIMChatViewController>();
+    auto user = std::make_shared<JQIMUser>();
+    user->setUserID("adviser01");
+    chat->setUser(user);
+    holder->pushViewController(chat, false);
+    driver.settle();
+    chat->didReceiveMessage(jqimct::textMessage("仓位控制在五成以内", false));
+    auto voice = std::make_shared<JQIMAudioMessage>();
+    voice->setMessageId("voice-skin");
+    voice->setState(JQIMMsgStateAcked);
+    voice->setFromUser(std::string("adviser01"));
+    voice->setToUser(std::string("me"));
+    voice->setAudioDuration(3);
+    chat->didReceiveMessage(voice);
+    chat->chatView()->sendMessage(jqimct::textMessage("明白", true, JQIMMsgStateFailed));
+    gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
+    driver.advance(1);
+    if (c.darkBubble) jqimsb::writePng(driver, "chat_bubbles_black");
+    auto* table = dynamic_cast<ui::TableView*>(driver.findByClass("JQIMTableView"));
+    ASSERT_TRUE(table);
+    auto bmp = driver.renderScreen(1);
+    // The bubble's fill beside its text, and the lightest and darkest ink of the text.
+    struct Ink {
+      int fill = 0, lightest = 0, darkest = 765;
+    };
+    auto bubbleOf = [&](size_t message) -> std::shared_ptr<ui::View> {
+      const auto& rows = chat->chatView()->dataSource();
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].msg != chat->msgArray()[message]) continue;
+        auto cell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, static_cast<int64_t>(i)}));
+        return cell ? cell->bubble() : nullptr;
+      }
+      return nullptr;
+    };
+    auto inkOf = [&](size_t message) {
+      Ink ink;
+      if (auto bubble = bubbleOf(message)) {
+        auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(bubble)->label();
+        const cg::Rect r = jqimct::screenRectOf(label, 0, 4);
+        const cg::Pixel f = bmp->pixelAt(static_cast<int>(r.minX()) - 4, static_cast<int>(r.midY()));
+        ink.fill = f.r + f.g + f.b;
+        for (int y = static_cast<int>(r.minY()); y < static_cast<int>(r.maxY()); ++y)
+          for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) {
+            const cg::Pixel p = bmp->pixelAt(x, y);
+            ink.lightest = std::max(ink.lightest, p.r + p.g + p.b);
+            ink.darkest = std::min(ink.darkest, p.r + p.g + p.b);
+          }
+      }
+      return ink;
+    };
+    const Ink received = inkOf(0), own = inkOf(2);
+    // The voice's length in the text's colour.
+    auto voiceBubble = std::dynamic_pointer_cast<JQIMAudioMsgView>(bubbleOf(1));
+    ASSERT_TRUE(voiceBubble);
+    const cg::Color length = voiceBubble->timeLabel()->textColor();
+    EXPECT_EQ(length.r > 0.8, c.darkBubble);
+    if (c.darkBubble) {
+      EXPECT_LT(received.fill, 200);
+      EXPECT_GT(received.lightest, 600);  // light text on it
+    } else {
+      EXPECT_GT(received.fill, 740);
+      EXPECT_LT(received.darkest, 150);
+    }
+    EXPECT_GT(own.lightest, 700);  // white text on the orange bubble in both skins
+    holder->popToRootViewControllerAnimated(false);
+    driver.settle();
+  }
+}
+
+// A customer-service chat's own back button shows its arrow and its title whole (the title
+// was cut to a third of its height).
+TEST_F(JQIMChatScreensTest, ACustomerServiceChatsBackButtonShowsItsTitleWhole) {
+  jqimsb::Bundle bundle;
+  auto chat = std::make_shared<JQIMChatViewController>();
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID("kefu01");
+  chat->setUser(user);
+  chat->setIsKeFu(true);
+  holder->pushViewController(chat, false);
+  driver.settle();
+  auto item = chat->navigationItem()->leftBarButtonItem();
+  ASSERT_TRUE(item);
+  auto* back = dynamic_cast<ui::Button*>(item->customView.get());
+  ASSERT_TRUE(back);
+  back->layoutIfNeeded();
+  auto* title = back->titleLabel();
+  EXPECT_EQ(title->text(), "消息");
+  const cg::Size fits = title->sizeThatFits({0, 0});
+  EXPECT_GE(title->frame().height() + 0.5, fits.height);
+  EXPECT_GE(title->frame().width() + 0.5, fits.width);
+  EXPECT_GE(title->frame().minY(), 0);
+  EXPECT_LE(title->frame().maxY(), back->bounds().height());
+  holder->popToRootViewControllerAnimated(false);
+  driver.settle();
 }
 
 TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {

@@ -86,8 +86,8 @@ void JQIMChatViewController::loadView() {
     back->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
     back->imageEdgeInsets = cg::EdgeInsets{0, -10, 0, 0};
     // No top or bottom inset: the title is placed as high as its text, and an inset would
-    // cut its glyphs.
-    back->titleEdgeInsets = cg::EdgeInsets{0, -10, 0, 5};
+    // cut its glyphs. The title keeps 4 points clear of the arrow.
+    back->titleEdgeInsets = cg::EdgeInsets{0, -6, 0, 5};
     // The application's back arrow; without it the title alone, not pushed off the edge.
     if (auto arrow = cg::Image::named("btn_back")) {
       back->setImage(arrow, ui::ControlStateNormal);

@@ -18,6 +18,7 @@
 #include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
 #include "JQIMSourceHelper.h"
+#include "JQViewTheme.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "graphics/Image.h"
@@ -55,6 +56,8 @@ void JQIMConverseViewController::loadView() {
   ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification&) { showData(); },
                                                       "Converse_Change");
   view()->setBackgroundColor(cg::Color::white());
+  // The strip below the list takes the rows' colour.
+  addCssClass(view(), ".IMCellBground");
   queue_ = gcd::createSerialQueue("JQIMConverseViewQueue");
   auto item = navigationItem();
   item->title = "消息中心";

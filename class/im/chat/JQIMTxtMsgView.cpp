@@ -30,7 +30,7 @@ void JQIMTxtMsgView::setMessage(const JQIMMessageRef& msg) {
   if (!msg) return;
   JQIMTextStyle style;
   style.attributes.font = cg::Font::systemFont(15);
-  style.attributes.foregroundColor = msg->isSender() ? cg::Color::white() : cg::Color::black();
+  style.attributes.foregroundColor = msg->isSender() ? cg::Color::white() : receivedLook().text;
   style.paragraph.lineSpacing = 4;
   auto helper = JQIMRichTextHelper::shareInstance();
   auto text = helper->processCommentContent(msg->text().value_or(""), style);
