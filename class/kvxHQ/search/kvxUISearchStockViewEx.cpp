@@ -318,9 +318,10 @@ void kvxUISearchStockViewEx::sendSearch(const std::string& text, bool again) {
   d.set("Account", ns::Value("1"));
   d.set("NewMarketNo", ns::Value(nMsgType == 12035 ? "24832" : "0"));
   auto ch = kvxMoblieStockComm::getSharehqInstance();
-  if (!ch || ch->onSendDataAction("32", d, false) != 0) return;
+  if (!ch) return;
   std::weak_ptr<kvxUISearchStockViewEx> weak = std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this());
-  unsentWatch_ = kvxLinkWatch::start(ch->getSession(), [weak, text, again](kvxLinkWatch::Outcome o) {
+  auto send = [&] { return ch->onSendDataAction("32", d, false); };
+  unsentWatch_ = kvxLinkWatch::sendWatched(ch->getSession(), send, [weak, text, again](kvxLinkWatch::Outcome o) {
     auto s = weak.lock();
     if (!s || s->searchText_ != text) return;  // the text changed meanwhile
     if (o == kvxLinkWatch::Outcome::Connected) {
