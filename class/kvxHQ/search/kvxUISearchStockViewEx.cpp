@@ -9,6 +9,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxGCDDataSocket.h"
 #include "kvxLinkWatch.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -319,13 +320,18 @@ void kvxUISearchStockViewEx::sendSearch(const std::string& text, bool again) {
   d.set("NewMarketNo", ns::Value(nMsgType == 12035 ? "24832" : "0"));
   auto ch = kvxMoblieStockComm::getSharehqInstance();
   if (!ch) return;
+  const bool written = ch->onSendDataAction("32", d, false) != 0;
+  // Written onto a connection still being made, the request waits in the socket and is lost
+  // with it when that connect fails: no answer but the time-out would come. Watched like one
+  // not written, except that a connect made sends it out, so it does not go again.
+  auto socket = ch->dataSocket();
+  if (written && socket && socket->isConnected()) return;
   std::weak_ptr<kvxUISearchStockViewEx> weak = std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this());
-  auto send = [&] { return ch->onSendDataAction("32", d, false); };
-  unsentWatch_ = kvxLinkWatch::sendWatched(ch->getSession(), send, [weak, text, again](kvxLinkWatch::Outcome o) {
+  unsentWatch_ = kvxLinkWatch::start(ch->getSession(), [weak, text, again, written](kvxLinkWatch::Outcome o) {
     auto s = weak.lock();
     if (!s || s->searchText_ != text) return;  // the text changed meanwhile
     if (o == kvxLinkWatch::Outcome::Connected) {
-      if (!again) s->sendSearch(text, true);
+      if (!written && !again) s->sendSearch(text, true);
       return;
     }
     s->refreshUI(std::vector<kvxStockInfoPtr>{});
