@@ -1,6 +1,7 @@
 #pragma once
 // What became of a channel's connection, told once: for a request the channel could not write
-// (its connection was down; `onSendDataAction` answered 0). Such a request without
+// (its connection was down; `onSendDataAction` answered 0), or wrote onto a connection still
+// being made (it is lost when that connect fails). An unwritten request without
 // "kvxIphoneReSend" is dropped and would only end in the time-out answer, one with it waits for
 // the connection; either way a failed connect means no answer is coming, which the sender can
 // say at once instead of after the time-out.

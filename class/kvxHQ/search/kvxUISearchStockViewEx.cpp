@@ -320,12 +320,14 @@ void kvxUISearchStockViewEx::sendSearch(const std::string& text, bool again) {
   d.set("NewMarketNo", ns::Value(nMsgType == 12035 ? "24832" : "0"));
   auto ch = kvxMoblieStockComm::getSharehqInstance();
   if (!ch) return;
-  const bool written = ch->onSendDataAction("32", d, false) != 0;
-  // Written onto a connection still being made, the request waits in the socket and is lost
-  // with it when that connect fails: no answer but the time-out would come. Watched like one
-  // not written, except that a connect made sends it out, so it does not go again.
+  // Asked while the channel is not connected, the request is either not written or waits in
+  // the socket for the connect being made, and is lost with it when that connect fails: no
+  // answer but the time-out would come. Both are watched; a connect made sends only the one
+  // not written again (the other goes out on it by itself).
   auto socket = ch->dataSocket();
-  if (written && socket && socket->isConnected()) return;
+  const bool connected = socket && socket->isConnected();
+  const bool written = ch->onSendDataAction("32", d, false) != 0;
+  if (written && connected) return;
   std::weak_ptr<kvxUISearchStockViewEx> weak = std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this());
   unsentWatch_ = kvxLinkWatch::start(ch->getSession(), [weak, text, again, written](kvxLinkWatch::Outcome o) {
     auto s = weak.lock();
