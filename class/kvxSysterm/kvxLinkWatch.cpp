@@ -32,6 +32,14 @@ std::shared_ptr<kvxLinkWatch> kvxLinkWatch::start(int64_t sessionBit, std::funct
   return w;
 }
 
+std::shared_ptr<kvxLinkWatch> kvxLinkWatch::sendWatched(int64_t sessionBit, const std::function<uint64_t()>& send,
+                                                        std::function<void(Outcome)> done) {
+  auto w = start(sessionBit, std::move(done));
+  if (send() == 0) return w;
+  w->cancel();  // written: its answer comes the usual way
+  return nullptr;
+}
+
 kvxLinkWatch::~kvxLinkWatch() { cancel(); }
 
 void kvxLinkWatch::cancel() {

@@ -1,6 +1,7 @@
 #pragma once
 // What became of a channel's connection, told once: for a request the channel could not write
-// (its connection was down; `onSendDataAction` answered 0). Such a request without
+// (its connection was down; `onSendDataAction` answered 0), or wrote onto a connection still
+// being made (it is lost when that connect fails). An unwritten request without
 // "kvxIphoneReSend" is dropped and would only end in the time-out answer, one with it waits for
 // the connection; either way a failed connect means no answer is coming, which the sender can
 // say at once instead of after the time-out.
@@ -24,6 +25,13 @@ class kvxLinkWatch : public std::enable_shared_from_this<kvxLinkWatch> {
  public:
   enum class Outcome { Connected, Failed };
   static std::shared_ptr<kvxLinkWatch> start(int64_t sessionBit, std::function<void(Outcome)> done);
+  // Sends with the watch already listening, so a connect that fails while send() is still
+  // under way (on the socket's thread) is not missed. send() returns what onSendDataAction
+  // does; the watch is returned only when the request was not written (0), else nullptr.
+  //   watch_ = kvxLinkWatch::sendWatched(comm->getSession(),
+  //                                      [&] { return comm->onSendDataAction("32", d, false); }, done);
+  static std::shared_ptr<kvxLinkWatch> sendWatched(int64_t sessionBit, const std::function<uint64_t()>& send,
+                                                   std::function<void(Outcome)> done);
   ~kvxLinkWatch();
   kvxLinkWatch(const kvxLinkWatch&) = delete;
   kvxLinkWatch& operator=(const kvxLinkWatch&) = delete;

@@ -171,10 +171,10 @@ void kvxPushDataObj::kvxRequestUniqueId() {
   ns::Dictionary d;
   setKvxValue(d, ns::Value(kvxMakeReqno(*this, nkvxReqNo_)), "Reqno");
   setKvxValue(d, ns::Value("1"), "kvxIphoneReSend");
-  if (comm->onSendDataAction("44802", d, false) != 0) return;
-  // Not written: the request waits for the connection. When the connect fails the start-up
+  // Not written, the request waits for the connection. When the connect fails the start-up
   // need not wait for an answer that cannot come; a later answer still stores the id.
-  uniqueIdWatch_ = kvxLinkWatch::start(comm->getSession(), [](kvxLinkWatch::Outcome o) {
+  auto send = [&] { return comm->onSendDataAction("44802", d, false); };
+  uniqueIdWatch_ = kvxLinkWatch::sendWatched(comm->getSession(), send, [](kvxLinkWatch::Outcome o) {
     if (o == kvxLinkWatch::Outcome::Failed)
       ns::NotificationCenter::defaultCenter().postNotificationName(KVX_OnInitFinish, ns::Value("KVXOnInitReqUniqueId"));
   });

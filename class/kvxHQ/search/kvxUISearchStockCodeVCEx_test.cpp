@@ -193,7 +193,8 @@ TEST_F(SearchScreenTest, ASearchWithoutResultSaysSo) {
   EXPECT_TRUE(v->pNoResultLabel->isHidden());
 }
 
-// A server that cannot be reached: the search cannot be written, the connect fails, and the
+// A server that cannot be reached: the search is not written or waits on the connect being
+// made (whichever the channel's first connect has come to), the connect fails, and the
 // list says there is no match within a few seconds of the test clock instead of staying blank
 // (the channel's time-out would be half a minute).
 TEST_F(SearchScreenTest, ADeadServerSaysNoMatch) {
@@ -219,6 +220,31 @@ TEST_F(SearchScreenTest, ADeadServerSaysNoMatch) {
   EXPECT_TRUE(v->pNoResultLabel->isHidden());
   type(*vc, "海岳");
   ASSERT_TRUE(toldWithin(5));
+}
+
+// A search asked while the channel's first connect is still being made (the screen's opening
+// starts it, nothing waits for it) goes out once: written onto the connection being made, the
+// connect that is made sends it, and no second copy follows.
+TEST_F(SearchScreenTest, ASearchAskedWhileTheChannelConnectsGoesOnce) {
+  kvxRegisterStockSearchScreens();
+  auto vc = std::dynamic_pointer_cast<kvxUISearchStockCodeVCEx>(kvxMakeScreen("kvxUISearchStockCodeVCEx"));
+  ASSERT_TRUE(vc);
+  kvxSetScreenMsgType(vc, 12057);
+  nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  ui::setRootViewController(*screen.window, nav);
+  nav->pushViewController(vc, false);
+  screen.window->layoutIfNeeded();
+  auto v = vc->pSearchStockView;
+  ASSERT_TRUE(v);
+  vc->pTextField->setText("600001");
+  v->RequestStock("600001");
+  ASSERT_TRUE(until([&] { return !v->pStockArray.empty() && v->pStockArray[0]->stockCode() == "600001"; }));
+  ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getSharehqInstance()));
+  screen.driver.settle();
+  size_t asked = 0;
+  for (const auto& r : sim.requests(32)) asked += r.field("StockCode") == "600001";
+  EXPECT_EQ(asked, 1u);
+  EXPECT_TRUE(v->pNoResultLabel->isHidden());
 }
 
 TEST_F(SearchScreenTest, HistoryIsNewestFirstUniqueAndAtMostTwenty) {

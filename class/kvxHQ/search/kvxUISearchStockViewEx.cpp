@@ -9,6 +9,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxGCDDataSocket.h"
 #include "kvxLinkWatch.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -322,13 +323,21 @@ void kvxUISearchStockViewEx::sendSearch(const std::string& text, bool again) {
   d.set("Account", ns::Value("1"));
   d.set("NewMarketNo", ns::Value(nMsgType == 12035 ? "24832" : "0"));
   auto ch = kvxMoblieStockComm::getSharehqInstance();
-  if (!ch || ch->onSendDataAction("32", d, false) != 0) return;
+  if (!ch) return;
+  // Asked while the channel is not connected, the request is either not written or waits in
+  // the socket for the connect being made, and is lost with it when that connect fails: no
+  // answer but the time-out would come. Both are watched; a connect made sends only the one
+  // not written again (the other goes out on it by itself).
+  auto socket = ch->dataSocket();
+  const bool connected = socket && socket->isConnected();
+  const bool written = ch->onSendDataAction("32", d, false) != 0;
+  if (written && connected) return;
   std::weak_ptr<kvxUISearchStockViewEx> weak = std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this());
-  unsentWatch_ = kvxLinkWatch::start(ch->getSession(), [weak, text, again](kvxLinkWatch::Outcome o) {
+  unsentWatch_ = kvxLinkWatch::start(ch->getSession(), [weak, text, again, written](kvxLinkWatch::Outcome o) {
     auto s = weak.lock();
     if (!s || s->searchText_ != text) return;  // the text changed meanwhile
     if (o == kvxLinkWatch::Outcome::Connected) {
-      if (!again) s->sendSearch(text, true);
+      if (!written && !again) s->sendSearch(text, true);
       return;
     }
     s->refreshUI(std::vector<kvxStockInfoPtr>{});

@@ -90,6 +90,9 @@ TEST_F(TSales, TheLatestDayThenTheDayBeforeEachWithItsPill) {
   EXPECT_EQ(cell->buyLabel()->text(), first[0]["list"].array()[0]["buy"].stringValue());
   EXPECT_TRUE(wtSameColour(cell->jingeLabel()->textColor(), TSalesChangeHex(zdf)));
   // The last branch's first stock came without a change: "0.00%" in grey, written in.
+  // Scrolling there may reach the end, which starts the load-more: its answer is held, so
+  // the one page asked for is the one looked at below, never a second one started meanwhile.
+  auto more = sim.httpRoutes().hold(kvxsim::kSimWinnersSalesPath);
   const int64_t last = static_cast<int64_t>(first.size()) - 1;
   t.scrollToRowAtIndexPath({last, 0}, ui::TableViewScrollPosition::Middle, false);
   driver->settle();
@@ -100,10 +103,17 @@ TEST_F(TSales, TheLatestDayThenTheDayBeforeEachWithItsPill) {
   for (auto* l : {cell->zdfLabel(), cell->buyLabel(), cell->sellLabel(), cell->jingeLabel()})
     EXPECT_TRUE(wtSameColour(l->textColor(), "6a6a6a"));
 
-  // Load-more sends the last reply's date and appends the day before, pill and all.
+  // Reaching the end loads more: it sends the last reply's date and appends the day before,
+  // pill and all.
   ASSERT_TRUE(vc->refreshFooter());
-  vc->refreshFooter()->beginRefreshing();
+  t.setContentOffset({0, t.contentSize().height + t.contentInset().bottom - t.bounds().height()});
+  driver->settle();
+  EXPECT_TRUE(vc->refreshFooter()->isRefreshing());
+  vc->refreshFooter()->beginRefreshing();  // a tap meanwhile asks nothing more
+  ASSERT_TRUE(sim.waitForHeld(kvxsim::kSimWinnersSalesPath, 1, std::chrono::seconds(10)));
+  more.release();
   ASSERT_TRUE(served(*vc, 2));
+  EXPECT_EQ(requests(kvxsim::kSimWinnersSalesPath), 2u);
   EXPECT_EQ(recorded(kvxsim::kSimWinnersSalesPath)[1].value("date"), days[0]);
   const ns::Array second = day(days[0]);
   ASSERT_EQ(vc->arraySection().size(), first.size() + second.size());

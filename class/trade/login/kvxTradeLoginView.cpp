@@ -410,13 +410,13 @@ void kvxTradeLoginView::sendLogin(const std::string& function, const ns::Diction
   unsentWatch_.reset();
   ns::Dictionary d = request;
   if (again) d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
-  if (trade->onSendDataAction(function, d, false) != 0) return;
-  // Not written: the connection is down and the channel drops the request. Once the connect
+  // Not written, the connection is down and the channel drops the request. Once the connect
   // is made it goes once more; when the connect fails no answer comes, and the user is told
   // now in the channel's words instead of by the time-out half a minute later.
   std::weak_ptr<kvxTradeLoginView> weak = self();
   const int32_t reqno = nkvxReqNo;
-  unsentWatch_ = kvxLinkWatch::start(trade->getSession(), [weak, function, request, again, reqno](kvxLinkWatch::Outcome o) {
+  auto send = [&] { return trade->onSendDataAction(function, d, false); };
+  unsentWatch_ = kvxLinkWatch::sendWatched(trade->getSession(), send, [weak, function, request, again, reqno](kvxLinkWatch::Outcome o) {
     auto s = weak.lock();
     if (!s || s->nkvxReqNo != reqno) return;  // a newer request or an answer came meanwhile
     if (o == kvxLinkWatch::Outcome::Connected) {

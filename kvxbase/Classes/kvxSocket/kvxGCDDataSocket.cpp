@@ -198,11 +198,13 @@ void kvxGCDDataSocket::setSessionFlagValue(uint32_t v, bool notify) {
   sessionflag_.store(v);
   if (!notify || !observing_.load() || !dataQueue_) return;
   std::weak_ptr<kvxGCDDataSocket> weak = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this());
-  auto observe = [weak] {
+  // The state as set, not as it is when the block runs: a failed connect followed at once by
+  // the reconnect must still be told as a failure (a request that was not written is lost).
+  auto observe = [weak, v] {
     auto self = weak.lock();
     if (!self || !self->observing_.load()) return;
     ns::Dictionary info{{"session", ns::Value(int64_t{self->getSession()})},
-                        {"sessionflag", ns::Value(int64_t{self->getSoketNetWorkState()})}};
+                        {"sessionflag", ns::Value(int64_t{v})}};
     gcd::async(gcd::mainQueue(), [info] {
       ns::NotificationCenter::defaultCenter().postNotificationName(kvxSocketLinkstate, ns::Value(info));
     });
