@@ -52,6 +52,8 @@ class JQIMGroupCreateTest : public GroupScreenTest {
 TEST_F(JQIMGroupCreateTest, BothTextsAreNeededAndNothingIsSentWithout) {
   loginAlice();
   auto list = push(std::make_shared<JQIMGroupListController>());
+  // The list's own request is out before the create screen's presses are counted.
+  ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() >= 1; }));
   auto create = openCreate();
   ASSERT_TRUE(create);
   EXPECT_EQ(create->navigationItem()->title, "创建群组");
