@@ -31,11 +31,6 @@ kvxOrderFormConfig mutualConfig() {
   return c;
 }
 
-// With a single lower page the page dot says nothing and floats under the page.
-void sbHideSinglePageDot(kvxMutilScrollView* pages) {
-  if (pages) pages->hidePagecontrol = pages->getPageViews().size() < 2;
-}
-
 }  // namespace
 
 std::shared_ptr<kvxSBTradeHBQRBuySellView> kvxSBTradeHBQRBuySellView::make() {
@@ -71,7 +66,6 @@ void kvxSBTradeHBQRBuySellView::build() {
 }
 
 void kvxSBTradeHBQRBuySellView::layoutControls() {
-  sbHideSinglePageDot(pMutilViews.get());
   kvxStockBuySellViewNew::layoutControls();
   // The core's rows one lower: the code goes up, the counterparty fields take the places of
   // the code, the account and the price types, the account moves beside the order button.
@@ -254,7 +248,6 @@ void kvxSBTradeQRBuySellView::build() {
 }
 
 void kvxSBTradeQRBuySellView::layoutControls() {
-  sbHideSinglePageDot(pMutilViews.get());
   kvxStockBuySellViewNew::layoutControls();
   cg::Rect code = pStockCode->frame(), account = pAccountList->frame(), type = pWTTypeList->frame();
   double h = code.size.height, gap = account.origin.y - code.origin.y - h;
