@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -107,30 +108,25 @@ std::string formatDate(Date d, std::string_view pattern, std::string_view timeZo
 }
 
 namespace {
-// A run of digits can only fill adjacent numeric fields of the pattern, so it is never longer
-// than the pattern. ICU's field arithmetic overflows on far longer runs: a fraction of seconds
-// of 35 digits or more divides by zero inside the parser (SIGFPE), and its number reader takes
-// an exponent ("678…e444…") into the same field. Such text from outside is refused first:
-// digits joined by "e" or "E" count as one run, and no run may pass 32 digits.
-bool digitRunsFit(std::string_view text, std::string_view pattern) {
-  const size_t limit = std::min<size_t>(pattern.size(), 32);
-  size_t run = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      ++run;
-    else if (c != 'e' && c != 'E')
-      run = 0;
-    if (run > limit) return false;
-  }
+// ICU's field arithmetic overflows on long runs of digits: a fraction of seconds of 35 digits
+// or more divides by zero inside the parser (SIGFPE). Its number reader takes more than plain
+// ASCII runs into one field (an exponent, "678…e444…"; any script's digits, "４４…"), so text
+// from outside is refused when it holds more than 32 digits of any script in all: no real
+// date comes near (a long written date with milliseconds and an offset has 20).
+bool digitsFit(const icu::UnicodeString& text) {
+  int digits = 0;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+    if (u_isdigit(text.char32At(i)) && ++digits > 32) return false;
   return true;
 }
 }  // namespace
 
 std::optional<Date> parseDate(std::string_view text, std::string_view pattern, std::string_view timeZone) {
-  if (text.empty() || !digitRunsFit(text, pattern)) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  if (!digitsFit(u)) return std::nullopt;
   icu::SimpleDateFormat* fmt = formatter(pattern, zoneOrDevice(timeZone));
   if (!fmt) return std::nullopt;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   icu::ParsePosition pos(0);
   UDate ms = fmt->parse(u, pos);
   if (pos.getErrorIndex() >= 0 || pos.getIndex() != u.length()) return std::nullopt;

@@ -89,6 +89,11 @@ TEST(Date, OverlongNumbersFromOutsideAreRefusedNotParsed) {
   EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + std::string(67, '4') + "+0000", wire));
   // The parser's number reader takes an exponent into the fraction: 18 digits, "e", 27 more.
   EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + std::string(15, '4') + "e" + std::string(27, '4') + "+0000", wire));
+  // Digits of other scripts are digits to the parser too: 40 full-width ones crashed it.
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "\xef\xbc\x94";  // U+FF14
+  EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + wide + "+0000", wire));
+  EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + std::string(15, '4') + wide + "+0000", wire));
   // Patterns longer than 32 letters still allow no run past 32 digits.
   const char* longPattern = "EEEE, MMMM d, yyyy 'at' HH:mm:ss.SSS zzzz";
   EXPECT_FALSE(ns::parseDate("Tuesday, January 2, 2024 at 03:04:05." + std::string(36, '4') + " GMT", longPattern));
