@@ -1,5 +1,9 @@
 #include "kvxTechDefaults.h"
 
+// Each row names only the fields it sets; the others keep their member defaults, which is
+// what the compiler would warn about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const std::vector<kvxTechDefaults>& kvxTechDefaultsTable() {
   static const std::vector<kvxTechDefaults> rows = [] {
     const std::string b = " ";
@@ -150,6 +154,7 @@ const std::vector<kvxTechDefaults>& kvxTechDefaultsTable() {
   }();
   return rows;
 }
+#pragma GCC diagnostic pop
 
 const kvxTechDefaults* kvxTechDefaultsFor(int64_t number) {
   for (const auto& row : kvxTechDefaultsTable())
