@@ -50,10 +50,8 @@ std::vector<std::shared_ptr<Pane>> klineBenchPanes(const std::shared_ptr<KLineBe
   std::vector<std::shared_ptr<Pane>> panes;
   for (int64_t n : kKLineBenchNumbers) {
     auto p = kvxHqBaseView::create<Pane>();
-    if constexpr (std::is_same_v<Pane, kvxTechObj>)
-      p->setTechView(std::static_pointer_cast<kvxTechObjDelegate>(owner));
-    else
-      p->setTechView(std::static_pointer_cast<kvxTechObjNewDelegate>(owner));
+    if constexpr (std::is_same_v<Pane, kvxTechObj>) p->setTechView(std::static_pointer_cast<kvxTechObjDelegate>(owner));
+    else p->setTechView(std::static_pointer_cast<kvxTechObjNewDelegate>(owner));
     p->setKLineZhibiao(n);
     p->setKLineCellWidth(4);
     p->KLineStart = static_cast<int64_t>(owner->bars.size()) - 80;
@@ -82,22 +80,8 @@ bool klineBenchComputed(benchmark::State& state, const std::vector<std::shared_p
   return false;
 }
 
-void BM_KLineAllIndicatorsBothPanes(benchmark::State& state) {
-  auto owner = klineBenchBars();
-  auto older = klineBenchPanes<kvxTechObj>(owner);
-  auto newer = klineBenchPanes<kvxTechObjNew>(owner);
-  for (auto _ : state) {
-    for (auto& p : older) p->CalculateValue();
-    for (auto& p : newer) p->CalculateValue();
-    benchmark::DoNotOptimize(newer.back()->ayParamsValue.data());
-    if (!klineBenchComputed(state, older, 21) || !klineBenchComputed(state, newer, 23)) break;
-  }
-}
-BENCHMARK(BM_KLineAllIndicatorsBothPanes)->Unit(benchmark::kMillisecond);
-
-// The same over 1,000, 10,000 and 100,000 bars; `s_per_bar` (seconds a bar) should stay about the same.
-void BM_KLineAllIndicatorsByBars(benchmark::State& state) {
-  const size_t n = static_cast<size_t>(state.range(0));
+// Every indicator of both pane classes over n bars, computed each iteration.
+void klineBenchAllIndicators(benchmark::State& state, size_t n) {
   auto owner = klineBenchBars(n);
   auto older = klineBenchPanes<kvxTechObj>(owner);
   auto newer = klineBenchPanes<kvxTechObjNew>(owner);
@@ -107,8 +91,18 @@ void BM_KLineAllIndicatorsByBars(benchmark::State& state) {
     benchmark::DoNotOptimize(newer.back()->ayParamsValue.data());
     if (!klineBenchComputed(state, older, 21, n) || !klineBenchComputed(state, newer, 23, n)) break;
   }
-  state.counters["s_per_bar"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                                benchmark::Counter::kInvert);
+}
+
+void BM_KLineAllIndicatorsBothPanes(benchmark::State& state) { klineBenchAllIndicators(state, 10000); }
+BENCHMARK(BM_KLineAllIndicatorsBothPanes)->Unit(benchmark::kMillisecond);
+
+// The same over 1,000, 10,000 and 100,000 bars; `s_per_bar` (seconds a bar) should stay about
+// the same.
+void BM_KLineAllIndicatorsByBars(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  klineBenchAllIndicators(state, n);
+  state.counters["s_per_bar"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_KLineAllIndicatorsByBars)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -41,10 +41,11 @@ kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t reserve) {
 }
 }  // namespace
 
-// The loops twice: for the baseline processor, and for one with AVX2, whose divisions of
-// four doubles cost what two do on the baseline and whose truncation is one instruction. The
-// same operations in the same order (no contraction into fused multiply-adds), so both give
-// the same values bit for bit; the functions of the headers above keep the baseline's code.
+// The loops twice: for the baseline processor, and for one with AVX2, where the compiler's
+// loops take four doubles an instruction and a truncation is one instruction instead of a
+// sequence. The same operations in the same order (no fused multiply-adds), so both give the
+// same values bit for bit. The headers' inline code, included above, stays the baseline's:
+// no AVX2 instruction reaches a baseline caller through a shared copy of it.
 namespace kvxTechLoopsBase {
 #include "kvxTechIndicatorLoops.inc"
 }  // namespace kvxTechLoopsBase
@@ -94,37 +95,43 @@ float kvxTechSMA(float x, float n, float m, float p) { return kvxTechLoopsBase::
 void kvxTechUseBaselineLoops(bool only) { g_indBaselineOnly.store(only, std::memory_order_relaxed); }
 
 #ifdef KVX_TECH_WIDE_LOOPS
-#define KVX_TECH_LOOP(name, params, args) \
-  void name params {                        \
-    if (indWide())                          \
-      kvxTechLoopsWide::name args;          \
-    else                                    \
-      kvxTechLoopsBase::name args;          \
+#define KVX_TECH_LOOP(name, params, args)       \
+  void name params {                            \
+    if (indWide()) kvxTechLoopsWide::name args; \
+    else kvxTechLoopsBase::name args;           \
   }
 #else
 #define KVX_TECH_LOOP(name, params, args) \
   void name params { kvxTechLoopsBase::name args; }
 #endif
-KVX_TECH_LOOP(kvxTechMA, (const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume, kvxTechLines& out), (s, set, ofVolume, out))
-KVX_TECH_LOOP(kvxTechMACD, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechDMA, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechTRIX, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechBOLL, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechBIAS, (const kvxTechSeries& s, const kvxtechParamSet& set, bool newerPane, kvxTechLines& out), (s, set, newerPane, out))
-KVX_TECH_LOOP(kvxTechKDJ, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechRSI, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechWR, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechCCI, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechROC, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechDMI, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechSAR, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechASI, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechEMV, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechBRAR, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechCR, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechVR, (const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out), (s, set, lDiv, out))
-KVX_TECH_LOOP(kvxTechOBV, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
-KVX_TECH_LOOP(kvxTechWVAD, (const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out), (s, set, lDiv, out))
+// Most take the bars, a parameter set and the lines.
+#define KVX_TECH_PLAIN(name) \
+  KVX_TECH_LOOP(name, (const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out), (s, set, out))
+KVX_TECH_LOOP(kvxTechMA, (const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume, kvxTechLines& out),
+              (s, set, ofVolume, out))
+KVX_TECH_PLAIN(kvxTechMACD)
+KVX_TECH_PLAIN(kvxTechDMA)
+KVX_TECH_PLAIN(kvxTechTRIX)
+KVX_TECH_PLAIN(kvxTechBOLL)
+KVX_TECH_LOOP(kvxTechBIAS, (const kvxTechSeries& s, const kvxtechParamSet& set, bool newerPane, kvxTechLines& out),
+              (s, set, newerPane, out))
+KVX_TECH_PLAIN(kvxTechKDJ)
+KVX_TECH_PLAIN(kvxTechRSI)
+KVX_TECH_PLAIN(kvxTechWR)
+KVX_TECH_PLAIN(kvxTechCCI)
+KVX_TECH_PLAIN(kvxTechROC)
+KVX_TECH_PLAIN(kvxTechDMI)
+KVX_TECH_PLAIN(kvxTechSAR)
+KVX_TECH_PLAIN(kvxTechASI)
+KVX_TECH_PLAIN(kvxTechEMV)
+KVX_TECH_PLAIN(kvxTechBRAR)
+KVX_TECH_PLAIN(kvxTechCR)
+KVX_TECH_LOOP(kvxTechVR, (const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out),
+              (s, set, lDiv, out))
+KVX_TECH_PLAIN(kvxTechOBV)
+KVX_TECH_LOOP(kvxTechWVAD, (const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out),
+              (s, set, lDiv, out))
 KVX_TECH_LOOP(kvxTechDDX, (const kvxTechSeries& s, kvxTechLines& out), (s, out))
 KVX_TECH_LOOP(kvxTechDDY, (const kvxTechSeries& s, kvxTechLines& out), (s, out))
+#undef KVX_TECH_PLAIN
 #undef KVX_TECH_LOOP
