@@ -508,7 +508,7 @@ uint64_t kvxGCDDataSocket::onSendData(const ns::Value&, const std::string& strde
                                   ";info=发送请求失败;action=" + std::to_string(f.action) + ";" + f.error);
     return 0;
   }
-  trace("准备发送请求;");
+  if (ns::logEnabled(0x20)) trace("准备发送请求;");
   uint64_t tag = SendDataToSocket(f.frame, f.resend, f.writeTimeOut ? *f.writeTimeOut : -1);
   if (tag != 0 && f.showProcess) {
     if (auto d = delegate()) d->kvxSendData();
@@ -699,8 +699,10 @@ bool kvxGCDDataSocket::receiveFrame(const uint8_t* frame, size_t n, int64_t tag)
     case kvxUnitStatus::Answer:
       break;
   }
-  trace("收到接入数据;action=" + std::to_string(u.action) + ";recvTag=" + std::to_string(tag) +
-        ";len=" + std::to_string(n));
+  // The line is built only when it is logged: every answer passes here on its way.
+  if (ns::logEnabled(0x20))
+    trace("收到接入数据;action=" + std::to_string(u.action) + ";recvTag=" + std::to_string(tag) +
+          ";len=" + std::to_string(n));
   SendMessageEvent(4, std::move(u.unit));
   return true;
 }
