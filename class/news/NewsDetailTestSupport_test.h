@@ -115,14 +115,16 @@ class NewsDetailFixture : public ::testing::Test {
     if (!needsEngine()) page->WebView()->setHeadless(true);
     return page;
   }
-  // Waits until the page's load ended and its loading view went.
-  static bool loaded(ZWebDetailController& page, double seconds = 20) {
+  // Waits until the page's load ended and its loading view went. The bounds are met only by
+  // a failing case: a page's first load in the engine took over 20 s on two cores that a
+  // busy loop and a second engine program shared.
+  static bool loaded(ZWebDetailController& page, double seconds = 60) {
     return web::WebView::waitFor(
         [&] { return page.zload() && page.zload()->isHidden() && page.WebView() && !page.WebView()->isLoading(); },
         seconds);
   }
   // Waits until the pages of a server reported n calls of a function.
-  static bool reported(const kvxsim::NewsPages& pages, const std::string& fn, size_t n = 1, double seconds = 20) {
+  static bool reported(const kvxsim::NewsPages& pages, const std::string& fn, size_t n = 1, double seconds = 60) {
     return web::WebView::waitFor([&] { return pages.calls(fn).size() >= n; }, seconds);
   }
   // The requests a server's routes saw of a path (the whole target kept).

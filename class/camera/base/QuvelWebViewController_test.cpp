@@ -262,7 +262,9 @@ struct ContainerOn : ScreenTest {
     ScreenTest::TearDown();
   }
   std::string site() const { return "http://" + sim.address(); }
-  bool until(const std::function<bool()>& pred, double seconds = 10) { return screen->until(pred, seconds); }
+  // Met only by a failing case: the engine's first load took over 10 s on two cores that a
+  // busy loop and a second engine program shared.
+  bool until(const std::function<bool()>& pred, double seconds = 30) { return screen->until(pred, seconds); }
   bool loaded(const std::string& title) {
     return until([&] { return !page->webView()->isLoading() && page->webView()->title() == title; });
   }
