@@ -164,48 +164,67 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
   std::vector<Node> nodes;
   nodes.reserve(rows.size());
   std::vector<size_t> top;
-  std::unordered_map<std::string, std::vector<size_t>> byId;
+  // An id's nodes in the order made: the first, and any more (ids are unique as a rule). The
+  // ids are the rows' own texts, which outlive the build.
+  struct Nodes {
+    size_t first;
+    std::vector<size_t> more;
+  };
+  std::unordered_map<std::string_view, Nodes> byId;
+  byId.reserve(rows.size());
   ns::Array system;
   system.reserve(rows.size());
   const int32_t needed = std::max({nMenuIDIndex, nMenuNameIndex, nParentIDIndex, nMarketIndex, nMenuType});
 
-  // The first node in depth-first order among those of an id (ids are unique as a rule).
-  auto firstDepthFirst = [&](const std::vector<size_t>& candidates) -> size_t {
-    if (candidates.size() == 1) return candidates.front();
+  // The first node in depth-first order among those of an id.
+  auto firstDepthFirst = [&](const Nodes& of) -> size_t {
+    if (of.more.empty()) return of.first;
     std::vector<size_t> stack(top.rbegin(), top.rend());
     while (!stack.empty()) {
       size_t n = stack.back();
       stack.pop_back();
-      for (size_t c : candidates)
+      if (n == of.first) return n;
+      for (size_t c : of.more)
         if (c == n) return n;
       for (auto it = nodes[n].children.rbegin(); it != nodes[n].children.rend(); ++it) stack.push_back(*it);
     }
-    return candidates.front();
+    return of.first;
   };
+  const std::string_view look = tablet ? "KVXMenuCellColor.png|KVXMenuSelect.png|" : "26,26,26||";
+  std::string param;
   // Level of the parent: true when it is a top-level entry.
   for (const auto& row : rows) {
     if (row.size() <= static_cast<size_t>(needed)) continue;
     const std::string& id = column(row, nMenuIDIndex);
     const std::string& type = column(row, nMenuType);
     const int32_t t = ns::textIntValue(type);
-    std::string param, order = column(row, nMenuPaixu);
+    std::string_view order = column(row, nMenuPaixu);
+    param.clear();
     if (t == 20193 || t == 20198 || t == 60) {
-      param = std::to_string(t == 20193 ? 3202 : t == 20198 ? 3203 : 3204) + "#" + type;
+      param += t == 20193 ? "3202" : t == 20198 ? "3203" : "3204";
       if (order.empty()) order = "18";
     } else {
-      param = column(row, nMarketIndex) + "#" + type;
+      param += column(row, nMarketIndex);
     }
-    std::string data = id + "|" + column(row, nMenuNameIndex) + "|3201|" + param + "|" + order + "|||||" +
-                       (tablet ? "KVXMenuCellColor.png|KVXMenuSelect.png|" : "26,26,26||") +
-                       (row.size() > 7 ? column(row, 6) : std::string()) + "|" +
-                       (row.size() > 8 ? column(row, 7) : std::string()) + "|" + column(row, nShowFlag);
+    param += '#';
+    param += type;
+    const std::string& name = column(row, nMenuNameIndex);
+    const std::string_view six = row.size() > 7 ? std::string_view(column(row, 6)) : std::string_view();
+    const std::string_view seven = row.size() > 8 ? std::string_view(column(row, 7)) : std::string_view();
+    const std::string& flag = column(row, nShowFlag);
+    std::string data;
+    data.reserve(id.size() + name.size() + param.size() + order.size() + look.size() + six.size() + seven.size() +
+                 flag.size() + 16);
+    data.append(id).append("|").append(name).append("|3201|").append(param).append("|").append(order);
+    data.append("|||||").append(look).append(six).append("|").append(seven).append("|").append(flag);
     system.push_back(ns::Value(data));
 
     Node node;
+    node.d.reserve(6);  // these four, a level, children
     node.d.set("Image", ns::Value(id));
     node.d.set("Show", ns::Value("1"));
     node.d.set("Expanded", ns::Value("0"));
-    node.d.set("MenuData", ns::Value(data));
+    node.d.set("MenuData", ns::Value(std::move(data)));
     const std::string& parent = column(row, nParentIDIndex);
     if (ns::textIntValue(parent) == 0) {
       node.top = true;
@@ -220,7 +239,8 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
       nodes.push_back(std::move(node));
       nodes[p].children.push_back(nodes.size() - 1);
     }
-    byId[id].push_back(nodes.size() - 1);
+    auto [at, added] = byId.try_emplace(id, Nodes{nodes.size() - 1, {}});
+    if (!added) at->second.more.push_back(nodes.size() - 1);
   }
   // Children are always made after their parents: build the dictionaries from the end.
   std::vector<ns::Value> built(nodes.size());
