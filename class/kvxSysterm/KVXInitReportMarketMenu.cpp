@@ -1,5 +1,7 @@
 #include "KVXInitReportMarketMenu.h"
 
+#include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -164,31 +166,38 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
   std::vector<Node> nodes;
   nodes.reserve(rows.size());
   std::vector<size_t> top;
-  // An id's nodes in the order made: the first, and any more (ids are unique as a rule). The
-  // ids are the rows' own texts, which outlive the build.
-  struct Nodes {
-    size_t first;
-    std::vector<size_t> more;
+  // Ids to their first node, in a table open-addressed by the id's hash (ids are the rows'
+  // own texts, which outlive the build); the later nodes of an id (ids are unique as a rule)
+  // follow the first in made order through sameNext.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<std::string_view> idOf;
+  std::vector<size_t> sameNext;
+  idOf.reserve(rows.size());
+  sameNext.reserve(rows.size());
+  size_t slotCount = 16;
+  while (slotCount < rows.size() * 2) slotCount *= 2;
+  std::vector<size_t> slots(slotCount, kNone);
+  auto slotOf = [&](std::string_view id) -> size_t& {
+    size_t h = std::hash<std::string_view>{}(id) & (slotCount - 1);
+    while (slots[h] != kNone && idOf[slots[h]] != id) h = (h + 1) & (slotCount - 1);
+    return slots[h];
   };
-  std::unordered_map<std::string_view, Nodes> byId;
-  byId.reserve(rows.size());
   ns::Array system;
   system.reserve(rows.size());
   const int32_t needed = std::max({nMenuIDIndex, nMenuNameIndex, nParentIDIndex, nMarketIndex, nMenuType});
 
   // The first node in depth-first order among those of an id.
-  auto firstDepthFirst = [&](const Nodes& of) -> size_t {
-    if (of.more.empty()) return of.first;
+  auto firstDepthFirst = [&](size_t first) -> size_t {
+    if (sameNext[first] == kNone) return first;
     std::vector<size_t> stack(top.rbegin(), top.rend());
     while (!stack.empty()) {
       size_t n = stack.back();
       stack.pop_back();
-      if (n == of.first) return n;
-      for (size_t c : of.more)
+      for (size_t c = first; c != kNone; c = sameNext[c])
         if (c == n) return n;
       for (auto it = nodes[n].children.rbegin(); it != nodes[n].children.rend(); ++it) stack.push_back(*it);
     }
-    return of.first;
+    return first;
   };
   const std::string_view look = tablet ? "KVXMenuCellColor.png|KVXMenuSelect.png|" : "26,26,26||";
   std::string param;
@@ -231,16 +240,25 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
       nodes.push_back(std::move(node));
       top.push_back(nodes.size() - 1);
     } else {
-      auto it = byId.find(parent);
+      const size_t first = slotOf(parent);
       // A parent not yet in the tree leaves the row out of it.
-      if (it == byId.end()) continue;
-      size_t p = firstDepthFirst(it->second);
+      if (first == kNone) continue;
+      size_t p = firstDepthFirst(first);
       node.d.set("Level", ns::Value(nodes[p].top ? "1" : "2"));
       nodes.push_back(std::move(node));
       nodes[p].children.push_back(nodes.size() - 1);
     }
-    auto [at, added] = byId.try_emplace(id, Nodes{nodes.size() - 1, {}});
-    if (!added) at->second.more.push_back(nodes.size() - 1);
+    const size_t made = nodes.size() - 1;
+    idOf.push_back(id);
+    sameNext.push_back(kNone);
+    size_t& slot = slotOf(id);
+    if (slot == kNone) {
+      slot = made;
+    } else {
+      size_t last = slot;
+      while (sameNext[last] != kNone) last = sameNext[last];
+      sameNext[last] = made;
+    }
   }
   // Children are always made after their parents: build the dictionaries from the end.
   std::vector<ns::Value> built(nodes.size());

@@ -97,6 +97,13 @@ constexpr auto kPlainTextByte = [] {
   plain['\t'] = plain['\n'] = true;
   return plain;
 }();
+// Where the run of such plain bytes from at ends.
+size_t plainRunEnd(std::string_view s, size_t at) {
+  const char* p = s.data() + at;
+  const char* const end = s.data() + s.size();
+  while (p != end && kPlainTextByte[static_cast<unsigned char>(*p)]) ++p;
+  return static_cast<size_t>(p - s.data());
+}
 bool xmlWritableText(std::string_view s) {
   const size_t plain = plainAsciiPrefix(s);
   if (plain == s.size()) return true;
@@ -747,11 +754,9 @@ class PlainXmlScanner {
     size_t from = at_;
     bool escaped = false;
     while (at_ < s_.size()) {
+      at_ = plainRunEnd(s_, at_);
+      if (at_ == s_.size()) break;
       const unsigned char c = static_cast<unsigned char>(s_[at_]);
-      if (kPlainTextByte[c]) {
-        ++at_;
-        continue;
-      }
       if (c == '<') break;
       if (c == '&') {
         if (!escaped) scratch.clear();
@@ -991,11 +996,9 @@ bool plistPruned(const Value& v, PlistFormat format, int depth, const std::strin
 bool xmlEscaped(std::string& out, std::string_view s) {
   size_t from = 0, i = 0;
   while (i < s.size()) {
+    i = plainRunEnd(s, i);
+    if (i == s.size()) break;
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (kPlainTextByte[c]) {
-      ++i;
-      continue;
-    }
     if (c >= 0x80) {
       if (!xmlCharRun(s, i)) return false;
       continue;
@@ -1799,7 +1802,17 @@ std::optional<Data> plistToBinary(const Value& v) {
 
 bool writePlistFile(const std::string& path, const Value& v, PlistFormat format, bool atomically,
                     std::vector<std::string>* leftOut) {
-  std::string doc;
+  // The thread's document buffer stays between writes (up to a few megabytes): a large list
+  // written again, as the market menu is, then takes no new memory, and no large block is
+  // freed, which would make the allocator sweep every small free block.
+  thread_local std::string kept;
+  std::string doc = std::move(kept);
+  struct Keep {
+    std::string& doc;
+    ~Keep() {
+      if (doc.capacity() <= (8u << 20)) kept = std::move(doc);
+    }
+  } keep{doc};
   // The usual value has an XML form whole: checked as it is written, in one walk.
   if (format == PlistFormat::Xml && xmlDocument(v, doc)) {
     if (leftOut) leftOut->clear();
