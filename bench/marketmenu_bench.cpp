@@ -1,7 +1,8 @@
-// The start-up market menu: a 20190 answer of 5,000 rows turned into the menu tree and
-// stored as "kvxMarketMenu.plist" (goal under 50 ms), beside its anchor, the same rows
-// split and written as a plain text file; and 10,000 lookups by id in a stored menu of 200
-// entries (goal under 100 ms), beside a plain loop that finds the same ids in a vector.
+// The start-up market menu: a 20190 answer of 5,000 rows turned into the menu tree, stored
+// as "kvxMarketMenu.plist" and read back (goal under 40 ms, and linear in the rows), beside
+// its anchor, the same rows joined and written as a plain text file; and 10,000 lookups by
+// id in a stored menu of 200 entries (goal under 100 ms), beside a plain loop that finds the
+// same ids in a vector.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,9 +47,9 @@ std::vector<std::vector<std::string>> menuRows(size_t n) {
   return rows;
 }
 
-void BM_MenuAnswer5000BuiltAndStored(benchmark::State& state) {
+void menuAnswerBuiltAndStored(benchmark::State& state, size_t rowCount) {
   useScratchHome();
-  auto rows = menuRows(5000);
+  auto rows = menuRows(rowCount);
   KVXInitReportMarketMenu menu;
   menu.nParentIDIndex = 1, menu.nMenuNameIndex = 2, menu.nMenuType = 3, menu.nMarketIndex = 4, menu.nMenuPaixu = 5,
   menu.nShowFlag = 8;
@@ -66,8 +67,24 @@ void BM_MenuAnswer5000BuiltAndStored(benchmark::State& state) {
       break;
     }
   }
+  state.SetComplexityN(static_cast<int64_t>(rowCount));
 }
+
+void BM_MenuAnswer5000BuiltAndStored(benchmark::State& state) { menuAnswerBuiltAndStored(state, 5000); }
 BENCHMARK(BM_MenuAnswer5000BuiltAndStored)->Unit(benchmark::kMillisecond);
+
+// The same at other sizes: the time should grow with the rows, no faster.
+void BM_MenuAnswerRowsBuiltAndStored(benchmark::State& state) {
+  menuAnswerBuiltAndStored(state, static_cast<size_t>(state.range(0)));
+}
+BENCHMARK(BM_MenuAnswerRowsBuiltAndStored)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Anchor: the same rows joined and written as text, then read back.
 void BM_Anchor_MenuRowsAsText(benchmark::State& state) {

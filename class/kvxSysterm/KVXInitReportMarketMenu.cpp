@@ -1,5 +1,7 @@
 #include "KVXInitReportMarketMenu.h"
 
+#include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -164,63 +166,99 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
   std::vector<Node> nodes;
   nodes.reserve(rows.size());
   std::vector<size_t> top;
-  std::unordered_map<std::string, std::vector<size_t>> byId;
+  // Ids to their first node, in a table open-addressed by the id's hash (ids are the rows'
+  // own texts, which outlive the build); the later nodes of an id (ids are unique as a rule)
+  // follow the first in made order through sameNext.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<std::string_view> idOf;
+  std::vector<size_t> sameNext;
+  idOf.reserve(rows.size());
+  sameNext.reserve(rows.size());
+  size_t slotCount = 16;
+  while (slotCount < rows.size() * 2) slotCount *= 2;
+  std::vector<size_t> slots(slotCount, kNone);
+  auto slotOf = [&](std::string_view id) -> size_t& {
+    size_t h = std::hash<std::string_view>{}(id) & (slotCount - 1);
+    while (slots[h] != kNone && idOf[slots[h]] != id) h = (h + 1) & (slotCount - 1);
+    return slots[h];
+  };
   ns::Array system;
   system.reserve(rows.size());
   const int32_t needed = std::max({nMenuIDIndex, nMenuNameIndex, nParentIDIndex, nMarketIndex, nMenuType});
 
-  // The first node in depth-first order among those of an id (ids are unique as a rule).
-  auto firstDepthFirst = [&](const std::vector<size_t>& candidates) -> size_t {
-    if (candidates.size() == 1) return candidates.front();
+  // The first node in depth-first order among those of an id.
+  auto firstDepthFirst = [&](size_t first) -> size_t {
+    if (sameNext[first] == kNone) return first;
     std::vector<size_t> stack(top.rbegin(), top.rend());
     while (!stack.empty()) {
       size_t n = stack.back();
       stack.pop_back();
-      for (size_t c : candidates)
+      for (size_t c = first; c != kNone; c = sameNext[c])
         if (c == n) return n;
       for (auto it = nodes[n].children.rbegin(); it != nodes[n].children.rend(); ++it) stack.push_back(*it);
     }
-    return candidates.front();
+    return first;
   };
+  const std::string_view look = tablet ? "KVXMenuCellColor.png|KVXMenuSelect.png|" : "26,26,26||";
+  std::string param;
   // Level of the parent: true when it is a top-level entry.
   for (const auto& row : rows) {
     if (row.size() <= static_cast<size_t>(needed)) continue;
     const std::string& id = column(row, nMenuIDIndex);
     const std::string& type = column(row, nMenuType);
     const int32_t t = ns::textIntValue(type);
-    std::string param, order = column(row, nMenuPaixu);
+    std::string_view order = column(row, nMenuPaixu);
+    param.clear();
     if (t == 20193 || t == 20198 || t == 60) {
-      param = std::to_string(t == 20193 ? 3202 : t == 20198 ? 3203 : 3204) + "#" + type;
+      param += t == 20193 ? "3202" : t == 20198 ? "3203" : "3204";
       if (order.empty()) order = "18";
     } else {
-      param = column(row, nMarketIndex) + "#" + type;
+      param += column(row, nMarketIndex);
     }
-    std::string data = id + "|" + column(row, nMenuNameIndex) + "|3201|" + param + "|" + order + "|||||" +
-                       (tablet ? "KVXMenuCellColor.png|KVXMenuSelect.png|" : "26,26,26||") +
-                       (row.size() > 7 ? column(row, 6) : std::string()) + "|" +
-                       (row.size() > 8 ? column(row, 7) : std::string()) + "|" + column(row, nShowFlag);
+    param += '#';
+    param += type;
+    const std::string& name = column(row, nMenuNameIndex);
+    const std::string_view six = row.size() > 7 ? std::string_view(column(row, 6)) : std::string_view();
+    const std::string_view seven = row.size() > 8 ? std::string_view(column(row, 7)) : std::string_view();
+    const std::string& flag = column(row, nShowFlag);
+    std::string data;
+    data.reserve(id.size() + name.size() + param.size() + order.size() + look.size() + six.size() + seven.size() +
+                 flag.size() + 16);
+    data.append(id).append("|").append(name).append("|3201|").append(param).append("|").append(order);
+    data.append("|||||").append(look).append(six).append("|").append(seven).append("|").append(flag);
     system.push_back(ns::Value(data));
 
     Node node;
+    node.d.reserve(6);  // these four, a level, children
     node.d.set("Image", ns::Value(id));
     node.d.set("Show", ns::Value("1"));
     node.d.set("Expanded", ns::Value("0"));
-    node.d.set("MenuData", ns::Value(data));
+    node.d.set("MenuData", ns::Value(std::move(data)));
     const std::string& parent = column(row, nParentIDIndex);
     if (ns::textIntValue(parent) == 0) {
       node.top = true;
       nodes.push_back(std::move(node));
       top.push_back(nodes.size() - 1);
     } else {
-      auto it = byId.find(parent);
+      const size_t first = slotOf(parent);
       // A parent not yet in the tree leaves the row out of it.
-      if (it == byId.end()) continue;
-      size_t p = firstDepthFirst(it->second);
+      if (first == kNone) continue;
+      size_t p = firstDepthFirst(first);
       node.d.set("Level", ns::Value(nodes[p].top ? "1" : "2"));
       nodes.push_back(std::move(node));
       nodes[p].children.push_back(nodes.size() - 1);
     }
-    byId[id].push_back(nodes.size() - 1);
+    const size_t made = nodes.size() - 1;
+    idOf.push_back(id);
+    sameNext.push_back(kNone);
+    size_t& slot = slotOf(id);
+    if (slot == kNone) {
+      slot = made;
+    } else {
+      size_t last = slot;
+      while (sameNext[last] != kNone) last = sameNext[last];
+      sameNext[last] = made;
+    }
   }
   // Children are always made after their parents: build the dictionaries from the end.
   std::vector<ns::Value> built(nodes.size());

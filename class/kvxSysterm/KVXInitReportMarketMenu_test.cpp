@@ -1,12 +1,18 @@
 #include "KVXInitReportMarketMenu.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "SimMarketMenu.h"
 #include "device/Device.h"
 #include "foundation/AppHome.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxResourcePath.h"
 
 namespace {
 
@@ -172,6 +178,68 @@ TEST_F(MarketMenuTest, LookupsByIdInAGivenMenuFollowItAndMatchAsTheTreeIsWalked)
   EXPECT_TRUE(m.GetSubMenuById(folded, "k"));
   EXPECT_TRUE(m.GetSubMenuById(folded, "éQUIPE"));
   EXPECT_FALSE(m.GetSubMenuById(folded, "b"));
+}
+
+uint64_t storedMenuDigest(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// A large menu: 50 top entries, children under their top or its first child, every sixth row
+// of a special type, names that must be escaped, an id given twice, a row before its parent.
+std::vector<std::vector<std::string>> storedMenuLargeRows(size_t n) {
+  std::vector<std::vector<std::string>> out;
+  const char* types[] = {"4353", "20193", "4609", "20198", "8449", "60"};
+  for (size_t t = 1; t <= 50 && out.size() < n; ++t) {
+    const std::string top = std::to_string(t);
+    out.push_back({top, "0", "市场" + top, "4353", "4352", top, "", "", "T"});
+    for (size_t c = 1; c < n / 50 && out.size() < n; ++c) {
+      const std::string id = top + "0" + std::to_string(c);
+      const std::string parent = c == 1 || c % 10 == 0 ? top : top + "01";
+      const std::string name = c % 7 == 0 ? "A&B <" + id + "> \"q\" 'a'\t" : "子项" + id;
+      out.push_back({id, parent, name, types[c % 6], "4608", c % 5 == 0 ? "" : std::to_string(c), "a", "b", "T"});
+    }
+  }
+  out.push_back({"101", "1", "又一个", "4609", "4608", "3", "", "", "F"});  // "101" again
+  out.push_back({"late", "nolater", "晚到", "4609", "4608", "1", "", "", "T"});
+  out.push_back({"nolater", "1", "后来", "4609", "4608", "1", "x", "y", ""});
+  return out;
+}
+
+// The stored menu's bytes stay those the app has always written (other readers and earlier
+// versions of the app read this file): each menu's length and digest were taken from the
+// writer before its speed-ups, and the file reads back as the menu built.
+TEST_F(MarketMenuTest, TheStoredFileKeepsItsBytes) {
+  KVXInitReportMarketMenu m;
+  indexed(m);
+  const auto small = rows({"1|0|自选股|20193|0|1|||T", "2|0|最近浏览|60|0|2|||T", "16|0|沪深|4353|4352|1|||T",
+                           "11|16|沪深A股|20401||1|A|1|T", "13|16|资金流向|20198|9||||T", "131|13|主力|4353|4352|2|x|y|F",
+                           "3|0|板块|20193|9|||", "31|3|行业 & 概念|4609|4608|1|||T", "32|x|孤儿|1|1|1|||",
+                           "4|0|期权|24833|24832|2|p", "5|0|<外汇>|33025|33024|3||||T"});
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;
+    bool tablet;
+    size_t size;
+    uint64_t digest;
+  } cases[] = {
+      {"a small menu", small, false, 4166, 8362843712812180826ull},
+      {"a small menu on a tablet", small, true, 4804, 14882880013243199428ull},
+      {"5,000 rows", storedMenuLargeRows(5000), false, 2081316, 1279954043012286990ull},
+      {"no rows", {}, false, 352, 10519891288148639644ull},
+  };
+  for (const auto& c : cases) {
+    const ns::Dictionary built = m.BuildMenu(c.rows, "2026&<12>", "1.00", c.tablet);
+    ASSERT_TRUE(kvxWriteToDocuments(ns::Value(built), "kvxMarketMenu.plist")) << c.what;
+    std::ifstream in(menuFile(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.size(), c.size) << c.what;
+    EXPECT_EQ(storedMenuDigest(bytes), c.digest) << c.what;
+    const auto back = kvxLoadDictionaryPlist("kvxMarketMenu");
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(*back, built) << c.what;
+  }
 }
 
 TEST(MarketMenuNames, ByTypeBits) {

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -78,6 +80,29 @@ bool validUtf8(std::string_view s) {
 bool xmlChar(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          c >= 0x10000;
+}
+// Moves at past the run of non-ASCII bytes there; false unless they are UTF-8 of XML
+// characters (a run ends at ASCII, which no UTF-8 sequence holds, so runs check alone).
+bool xmlCharRun(std::string_view s, size_t& at) {
+  const size_t run = at;
+  while (at < s.size() && static_cast<unsigned char>(s[at]) >= 0x80) ++at;
+  bool ok = true;
+  return eachUtf8(s.substr(run, at - run), [&](uint32_t u) { ok = ok && xmlChar(u); }) && ok;
+}
+// ASCII that XML text carries as it is, unescaped: printable but '<', '&' and '>', a tab, a
+// line feed.
+constexpr auto kPlainTextByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '<' && c != '&' && c != '>';
+  plain['\t'] = plain['\n'] = true;
+  return plain;
+}();
+// Where the run of such plain bytes from at ends.
+size_t plainRunEnd(std::string_view s, size_t at) {
+  const char* p = s.data() + at;
+  const char* const end = s.data() + s.size();
+  while (p != end && kPlainTextByte[static_cast<unsigned char>(*p)]) ++p;
+  return static_cast<size_t>(p - s.data());
 }
 bool xmlWritableText(std::string_view s) {
   const size_t plain = plainAsciiPrefix(s);
@@ -468,7 +493,13 @@ class XmlReader {
 // stays the one given.
 class PlistXmlBuilder {
  public:
-  PlistXmlBuilder() { stack_.reserve(32); }
+  // textsChecked: the caller hands over only texts it has found to be UTF-8 of XML
+  // characters (so without NUL), which need no second look.
+  explicit PlistXmlBuilder(bool textsChecked = false) : textsChecked_(textsChecked) {
+    stack_.reserve(32);
+    items_.reserve(64);
+    entries_.reserve(64);
+  }
 
   bool open(std::string_view tag) {
     const bool first = !started_;
@@ -504,6 +535,7 @@ class PlistXmlBuilder {
     else if (tag == "dict") k = Kind::Dict;
     else return false;
     stack_.emplace_back(k);
+    stack_.back().from = k == Kind::Array ? items_.size() : entries_.size();
     return true;
   }
 
@@ -517,7 +549,7 @@ class PlistXmlBuilder {
       return true;
     }
     if (f.kind == Kind::Key) {
-      if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
+      if (!plainText(f.text)) return false;
       Frame& up = stack_[stack_.size() - 2];
       up.key = std::move(f.text);
       up.haveKey = true;
@@ -536,9 +568,9 @@ class PlistXmlBuilder {
     if (up.kind == Kind::Plist) {
       result_ = std::move(v);
     } else if (up.kind == Kind::Array) {
-      up.array.push_back(std::move(v));
+      items_.push_back(std::move(v));
     } else {
-      up.dict.set(up.key, std::move(v));
+      entries_.emplace_back(std::move(up.key), std::move(v));
       up.haveKey = false;
     }
     return true;
@@ -568,23 +600,28 @@ class PlistXmlBuilder {
 
  private:
   enum class Kind { Plist, String, Key, Integer, Real, True, False, Date, Data, Array, Dict };
+  // A container's values wait on the builder's shared lists (items_, entries_) from the
+  // frame's place there: the container is made once, at its close, of its exact size.
   struct Frame {
     explicit Frame(Kind k) : kind(k) {}
     Kind kind;
     std::string text;    // a leaf's text
-    Array array;         // Array
-    Dictionary dict;     // Dict
+    size_t from = 0;     // Array, Dict: where its values start in items_ or entries_
     std::string key;     // Dict: the key waiting for its value
     bool haveKey = false;
     bool holds = false;  // Plist: its one value was read
   };
   static bool leaf(Kind k) { return k != Kind::Plist && k != Kind::Array && k != Kind::Dict; }
+  // A key or string the tree reader takes as it is.
+  bool plainText(const std::string& t) const {
+    return textsChecked_ || (validUtf8(t) && t.find('\0') == std::string::npos);
+  }
 
   // The value a closed element gives, or false when the tree reader would refuse it.
-  static bool valueOf(Frame& f, Value& out) {
+  bool valueOf(Frame& f, Value& out) {
     switch (f.kind) {
       case Kind::String:
-        if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
+        if (!plainText(f.text)) return false;
         out = Value(std::move(f.text));
         return true;
       case Kind::Integer: return parseXmlInteger(f.text, out);
@@ -611,24 +648,36 @@ class PlistXmlBuilder {
         out = Value(std::move(d));
         return true;
       }
-      case Kind::Array: out = Value(std::move(f.array)); return true;
-      case Kind::Dict:
+      case Kind::Array: {
+        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(f.from);
+        out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
+        items_.erase(first, items_.end());
+        return true;
+      }
+      case Kind::Dict: {
         if (f.haveKey) return false;
-        if (f.dict.size() == 1) {
-          const Value* u = f.dict.find("CF$UID");
+        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(f.from);
+        Dictionary dict(std::vector<Dictionary::Entry>(std::make_move_iterator(first), std::make_move_iterator(entries_.end())));
+        entries_.erase(first, entries_.end());
+        if (dict.size() == 1) {
+          const Value* u = dict.find("CF$UID");
           if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
             out = Value::uid(u->unsignedIntegerValue());
             return true;
           }
         }
-        out = Value(std::move(f.dict));
+        out = Value(std::move(dict));
         return true;
+      }
       default: return false;
     }
   }
 
   std::vector<Frame> stack_;
+  Array items_;                           // the values of the open arrays, innermost last
+  std::vector<Dictionary::Entry> entries_;  // the entries of the open dictionaries, the same
   Value result_;
+  const bool textsChecked_;
   bool started_ = false;  // the root element was seen
   bool ended_ = false;    // the root's value was taken
 };
@@ -648,7 +697,8 @@ class PlainXmlScanner {
     blanks();
     std::vector<std::string_view> open;
     open.reserve(32);
-    std::string text;
+    std::string scratch;
+    std::string_view text;
     while (true) {
       if (at_ >= s_.size() || s_[at_] != '<') return false;
       if (at_ + 1 < s_.size() && s_[at_ + 1] == '/') {
@@ -674,7 +724,7 @@ class PlainXmlScanner {
           open.push_back(name);
         }
       }
-      if (!characters(text) || !b_.text(text)) return false;
+      if (!characters(scratch, text) || !b_.text(text)) return false;
     }
     blanks();
     if (at_ != s_.size() || !b_.finished()) return false;
@@ -697,42 +747,47 @@ class PlainXmlScanner {
     while (at_ < s_.size() && s_[at_] >= 'a' && s_[at_] <= 'z') ++at_;
     return s_.substr(from, at_ - from);
   }
-  // The text up to the next '<', unescaped; false for what the plain form does not hold.
-  bool characters(std::string& out) {
-    out.clear();
+  // The text up to the next '<', unescaped (kept in scratch when it held an escape, else a
+  // view of the document); false for what the plain form does not hold.
+  bool characters(std::string& scratch, std::string_view& out) {
+    const size_t start = at_;
     size_t from = at_;
+    bool escaped = false;
     while (at_ < s_.size()) {
+      at_ = plainRunEnd(s_, at_);
+      if (at_ == s_.size()) break;
       const unsigned char c = static_cast<unsigned char>(s_[at_]);
       if (c == '<') break;
       if (c == '&') {
-        out.append(s_.data() + from, at_ - from);
-        if (skip("&amp;")) out += '&';
-        else if (skip("&lt;")) out += '<';
-        else if (skip("&gt;")) out += '>';
+        if (!escaped) scratch.clear();
+        escaped = true;
+        scratch.append(s_.data() + from, at_ - from);
+        if (skip("&amp;")) scratch += '&';
+        else if (skip("&lt;")) scratch += '<';
+        else if (skip("&gt;")) scratch += '>';
         else return false;
         from = at_;
         continue;
       }
-      if (c == '>' && at_ >= 2 && s_[at_ - 1] == ']' && s_[at_ - 2] == ']') return false;  // "]]>" is refused
-      if (c < 0x80) {
-        if (c < 0x20 && c != '\t' && c != '\n') return false;
+      if (c == '>') {
+        if (at_ >= 2 && s_[at_ - 1] == ']' && s_[at_ - 2] == ']') return false;  // "]]>" is refused
         ++at_;
         continue;
       }
-      // A run of other characters: well-formed UTF-8 of XML characters only.
-      const size_t run = at_;
-      while (at_ < s_.size() && static_cast<unsigned char>(s_[at_]) >= 0x80) ++at_;
-      bool ok = true;
-      if (!eachUtf8(s_.substr(run, at_ - run), [&](uint32_t u) { ok = ok && xmlChar(u); }) || !ok) return false;
+      if (c < 0x80 || !xmlCharRun(s_, at_)) return false;  // a control character, or not UTF-8 of XML
     }
-    out.append(s_.data() + from, at_ - from);
+    if (escaped) {
+      scratch.append(s_.data() + from, at_ - from);
+      out = scratch;
+    } else {
+      out = s_.substr(start, at_ - start);
+    }
     // libxml2 refuses very long texts without its huge option; those are left to it.
     return out.size() < 1000000;
   }
-
   std::string_view s_;
   size_t at_ = 0;
-  PlistXmlBuilder b_;
+  PlistXmlBuilder b_{true};
 };
 
 // The same reading from libxml2's callbacks, with no tree built. Whatever it does not take as
@@ -936,24 +991,32 @@ bool plistPruned(const Value& v, PlistFormat format, int depth, const std::strin
 // columns less the indentation (tabs counted 8, at most 8). Dates carry their fraction of a
 // second when they have one.
 
-void xmlEscaped(std::string& out, std::string_view s) {
-  size_t from = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c > '>' || (c != '&' && c != '<' && c != '>' && c != '\r')) continue;
-    const char* repl = nullptr;
-    switch (s[i]) {
+// Writes the text escaped, checking as it goes what xmlWritableText checks: false (and part
+// of it written) when XML cannot carry it.
+bool xmlEscaped(std::string& out, std::string_view s) {
+  size_t from = 0, i = 0;
+  while (i < s.size()) {
+    i = plainRunEnd(s, i);
+    if (i == s.size()) break;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      if (!xmlCharRun(s, i)) return false;
+      continue;
+    }
+    const char* repl;
+    switch (c) {
       case '&': repl = "&amp;"; break;
       case '<': repl = "&lt;"; break;
       case '>': repl = "&gt;"; break;
       case '\r': repl = "&#13;"; break;  // a reader turns a bare one into a line feed
-      default: continue;
+      default: return false;              // a control character
     }
     out.append(s.data() + from, i - from);
     out += repl;
-    from = i + 1;
+    from = ++i;
   }
   out.append(s.data() + from, s.size() - from);
+  return true;
 }
 
 void xmlReal(std::string& out, double d) {
@@ -1006,27 +1069,30 @@ void xmlInteger(std::string& out, const Value& v) {
   out += "</integer>";
 }
 
-// The value must be writable (plistWritable) as XML.
-void xmlNode(std::string& out, const Value& v, int depth) {
+// Writes the value, checking as it goes what plistWritable checks: false (and part of a
+// document written) when the value or one it holds has no XML form.
+bool xmlNode(std::string& out, const Value& v, int depth) {
+  // A text is checked as it is escaped.
+  if (depth > kMaxDepth || (!v.isText() && unwritable(v, PlistFormat::Xml))) return false;
   switch (v.type()) {
-    case Value::Type::Bool: out += v.boolValue() ? "<true/>" : "<false/>"; return;
-    case Value::Type::Integer: xmlInteger(out, v); return;
+    case Value::Type::Bool: out += v.boolValue() ? "<true/>" : "<false/>"; return true;
+    case Value::Type::Integer: xmlInteger(out, v); return true;
     case Value::Type::Double:
       out += "<real>";
       xmlReal(out, v.doubleValue());
       out += "</real>";
-      return;
+      return true;
     case Value::Type::Text:
       out += "<string>";
-      xmlEscaped(out, v.text());
+      if (!xmlEscaped(out, v.text())) return false;
       out += "</string>";
-      return;
-    case Value::Type::Data: xmlData(out, v.data(), depth); return;
+      return true;
+    case Value::Type::Data: xmlData(out, v.data(), depth); return true;
     case Value::Type::Date:
       out += "<date>";
       xmlDateText(v.date().secondsSince1970, out);
       out += "</date>";
-      return;
+      return true;
     case Value::Type::Object: {  // a UID
       out += "<dict>\n";
       out.append(static_cast<size_t>(depth + 1), '\t');
@@ -1036,46 +1102,47 @@ void xmlNode(std::string& out, const Value& v, int depth) {
       out += '\n';
       out.append(static_cast<size_t>(depth), '\t');
       out += "</dict>";
-      return;
+      return true;
     }
     case Value::Type::Array: {
       const Array& a = v.array();
       if (a.empty()) {
         out += "<array/>";
-        return;
+        return true;
       }
       out += "<array>\n";
       for (const Value& item : a) {
         out.append(static_cast<size_t>(depth + 1), '\t');
-        xmlNode(out, item, depth + 1);
+        if (!xmlNode(out, item, depth + 1)) return false;
         out += '\n';
       }
       out.append(static_cast<size_t>(depth), '\t');
       out += "</array>";
-      return;
+      return true;
     }
     case Value::Type::Dictionary: {
       const Dictionary& d = v.dictionary();
       if (d.empty()) {
         out += "<dict/>";
-        return;
+        return true;
       }
       out += "<dict>\n";
       for (const auto& [key, item] : d) {
         out.append(static_cast<size_t>(depth + 1), '\t');
         out += "<key>";
-        xmlEscaped(out, key);
+        if (!xmlEscaped(out, key)) return false;
         out += "</key>\n";
         out.append(static_cast<size_t>(depth + 1), '\t');
-        xmlNode(out, item, depth + 1);
+        if (!xmlNode(out, item, depth + 1)) return false;
         out += '\n';
       }
       out.append(static_cast<size_t>(depth), '\t');
       out += "</dict>";
-      return;
+      return true;
     }
-    case Value::Type::Null: return;
+    case Value::Type::Null: return false;
   }
+  return false;
 }
 
 // --- binary -------------------------------------------------------------------------------
@@ -1244,6 +1311,7 @@ class BinaryReader {
             !span(at, len * 2, refSize_) || !enter(index))
           return false;
         Dictionary d;
+        d.reserve(static_cast<size_t>(len));
         bool ok = true;
         std::string key;
         for (uint64_t i = 0; i < len && ok; ++i) {
@@ -1709,20 +1777,21 @@ PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Ty
 }
 
 namespace {
-// The document of a value known to be writable in XML.
-std::string xmlDocument(const Value& v) {
-  std::string out =
+// The XML document of a value; false when the value has no XML form whole.
+bool xmlDocument(const Value& v, std::string& out) {
+  out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
-  xmlNode(out, v, 0);
+  if (!xmlNode(out, v, 0)) return false;
   out += "\n</plist>\n";
-  return out;
+  return true;
 }
 }  // namespace
 
 std::optional<std::string> plistToXml(const Value& v) {
-  if (!plistWritable(v, PlistFormat::Xml, 0)) return std::nullopt;
-  return xmlDocument(v);
+  std::string out;
+  if (!xmlDocument(v, out)) return std::nullopt;
+  return out;
 }
 
 std::optional<Data> plistToBinary(const Value& v) {
@@ -1733,6 +1802,22 @@ std::optional<Data> plistToBinary(const Value& v) {
 
 bool writePlistFile(const std::string& path, const Value& v, PlistFormat format, bool atomically,
                     std::vector<std::string>* leftOut) {
+  // The thread's document buffer stays between writes (up to a few megabytes): a large list
+  // written again, as the market menu is, then takes no new memory, and no large block is
+  // freed, which would make the allocator sweep every small free block.
+  thread_local std::string kept;
+  std::string doc = std::move(kept);
+  struct Keep {
+    std::string& doc;
+    ~Keep() {
+      if (doc.capacity() <= (8u << 20)) kept = std::move(doc);
+    }
+  } keep{doc};
+  // The usual value has an XML form whole: checked as it is written, in one walk.
+  if (format == PlistFormat::Xml && xmlDocument(v, doc)) {
+    if (leftOut) leftOut->clear();
+    return writeFile(path, doc, atomically);
+  }
   Value store;
   std::vector<std::string> dropped;
   const Value* writable = writableForm(v, format, store, dropped);
@@ -1743,7 +1828,7 @@ bool writePlistFile(const std::string& path, const Value& v, PlistFormat format,
     auto bin = binaryText(*writable);
     return bin && writeFile(path, *bin, atomically);
   }
-  return writeFile(path, xmlDocument(*writable), atomically);
+  return xmlDocument(*writable, doc) && writeFile(path, doc, atomically);
 }
 
 namespace {

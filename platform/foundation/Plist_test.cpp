@@ -632,6 +632,9 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
       "<dict><key>CF$UID</key><integer>7</integer></dict>",
       "<dict><key>CF$UID</key><integer>-7</integer></dict>",
       "<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>",
+      "<dict><key>CF$UID</key><integer>1</integer><key>CF$UID</key><integer>2</integer></dict>",
+      "<array><dict><key>a</key><array><dict><key>b</key><integer>1</integer><key>a</key><dict/></dict><string>s</string>"
+      "</array><key>c</key><integer>3</integer><key>a</key><true/></dict><array><integer>1</integer></array></array>",
       "<array><date>2001-01-01T00:00:00Z</date><data> AAEC\n AwQ= </data></array>",
       "<array><string/><key>x</key></array>",
       "<dict><string>no key</string></dict>",
@@ -681,6 +684,12 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
       "<stringx>x</stringx>",
   };
   for (const char* body : bodies) expectReadAsTheTreeReads(head + body + tail, body);
+  // Past the size where a dictionary indexes its keys, with keys given again, nested.
+  std::string many = "<array><dict>";
+  for (int i = 0; i < 40; ++i)
+    many += "<key>k" + std::to_string(i % 25) + "</key>" + (i % 9 == 0 ? "<dict><key>x</key><true/></dict>" : "<integer>" + std::to_string(i) + "</integer>");
+  many += "</dict><string>after</string></array>";
+  expectReadAsTheTreeReads(head + many + tail, "forty keys, fifteen again");
 
   const char* whole[] = {
       "<string>no plist element</string>",

@@ -14,22 +14,54 @@ namespace ns {
 // ---------------------------------------------------------------- Dictionary
 
 Dictionary::Dictionary(std::initializer_list<Entry> init) {
+  entries_.reserve(init.size());
   for (const auto& e : init) set(e.first, e.second);
 }
-Dictionary::Dictionary(const Dictionary&) = default;
+
+Dictionary::Dictionary(std::vector<Entry> entries) : entries_(std::move(entries)) {
+  const size_t n = entries_.size();
+  bool repeated = false;
+  if (n <= kIndexThreshold) {
+    for (size_t i = 1; i < n && !repeated; ++i)
+      for (size_t j = 0; j < i; ++j)
+        if (entries_[i].first == entries_[j].first) {
+          repeated = true;
+          break;
+        }
+  } else {
+    index_ = std::make_unique<Index>();
+    index_->reserve(n);
+    for (size_t i = 0; i < n && !repeated; ++i) repeated = !index_->emplace(entries_[i].first, i).second;
+  }
+  if (!repeated) return;
+  // Rare: keys given twice are merged the way set() merges them.
+  std::vector<Entry> given = std::move(entries_);
+  entries_.clear();
+  index_.reset();
+  for (auto& e : given) set(e.first, std::move(e.second));
+}
+
+Dictionary::Dictionary(const Dictionary& o)
+    : entries_(o.entries_), index_(o.index_ ? std::make_unique<Index>(*o.index_) : nullptr) {}
 Dictionary::Dictionary(Dictionary&&) noexcept = default;
-Dictionary& Dictionary::operator=(const Dictionary&) = default;
+Dictionary& Dictionary::operator=(const Dictionary& o) {
+  if (this != &o) {
+    entries_ = o.entries_;
+    index_ = o.index_ ? std::make_unique<Index>(*o.index_) : nullptr;
+  }
+  return *this;
+}
 Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
 Dictionary::~Dictionary() = default;
 
 size_t Dictionary::position(std::string_view key) const {
-  if (index_.empty()) {
+  if (!index_) {
     for (size_t i = 0; i < entries_.size(); ++i)
       if (entries_[i].first == key) return i;
     return entries_.size();
   }
-  auto it = index_.find(key);
-  return it == index_.end() ? entries_.size() : it->second;
+  auto it = index_->find(key);
+  return it == index_->end() ? entries_.size() : it->second;
 }
 
 const Value* Dictionary::find(std::string_view key) const {
@@ -50,8 +82,8 @@ const Value& Dictionary::get(std::string_view key) const {
 Value& Dictionary::operator[](std::string_view key) {
   if (Value* v = find(key)) return *v;
   entries_.emplace_back(std::string(key), Value());
-  if (!index_.empty())
-    index_.emplace(entries_.back().first, entries_.size() - 1);
+  if (index_)
+    index_->emplace(entries_.back().first, entries_.size() - 1);
   else if (entries_.size() > kIndexThreshold)
     reindex();
   return entries_.back().second;
@@ -69,8 +101,10 @@ bool Dictionary::remove(std::string_view key) {
 
 void Dictionary::clear() {
   entries_.clear();
-  index_.clear();
+  index_.reset();
 }
+
+void Dictionary::reserve(size_t n) { entries_.reserve(n); }
 
 std::vector<std::string> Dictionary::keys() const {
   std::vector<std::string> k;
@@ -80,9 +114,11 @@ std::vector<std::string> Dictionary::keys() const {
 }
 
 void Dictionary::reindex() {
-  index_.clear();
+  index_.reset();
   if (entries_.size() <= kIndexThreshold) return;
-  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  index_ = std::make_unique<Index>();
+  index_->reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
 }
 
 // Equality ignores order, as the platform's dictionaries compare.

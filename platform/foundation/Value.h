@@ -56,6 +56,9 @@ class Dictionary {
   using Entry = std::pair<std::string, Value>;
   Dictionary() = default;
   Dictionary(std::initializer_list<Entry> init);
+  // The entries in their order, taken without copying; a key given again sets the value of
+  // its first entry, as set() one entry after another would.
+  explicit Dictionary(std::vector<Entry> entries);
   Dictionary(const Dictionary&);
   Dictionary(Dictionary&&) noexcept;
   Dictionary& operator=(const Dictionary&);
@@ -77,6 +80,8 @@ class Dictionary {
   void set(std::string_view key, Value v);
   bool remove(std::string_view key);
   void clear();
+  // Room for this many entries, for a builder that knows how many it adds.
+  void reserve(size_t n);
 
   std::vector<std::string> keys() const;
   using const_iterator = std::vector<Entry>::const_iterator;
@@ -96,10 +101,12 @@ class Dictionary {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  using Index = std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>;
   size_t position(std::string_view key) const;  // entries_.size() when absent
   void reindex();
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;
+  // Held apart so that the many small dictionaries stay small (and values with them).
+  std::unique_ptr<Index> index_;
 };
 
 class Value {

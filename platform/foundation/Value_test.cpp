@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,61 @@ TEST(Dictionary, LookupAcrossTheIndexThreshold) {
   ns::Dictionary copy = d;
   EXPECT_EQ(copy, d);
   EXPECT_EQ(copy.get("k2").intValue(), 2);
+}
+
+// A dictionary made of its entries at once is the one set() builds entry by entry: the same
+// keys in the same order, a key given again in its first place with its last value, on both
+// sides of the index threshold; it then grows, shrinks and copies as any other, and it keeps
+// the entries' own texts rather than copies.
+TEST(Dictionary, MadeOfItsEntriesAsSetOneByOne) {
+  std::vector<std::string> twelve, thirteen, thirty, thirtyRepeated;
+  for (int i = 0; i < 30; ++i) {
+    const std::string k = "k" + std::to_string(i);
+    if (i < 12) twelve.push_back(k);
+    if (i < 13) thirteen.push_back(k);
+    thirty.push_back(k);
+  }
+  thirtyRepeated = thirty;
+  thirtyRepeated.insert(thirtyRepeated.begin() + 5, "k0");
+  thirtyRepeated.push_back("k29");
+  thirtyRepeated.push_back("k3");
+  std::vector<std::string> twelveRepeated = twelve;
+  twelveRepeated.push_back("k11");  // thirteen given, twelve kept: under the threshold again
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"a"}, {"a", "b", "c"}, {"a", "b", "a"}, {"x", "x", "x"}, {"", "a", ""},
+      twelve, thirteen, twelveRepeated, thirty, thirtyRepeated};
+  for (const auto& keys : cases) {
+    const std::string what = std::to_string(keys.size()) + " keys from " + (keys.empty() ? "" : keys[0]);
+    std::vector<ns::Dictionary::Entry> entries;
+    ns::Dictionary bySet;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      entries.emplace_back(keys[i], ns::Value(static_cast<int>(i)));
+      bySet.set(keys[i], static_cast<int>(i));
+    }
+    ns::Dictionary whole(std::move(entries));
+    ASSERT_EQ(whole.keys(), bySet.keys()) << what;
+    for (const auto& k : keys) EXPECT_EQ(whole.get(k).intValue(), bySet.get(k).intValue()) << what << " " << k;
+    EXPECT_FALSE(whole.contains("absent")) << what;
+    const ns::Dictionary copy = whole;
+    for (int i = 0; i < 20; ++i) {
+      whole.set("n" + std::to_string(i), i);
+      bySet.set("n" + std::to_string(i), i);
+    }
+    for (const auto& k : keys) {
+      whole.remove(k);
+      bySet.remove(k);
+    }
+    ASSERT_EQ(whole.keys(), bySet.keys()) << what;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(whole.get("n" + std::to_string(i)).intValue(), i) << what;
+    // The copy made before is untouched by all of it.
+    for (const auto& k : keys) EXPECT_TRUE(copy.contains(k)) << what << " " << k;
+    EXPECT_FALSE(copy.contains("n0")) << what;
+  }
+  std::vector<ns::Dictionary::Entry> texts;
+  texts.emplace_back("t", ns::Value(std::string(100, 'x')));
+  const void* held = texts[0].second.text().data();
+  const ns::Dictionary taken(std::move(texts));
+  EXPECT_EQ(static_cast<const void*>(taken.get("t").text().data()), held);
 }
 
 }  // namespace
