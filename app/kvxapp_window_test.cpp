@@ -103,16 +103,20 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
 }
 
 // 首页's 龙虎榜, its date box, a drag on the day wheel of the date sheet, 确定; then the
-// information tab, a column's first headline and the article's 返回.
+// information tab, a column's first headline and the article's 返回. Each screen is waited
+// for by a text it shows: a day's list by its rows' codes (it empties while the day is
+// asked for), the article by its last paragraph, drawn by the web engine.
 std::vector<std::string> wheelRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "140,207", "--wait", "3"};
+  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait-for", "龙虎榜", "--tap", "140,207",
+                             "--wait-for", "上榜股票", "--wait-for", ".SH"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("winners"));
-  add({"--tap", "309,224", "--wait", "1", "--drag", "312,540,312,612", "--wait", "3"});
+  add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612", "--wait", "3"});
   add(c.at("winners-wheel"));
-  add({"--tap", "343,445", "--wait", "3"});
+  add({"--tap", "343,445", "--wait-for", ".SH"});
   add(c.at("winners-other-day"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "217,645", "--wait", "4", "--tap", "150,165", "--wait", "3"});
+  add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for", "沪深两市早盘震荡走高 银行板块领涨",
+       "--tap", "150,165", "--wait-for", "北向资金净流入"});
   add(c.at("zx-article"));
   add({"--tap", "40,118", "--wait", "2"});
   add(c.at("zx-back"));
