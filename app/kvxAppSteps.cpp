@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,7 @@ void settle() {
   ui::runLayoutPass();
 }
 
-bool findPageText(const std::string& text, cg::Rect& where, web::WebView*& page);
+std::shared_ptr<web::WebView> findPageText(const std::string& text, cg::Rect& where);
 
 // Lets the app run in short slices until a view shows the text (answers and pushes land
 // meanwhile), bounded so a route that went astray ends instead of hanging. A text waited
@@ -64,7 +65,7 @@ bool findPageText(const std::string& text, cg::Rect& where, web::WebView*& page)
 // the page taken after the text was there has come, so what follows sees it drawn.
 bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, double seconds, cg::Rect& where) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  web::WebView* page = nullptr;
+  std::shared_ptr<web::WebView> page;
   uint64_t shots = 0;
   while (p.alive()) {
     ui::runLayoutPass();
@@ -72,7 +73,7 @@ bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, doubl
       if (page->snapshotCount() > shots) return true;
     } else if (kvxFindScreenText(text, where, whole)) {
       return true;
-    } else if (!whole && findPageText(text, where, page)) {
+    } else if (!whole && (page = findPageText(text, where))) {
       if (!page->html().empty()) return true;  // headless: the page is drawn from its text
       shots = page->snapshotCount();
       page->takeSnapshot();
@@ -80,8 +81,7 @@ bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, doubl
     if (std::chrono::steady_clock::now() >= until) return false;
     p.wait(0.05);
     // The page went away meanwhile (another screen came): look again.
-    web::WebView* still = nullptr;
-    if (page && (!findPageText(text, where, still) || still != page)) page = nullptr;
+    if (page && findPageText(text, where) != page) page.reset();
   }
   return false;
 }
@@ -271,18 +271,20 @@ std::string pageText(web::WebView& w) {
   return w.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
 }
 
-// The first web view on screen whose page shows text.
-bool findPageText(const std::string& text, cg::Rect& where, web::WebView*& page) {
-  std::vector<std::pair<web::WebView*, cg::Rect>> shown;
+// The first web view on screen whose page shows text, or none. Held while the engine is
+// asked: the main loop runs meanwhile, and a screen may go.
+std::shared_ptr<web::WebView> findPageText(const std::string& text, cg::Rect& where) {
+  std::vector<std::pair<std::weak_ptr<ns::Object>, cg::Rect>> shown;
   forEachScreenText([](ui::View*, const std::string&, const cg::Rect&) { return true; },
-                    [&](web::WebView* w, const cg::Rect& at) { shown.emplace_back(w, at); });
-  for (auto& [w, at] : shown)
-    if (pageText(*w).find(text) != std::string::npos) {
-      page = w;
+                    [&](web::WebView* w, const cg::Rect& at) { shown.emplace_back(w->weak_from_this(), at); });
+  for (auto& [weak, at] : shown) {
+    auto w = std::dynamic_pointer_cast<web::WebView>(weak.lock());
+    if (w && w->window() && pageText(*w).find(text) != std::string::npos) {
       where = at;
-      return true;
+      return w;
     }
-  return false;
+  }
+  return nullptr;
 }
 
 }  // namespace
