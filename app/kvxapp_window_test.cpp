@@ -112,9 +112,10 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
 // for by a text it shows: a day's list by its rows' codes (it empties while the day is
 // asked for), the article by its last paragraph, drawn by the web engine.
 std::vector<std::string> wheelRoute(const Checkpoints& c) {
-  // The tile is tapped where its title shows: the home screen's parts come in as answered.
-  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--tap", "@龙虎榜", "--wait-for", "上榜股票",
-                             "--wait-for", ".SH"};
+  // The home screen builds its parts again as their answers come (a tap meanwhile can land
+  // on a tile that is being replaced): its last parts, then the tile where its title shows.
+  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait-for", "我的资讯", "--wait-for",
+                             "新能源汽车板块异动", "--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("winners"));
   add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612", "--wait", "3"});
