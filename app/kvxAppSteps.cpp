@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
@@ -54,15 +57,31 @@ void settle() {
   ui::runLayoutPass();
 }
 
+std::shared_ptr<web::WebView> findPageText(const std::string& text, cg::Rect& where);
+
 // Lets the app run in short slices until a view shows the text (answers and pushes land
-// meanwhile), bounded so a route that went astray ends instead of hanging.
+// meanwhile), bounded so a route that went astray ends instead of hanging. A text waited
+// for may also be one a page in a web view shows; then the run goes on once a picture of
+// the page taken after the text was there has come, so what follows sees it drawn.
 bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, double seconds, cg::Rect& where) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::shared_ptr<web::WebView> page;
+  uint64_t shots = 0;
   while (p.alive()) {
     ui::runLayoutPass();
-    if (kvxFindScreenText(text, where, whole)) return true;
+    if (page) {
+      if (page->snapshotCount() > shots) return true;
+    } else if (kvxFindScreenText(text, where, whole)) {
+      return true;
+    } else if (!whole && (page = findPageText(text, where))) {
+      if (!page->html().empty()) return true;  // headless: the page is drawn from its text
+      shots = page->snapshotCount();
+      page->takeSnapshot();
+    }
     if (std::chrono::steady_clock::now() >= until) return false;
     p.wait(0.05);
+    // The page went away meanwhile (another screen came): look again.
+    if (page && findPageText(text, where) != page) page.reset();
   }
   return false;
 }
@@ -192,8 +211,10 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
 namespace {
 
 // Calls shown(view, text, rect in window points) for each text on screen, in the order the
-// texts are listed; stops when it returns false.
-void forEachScreenText(const std::function<bool(ui::View*, const std::string&, const cg::Rect&)>& shown) {
+// texts are listed; stops when it returns false. pages, when given, is also called with
+// each web view on screen.
+void forEachScreenText(const std::function<bool(ui::View*, const std::string&, const cg::Rect&)>& shown,
+                       const std::function<void(web::WebView*, const cg::Rect&)>& pages = nullptr) {
   bool going = true;
   // visible: the part of the window the view's clipping ancestors let through.
   std::function<void(ui::View*, const cg::Rect&)> walk = [&](ui::View* v, const cg::Rect& visible) {
@@ -216,7 +237,10 @@ void forEachScreenText(const std::function<bool(ui::View*, const std::string&, c
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
     else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
-    else if (auto* w = dynamic_cast<web::WebView*>(v)) text = w->title();  // the page a web view shows
+    else if (auto* w = dynamic_cast<web::WebView*>(v)) {
+      text = w->title();  // the page a web view shows
+      if (pages && onScreen) pages(w, at.intersection(visible));
+    }
     if (onScreen && !text.empty()) going = shown(v, text, at.intersection(visible));
     for (const auto& s : v->subviews()) walk(s.get(), inner);
   };
@@ -236,6 +260,34 @@ bool kvxWriteScreenTexts(const std::string& path) {
   });
   return static_cast<bool>(out);
 }
+
+namespace {
+
+// The text a web view's page shows: headless, the page's own text; with the engine, what
+// its body renders, asked of the engine (not while a load is under way).
+std::string pageText(web::WebView& w) {
+  if (!w.html().empty()) return w.html();
+  if (w.isLoading()) return {};
+  return w.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
+}
+
+// The first web view on screen whose page shows text, or none. Held while the engine is
+// asked: the main loop runs meanwhile, and a screen may go.
+std::shared_ptr<web::WebView> findPageText(const std::string& text, cg::Rect& where) {
+  std::vector<std::pair<std::weak_ptr<ns::Object>, cg::Rect>> shown;
+  forEachScreenText([](ui::View*, const std::string&, const cg::Rect&) { return true; },
+                    [&](web::WebView* w, const cg::Rect& at) { shown.emplace_back(w->weak_from_this(), at); });
+  for (auto& [weak, at] : shown) {
+    auto w = std::dynamic_pointer_cast<web::WebView>(weak.lock());
+    if (w && w->window() && pageText(*w).find(text) != std::string::npos) {
+      where = at;
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool kvxFindScreenText(const std::string& text, cg::Rect& where, bool whole) {
   bool found = false;

@@ -15,6 +15,7 @@
 #include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -51,6 +52,28 @@ struct Recorder : kvxStepPerformer {
     return path != "bad";
   }
 };
+
+// What the screen waits for comes on the third slice the run waits, as an answer or a load
+// would; each slice serves the main queue, where a load ends.
+struct ArrivingOnTheThirdWait : Recorder {
+  std::function<void()> arrive;
+  int waits = 0;
+  void wait(double s) override {
+    Recorder::wait(s);
+    if (++waits == 3) arrive();
+    gcd::drainMainQueue();
+  }
+};
+
+// The steps of a command line after the program's name.
+std::vector<kvxAppStep> parsedSteps(std::vector<std::string> args, std::string& error) {
+  std::vector<kvxAppStep> steps;
+  args.insert(args.begin(), "kvxapp");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  for (int i = 1; i < static_cast<int>(argv.size()); ++i) kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error);
+  return steps;
+}
 
 }  // namespace
 
@@ -194,25 +217,15 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   preview->setText("投资顾问王明：量能配合，短线可以关注。");
   window->addSubview(preview);
   // The row arrives on the third slice the run waits, as an answer would.
-  struct Arriving : Recorder {
-    std::function<void()> arrive;
-    int waits = 0;
-    void wait(double s) override {
-      Recorder::wait(s);
-      if (++waits == 3) arrive();
-    }
-  } r;
+  ArrivingOnTheThirdWait r;
   r.arrive = [&] {
     row->setText("投资顾问王明");
     window->addSubview(row);
   };
-  std::vector<kvxAppStep> steps;
   std::string error;
-  std::vector<std::string> args{"kvxapp", "--tap", "@投资顾问王明", "--tap", "5,@投资顾问王明", "--wait-for", "量能配合",
-                                "--wait-for", "不会出现", "--tap", "1,1"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  for (int i = 1; i < static_cast<int>(argv.size()); ++i) kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error);
+  auto steps = parsedSteps({"--tap", "@投资顾问王明", "--tap", "5,@投资顾问王明", "--wait-for", "量能配合", "--wait-for",
+                            "不会出现", "--tap", "1,1"},
+                           error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps[0].atText, "投资顾问王明");
@@ -226,5 +239,30 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   // first; beside the row, level with it; the step after the missing text never runs.
   EXPECT_EQ(r.done, (std::vector<std::string>{"wait 0.050000", "wait 0.050000", "wait 0.050000", "tap 120,320",
                                               "settle 0.600000", "tap 5,320", "settle 0.600000"}));
+  window->setHidden(true);
+}
+
+// A text waited for may be one only a web view's page shows (not its title): the run goes on
+// once the page shows it; a page without it ends the run.
+TEST(kvxAppSteps, AWaitForSeesTheTextOfAPageOnScreen) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto page = std::make_shared<web::WebView>(cg::Rect(0, 100, 375, 500));
+  page->setHeadless(true);
+  window->addSubview(page);
+  ArrivingOnTheThirdWait r;  // the article is loaded then
+  r.arrive = [&] {
+    page->loadHTMLString("<html><head><title>沪深两市</title></head><body><p>两市半日成交额较上一交易日略有放大，"
+                         "北向资金净流入。</p></body></html>",
+                         "");
+  };
+  std::string error;
+  auto steps = parsedSteps({"--wait-for", "北向资金净流入", "--tap", "1,1", "--wait-for", "南向资金", "--tap", "2,2"}, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(steps.size(), 4u);
+  steps[2].textWait = 0;
+  EXPECT_FALSE(kvxRunSteps(steps, r));
+  EXPECT_EQ(r.waits, 3);
+  EXPECT_EQ(r.done, (std::vector<std::string>{"wait 0.050000", "wait 0.050000", "wait 0.050000", "tap 1,1"}));
   window->setHidden(true);
 }

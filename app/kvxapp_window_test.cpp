@@ -50,29 +50,34 @@ struct Checkpoints {
 // The route from the first start to a trade and its withdrawal (points of the screen):
 // the disclaimer, 交易, 买入, the login; the code; the price stepped down six times at
 // once; the quantity; 立即买入 and its confirmation; 撤单, the new order's row, 撤单 and its
-// confirmation.
+// confirmation. What the server answers is waited for by the text it brings; the waits
+// after those let the moves the screens make (pushes, the keyboard going) end.
 std::vector<std::string> tradeRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "155,645", "--wait", "1", "--tap", "56,86",
-                             "--wait", "2"};
+  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "155,645", "--wait",
+                             "1", "--tap", "56,86", "--wait-for", "登 录", "--wait", "2"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("login"));
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait",
-       "4"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
+       "--wait-for", "资金账号:C88*001", "--wait", "2"});
   add(c.at("order-form"));
-  add({"--tap", "120,127", "--type", "600000", "--wait", "2"});
+  add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户",
+       "--wait", "1"});
   add(c.at("order-code"));
   for (int i = 0; i < 6; ++i) add({"--tap", "22,245"});
   add({"--tap", "120,309", "--type", "100", "--wait", "0.5"});
   add(c.at("order-stepped"));
-  add({"--tap", "120,390", "--wait", "1"});
+  add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--wait", "1"});
   add(c.at("order-confirm"));
-  add({"--tap", "107,424", "--wait", "2"});
+  add({"--tap", "107,424", "--wait-for", "委托成功,合同号:1001", "--wait", "1"});
   add(c.at("order-placed"));
-  add({"--tap", "187,370", "--wait", "0.5", "--tap", "187,85", "--wait", "2"});
+  // The open orders (901, 902 and the new one) come in one answer.
+  add({"--tap", "187,370", "--wait", "0.5", "--tap", "187,85", "--wait-for", "902", "--wait", "1"});
   add(c.at("withdraw-list"));
-  add({"--tap", "60,260", "--wait", "0.5", "--tap", "312,645", "--wait", "1"});
+  add({"--tap", "60,260", "--wait", "0.5", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?", "--wait",
+       "1"});
   add(c.at("withdraw-confirm"));
-  add({"--tap", "107,370", "--wait", "2"});
+  // The list asks again half a second after the answer; the wait lets that answer come.
+  add({"--tap", "107,370", "--wait-for", "撤单成功,合同号:1001", "--wait", "2"});
   add(c.at("withdrawn"));
   return r;
 }
@@ -81,7 +86,7 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
 // the day K-line each way (to today's bar, then back through the history), a long press on
 // it, one on the header, back to the tabs and the mine tab's page (a hybrid page).
 std::vector<std::string> detailRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
+  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
                              "--wait", "2", "--tap", "100,220", "--wait", "3"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("detail"));
@@ -97,22 +102,28 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add(c.at("detail-dayK-cross"));
   add({"--drag", "300,120,60,120", "--wait", "2"});
   add(c.at("detail-paged"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "279,645", "--wait", "6"});
+  add({"--tap", "22,42", "--wait", "1", "--tap", "279,645", "--wait-for", "银证转账"});  // the page, drawn
   add(c.at("hybrid-mine"));
   return r;
 }
 
 // 首页's 龙虎榜, its date box, a drag on the day wheel of the date sheet, 确定; then the
-// information tab, a column's first headline and the article's 返回.
+// information tab, a column's first headline and the article's 返回. Each screen is waited
+// for by a text it shows: a day's list by its rows' codes (it empties while the day is
+// asked for), the article by its last paragraph, drawn by the web engine.
 std::vector<std::string> wheelRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "140,207", "--wait", "3"};
+  // The home screen builds its parts again as their answers come (a tap meanwhile can land
+  // on a tile that is being replaced): its last parts, then the tile where its title shows.
+  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait-for", "我的资讯", "--wait-for",
+                             "新能源汽车板块异动", "--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("winners"));
-  add({"--tap", "309,224", "--wait", "1", "--drag", "312,540,312,612", "--wait", "3"});
+  add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612", "--wait", "3"});
   add(c.at("winners-wheel"));
-  add({"--tap", "343,445", "--wait", "3"});
+  add({"--tap", "343,445", "--wait-for", ".SH"});
   add(c.at("winners-other-day"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "217,645", "--wait", "4", "--tap", "150,165", "--wait", "3"});
+  add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for", "沪深两市早盘震荡走高 银行板块领涨",
+       "--tap", "150,165", "--wait-for", "北向资金净流入"});
   add(c.at("zx-article"));
   add({"--tap", "40,118", "--wait", "2"});
   add(c.at("zx-back"));
@@ -122,7 +133,7 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
 // 行情, 自选, its editor; the first row's handle dragged below the last row; the first row's
 // delete question (cancelled); back to the watch list and its first row's detail.
 std::vector<std::string> watchOrderRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
+  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
                              "--wait", "2", "--tap", "307,42", "--wait", "2"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("editor"));
@@ -143,8 +154,9 @@ std::string shownDay(const std::string& text) {
 }
 
 // From the first start to 消息中心: the disclaimer, 行情, its logo.
-const std::vector<std::string> kIntoMessages{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2",
-                                             "--tap", "32,42", "--wait", "5"};
+const std::vector<std::string> kIntoMessages{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap",
+                                             "93,645", "--wait", "2", "--tap", "32,42", "--wait-for", "消息中心",
+                                             "--wait-for", "投资顾问王明"};
 
 // From the tab bar into messaging and back, in the window with its keyboard: 行情's logo, the
 // adviser's chat, a question typed and sent with the return key, the contacts, and back to
@@ -153,12 +165,13 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("messages"));
-  add({"--tap", "@投资顾问王明", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait", "3"});
+  add({"--tap", "@投资顾问王明", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait-for",
+       "收到“今天适合加仓吗”。我是投资顾问王明"});
   add(c.at("chat-sent"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "290,42", "--wait", "2"});
+  add({"--tap", "22,42", "--wait", "1", "--tap", "290,42", "--wait-for", "申请与通知", "--wait-for", "聊天室列表"});
   add(c.at("contacts"));
   // The contacts' bare back arrow, then 消息中心's.
-  add({"--tap", "14,42", "--wait", "1", "--tap", "22,42", "--wait", "2"});
+  add({"--tap", "14,42", "--wait", "1", "--tap", "22,42", "--wait-for", "涨幅榜"});
   add(c.at("back-on-quotes"));
   return r;
 }
@@ -169,15 +182,15 @@ std::vector<std::string> chatRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   // The adviser's row by its name: the rows' order follows what the servers delivered first.
-  add({"--tap", "@投资顾问王明", "--wait", "2", "--long-press", "@成交放量，券商有行情，注意节奏。", "--wait", "0.5"});
+  add({"--tap", "@投资顾问王明", "--wait", "2", "--long-press", "@成交放量，券商有行情，注意节奏。", "--wait-for", "复制"});
   add(c.at("chat-menu"));
   add({"--tap", "@复制", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
   add(c.at("chat-pasted"));
-  add({"--type", "\n", "--wait", "2.5"});
+  add({"--type", "\n", "--wait-for", "收到“成交放量，券商有行情，注意节奏。”"});
   add(c.at("chat-paste-sent"));
-  add({"--tap", "24,425", "--wait", "1", "--long-press", "187,557,2.5", "--wait", "2.5"});
+  add({"--tap", "24,425", "--wait", "1", "--long-press", "187,557,2.5", "--wait-for", "收到“[语音]”"});
   add(c.at("chat-voice"));
-  add({"--long-press", "187,557,0.3", "--wait", "0.3"});
+  add({"--long-press", "187,557,0.3", "--wait-for", "录音时间太短"});
   add(c.at("chat-voice-short"));
   return r;
 }
@@ -523,7 +536,9 @@ TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
   kvxAppRun app{"window-home-2"};
   Checkpoints c{app, "window-2"};
   const kvxAppRunMode mode = windowAt(2);
-  std::vector<std::string> route{"--tap", "187,400", "--wait", "1", "--tap", "279,645", "--wait", "6"};
+  // The mine tab's page, waited for until it is drawn.
+  std::vector<std::string> route{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "279,645",
+                                 "--wait-for", "银证转账"};
   const auto out = c.at("hybrid-mine");
   route.insert(route.end(), out.begin(), out.end());
   ASSERT_TRUE(app.start(route, mode));

@@ -4,6 +4,7 @@
 #include "JQIMDateHelper.h"
 #include "foundation/Json.h"
 #include "kvx_test_process.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -87,7 +88,9 @@ TEST_F(JQIMChatImsimTest, TheSysKindIsANotificationOnlyFromTheServerOrAConfigure
     return receivedWithId("sys-1") && receivedWithId("sys-2") && receivedWithId("sys-3") &&
            listener->notifications.size() == 2;
   }));
-  gcd::runMainLoopFor(50ms);
+  // Notices are told in the order the stanzas came: had bob's made one, it would be the
+  // second (checked below by title), not an extra one after them.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   ASSERT_EQ(listener->notifications.size(), 2u);
   auto n = listener->notifications[0];
   EXPECT_EQ(n->type(), 14);

@@ -4,6 +4,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMSecretStore.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(JQIMEngineTest, TerminationGivesOnlyTheInterruptionAndTearsNothingDown) {
   im->setupStream();
   ui::AppEvents::shared().terminate();
   EXPECT_EQ(listener->interruptions, 1);  // at once, on the terminating thread
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());  // where anything else would be told
   EXPECT_EQ(listener->ops, std::vector<std::string>{"interruption"});
   EXPECT_EQ(JQIMManager::shareInstance(), im);
   EXPECT_TRUE(im->xmppStream());

@@ -124,8 +124,7 @@ TEST_F(JQIMLoginImsimTest, SilenceTimesOutAndADropIsReported) {
   {
     Imsim sim({"--mode", "silent"});
     configure(sim.port());
-    login->loginWithUserName("alice", "pw");
-    gcd::runMainLoopFor(50ms);
+    login->loginWithUserName("alice", "pw");  // sets the connect's time-out before it returns
     clock.advance(10s);
     ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); }));
     EXPECT_EQ(rec->got[0], std::make_pair(103, std::string("连接服务器超时")));

@@ -124,8 +124,9 @@ TEST_F(JQIMLoginManagerTest, SecondMobileLoginEndsTheFirstWith107) {
   ASSERT_TRUE(waitFor([&] { return a.rec->has(107) && b.rec->has(0); }));
   EXPECT_EQ(a.rec->statuses.back().second, "账号在其它地方登录");
   EXPECT_FALSE(a.login->xmppStream());
-  clock.advance(30s);
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(waitFor([&] { return a.stream->isDisconnected(); }));
+  clock.advance(30s);  // a reconnect due meanwhile would have started connecting by now
+  EXPECT_TRUE(a.stream->isDisconnected());
   EXPECT_EQ(a.rec->count(0), 1u);  // never back on its own
 }
 
@@ -143,7 +144,8 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   EXPECT_FALSE(c.login->isAuthenticate());
   ASSERT_TRUE(waitFor([&] { return c.login->xmppReconnect()->isScheduled(); }));
   clock.advance(4900ms);
-  gcd::runMainLoopFor(30ms);
+  EXPECT_EQ(c.login->xmppReconnect()->attempts(), 0u);
+  EXPECT_TRUE(c.stream->isDisconnected());
   EXPECT_EQ(c.rec->count(0), 1u);
   clock.advance(100ms);
   EXPECT_EQ(c.login->xmppReconnect()->attempts(), 1u);
@@ -172,8 +174,9 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   ASSERT_TRUE(waitFor([&] { return c.rec->has(106); }));
   EXPECT_EQ(c.rec->statuses.back().second, "退出成功");
   EXPECT_FALSE(c.login->isLoginOut());
-  clock.advance(30s);
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(waitFor([&] { return c.stream->isDisconnected(); }));
+  clock.advance(30s);  // a reconnect due meanwhile would have started connecting by now
+  EXPECT_TRUE(c.stream->isDisconnected());
   EXPECT_EQ(c.rec->count(0), 3u);
 }
 

@@ -5,6 +5,7 @@
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMEngineServices.h"
 #include "JQIMLoginManagerImpl.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(JQIMRoomImplTest, IQAnswersGoToTheirSlotsByFixedId) {
       nullptr, iq("<iq type='error' id='JQIMGetGroupListIQ' from='conference.im.kvx.test'><query "
                   "xmlns='http://jabber.org/protocol/disco#items'/></iq>"));
   EXPECT_EQ(answers, (std::vector<std::string>{"ban:-1:请求失败", "leave:0:请求成功", "gag:0:x", "list:-1:请求失败"}));
-  gcd::runMainLoopFor(std::chrono::milliseconds(10));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());  // where the listener is told
   ASSERT_EQ(listener->lists.size(), 1u);
   EXPECT_EQ(listener->lists[0].second, "拉取群组失败");
   // A second answer finds its slot empty.

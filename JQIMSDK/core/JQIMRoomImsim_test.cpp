@@ -4,6 +4,7 @@
 // queries with voice and video invitations.
 #include "JQIMCoreTestSupport_test.h"
 #include "kvx_test_process.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -66,11 +67,16 @@ TEST_F(JQIMRoomImsimTest, EventsAndNoticesCountOnlyFromRoomsOrTheServer) {
             roomImsimEvent(g1, "notice", "admin@im.kvx.test",
                            R"({"code":1004,"data":{"roomId":"g1","roomName":"G1","type":1,"gag":true,"time":1700000000123}})"),
             roomImsimEvent(g1, "notice", "admin@im.kvx.test", R"({"code":1999,"data":{"roomId":"g1"}})"),
+            // A last application: events are told in the order they came, so once this one's
+            // is here every one before it has been told.
+            roomImsimEvent(g1, "apply", "dave@im.kvx.test", R"({"nickname":"Dave","roomName":"G1","roomId":"g1"})"),
         },
         {});
-  ASSERT_TRUE(waitFor([&] { return listener->gags.size() == 1 && listener->notifications.size() == 5; }));
-  gcd::runMainLoopFor(100ms);
-  ASSERT_EQ(listener->notifications.size(), 5u);
+  ASSERT_TRUE(waitFor([&] {
+    return listener->gags.size() == 1 && !listener->notifications.empty() &&
+           listener->notifications.back()->title() == "Dave申请加入G1群";
+  }));
+  ASSERT_EQ(listener->notifications.size(), 6u);
   const auto& n = listener->notifications;
   EXPECT_EQ(n[0]->type(), 4);
   EXPECT_EQ(n[0]->title(), "Bob申请加入G1群");
@@ -219,13 +225,14 @@ TEST_F(JQIMRoomImsimTest, ScoreAndMediaQueriesAndVoiceInvitations) {
   std::vector<JQIMResultVoRef> scores;
   util->sendScoreRequest("bob", [&](const JQIMResultVoRef& r) { scores.push_back(r); });
   ASSERT_TRUE(waitFor([&] { return !scores.empty(); }));
-  gcd::runMainLoopFor(100ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   ASSERT_EQ(scores.size(), 1u);
   EXPECT_EQ(scores[0]->results.array().at(0).dictionary().get("score").integerValue(), 42);
 
   util->sendVideoRequestTo("bob");
   util->sendVoiceRequestTo("bob");
   ASSERT_TRUE(waitFor([&] { return listener->chatResults.size() == 2; }));
+  EXPECT_EQ(scores.size(), 1u);  // the answers to later requests came after any second one
   EXPECT_EQ(listener->chatResults[0]->type(), 9);
   EXPECT_EQ(listener->chatResults[0]->server(), "media");
   EXPECT_EQ(listener->chatResults[0]->roomId(), "v9");

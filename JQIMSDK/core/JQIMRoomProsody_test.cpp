@@ -4,6 +4,7 @@
 #include "JQIMElementFactory.h"
 #include "XMPPRoom.h"
 #include "foundation/Json.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -235,8 +236,13 @@ TEST_F(JQIMRoomProsodyTest, RoomMessagesOnceEchoesDroppedAndChatRoomHistoryTen) 
   }));
   peerSays(bob, "lobby", "b-1", "hi alice");
   ASSERT_TRUE(waitFor([&] { return receivedWithId("b-1") == 1; }));
-  gcd::runMainLoopFor(100ms);
+  // bob's next message comes after it on the same stream and queues: once it is here and the
+  // main queue has caught up, a second report of b-1 would have come.
+  peerSays(bob, "lobby", "b-2", "still there?");
+  ASSERT_TRUE(waitFor([&] { return receivedWithId("b-2") == 1; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_EQ(receivedWithId("b-1"), 1u);  // through the room object only
+  EXPECT_EQ(receivedWithId("b-2"), 1u);
   EXPECT_EQ(receivedWithId(mineId), 0u);
 }
 

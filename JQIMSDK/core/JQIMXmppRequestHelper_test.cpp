@@ -67,7 +67,6 @@ TEST_F(JQIMXmppRequestHelperTest, AnswersReachTheirOwnCallbackOnce) {
   EXPECT_EQ(got, (std::vector<std::pair<int, int64_t>>{{1, 0}, {2, -1}}));
   EXPECT_EQ(helper->pendingCount(), 0u);
   clock.advance(61s);
-  gcd::runMainLoopFor(30ms);
   EXPECT_EQ(got.size(), 2u);
 
   // A request with a registered id is not an answer.
@@ -83,7 +82,6 @@ TEST_F(JQIMXmppRequestHelperTest, UnsentRequestsEndByTimeOutAndCancelledOnesNeve
     if (!r) ++timedOut;
   });
   clock.advance(59s);
-  gcd::runMainLoopFor(30ms);
   EXPECT_EQ(timedOut, 0);
   clock.advance(1s);
   EXPECT_EQ(timedOut, 1);
@@ -93,7 +91,6 @@ TEST_F(JQIMXmppRequestHelperTest, UnsentRequestsEndByTimeOutAndCancelledOnesNeve
   EXPECT_EQ(helper->pendingCount(), 2u);
   helper->cancelAllRequets();
   clock.advance(61s);
-  gcd::runMainLoopFor(30ms);
   EXPECT_EQ(called, 0);
 
   // Not connected: nothing is sent, nothing comes back.

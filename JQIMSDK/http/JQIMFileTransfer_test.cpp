@@ -199,7 +199,7 @@ TEST_F(JQIMFileTransferTest, CancelAllReportsAndEmpties) {
   }
   EXPECT_EQ(manager->uploadCount(), 0u);
   EXPECT_EQ(manager->downloadCount(), 0u);
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(answersHandled());
   EXPECT_FALSE(up.success || down.success || image.success);
   EXPECT_FALSE(fs::exists(userFolder() + "/big"));
 }

@@ -78,8 +78,8 @@ class JQIMHttpEngineTest : public JQIMHttpTest {
     auto all = funcNos();
     return static_cast<size_t>(std::count(all.begin(), all.end(), funcNo));
   }
-  // Runs what is due now, without moving the test clock.
-  void settle() { gcd::runMainLoopFor(100ms); }
+  // Handles the answers that are out, without moving the test clock.
+  void settle() { EXPECT_TRUE(answersHandled()); }
 
   std::unique_ptr<kvx::testing::ChildProcess> xmppSim;
   std::shared_ptr<JQIMManager> im;

@@ -32,6 +32,7 @@
 #include "foundation/Json.h"
 #include "foundation/Text.h"
 #include "kvx_test_process.h"
+#include "kvx_test_queues.h"
 #include "kvx_testing.h"
 
 // One request as the server saw it.
@@ -217,6 +218,12 @@ class JQIMHttpTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& r : sim->requests("/fn")) out.push_back(r.fields()["funcNo"]);
     return out;
+  }
+  // Until no HTTP transfer is running and the main queue has caught up: every answer the
+  // client got has been handled, and what its handling posted there has run. What nothing
+  // has done by then is not going to happen because of those answers.
+  static bool answersHandled() {
+    return waitFor([] { return net::HttpClient::shared().runningCount() == 0; }) && kvx::testing::mainQueueCaughtUp();
   }
   // Pumps until the server has logged n requests to the path.
   bool waitForRequests(const std::string& path, size_t n) {

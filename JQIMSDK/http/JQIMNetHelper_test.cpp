@@ -253,7 +253,7 @@ TEST_F(JQIMNetHelperTest, CancelAllIsSilentAndReusable) {
   // The same request again at once, and answered.
   JQIMResultVo again = postAndWait(netHelperRequest(sim->base() + "/fn", {{"funcNo", "2"}}));
   EXPECT_EQ(again.errorNo, 0);
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(answersHandled());
   EXPECT_EQ(cancelled, 0);
 }
 

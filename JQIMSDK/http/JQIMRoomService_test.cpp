@@ -112,10 +112,13 @@ TEST_F(JQIMRoomServiceTest, DetailKeepsLocalFlagsStoresAndAnswersTwiceFromTheCac
   // Second time: the cached answer first, then the fresh one; third time only the fresh one.
   auto second = answers([&](auto cb) { svc->queryGroupDetailInfo("g1", cb); }, 2);
   EXPECT_EQ(second.size(), 2u);
-  auto third = answers([&](auto cb) { svc->queryGroupDetailInfo("g1", cb); });
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  // Counted where the answers land, once everything that was out has been handled.
+  auto third = std::make_shared<std::vector<JQIMResultVoRef>>();
+  svc->queryGroupDetailInfo("g1", [third](const JQIMResultVoRef& r) { third->push_back(r); });
+  ASSERT_TRUE(waitFor([&] { return !third->empty(); }));
+  ASSERT_TRUE(answersHandled());
   EXPECT_EQ(sim->requests("/fn").size(), 3u);
-  EXPECT_EQ(third.size(), 1u);
+  EXPECT_EQ(third->size(), 1u);
 }
 
 TEST_F(JQIMRoomServiceTest, SearchCarriesStoredFlagsAndMemberListsTreatTheLoginUserApart) {

@@ -117,8 +117,11 @@ TEST_F(JQHttpConverseTest, ARefreshStoresRowsKeepsCountsAndHidesInvisibleOnes) {
 TEST_F(JQHttpConverseTest, AnEmptyListChangesNothing) {
   JQIMCacheHelper::setValue(ns::Value(ns::Array{ns::Value("x")}), "SDK_CUSTOMERITEMNOSHOWDATALISTJID");
   refresh({});
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_CUSTOMERITEMNOSHOWDATALISTJID"), ns::Value(ns::Array{ns::Value("x")}));
+  // A list of one hidden row goes the same way (its store queue, then the main queue): once
+  // its change is told, one the empty list had started would have been told before it.
+  refresh(ns::Array{ns::Dictionary{{"ofid", "x"}, {"channel", "push"}, {"visible", "0"}}});
+  EXPECT_EQ(changes, 1);
   EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_CUSTOMERITEMNOSHOWDATALISTJID"), ns::Value(ns::Array{ns::Value("x")}));
 }
 

@@ -259,7 +259,7 @@ TEST_F(JQHttpServiceTest, TheClickReportTakesTheMessageIdItFinds) {
     bool answered = false;
     JQIMSDKManager::uploadApnsMsgClickEvent(c.payload, [&](const JQIMResultVo&) { answered = true; });
     if (!c.sent) {
-      gcd::runMainLoopFor(std::chrono::milliseconds(50));
+      ASSERT_TRUE(answersHandled());
       EXPECT_FALSE(answered);
       EXPECT_TRUE(sim->requests("/fn").empty());
       continue;
@@ -278,7 +278,7 @@ TEST_F(JQHttpServiceTest, TheClickReportTakesTheMessageIdItFinds) {
   JQIMSDKManager::uploadApnsMsgClickEvent(ns::Dictionary{{"messageid", "m9"}}, [&](const JQIMResultVo&) {
     answered = true;
   });
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(answersHandled());
   EXPECT_FALSE(answered);
   EXPECT_TRUE(sim->requests("/fn").empty());
 }

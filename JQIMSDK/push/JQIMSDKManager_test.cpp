@@ -158,7 +158,7 @@ TEST_F(JQIMSDKManagerHttpTest, RegistrationSendsOnlyEncryptedCodesAndAnswersOnce
   r.reset();
   JQIMSDKManager::registerApp("k", "C-124", std::nullopt, record);
   ASSERT_TRUE(waitForRequests("/fn", 2));
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(answersHandled());
   EXPECT_FALSE(r);
 }
 
@@ -313,7 +313,7 @@ TEST_F(JQIMSDKManagerBindingTest, PlatformRefusalsPassOnAndAnEmptyFetchStaysSile
   SdkAnswer silent;
   JQIMSDKManager::bindingUser("k", "C-1", [&](int64_t c, const std::string& t) { silent = {c, t}; });
   ASSERT_TRUE(waitForRequests("/fn", 2));
-  gcd::runMainLoopFor(std::chrono::milliseconds(200));
+  ASSERT_TRUE(answersHandled());
   EXPECT_FALSE(silent);
   EXPECT_EQ(funcNos(), (std::vector<std::string>{"1102897", "1102897"}));
 }

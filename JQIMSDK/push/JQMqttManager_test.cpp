@@ -16,6 +16,7 @@
 #include "JQIMSecretStore.h"
 #include "JQTestBundle.h"
 #include "MosquittoTestServer.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -241,7 +242,11 @@ TEST_F(JQMqttManagerTest, EmptyTopicSetsAreRefusedAndOfflineUnsubscribesDoNothin
   }
   EXPECT_TRUE(sub.granted.empty());
   channel->unSubscriptionsTopics({"kvx/a"}, offline.handler());
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  // Answers come on the main queue in the order asked: once a later refusal is here, an
+  // answer to the offline one would have come before it.
+  MqttAnswer later;
+  channel->unSubscriptionsTopics({}, later.handler());
+  ASSERT_TRUE(waitFor([&] { return later.called; }));
   EXPECT_FALSE(offline.called);
   EXPECT_TRUE(channel->previousTopics().empty());
 }
@@ -250,7 +255,9 @@ TEST_F(JQMqttManagerTest, OfflineSubscriptionsAreMergedAndAnsweredAfterTheConnec
   MqttAnswer first, second;
   channel->subscriptionsTopics({{"kvx/a", 1}}, first.subscribe());
   channel->subscriptionsTopics({{"kvx/b", 1}}, second.subscribe());
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  MqttAnswer later;  // a refusal answered after anything the two could have been answered with
+  channel->subscriptionsTopics({}, later.subscribe());
+  ASSERT_TRUE(waitFor([&] { return later.called; }));
   EXPECT_FALSE(first.called);
   EXPECT_FALSE(second.called);
   EXPECT_EQ(channel->previousTopics(), (std::map<std::string, int>{{"kvx/a", 1}, {"kvx/b", 1}}));
@@ -302,10 +309,14 @@ TEST_F(JQMqttManagerTest, PayloadsThatAreNoChatMessageReachOnlyTheDataListeners)
   deliver("kvx/raw", "plain words");
   deliver("kvx/raw", "[1,2,3]");
   deliver("kvx/raw", "{\"not\":\"a message\"}");
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
-  EXPECT_TRUE(listener->received.empty());
-  EXPECT_TRUE(listener->converses.empty());
-  ASSERT_EQ(listener->data.size(), 3u);
+  // A chat message after them takes the same queues: once its message and its conversation
+  // row are told, anything the three had made a message of would have been told first.
+  deliver("kvx/raw", mqttChatBody("alice", "me", "marker", "", "mid-marker"));
+  ASSERT_TRUE(waitFor([&] { return !listener->converses.empty(); }));
+  ASSERT_EQ(listener->received.size(), 1u);
+  EXPECT_EQ(listener->received[0]->messageId(), "mid-marker");
+  EXPECT_EQ(listener->converses.size(), 1u);
+  ASSERT_EQ(listener->data.size(), 4u);
   EXPECT_EQ(listener->data[0].first.stringValue(), "plain words");
   EXPECT_TRUE(listener->data[1].first.isArray());
   EXPECT_TRUE(listener->data[2].first.isDictionary());
@@ -328,12 +339,19 @@ TEST_F(JQMqttManagerTest, RoomAndMutedGroupMessagesLeaveTheConversationsAlone) {
   ASSERT_EQ(listener->received.size(), 2u);
   EXPECT_TRUE(store->queryMsgById("m-muted", listener->received[1]->targetId()));
 
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
-  EXPECT_TRUE(listener->converses.empty());
-
   // A group without a record gets its row.
   deliver("kvx/g", mqttChatBody("bob", "g-open", "open group", "group", "m-open"));
   ASSERT_TRUE(waitFor([&] { return !listener->converses.empty(); }));
+  // Each message's row goes main queue, store queue, main queue, in the order the messages
+  // came: once a later store call has answered, every row of the three has been told.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  bool storeCaughtUp = false;
+  auto nobody = std::make_shared<JQIMConverseMessage>();
+  nobody->setTargetUser(std::string("nobody"));
+  store->removeConverse(nobody, [&](const JQIMConverseList&) { storeCaughtUp = true; });
+  ASSERT_TRUE(waitFor([&] { return storeCaughtUp; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(listener->converses.size(), 1u);
 }
 
 TEST_F(JQMqttManagerTest, APublishedMessageCarriesItsBodyAndMid) {

@@ -114,7 +114,7 @@ TEST_F(JQMqttServiceTest, EmptyListsAndEmptyTopicNamesAskNobody) {
   ASSERT_TRUE(waitFor([&] { return noName.has_value(); }));
   EXPECT_EQ(noName->errorNo, -1);
   EXPECT_EQ(noName->errorInfo, "主题不能为空");
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(answersHandled());
   EXPECT_TRUE(sim->requests("/fn").empty());
 }
 
@@ -122,7 +122,12 @@ TEST_F(JQMqttServiceTest, ASubscriptionWaitsForTheChannelsConnection) {
   sim->script("{\"1003603\":" + jqimHttpReply({}) + "}");
   std::optional<JQIMResultVo> r;
   service->subscribeTopic("7", "kvx/topic/7", [&](const JQIMResultVo& v) { r = v; });
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  // The channel answers on the main queue in the order asked: once a later refusal is here,
+  // an answer to the kept subscription would have come, and its request gone out, before it.
+  bool later = false;
+  JQMqttManager::shareInstance()->subscriptionsTopics({}, [&](const mqtt::ErrorRef&, const std::vector<int>&) { later = true; });
+  ASSERT_TRUE(waitFor([&] { return later; }));
+  ASSERT_TRUE(answersHandled());
   EXPECT_FALSE(r);
   EXPECT_TRUE(sim->requests("/fn").empty());
   connectChannel();
@@ -158,7 +163,13 @@ TEST_F(JQMqttServiceTest, AServiceGoneBeforeTheChannelAnswersSkipsTheServerStep)
   service.reset();
   connectChannel();
   if (IsSkipped()) return;
-  gcd::runMainLoopFor(std::chrono::milliseconds(200));
+  // The kept subscription goes out on the connect; the broker answers in order, so once a
+  // later subscription is answered the kept one's answer has been handled too.
+  bool later = false;
+  JQMqttManager::shareInstance()->subscriptionsTopics({{"kvx/topic/after", 1}},
+                                                      [&](const mqtt::ErrorRef&, const std::vector<int>&) { later = true; });
+  ASSERT_TRUE(waitFor([&] { return later; }));
+  ASSERT_TRUE(answersHandled());
   EXPECT_FALSE(called);
   EXPECT_TRUE(sim->requests("/fn").empty());
 }

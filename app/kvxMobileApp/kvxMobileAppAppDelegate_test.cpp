@@ -22,6 +22,7 @@
 #include "kvxlocalHTTPServer.h"
 #include "kvxPushDataObj.h"
 #include "ui/Alert.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -70,7 +71,11 @@ struct DelegateTest : StartFixture {
     for (const auto& r : routed) out.push_back(r.msg);
     return out;
   }
-  void pump() { screen.driver.advance(0); gcd::runMainLoopFor(std::chrono::milliseconds(5)); screen.driver.settle(); }
+  void pump() {
+    screen.driver.advance(0);
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    screen.driver.settle();
+  }
   // The start-up is over and the main interface entered: app links are handled from now on.
   void enterMainInterface() {
     KVXAppObj::setMainInterfaceBuilder([](KVXAppObj&) {});
@@ -506,7 +511,8 @@ TEST_F(DelegateTest, AfterTheBindingThePushChannelConnectsWhenTheConfigurationSa
       channel->loginOut([&](const mqtt::ErrorRef&) { out = true; });
       until([&] { return out; });
     } else {
-      gcd::runMainLoopFor(std::chrono::milliseconds(200));
+      // Switched off, the channel is never asked to log in: it has no session at all.
+      EXPECT_FALSE(channel->sessionManager());
       EXPECT_NE(channel->state(), 203);
     }
   }

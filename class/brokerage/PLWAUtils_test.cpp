@@ -12,6 +12,8 @@
 #include "graphics/Context.h"
 #include "ui/Alert.h"
 #include "ui/TextInput.h"
+#include "kvx_test_queues.h"
+#include "HttpClient.h"
 
 namespace {
 
@@ -271,7 +273,9 @@ TEST(PLWAUtils, PicturesFetchedWithoutWaitingComeOnTheMainQueue) {
   PLWAUtils::cancelImgFetch(stopped);
   ASSERT_TRUE(plwatest::until([&] { return got.size() == 5; }));
   EXPECT_TRUE(got[4]);
-  gcd::runMainLoopFor(std::chrono::milliseconds(200));
+  // No transfer runs any more and the main queue, where answers land, has caught up.
+  ASSERT_TRUE(plwatest::until([] { return net::HttpClient::shared().runningCount() == 0; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_EQ(got.size(), 5u);
 }
 

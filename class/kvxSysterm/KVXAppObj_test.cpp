@@ -369,7 +369,9 @@ TEST_F(AppObjTest, TheLaunchPushPayloadOpensOnLaterLaunchesOnly) {
   handOver();
   // The first launch ever: no detail request, also not when the start runs again.
   obj()->kvxAppObjStart(hostNav);
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  // The details go on the information channel: a round trip on it after the start has
+  // reached the server behind anything the start sent there.
+  ASSERT_TRUE(channelCaughtUp(kvxMoblieStockComm::getShareInstance(4)));
   EXPECT_EQ(sim.requestCount(41048), 0u);
   // A later launch (another process) asks for the payload's details.
   KVXAppObj::freeShareInstance();

@@ -29,6 +29,7 @@
 #include "kvxZJAccountInfo.h"
 #include "kvx_testing.h"
 #include "ui/ViewController.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -334,11 +335,17 @@ TEST(kvxHTTPDataExten, LookupsOffTheMainThreadWhileLoggingInAndOut) {
     }
     finished = true;
   });
+  // Each state stays until the main thread has turned and the queue has looked again.
+  auto lookedAgain = [&] {
+    gcd::drainMainQueue();
+    const int before = asked.load();
+    return gcd::runMainLoopUntil([&] { return asked.load() > before; }, std::chrono::seconds(20));
+  };
   for (int i = 0; i < 60; ++i) {
     logIn(0, {{"FundAccount", "F1"}});
-    gcd::runMainLoopFor(std::chrono::milliseconds(1));
+    ASSERT_TRUE(lookedAgain());
     kvxJYLoginInfo::SetLoginOutAccountWithType(0);
-    gcd::runMainLoopFor(std::chrono::milliseconds(1));
+    ASSERT_TRUE(lookedAgain());
   }
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return asked.load() > 20; }, std::chrono::seconds(20)));
   stop = true;
@@ -346,7 +353,7 @@ TEST(kvxHTTPDataExten, LookupsOffTheMainThreadWhileLoggingInAndOut) {
   EXPECT_FALSE(bad.load()) << badText;
   // Once the main thread has turned, the connection queue sees the last state.
   logIn(0, {{"FundAccount", "F1"}});
-  gcd::runMainLoopFor(std::chrono::milliseconds(5));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   std::string seen;
   gcd::sync(queue, [&] { seen = filled("($fund_account)"); });
   EXPECT_EQ(seen, "F1");

@@ -166,7 +166,11 @@ TEST(MainLoop, PumpIsServedAndAPostEndsItsWait) {
   EXPECT_GT(f->ready.load(), 1);
   gcd::setMainLoopPump(nullptr);
   int before = f->ready.load();
-  gcd::runMainLoopFor(20ms);
+  // Woken by a block from another thread again, the loop no longer calls the pump.
+  std::atomic<bool> again{false};
+  std::thread t2([&] { gcd::async(gcd::mainQueue(), [&] { again = true; }); });
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return again.load(); }, kMainLoopLimit));
+  t2.join();
   EXPECT_EQ(f->ready.load(), before);
 }
 

@@ -268,14 +268,16 @@ TEST_F(TestClockTimer, SetTimerRestartsTheScheduleFromNow) {
 
 TEST_F(TestClockTimer, TimersAndAfterBlocksKeepTheirQueueAlive) {
   std::atomic<int> fired{0};
+  std::atomic<bool> idle{false};
   gcd::TimerSource tick;
   {
     auto q = gcd::createSerialQueue("com.kvx.test.orphan");
     tick = gcd::TimerSource(q, 1s, 1s, [&] { fired.fetch_add(1); });
     gcd::after(2500ms, q, [&] { fired.fetch_add(100); });
-    gcd::async(q, [] {});
+    gcd::async(q, [&] { idle = true; });
   }
-  gcd::runMainLoopFor(10ms);  // the queue's thread may wind down meanwhile
+  // The queue has run its last block and nobody holds it: its thread may wind down now.
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return idle.load(); }, 10s));
   clock.advance(3s);
   EXPECT_EQ(fired.load(), 103);
 }

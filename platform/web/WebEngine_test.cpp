@@ -19,6 +19,7 @@
 #include "ui/TextInput.h"
 #include "ui/Window.h"
 #include "kvx_test_png.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -199,7 +200,11 @@ TEST_F(WebEngine, NavigationAsksTheDelegateWithRawLinksAndReportsLoads) {
     EXPECT_EQ(spy->asked[i].first, spy->refuse[i]);
     EXPECT_EQ(spy->asked[i].second, web::NavigationType::LinkClicked);
   }
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  // Each refusal was given inside its decision; what it posted has run and the page still
+  // answers a script: no load began.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(js("document.title"), "links");
+  EXPECT_FALSE(view->isLoading());
   EXPECT_EQ(view->URL(), server.url("/links.html"));
   EXPECT_EQ(spy->finishes(), 1u);
 
@@ -385,7 +390,11 @@ TEST_F(WebEngine, PromptsNewWindowsCommitAndProvisionalFailures) {
   js("document.getElementById('win').click()");
   ASSERT_TRUE(web::WebView::waitFor([&] { return hooks->windowRequests.size() == 1; }));
   EXPECT_EQ(hooks->windowRequests[0], server.url("/opened.html"));
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  // The delegate answered inside the request; what it posted has run, the page answers a
+  // script, and no load began.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(js("document.title"), "hooks");
+  EXPECT_FALSE(view->isLoading());
   EXPECT_EQ(view->URL(), server.url("/hooks.html"));
   EXPECT_EQ(seen("/opened.html"), 0u);
   hooks->windows = HookSpy::Windows::Hidden;

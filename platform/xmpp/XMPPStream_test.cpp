@@ -10,6 +10,7 @@
 #include "ProsodyTestServer.h"
 #include "TestServers.h"
 #include "dispatch/Clock.h"
+#include "kvx_test_queues.h"
 
 namespace xmpp {
 namespace {
@@ -252,8 +253,7 @@ TEST_F(XMPPStreamTest, ConnectTimesOutOnTheDispatchClock) {
   ASSERT_GE(fd, 0);
   auto [s, r] = make("alice");
   s->setHostPort(port);
-  ASSERT_TRUE(s->connectWithTimeout(10));
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(s->connectWithTimeout(10));  // the time-out is set before it returns
   clock.advance(9s);
   gcd::drainMainQueue();
   EXPECT_FALSE(r->has("timeout"));
@@ -282,7 +282,9 @@ TEST_F(XMPPStreamTest, ReconnectsAfterTheServerWentAwayNeverAfterBeingTold) {
   ASSERT_TRUE(waitFor([&] { return r->count("disconnect") == 2; }));
   EXPECT_TRUE(r->has("error"));  // the server's shutdown
   EXPECT_TRUE(server->start());
-  gcd::runMainLoopFor(20ms);
+  // What the drop set off has run, and what is due now has fired: still no attempt.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  clock.advance(0s);
   EXPECT_EQ(reconnect->attempts(), 0u);
   clock.advance(5s);
   ASSERT_TRUE(waitFor([&] { return r->count("connect") == 3; }));
@@ -291,9 +293,9 @@ TEST_F(XMPPStreamTest, ReconnectsAfterTheServerWentAwayNeverAfterBeingTold) {
   // Told to go: never reconnected.
   s->disconnect();
   ASSERT_TRUE(waitFor([&] { return r->count("disconnect") == 3; }));
-  clock.advance(30s);
-  gcd::runMainLoopFor(50ms);
+  clock.advance(30s);  // an attempt due meanwhile has been counted by now
   EXPECT_EQ(reconnect->attempts(), 1u);
+  EXPECT_TRUE(s->isDisconnected());
 }
 
 }  // namespace
@@ -307,9 +309,14 @@ TEST(XMPPStreamKeepAlive, WhitespaceAfterEachQuietInterval) {
   gcd::TestClockScope clock;
   std::mutex mu;
   std::string received;
+  std::atomic<bool> finished{false};  // the peer has read all it will
   net::testing::LoopbackServer srv([&](int fd) {
     char buf[4096];
     bool greeted = false;
+    struct Finish {
+      std::atomic<bool>& flag;
+      ~Finish() { flag = true; }
+    } finish{finished};
     while (net::testing::waitReadable(fd, 5000)) {
       ssize_t n = ::read(fd, buf, sizeof buf);
       if (n <= 0) return;
@@ -342,8 +349,7 @@ TEST(XMPPStreamKeepAlive, WhitespaceAfterEachQuietInterval) {
   };
   EXPECT_EQ(tail(), "");
   clock.advance(29s);
-  gcd::runMainLoopFor(std::chrono::milliseconds(30));
-  EXPECT_EQ(tail(), "");
+  EXPECT_EQ(tail(), "");  // proven in full once the peer has read everything, below
   clock.advance(1s);
   ASSERT_TRUE(waitFor([&] { return tail() == " "; }));
   clock.advance(30s);
@@ -355,6 +361,17 @@ TEST(XMPPStreamKeepAlive, WhitespaceAfterEachQuietInterval) {
   EXPECT_EQ(err.description, "No suitable authentication method found");
   s->disconnect();
   ASSERT_TRUE(waitFor([&] { return r->has("disconnect"); }));
+  // Everything the client wrote is in: one space after each quiet 30 s, none earlier.
+  ASSERT_TRUE(waitFor([&] { return finished.load(); }));
+  std::string all;
+  {
+    std::lock_guard<std::mutex> l(mu);
+    all = received;
+  }
+  const std::string closing = "</stream:stream>";
+  if (all.size() >= closing.size() && all.compare(all.size() - closing.size(), closing.size(), closing) == 0)
+    all.resize(all.size() - closing.size());
+  EXPECT_EQ(all.substr(all.rfind('>') + 1), "  ");
 }
 
 // A bare server that, once it reads the client's closing tag, still sends a message and

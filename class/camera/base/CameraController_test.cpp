@@ -135,8 +135,7 @@ TEST_F(StillTest, AStillWithoutAPictureChangesNothing) {
   kits::CaptureDevice::scriptStillsForTesting({kits::StillOutcome::Error, kits::StillOutcome::InvalidBuffer});
   for (int i = 0; i < 2; ++i) {
     screen->driver.tap(still->shutterButton.get());
-    screen->driver.advance(1);
-    gcd::runMainLoopFor(std::chrono::milliseconds(20));
+    screen->driver.advance(1);  // the still's outcome has been handled by then
     screen->driver.settle();
   }
   EXPECT_TRUE(page->evaluatedScripts().empty());

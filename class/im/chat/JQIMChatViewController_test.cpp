@@ -25,6 +25,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
 #include "ui/ApplicationDelegate.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -141,6 +142,18 @@ class JQIMChatScreenTest : public jqimbt::ServedBubbleScreen {
   }
   bool settleList(const std::shared_ptr<JQIMChatViewController>& chat) {
     return waitFor([&] { return chat->chatView()->pendingChanges() == 0; });
+  }
+  // Until the HTTP answers out were handled, the main queue caught up and the store's queue
+  // has done what was asked of it before: what nothing did by then, nothing did.
+  static bool quiet() {
+    if (!waitForAnswers() || !kvx::testing::mainQueueCaughtUp()) return false;
+    auto store = JQIMDBManager::shareInstance();
+    if (!store) return true;
+    bool done = false;
+    auto nobody = std::make_shared<JQIMConverseMessage>();
+    nobody->setTargetUser(std::string("nobody"));
+    store->removeConverse(nobody, [&](const JQIMConverseList&) { done = true; });
+    return waitFor([&] { return done; }) && kvx::testing::mainQueueCaughtUp();
   }
   // n stored messages from bob, 30 s apart, refIds 1..n.
   void storeHistory(int n) {
@@ -262,7 +275,7 @@ TEST_F(JQIMChatScreenTest, TheUnreadCountIsResetOnLeavingResigningAndTerminating
   ASSERT_GT(unread(), 0);
   auto chat = open("bob");
   settleList(chat);
-  gcd::runMainLoopFor(100ms);
+  ASSERT_TRUE(quiet());
   EXPECT_GT(unread(), 0);  // not on appearing
   struct Case {
     const char* what;
@@ -293,8 +306,8 @@ TEST_F(JQIMChatScreenTest, ACleanedChatEmptiesAndAsksForTheNewestAgain) {
   chat->didReceiveMessageClean(ns::Value());
   EXPECT_TRUE(chat->msgArray().empty());
   ASSERT_TRUE(waitFor([&] { return !server->functions("1003041").empty(); }));
+  ASSERT_TRUE(quiet());
   settleList(chat);
-  gcd::runMainLoopFor(100ms);
   EXPECT_EQ(chat->chatView()->messageRowCount(), 0);  // nothing came back from before
 }
 
@@ -411,7 +424,7 @@ TEST_F(JQIMChatScreenTest, AScoreNeedsTheSessionIsStoredAndSurvivesReopening) {
   // Without a session nothing is sent.
   evaluate->message()->setExtValue("scoreLevel", ns::Value("4"));
   chat->chatView()->doSendScore(evaluate);
-  gcd::runMainLoopFor(200ms);
+  ASSERT_TRUE(quiet());
   EXPECT_TRUE(server->functions("1102242").empty());
 
   // Refused: "评价失败!", nothing stored.

@@ -7,6 +7,7 @@
 #include "SimTrend.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxTrendView.h"
+#include "kvx_test_queues.h"
 
 using namespace qvtest;
 
@@ -59,7 +60,7 @@ TEST_F(FundFlowsViewTest, LoadsTheDayThenAsksForTheLastRow) {
   EXPECT_EQ(r.fields.get("MaxCount").text(), "1");
   // The server sends the last row again: it replaces the record instead of adding a minute.
   ASSERT_TRUE(until([&] { return v->ayFundFlowsValues.size() == 63; }));
-  gcd::runMainLoopFor(std::chrono::milliseconds(20));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_EQ(v->ayFundFlowsValues.size(), 63u);
   EXPECT_EQ(v->ayFundFlowsValues.back()->pTime, "10:32");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kvxQuoteViewsTestSupport_test.h"
+#include "kvx_test_queues.h"
 
 using namespace qvtest;
 
@@ -64,8 +65,9 @@ TEST_F(SimTest, SubscribesOnceEndedAndGetsNoticesSplitAtSemicolons) {
   EXPECT_EQ(reqs[1].fields.get("Grid").text(), "4353|600001,4609|000001;");
   EXPECT_EQ(push->nsLastData(), "4353|600001,4609|000001;");
   ASSERT_TRUE(until([&] { return views.lastSubscription() == "4353|600001,4609|000001;"; }));
-  // The acknowledgement's empty "Grid" is no notice.
-  gcd::runMainLoopFor(100ms);
+  // The acknowledgement's empty "Grid" is no notice: the acknowledgements come before the
+  // first push on the same connection, so the first notice below is the push's own.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_TRUE(r->notices.empty());
 
   market.setTime({20170322, 10, 40});

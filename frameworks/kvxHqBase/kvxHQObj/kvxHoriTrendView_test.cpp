@@ -19,6 +19,7 @@
 #include "kvxTrendView.h"
 #include "ui/Controls.h"
 #include "kvx_test_png.h"
+#include "kvx_test_queues.h"
 
 using namespace qvtest;
 
@@ -164,11 +165,14 @@ TEST_F(HoriTest, AStockOptionShowsTheLegendRowInsteadOfTheOverlayBar) {
 
 TEST_F(HoriTest, OnlyTheChartAndTheShownPanelAskTheServer) {
   connectQuoteChannel();
+  SentActions sent;
   auto v = hori();
   v->setStockInfo(stock("600001", 0x1101), true);
   ASSERT_TRUE(until([&] { return !v->pTrendView->ayTrendValues.empty(); }));
-  gcd::runMainLoopFor(std::chrono::milliseconds(30));
-  EXPECT_EQ(requestsOf(43, "600001"), 0u);  // the book lives from the chart's records
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());  // what the chart's answer set off has run
+  EXPECT_EQ(sent.count(43), 0u);  // the book lives from the chart's records
+  EXPECT_EQ(sent.count(44), 0u);
+  EXPECT_EQ(requestsOf(43, "600001"), 0u);
   EXPECT_EQ(requestsOf(44, "600001"), 0u);
   EXPECT_FALSE(v->pDetailView);
   // The price panel took the chart's record.

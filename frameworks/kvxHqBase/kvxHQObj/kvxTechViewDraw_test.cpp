@@ -19,6 +19,7 @@
 #include "ui/Alert.h"
 #include "ui/Controls.h"
 #include "kvx_test_png.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -266,8 +267,10 @@ TEST_F(TechViewTest, IndicatorNoticeFromAnotherSenderAndMovingAverageNotice) {
 TEST_F(TechViewTest, CycleChanges) {
   auto v = live();
   size_t before = sim.requestCount(64);
+  qvtest::SentActions sent;  // counts as the view sends
   v->kvxChangeCycle(0, nullptr);  // the current cycle
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(sent.count(64), 0u);
   EXPECT_EQ(sim.requestCount(64), before);
   auto picker = std::make_shared<ui::View>();
   v->kvxChangeCycle(200, picker.get());
@@ -283,12 +286,14 @@ TEST_F(TechViewTest, CycleChanges) {
 TEST_F(TechViewTest, CustomCycleAsksForItsCount) {
   auto v = live();
   size_t before = sim.requestCount(64);
+  qvtest::SentActions sent;  // counts as the view sends
   v->kvxChangeCycle(7, nullptr);
   auto alerts = ui::AlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]->title, kvxCycleName(7));
   alerts[0]->pressButtonAtIndex(alerts[0]->cancelButtonIndex());
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(sent.count(64), 0u);
   EXPECT_EQ(sim.requestCount(64), before);
   EXPECT_EQ(v->KLineCycleStyle, 0);
 
@@ -308,7 +313,8 @@ TEST_F(TechViewTest, CustomCycleAsksForItsCount) {
       EXPECT_EQ(kvxTechSetting::getInstance()->nTechCustomDay(), 5u);
       EXPECT_EQ(v->KLineCycleStyle, 7);
     } else {
-      gcd::runMainLoopFor(30ms);
+      ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+      EXPECT_EQ(sent.count(64), 0u) << row.text;
       EXPECT_EQ(sim.requestCount(64), before) << row.text;
     }
   }
