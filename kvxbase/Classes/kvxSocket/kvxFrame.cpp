@@ -6,7 +6,7 @@
 
 #include <atomic>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -98,15 +98,14 @@ struct Field {
   std::string_view value;
 };
 
-// The fields of a request in the dictionary's order, without the skipped keys, with the name
-// rule applied ("($Name)" sends the field Name and stores it under the field's own key).
-// The values are views of the dictionary's own values (a replaced value is viewed where it
+// Appends the fields of a request in the dictionary's order, without the skipped keys, with
+// the name rule applied ("($Name)" sends the field Name and stores it under the field's own
+// key). The values are views of the dictionary's own values (a replaced value is viewed where it
 // is stored), or of spare for the defaults text that stands in for a null value.
 template <size_t N>
-std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults, const char* const (&skip)[N],
-                                 std::deque<std::string>& spare, bool keyLimit255) {
-  std::vector<Field> fields;
-  fields.reserve(dict.size());
+void collectFields(ns::Dictionary& dict, std::string_view defaults, const char* const (&skip)[N],
+                   std::forward_list<std::string>& spare, bool keyLimit255, std::vector<Field>& fields) {
+  fields.reserve(fields.size() + dict.size());
   std::optional<std::vector<std::string>> defs;
   size_t position = 0;
   for (auto it = dict.begin(); it != dict.end(); ++it, ++position) {
@@ -121,7 +120,7 @@ std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults
     std::string_view value;
     if (it->second.isNull()) {
       if (!defs) defs = ns::componentsSeparatedByString(defaults, "|");
-      text = &spare.emplace_back(position < defs->size() ? (*defs)[position] : std::string());
+      text = &spare.emplace_front(position < defs->size() ? (*defs)[position] : std::string());
       value = *text;
     } else {
       value = valueView(it->second);
@@ -137,7 +136,6 @@ std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults
     }
     fields.push_back(Field{key, value});
   }
-  return fields;
 }
 
 size_t fieldsLength(const std::vector<Field>& fields, size_t keyWidth) {
@@ -237,8 +235,6 @@ ns::Data JYData2013() { return ns::Data(kvxMagic2013.begin(), kvxMagic2013.end()
 ns::Data JYData2016() { return ns::Data(kvxMagic2016.begin(), kvxMagic2016.end()); }
 ns::Data JYHeadData2013() { return ns::Data{0xDD, 0x07, 0, 0, 0, 0}; }
 
-uint32_t kvxCRC32(const uint8_t* p, size_t n) { return kvxCrc32(p, n); }
-
 kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults, const ns::Data& token,
                                 uint64_t encodeType) {
   kvxBuiltFrame out;
@@ -256,8 +252,9 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
     return out;
   }
 
-  std::deque<std::string> spare;
-  std::vector<Field> fields = collectFields(dict, defaults, kSkip2013, spare, false);
+  std::forward_list<std::string> spare;
+  std::vector<Field> fields;
+  collectFields(dict, defaults, kSkip2013, spare, false, fields);
   const size_t bodyLen = fieldsLength(fields, 2);
   out.fieldBytes = bodyLen;
   const int type = static_cast<int>(encodeType);
@@ -335,12 +332,12 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   out.writeTimeOut = c.timeout;
   out.showProcess = c.showProcess;
 
-  std::deque<std::string> spare;
+  std::forward_list<std::string> spare;
   std::vector<Field> fields;
+  fields.reserve(dict.size() + 1);
   if (!token.empty())
     fields.push_back(Field{"IntactToServer", {reinterpret_cast<const char*>(token.data()), token.size()}});
-  std::vector<Field> rest = collectFields(dict, defaults, kSkip2016, spare, true);
-  fields.insert(fields.end(), rest.begin(), rest.end());
+  collectFields(dict, defaults, kSkip2016, spare, true, fields);
   const size_t fieldsLen = fieldsLength(fields, 1);
   out.fieldBytes = fieldsLen;
 
