@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
 #include "JQIMDateHelper.h"
@@ -311,10 +312,9 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
   // The insert of the last new message's columns: messages of one kind share it. A new
   // message's columns go straight into the statement's values (the rowValues columns, in
   // their order), without a dictionary for each row.
-  std::vector<std::string> columns;
+  std::vector<const char*> names, last;
   std::string insert;
   bool known = false;
-  std::vector<const char*> names;
   ns::Array values;
   auto sink = [&](const char* col, ns::Value v) {
     names.push_back(col);
@@ -332,18 +332,21 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
     names.clear();
     values.clear();
     putRow(*m, sink);
-    bool same = names.size() == columns.size();
-    for (size_t i = 0; same && i < names.size(); ++i) same = columns[i] == names[i];
-    if (!same) {
-      columns.assign(names.begin(), names.end());
-      known = !columns.empty();
-      std::string cols, marks;
-      for (const auto& c : columns) {
-        known = known && JQIMIsKnownColumn(kTable, c);
-        cols += (cols.empty() ? "" : ",") + c;
-        marks += marks.empty() ? "?" : ",?";
+    // The column names are the writer's own constants: the same pointers for the same kind.
+    if (names != last) {
+      bool same = names.size() == last.size();
+      for (size_t i = 0; same && i < names.size(); ++i) same = std::strcmp(names[i], last[i]) == 0;
+      last = names;
+      if (!same) {
+        known = !names.empty();
+        std::string cols, marks;
+        for (const char* c : names) {
+          known = known && JQIMIsKnownColumn(kTable, c);
+          cols += (cols.empty() ? "" : ",") + std::string(c);
+          marks += marks.empty() ? "?" : ",?";
+        }
+        insert = std::string("insert or replace into ") + kTable + " (" + cols + ") values (" + marks + ")";
       }
-      insert = std::string("insert or replace into ") + kTable + " (" + cols + ") values (" + marks + ")";
     }
     if (known && db.executeUpdate(insert, values)) stored.insert(std::move(id));
   }

@@ -1,9 +1,10 @@
 // The 2016 stream's CRC-32, computed both ways for every frame. zlib's byte-wise tables take
 // about a cycle a byte; where the processor has carry-less multiplication the stream is
 // folded 64 bytes at a time instead (the reflected polynomial's folding and Barrett
-// reduction), and zlib does the short streams and the last 15 bytes.
+// reduction), and zlib does the short streams.
 #include <zlib.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,20 @@
 #endif
 
 namespace {
+
+#ifdef KVX_FRAME_CRC_FOLD
+// The byte-wise table for the few bytes after the folded part (cheaper than a call into
+// zlib for them).
+constexpr auto kCrcTable = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}();
+#endif
 
 uint32_t crcByZlib(uint32_t crc, const uint8_t* p, size_t n) {
   while (n) {
@@ -87,9 +102,9 @@ uint32_t kvxCRC32(const uint8_t* p, size_t n) {
 #ifdef KVX_FRAME_CRC_FOLD
   if (n >= 64 && crcCanFold()) {
     const size_t folded = n & ~size_t{15};
-    crc = ~crcByFolding(~crc, p, folded);
-    p += folded;
-    n -= folded;
+    crc = crcByFolding(~crc, p, folded);
+    for (p += folded, n -= folded; n; --n, ++p) crc = kCrcTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return ~crc;
   }
 #endif
   return crcByZlib(crc, p, n);

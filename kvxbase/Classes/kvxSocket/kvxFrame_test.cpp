@@ -65,6 +65,39 @@ TEST(kvxFrame2013, NoReqnoNoTokenAndTheDefaultsAction) {
   EXPECT_EQ(*body, (ns::Data{0x01, 0x00, 'A', 0, 0, 0, 0}));  // a number is sent empty
 }
 
+// The request's own fields (action, resend, time-out, progress) are found by their exact
+// key first, else by the first key that differs only in case; none of them is sent.
+TEST(kvxFrame2016, OwnFieldsByExactKeyThenAnyCase) {
+  const struct {
+    ns::Dictionary dict;
+    uint16_t action;
+    bool resend;
+    std::optional<double> timeout;
+    bool showProcess;
+  } cases[] = {
+      {{{"Action", "7"}, {"Reqno", "r"}}, 7, false, std::nullopt, false},
+      {{{"ACTION", "8"}, {"kvxTimeOut", "2.5"}, {"Reqno", "r"}, {"KVXSHOWPROCESS", "1"}}, 8, false, 2.5, true},
+      {{{"action", "1"}, {"Reqno", "r"}, {"Action", "9"}, {"KVXIPHONERESEND", "1"}}, 9, true, std::nullopt, false},
+      {{{"ACTION", "3"}, {"action", "4"}, {"KvxIphoneReSend", "1"}, {"kvxIphoneReSend", "0"}, {"Reqno", "r"}}, 3,
+       false, std::nullopt, false},
+      {{{"Reqno", "r"}}, 12, false, std::nullopt, false},
+  };
+  ns::Data key = sessionKey();
+  for (const auto& c : cases) {
+    ns::Dictionary d = c.dict;
+    kvxBuiltFrame f = kvxBuild2016Frame(d, "12|x", {}, encryptWith(key), [] { return 1u; });
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(f.action, c.action);
+    EXPECT_EQ(f.resend, c.resend);
+    EXPECT_EQ(f.writeTimeOut, c.timeout);
+    EXPECT_EQ(f.showProcess, c.showProcess);
+    kvxReadUnit u = kvxRead2016Unit(f.frame.data() + 6, f.frame.size() - 6, decryptWith(key));
+    ASSERT_EQ(u.status, kvxUnitStatus::Answer) << u.reason;
+    // Only the Reqno record goes out; the reader appends the Action record.
+    EXPECT_EQ(u.unit.size(), 11 + 11 + std::to_string(c.action).size());
+  }
+}
+
 TEST(kvxFrame2013, NameRuleSendsTheReferredField) {
   ns::Dictionary d{{"Action", "1"}, {"account", "A1"}, {"who", "($Account)"}, {"none", "($Nobody)"}};
   kvxBuiltFrame f = kvxBuild2013Frame(d, "", {}, 0);
