@@ -1,16 +1,19 @@
 // The channel object against the simulator: one request's round trip (median and 90th
 // percentile) and 1,000 requests in flight on one channel, answered and routed back to
 // their receivers, each beside its anchor (the same frames written and the answers read on
-// a plain blocking socket to the same simulator); and the cost of the time-out check's pass
-// with 1,000 outstanding requests.
+// a plain blocking socket to the same simulator; for the round trip also with the answers
+// read on a thread of their own and handed to the main queue, as the channel's are); and
+// the cost of the time-out check's pass with 1,000 outstanding requests.
 #include <benchmark/benchmark.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "KVXServerListDeal.h"
 #include "SimServer.h"
@@ -185,6 +188,46 @@ void ChannelRoundTripAnchor(benchmark::State& state) {
   timeRoundTrips(state, [&] { return net::testing::sendAll(p.fd, p.frame.data(), p.frame.size()) && p.readFrames(1); });
 }
 
+// The anchor with the channel's hops: the same frame written on the main thread, the answer
+// read on a thread of its own and handed to the main queue, the main loop served until it
+// arrives. The plain anchor has two threads to wake a trip (main, simulator), the channel
+// three (main, I/O, simulator); this one has the channel's three and nothing else.
+struct ReaderThreadPeer {
+  RawPeer raw;
+  std::atomic<int64_t> answers{0};
+  std::atomic<bool> failed{false};
+  std::thread reader;
+  bool start() {
+    if (!raw.start()) return false;
+    reader = std::thread([this] {
+      while (raw.readFrames(1)) gcd::async(gcd::mainQueue(), [this] { ++answers; });
+      failed.store(true);
+    });
+    return true;
+  }
+  ~ReaderThreadPeer() {
+    if (raw.fd >= 0) ::shutdown(raw.fd, SHUT_RDWR);
+    if (reader.joinable()) reader.join();
+    gcd::drainMainQueue();
+  }
+};
+
+void ChannelRoundTripAnchorWithReaderThread(benchmark::State& state) {
+  ReaderThreadPeer p;
+  if (!p.start()) {
+    state.SkipWithError("simulator did not start");
+    return;
+  }
+  int64_t sent = 0;
+  timeRoundTrips(state, [&] {
+    ++sent;
+    if (!net::testing::sendAll(p.raw.fd, p.raw.frame.data(), p.raw.frame.size())) return false;
+    return gcd::runMainLoopUntil([&] { return p.answers.load() >= sent || p.failed.load(); },
+                                 std::chrono::seconds(5)) &&
+           !p.failed.load();
+  });
+}
+
 void ThousandInFlightAnchor(benchmark::State& state) {
   RawPeer p;
   if (!p.start()) {
@@ -219,6 +262,7 @@ void TimeOutCheckWith1000Outstanding(benchmark::State& state) {
 
 BENCHMARK(ChannelRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChannelRoundTripAnchor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChannelRoundTripAnchorWithReaderThread)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThousandInFlight)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ThousandInFlightAnchor)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimeOutCheckWith1000Outstanding)->Unit(benchmark::kMicrosecond);

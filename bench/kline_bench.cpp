@@ -1,10 +1,12 @@
 // K-line indicators: one calculation pass of every indicator of both pane classes (the price
 // pane's moving averages and the volume pane's among them) over 10,000 daily bars of the demo
-// market (goal: under 5 ms for all of them together). AllIndicatorsBothPanes is the goal's
-// figure; OlderPane and NewerPane split it. Anchor: the plain loop of one 20-bar moving sum
-// over the same closes.
+// market (goal: under 4 ms for all of them together). AllIndicatorsBothPanes is the goal's
+// figure; OlderPane and NewerPane split it, and AllIndicatorsByBars shows how it grows with
+// the bars (1,000 to 100,000: linearly). Anchor: the plain loop of one 20-bar moving sum over
+// the same closes.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -28,13 +30,14 @@ struct KLineBenchOwner : kvxTechObjDelegate, kvxTechObjNewDelegate {
 };
 
 // The demo market's daily bars, read once for all panes.
-std::shared_ptr<KLineBenchOwner> klineBenchBars() {
-  static std::shared_ptr<KLineBenchOwner> owner = [] {
-    auto o = std::make_shared<KLineBenchOwner>();
-    o->bars = kvxBenchKLineDemoBars(10000);
-    o->series = kvxTechSeries(o->bars);
-    return o;
-  }();
+std::shared_ptr<KLineBenchOwner> klineBenchBars(size_t n = 10000) {
+  static std::map<size_t, std::shared_ptr<KLineBenchOwner>> owners;
+  auto& owner = owners[n];
+  if (!owner) {
+    owner = std::make_shared<KLineBenchOwner>();
+    owner->bars = kvxBenchKLineDemoBars(n);
+    owner->series = kvxTechSeries(owner->bars);
+  }
   return owner;
 }
 
@@ -47,13 +50,11 @@ std::vector<std::shared_ptr<Pane>> klineBenchPanes(const std::shared_ptr<KLineBe
   std::vector<std::shared_ptr<Pane>> panes;
   for (int64_t n : kKLineBenchNumbers) {
     auto p = kvxHqBaseView::create<Pane>();
-    if constexpr (std::is_same_v<Pane, kvxTechObj>)
-      p->setTechView(std::static_pointer_cast<kvxTechObjDelegate>(owner));
-    else
-      p->setTechView(std::static_pointer_cast<kvxTechObjNewDelegate>(owner));
+    if constexpr (std::is_same_v<Pane, kvxTechObj>) p->setTechView(std::static_pointer_cast<kvxTechObjDelegate>(owner));
+    else p->setTechView(std::static_pointer_cast<kvxTechObjNewDelegate>(owner));
     p->setKLineZhibiao(n);
     p->setKLineCellWidth(4);
-    p->KLineStart = 10000 - 80;
+    p->KLineStart = static_cast<int64_t>(owner->bars.size()) - 80;
     p->KLineCount = 80;
     panes.push_back(std::move(p));
   }
@@ -63,12 +64,13 @@ std::vector<std::shared_ptr<Pane>> klineBenchPanes(const std::shared_ptr<KLineBe
 // Every pane computed its lines over all the bars, and `indicators` of them have lines (the
 // older pane has no big-order lines); else the benchmark stops with an error.
 template <class Pane>
-bool klineBenchComputed(benchmark::State& state, const std::vector<std::shared_ptr<Pane>>& panes, size_t indicators) {
+bool klineBenchComputed(benchmark::State& state, const std::vector<std::shared_ptr<Pane>>& panes, size_t indicators,
+                        size_t bars = 10000) {
   size_t withLines = 0;
   for (const auto& p : panes) {
     for (const auto& line : p->ayParamsValue)
-      if (line.size() != 10000) {
-        state.SkipWithError("an indicator line does not cover the 10,000 bars");
+      if (line.size() != bars) {
+        state.SkipWithError("an indicator line does not cover all the bars");
         return false;
       }
     withLines += p->ayParamsValue.empty() ? 0 : 1;
@@ -78,18 +80,31 @@ bool klineBenchComputed(benchmark::State& state, const std::vector<std::shared_p
   return false;
 }
 
-void BM_KLineAllIndicatorsBothPanes(benchmark::State& state) {
-  auto owner = klineBenchBars();
+// Every indicator of both pane classes over n bars, computed each iteration.
+void klineBenchAllIndicators(benchmark::State& state, size_t n) {
+  auto owner = klineBenchBars(n);
   auto older = klineBenchPanes<kvxTechObj>(owner);
   auto newer = klineBenchPanes<kvxTechObjNew>(owner);
   for (auto _ : state) {
     for (auto& p : older) p->CalculateValue();
     for (auto& p : newer) p->CalculateValue();
     benchmark::DoNotOptimize(newer.back()->ayParamsValue.data());
-    if (!klineBenchComputed(state, older, 21) || !klineBenchComputed(state, newer, 23)) break;
+    if (!klineBenchComputed(state, older, 21, n) || !klineBenchComputed(state, newer, 23, n)) break;
   }
 }
+
+void BM_KLineAllIndicatorsBothPanes(benchmark::State& state) { klineBenchAllIndicators(state, 10000); }
 BENCHMARK(BM_KLineAllIndicatorsBothPanes)->Unit(benchmark::kMillisecond);
+
+// The same over 1,000, 10,000 and 100,000 bars; `s_per_bar` (seconds a bar) should stay about
+// the same.
+void BM_KLineAllIndicatorsByBars(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  klineBenchAllIndicators(state, n);
+  state.counters["s_per_bar"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KLineAllIndicatorsByBars)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 template <class Pane>
 void BM_KLinePane(benchmark::State& state) {

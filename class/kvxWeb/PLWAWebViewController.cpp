@@ -6,8 +6,8 @@
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
 #include "device/Device.h"
-#include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/ScriptLiteral.h"
 #include "graphics/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxHttpPrivate.h"
@@ -31,8 +31,6 @@ constexpr int64_t kPlwaBoxCloseTag = 4369;
 constexpr const char* kPlwaVideoWitnessAlert = "kvxVideoWitnessAlert";
 
 bool plwaIsPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
-
-std::string plwaLiteral(const std::string& text) { return ns::toJson(ns::Value(text)).text.value_or("\"\""); }
 
 std::shared_ptr<ui::NavigationController> plwaNav(ui::ViewController& vc) {
   if (auto* n = vc.navigationController())
@@ -107,7 +105,8 @@ void MyWebViewController::vidioAlert(const ns::Value& object) {
   if (!object.isDictionary()) return;
   const std::string result = object["result"].stringValue(), message = object["resultmsg"].stringValue();
   // The witness's texts come from outside: they reach the page as string literals only.
-  runPageScript("kvxqrcodescanresult(" + plwaLiteral(result) + "," + plwaLiteral(message) + ");");
+  runPageScript("kvxqrcodescanresult(" + ns::scriptStringLiteral(result, '"') + "," +
+                ns::scriptStringLiteral(message, '"') + ");");
 }
 
 void MyWebViewController::LoadLayoutView() {

@@ -234,7 +234,7 @@ TEST_F(PlwaTest, VideoWitnessResultReachesThePageAsLiterals) {
   open({}, "/plwa/acct/videoWitness.html");
   ns::NotificationCenter::defaultCenter().postNotificationName(
       "kvxVideoWitnessAlert", ns::Value(ns::Dictionary{{"result", "0"}, {"resultmsg", "a');alert('x"}}));
-  EXPECT_EQ(count("kvxqrcodescanresult(\"0\",\"a');alert('x\");"), 1u);
+  EXPECT_EQ(count("kvxqrcodescanresult(\"0\",\"a\\');alert(\\'x\");"), 1u);
 }
 
 }  // namespace

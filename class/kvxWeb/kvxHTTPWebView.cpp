@@ -9,6 +9,7 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Plist.h"
+#include "foundation/ScriptLiteral.h"
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "graphics/Context.h"
@@ -246,8 +247,8 @@ constexpr const char* kPageFetchScript = R"JS(
 
 std::string browserPageFetchSource() {
   std::string s = kPageFetchScript;
-  s = ns::replaceOccurrences(s, "__KVX_NAME__", ns::toJson(ns::Value(std::string(kvxPageSecretHeader))).text.value_or("''"));
-  return ns::replaceOccurrences(s, "__KVX_SECRET__", ns::toJson(ns::Value(kvxLocalPageSecret())).text.value_or("''"));
+  s = ns::replaceOccurrences(s, "__KVX_NAME__", ns::scriptStringLiteral(kvxPageSecretHeader, '"'));
+  return ns::replaceOccurrences(s, "__KVX_SECRET__", ns::scriptStringLiteral(kvxLocalPageSecret(), '"'));
 }
 }  // namespace
 

@@ -15,8 +15,8 @@
 #include "KVXUserInfoDeal.h"
 #include "device/Device.h"
 #include "foundation/FileManager.h"
-#include "foundation/Json.h"
 #include "foundation/Log.h"
+#include "foundation/ScriptLiteral.h"
 #include "graphics/Context.h"
 #include "kvxAppRoutes.h"
 #include "kvxChannelNumber.h"
@@ -34,12 +34,6 @@ namespace {
 bool g_headlessPages = false;
 
 bool webScreenIsPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
-
-// A text as a script string literal, so that no page-given text changes the script.
-std::string webScriptLiteral(const std::string& text) {
-  auto json = ns::toJson(ns::Value(text));
-  return json.text.value_or("\"\"");
-}
 
 // The value of "type" among the key=value pairs after the URL's "?".
 std::string webReturnKind(const std::string& url) {
@@ -417,7 +411,7 @@ void kvxWebViewController::photoFinished(const std::string& storePath, const std
   std::weak_ptr<ns::Object> weak = weak_from_this();
   auto preview = [weak, kind] {
     if (auto self = std::dynamic_pointer_cast<kvxWebViewController>(weak.lock()))
-      self->runPageScript("getImgPriview(" + webScriptLiteral(kind) + ")");
+      self->runPageScript("getImgPriview(" + ns::scriptStringLiteral(kind, '"') + ")");
   };
   if (photoScreen && photoScreen->presentingViewController())
     photoScreen->presentingViewController()->dismissViewControllerAnimated(true, preview);
@@ -450,7 +444,8 @@ void kvxWebViewController::jqChatDelegateResult(const std::string& scanText, con
   const std::string first = bar == std::string::npos ? scanText : scanText.substr(0, bar);
   // Without a "|" the second value is empty.
   const std::string second = bar == std::string::npos ? std::string() : scanText.substr(bar + 1);
-  runPageScript("kvxqrcodescanresult(" + webScriptLiteral(first) + "," + webScriptLiteral(second) + ")");
+  runPageScript("kvxqrcodescanresult(" + ns::scriptStringLiteral(first, '"') + "," +
+                ns::scriptStringLiteral(second, '"') + ")");
   if (scanner && scanner->presentingViewController()) scanner->presentingViewController()->dismissViewControllerAnimated(true);
 }
 

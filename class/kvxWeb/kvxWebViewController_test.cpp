@@ -347,7 +347,7 @@ TEST_F(WebScreenTest, APhotoIsStored640WideAndThePagePreviewsItWithTheReturnKind
   EXPECT_EQ(stored->pixelHeight(), 480);
   // The kind reaches the page as one string, whatever it holds.
   ASSERT_FALSE(page()->evaluatedScripts().empty());
-  EXPECT_EQ(page()->evaluatedScripts().back(), "getImgPriview(\"1'); alert('x\")");
+  EXPECT_EQ(page()->evaluatedScripts().back(), "getImgPriview(\"1\\'); alert(\\'x\")");
 }
 
 TEST_F(WebScreenTest, APhotoPathOutsideTheSiteWritesNothingAndRunsNoPreview) {
@@ -376,8 +376,10 @@ TEST_F(WebScreenTest, ScanResultsReachThePageAsTwoStringLiterals) {
   } cases[] = {
       {"600000|1", R"(kvxqrcodescanresult("600000","1"))"},
       {"only", R"(kvxqrcodescanresult("only",""))"},
-      {"a'b|c\"%27d", R"(kvxqrcodescanresult("a'b","c\"%27d"))"},
+      {"a'b|c\"%27d", R"(kvxqrcodescanresult("a\'b","c\"%27d"))"},
       {"a|b|c", R"(kvxqrcodescanresult("a","b|c"))"},
+      // Neither a line end inside the literal nor the end of a script element.
+      {"</script>|a\u2028b\nc", R"(kvxqrcodescanresult("\x3c/script>","a\u2028b\nc"))"},
   };
   for (const auto& c : cases) {
     vc->jqChatDelegateResult(c.scan);

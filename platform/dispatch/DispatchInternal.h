@@ -7,7 +7,8 @@
 namespace gcd::detail {
 
 // Puts fn on the queue of core (counted as outstanding work until it has run).
-void postAsync(const std::shared_ptr<QueueCore>& core, Block fn);
+// shortBlock: queued by asyncOrRunNow on a held queue (its holder may run it on release).
+void postAsync(const std::shared_ptr<QueueCore>& core, Block fn, bool shortBlock = false);
 
 // After a test-clock firing: on the main thread, serves the main queue; everywhere,
 // waits until no block of another queue is pending or running.

@@ -34,6 +34,7 @@ struct SyncRequest {
 struct Item {
   Block fn;
   SyncRequest* sync = nullptr;
+  bool shortBlock = false;  // from asyncOrRunNow: short, never waits
 };
 
 struct QueueCore {
@@ -314,6 +315,33 @@ void releaseHeld(QueueCore& c) {
   if (wake) c.cv.notify_all();
 }
 
+// Lets go of a serial queue taken by asyncOrRunNow. Short blocks that other threads queued
+// meanwhile (asyncOrRunNow found the queue held) run here first, as the queue's thread
+// would run them next: the holder is at hand, the thread would have to be woken. Up to
+// the first other block, which is left to the thread, in order.
+void releaseHeldAfterShortBlock(QueueCore& c) {
+  constexpr int kMostTakenOver = 32;  // then the queue's thread takes the rest
+  for (int taken = 0;; ++taken) {
+    Item it;
+    {
+      std::unique_lock lk(c.m);
+      if (taken == kMostTakenOver || c.items.empty() || !c.items.front().shortBlock) {
+        lk.unlock();
+        releaseHeld(c);
+        return;
+      }
+      it = std::move(c.items.front());
+      c.items.pop_front();
+    }
+    {
+      StackPush p(&c);
+      runGuarded(c, it.fn);
+    }
+    it.fn = nullptr;
+    workerBlockDone();
+  }
+}
+
 void syncSerial(const std::shared_ptr<QueueCore>& c, const Block& fn) {
   const bool onMain = std::this_thread::get_id() == gMainThreadId;
   {
@@ -354,7 +382,7 @@ void clearSpecifics(QueueCore& c) {
 
 }  // namespace
 
-void postAsync(const std::shared_ptr<QueueCore>& c, Block fn) {
+void postAsync(const std::shared_ptr<QueueCore>& c, Block fn, bool shortBlock) {
   switch (c->kind) {
     case Kind::Main: {
       {
@@ -369,7 +397,7 @@ void postAsync(const std::shared_ptr<QueueCore>& c, Block fn) {
     case Kind::Serial: {
       gOutstanding.fetch_add(1);
       std::lock_guard lk(c->m);
-      c->items.push_back(Item{std::move(fn), nullptr});
+      c->items.push_back(Item{std::move(fn), nullptr, shortBlock});
       ensureSerialThreadLocked(c);
       // A busy queue's holder takes the block next, or wakes the thread when it lets go.
       if (!c->busy) c->cv.notify_all();
@@ -462,11 +490,11 @@ void asyncOrRunNow(const QueuePtr& q, Block fn) {
         detail::runGuarded(*c, fn);
       }
       fn = nullptr;  // captures die while the block still holds the queue
-      detail::releaseHeld(*c);
+      detail::releaseHeldAfterShortBlock(*c);
       return;
     }
   }
-  detail::postAsync(c, std::move(fn));
+  detail::postAsync(c, std::move(fn), /*shortBlock=*/true);
 }
 
 void sync(const QueuePtr& q, const Block& fn) {

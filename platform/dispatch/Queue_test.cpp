@@ -242,6 +242,50 @@ TEST(Queue, AsyncOrRunNowRunsAtOnceOnlyOnAFreeSerialQueue) {
   EXPECT_TRUE(mainRan);
 }
 
+// Short blocks that other threads queue while a caller of asyncOrRunNow holds the queue run
+// on that caller's thread as it lets go, up to the first block queued otherwise; that one
+// and everything after it go to the queue's thread, in order.
+TEST(Queue, ShortBlocksQueuedOnAHeldQueueRunOnItsHolderAsItLetsGo) {
+  auto q = gcd::createSerialQueue("com.kvx.test.takeover");
+  const auto holder = std::this_thread::get_id();
+  std::vector<std::string> order;  // touched on q only
+  std::thread::id firstOn, secondOn, plainOn, lastOn;
+  std::atomic<bool> secondRan{false}, lastRan{false};
+  gcd::asyncOrRunNow(q, [&] {
+    std::thread other([&] {
+      gcd::asyncOrRunNow(q, [&] {
+        order.push_back("first");
+        firstOn = std::this_thread::get_id();
+      });
+      gcd::asyncOrRunNow(q, [&] {
+        order.push_back("second");
+        secondOn = std::this_thread::get_id();
+        secondRan = true;
+      });
+      gcd::async(q, [&] {
+        order.push_back("plain");
+        plainOn = std::this_thread::get_id();
+      });
+      gcd::asyncOrRunNow(q, [&] {
+        order.push_back("last");
+        lastOn = std::this_thread::get_id();
+        lastRan = true;
+      });
+    });
+    other.join();  // all four are queued behind this block
+    order.push_back("holder");
+  });
+  EXPECT_TRUE(secondRan.load()) << "the holder ran the short blocks before it returned";
+  EXPECT_EQ(firstOn, holder);
+  EXPECT_EQ(secondOn, holder);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return lastRan.load(); }, kQueueLimit));
+  gcd::sync(q, [&] {
+    EXPECT_EQ(order, (std::vector<std::string>{"holder", "first", "second", "plain", "last"}));
+    EXPECT_NE(plainOn, holder);
+    EXPECT_NE(lastOn, holder) << "a short block behind a plain one waits for the queue's thread";
+  });
+}
+
 TEST(Queue, GlobalQueueRunsBlocksConcurrently) {
   // Two blocks that each wait for the other finish only when they run at the same time.
   std::atomic<int> arrived{0};

@@ -1,6 +1,11 @@
 #pragma once
 // The app's own folders, all under one root: $KVX_APP_HOME when set (the test main sets a
 // fresh one per test), else ~/.local/share/kvxapp. Every folder is created on first use.
+//
+// Any thread: each call reads the environment and makes the folder when it is missing.
+//
+//   std::string db = ns::documentsDirectory() + "/kvxStockCode.db";
+//   std::string group = ns::appGroupDirectory("group.kvx");  // "" for "a/b"
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,13 @@
 // Dates: the current moment, the device time zone, and formatting and parsing with the
 // platform's date-pattern letters ("yyyyMMdd", "yyyy-MM-dd HH:mm:ss", "HH:mm", "yMdHms", ...)
 // through ICU's SimpleDateFormat (Gregorian calendar, POSIX locale, ASCII digits).
+//
+// The device zone is kept under a lock: any thread; a formatter is used by one thread at a
+// time.
+//
+//   ns::DateFormatter f("yyyyMMdd");
+//   std::string today = f.stringFromDate(ns::dateNow());  // in the device zone
+//   auto d = f.dateFromString("20170322");                 // nullopt for "2017-03-22"
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,6 +2,12 @@
 // JSON to and from ns::Value (nlohmann-json behind this header). Malformed input is an error
 // result; nothing throws out of these functions. Integers stay integers and doubles doubles;
 // object keys keep their order.
+//
+// No state: any thread.
+//
+//   auto r = ns::parseJson(R"({"code": 0, "list": [1, 2]})");
+//   if (!r) return fail(r.error);
+//   std::string back = ns::toJson(*r.value).text.value_or("");
 #include <optional>
 #include <string>
 #include <string_view>

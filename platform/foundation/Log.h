@@ -3,6 +3,11 @@
 // a file; a process-wide flag word lets the system gate its traces (logIf). The facility
 // writes only what it is given: masking secrets is the caller's business, and nothing here
 // dumps values by itself.
+//
+// Any thread: the flag word is atomic and each line is written under one lock.
+//
+//   ns::logIf(kvxLogBitTrace, "quote page " + std::to_string(page));  // foundation/LogBits.h
+//   ns::setLogSink([&](std::string_view line) { lines.emplace_back(line); });  // a test listens
 #include <cstdint>
 #include <functional>
 #include <string>

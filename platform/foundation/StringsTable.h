@@ -2,6 +2,12 @@
 // The platform's localisable-strings files (".strings"): `"key" = "value";` pairs with
 // C-style comments and escapes, in UTF-8 or UTF-16 (either byte order, with or without a
 // byte-order mark). A property-list dictionary of texts is accepted as well.
+//
+// No state: any thread.
+//
+//   auto table = ns::readStringsFile(path);
+//   if (!table) return fail(table.error);  // with the line number
+//   std::string title = table.entries->get("kvxTitle").stringValue();
 #include <optional>
 #include <string>
 #include <string_view>

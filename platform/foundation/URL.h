@@ -2,6 +2,11 @@
 // URLs in the manner of the platform's URL and URL-components classes: parse a text into
 // scheme, user, password, host, port, path, query and fragment (kept percent-encoded as
 // written) and build one back; query items decoded and encoded.
+//
+// Values only: any thread.
+//
+//   auto u = ns::URL::parse("http://h/p?url=http%3A%2F%2Fx&name=a+b");
+//   if (u) for (const auto& item : u->queryItems()) ...  // {"url", "http://x"}, {"name", "a b"}
 #include <optional>
 #include <string>
 #include <string_view>

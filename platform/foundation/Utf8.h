@@ -1,5 +1,11 @@
 #pragma once
 // UTF-8 encoding of one code point.
+//
+// A pure function: any thread.
+//
+//   std::string s;
+//   ns::appendUtf8(s, 0x4E2D);  // "中"
+//   ns::appendUtf8(s, 0xD800);  // a lone surrogate: U+FFFD
 #include <cstdint>
 #include <string>
 

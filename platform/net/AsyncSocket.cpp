@@ -29,7 +29,10 @@ thread_local bool tOnIoThread = false;
 
 // One I/O thread for every socket of the process; the sockets' own queues do the rest.
 struct IoService {
-  asio::io_context ctx;
+  // One thread runs it: work that thread posts itself (the next read after a delivery)
+  // then waits in the thread's own queue instead of interrupting the reactor, which cost
+  // an epoll_ctl and one more round of epoll_wait per read.
+  asio::io_context ctx{1};
   asio::executor_work_guard<asio::io_context::executor_type> guard{ctx.get_executor()};
   std::thread thread{[this] {
     tOnIoThread = true;

@@ -622,10 +622,15 @@ class Server:
             c.send(200, b"" if head else body, "image/png", length=len(body))
             return
         half = len(body) // 2
+        # Whether the rest is held is decided as the request is answered: a test that saw the
+        # first half may release the hold before this thread looks again.
+        marker = self.hold_marker(name)
+        waited = bool(marker) and os.path.exists(marker)
         c.sock.sendall(("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: %d\r\n\r\n"
                         % len(body)).encode() + body[:half])
-        waited = self.held(name)
-        if not waited:
+        if waited:
+            self.held(name)
+        else:
             time.sleep(1.5)
         try:
             c.sock.sendall(body[half:])

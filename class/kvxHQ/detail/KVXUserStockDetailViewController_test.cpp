@@ -360,10 +360,19 @@ TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
 // landscape chart while the screen is shown, not once it went to the background.
 TEST_F(StockDetailScreenTest, VisitAppearanceAndOrientationWhileShown) {
   std::vector<BDIUtilities::Report> reports;
+  // The header's answer may rename the stock ("B" to the server's name) before or after the
+  // screen appears: a report is held to the name the shown stock had when it was made.
+  std::vector<std::string> shownNames;
+  std::weak_ptr<KVXUserStockDetailViewController> shown;
   auto& bdi = BDIUtilities::shareInstance();
   const bool wasOpen = bdi.openBDI();
   bdi.setOpenBDI(true);
-  bdi.setAgent([&](const BDIUtilities::Report& r) { reports.push_back(r); });
+  bdi.setAgent([&](const BDIUtilities::Report& r) {
+    if (auto top = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(quoteNav->topViewController())) shown = top;
+    auto detail = shown.lock();
+    reports.push_back(r);
+    shownNames.push_back(detail && detail->currentStock() ? detail->currentStock()->stockName() : std::string());
+  });
   auto functions = kvxFuctionListObj::getShareInstance();
   const bool turned = functions->bUserOrientation();
   functions->setBUserOrientation(true);
@@ -378,10 +387,13 @@ TEST_F(StockDetailScreenTest, VisitAppearanceAndOrientationWhileShown) {
   EXPECT_EQ(visit->params["params"]["iid"], ns::Value("600001"));
   EXPECT_TRUE(visit->params["params"].dictionary().contains("market_id"));
   auto pageReport = [&](int64_t type) {
-    return std::find_if(reports.begin(), reports.end(), [&](const BDIUtilities::Report& r) {
-      return r.kind == BDIUtilities::Report::Kind::PageAppear && r.params == ns::Value(type) &&
-             r.name == vc->currentStock()->stockName();
-    }) != reports.end();
+    for (size_t k = 0; k < reports.size(); ++k) {
+      const auto& r = reports[k];
+      if (r.kind == BDIUtilities::Report::Kind::PageAppear && r.params == ns::Value(type) && !r.name.empty() &&
+          r.name == shownNames[k])
+        return true;
+    }
+    return false;
   };
   EXPECT_TRUE(pageReport(0));
 
@@ -405,6 +417,7 @@ TEST_F(StockDetailScreenTest, VisitAppearanceAndOrientationWhileShown) {
 
   // Left by its back: gone, reported with the name.
   reports.clear();
+  shownNames.clear();
   quoteNav->popViewControllerAnimated(false);
   screen.driver.advance(1);
   EXPECT_TRUE(pageReport(1));

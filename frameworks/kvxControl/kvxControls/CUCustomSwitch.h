@@ -2,6 +2,14 @@
 // An on/off switch drawn from two images with a text on each half; a touch flips it with a
 // sliding animation and reports a value change. Subclasses replace the look through
 // InitFrame and setSwitchTextColor while keeping the state, texts and colours.
+//
+// Main thread only, like every view.
+//
+//   auto sw = CUCustomSwitch::initWithFrame(cg::Rect(0, 0, 80, 30));
+//   sw->setOnText("开");
+//   sw->setOffText("关");
+//   sw->setOn(true, false);  // no slide
+//   if (sw->on()) ...
 #include <memory>
 #include <optional>
 #include <string>

@@ -3,6 +3,8 @@
 // Documents wins; the version-suffixed name first), read once into typed fields, with the
 // whole dictionary kept for keys that screens read on demand. Before the shared instance
 // exists every setting reads as 0, NO or empty.
+// The shared instance is made, freed and handed out under a lock, so any thread may ask for
+// it and read it; the screens change settings on the main thread only.
 //
 //   KVXCSystermConfig::initShareClass();  // at start-up: reads the file once
 //   std::string host = KVXCSystermConfig::getStringWithKey("kvxReachabilityHost").value_or("");

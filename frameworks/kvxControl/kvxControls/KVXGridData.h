@@ -3,6 +3,7 @@
 // (KVXGridDataTitle, a cell with the sort code that the server knows the column by).
 // A title row and the data rows frozen under it travel in one row list, so a title is a
 // cell too.
+// Plain values: one thread at a time (the grids fill and read them on the main thread).
 //
 //   KVXGridRows rows;
 //   rows.push_back({std::make_shared<KVXGridDataTitle>("名称"), std::make_shared<KVXGridDataTitle>("最新")});

@@ -2,6 +2,14 @@
 // Outline data of a menu file: the top rows in display order and a table of item lines keyed
 // by item name, each line kept split at "|". Menu files live in the resources; a copy under
 // Documents wins.
+//
+// Main thread only (the forms and menus that read it); the free functions hold no state and
+// may be called from any thread.
+//
+//   auto data = KVXOutLineData::initWithFile("kvxtestoutline");  // nullptr for ""
+//   for (int64_t i = 0; i < data->OutlineCount(); ++i) ...
+//   std::string title = data->titleForKey(name);                    // field 1, "" when missing
+//   std::vector<std::string> f = kvxSplitFields("a||b", '|');        // {"a", "", "b"}
 #include <cstdint>
 #include <map>
 #include <memory>

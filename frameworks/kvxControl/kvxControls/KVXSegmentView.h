@@ -2,6 +2,12 @@
 // A row of side-by-side text segments with a 2-point underline that slides to the selected
 // one, and the themed section bar that screens place around it. A title may carry the
 // marker "▾", drawn small and raised (segments that open a pop-up menu).
+//
+// Main thread only; the delegates are held weakly.
+//
+//   auto bar = KVXSegmentView::initWithFrame(cg::Rect(0, 100, 300, 40), {"分时", "日K", "周K"});
+//   bar->setKvxDelegate(owner);  // kvxSegmentView_didSelectAtIndex on a tap
+//   bar->setCurrentSelected(1);
 #include <cstdint>
 #include <memory>
 #include <optional>

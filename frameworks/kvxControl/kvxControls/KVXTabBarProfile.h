@@ -2,6 +2,13 @@
 // The tab bar profile: the bottom tabs and the layout settings of the bar, read from a
 // property list of the current theme; one entry per tab page, parsed from a "|"-separated
 // entry string, and the platform tab bar item each tab page carries.
+//
+// Main thread only: the profile is a process-wide object read by the tab bar and the router.
+//
+//   auto profile = KVXTabBarProfile::shareInstance();
+//   profile->LoadTabBarItem();  // the current theme's file
+//   int64_t i = profile->GetTabItemIndexByName(name);  // -1 when there is no such tab
+//   if (i >= 0) auto item = profile->ayTabBarItem[static_cast<size_t>(i)]->CreateTabBarItem();
 #include <cstdint>
 #include <memory>
 #include <optional>

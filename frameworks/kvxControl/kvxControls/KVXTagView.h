@@ -3,6 +3,15 @@
 // strings: title (or an image name ending ".png"), function number (the button's tag), two
 // fields for the host, and an optional fixed width. An indicator slides to the selection;
 // the delegate may veto a selection and is told of each one.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto bar = KVXTagView::init();
+//   bar->ayData = {"买入|1", "卖出|2|x|y|80"};  // the second 80 points wide
+//   bar->setDelegate(owner);
+//   parent->addSubview(bar);
+//   bar->setFrame(cg::Rect(0, 100, 320, 40));  // makes and places the buttons
+//   bar->DealClickAtIndex(1);                    // as a tap: asks, then tells the delegate
 #include <cstdint>
 #include <memory>
 #include <optional>

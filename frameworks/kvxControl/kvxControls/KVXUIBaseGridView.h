@@ -3,6 +3,13 @@
 // and the base grid that owns the areas (corner, header, frozen columns, cells), sizes them,
 // keeps them scrolled together and turns a drag into the outer thirds of the loaded rows
 // into a page request with an animated tip.
+//
+// Main thread only. Subclasses (the report grid) fill the areas and answer the page requests.
+//
+//   auto grid = KVXUIBaseGridView::initWithFrame(cg::Rect(0, 0, 320, 400));
+//   grid->setColCount(6);
+//   grid->setFixColCount(1);  // one frozen column
+//   grid->SetCenterViewSize(cg::Size(480, 51 * 20));
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -2,6 +2,14 @@
 // The bar across the top of every framework screen (phone layout): a centred title, a left
 // button, previous/next arrows beside the title, one right button and an optional close
 // button, each chosen by a four-bit field of the type word.
+//
+// Main thread only; the delegate (the screen) is held weakly.
+//
+//   auto bar = std::make_shared<KVXUIBaseTitleView>();
+//   bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(screen));
+//   bar->setNType(0x001);  // the type word: which buttons the bar shows
+//   bar->setTitle("行情");
+//   bar->setFrame(cg::Rect(0, 0, 375, kvxTitleHeight()));
 #include <cstdint>
 #include <memory>
 #include <string>

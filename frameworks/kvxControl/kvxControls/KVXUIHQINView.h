@@ -7,6 +7,14 @@
 // The left and centre views show a window of rows: firstRow is the list row at their top,
 // and their frame covers only the rows on screen, so a list of any length makes and draws
 // only the visible cells. Row indexes in every call are rows of the whole list.
+//
+// Main thread only. The delegate pointer is the owning grid, which outlives its areas.
+//
+//   auto cells = std::make_shared<KVXUIHQINCenterView>();
+//   cells->delegate = grid.get();  // the owning grid (a kvxGridViewDelegate)
+//   cells->colCount = 5;
+//   cells->ayGridData = rows;
+//   int64_t row = cells->rowAtPoint(cg::Point(10, 60));  // 1 at 51-point rows
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,13 @@
 // the contents of the four areas, moves the frozen columns and the security code to the
 // left, keeps the highlighted row and talks to its owner (row taps, title taps for sorting,
 // page requests, walking to the previous or next row from a detail screen).
+//
+// Main thread only; the owner (kvxGridViewDelegate) is held weakly.
+//
+//   auto grid = KVXUIReportGridView::initWithFrame(cg::Rect(0, 64, 375, 460));
+//   grid->delegate = owner;
+//   grid->haveCode = true;  // the code goes under the name in the frozen column
+//   grid->CreatePageData(&rows, &titles, 0);
 #include <cstdint>
 #include <memory>
 #include <optional>

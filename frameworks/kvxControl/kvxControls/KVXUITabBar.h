@@ -1,6 +1,13 @@
 #pragma once
 // A self-drawn tab bar: a row of tab bar items laid out by the tab bar profile; the
 // tapped item's icon bounces for a while.
+//
+// Main thread only; the bounce runs on main-queue timers and stops with the bar.
+//
+//   auto bar = std::make_shared<KVXUITabBar>(cg::Rect(0, 0, 320, 49));
+//   bar->SetItemList(items);  // KVXUITabBarItem of the profile's entries
+//   bar->setDelegate(owner);   // tabBarItemClicked on a tap
+//   int64_t slot = bar->GetPointAtIndex(cg::Point(100, 20));  // -1 off every slot
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -3,6 +3,13 @@
 // profile, laid over the platform tab bar; it selects tabs (asking its delegate first),
 // opens the more panel for the more entry, shows per-tab status images and follows theme
 // changes.
+//
+// Main thread only; the tool delegate is held weakly.
+//
+//   auto bar = std::make_shared<KVXUIToolBarView>(cg::Rect(0, 0, 320, 49));
+//   bar->setToolDelegate(rootController);
+//   KVXUIToolBarView::setShareToolBar(bar);
+//   bar->OnDealToolBarByName(name);  // as a tap on that tab
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,6 +1,11 @@
 #pragma once
 // Masking of account numbers before they are shown (NSString(NSString_kvxExtern)). Lengths
 // count UTF-16 units, as the platform's strings do.
+//
+// Main thread only (reads the system settings' shared object).
+//
+//   kvxSecuretext(std::string("1234567890"));  // "1234567**0" without a SecLength setting
+//   kvxSecuretextEx(std::string("1234567"));  // "123*567"
 #include <optional>
 #include <string>
 #include <string_view>

@@ -3,6 +3,11 @@
 // last. Finishing it (the button, or dragging past the last page) records the version that
 // saw it in the user defaults and runs the completion block once the guide has slid away.
 // A page whose picture is an animated GIF plays it once, at three times its speed.
+//
+// Main thread only; the guide and the help overlay are process-wide, reset by the tests.
+//
+//   WZGuideViewController::showWithcompletion_([] { startTheApp(); });  // once it slid away
+//   kvxUIHelperImageView::kvxShowHelperView(picture, "kvxPersonal-left");  // once per key and version
 #include <functional>
 #include <memory>
 #include <string>

@@ -2,6 +2,14 @@
 // The stepper field of order forms: a text field between a minus and a plus button, each
 // optionally carrying a small unit text. A press is only reported; the owner computes the
 // new value and writes it back.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto price = kvxAddDelTextView::initWithFrame(cg::Rect(0, 0, 200, 36));
+//   price->setKvxdelegate(form);  // kvxAddDelTextView_onButtonClick(view, button, 0 or 1)
+//   price->setDotValue(3);        // three decimal places may be typed
+//   price->setText("10.250", std::string("买入价格"), false);
+//   std::string typed = price->GetText();
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -4,6 +4,8 @@
 // navigation controller, tab selection by page id, opening a message number, the side
 // panels and the start page. The application installs the handlers; until then each
 // answers "nothing there" and does nothing.
+// Main thread only: the handlers are installed at start-up, and each one opens or reads
+// screens.
 //
 //   // the application, at start-up
 //   kvxSetRouterHandler([](int64_t msg, const ns::Value& w, const ns::Value& l) { /* open the screen */ });

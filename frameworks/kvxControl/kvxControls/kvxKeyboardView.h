@@ -4,6 +4,13 @@
 // rules included); a separate instance serves a hybrid page's input and reports every key to
 // a script function of the page. The keys come from the layout resource
 // "kvxStockKeyboardView" (a property list of views); the type bits choose the keys shown.
+//
+// Main thread only; the bound control and the delegate are held weakly.
+//
+//   field->setInputView(kvxKeyboardView::shareKeyboardView());  // the text controls do this
+//   auto page = kvxKeyboardView::CreateKeyboard();                 // page mode
+//   page->setTextView(field);
+//   page->setKvxdotvalue(3);
 #include <cstdint>
 #include <map>
 #include <memory>

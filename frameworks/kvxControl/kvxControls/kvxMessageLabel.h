@@ -1,6 +1,12 @@
 #pragma once
 // The toast: a short message in a rounded label over a dimmed screen, faded in, kept for 2
 // seconds, faded out; a tap closes it early. Several toasts share one dimming view.
+//
+// Main thread only; the fades run on the main queue.
+//
+//   auto toast = std::make_shared<kvxMessageLabel>();
+//   toast->setNsContent("已加入自选");
+//   toast->ShowForView(view);  // shown in the key window whatever the view
 #include <cstdint>
 #include <memory>
 #include <optional>

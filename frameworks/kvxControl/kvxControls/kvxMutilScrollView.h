@@ -2,6 +2,13 @@
 // A carousel: page views shown one at a time in a horizontally paging strip with a page
 // indicator. The current page and its neighbours fill at most three slots; when looping,
 // the slots are refilled after each swipe so that the pages wrap around.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto pages = kvxMutilScrollView::initWithFrame(cg::Rect(0, 100, 300, 200));
+//   pages->setKvxdelegate(owner);  // told when a page appears and disappears
+//   pages->setPageViews({first, second, third});
+//   pages->scrollToIndex(1, false);
 #include <cstdint>
 #include <memory>
 #include <string>

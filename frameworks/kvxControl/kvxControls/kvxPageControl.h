@@ -1,6 +1,13 @@
 #pragma once
 // A page indicator drawn with images: each character of the pattern names a registered
 // normal/highlighted image pair, one page per character.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto dots = std::make_shared<kvxPageControl>(cg::Rect(0, 0, 60, 10));
+//   dots->setImage(dot, dotOn, "o");
+//   dots->setPattern("ooo");  // three pages
+//   dots->setPage(1);
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -3,6 +3,12 @@
 // the data change, each with a label (percentage or value) and, with information labels on,
 // a caption from the data source and a small arrow towards the pie. Angles are radians in
 // the view's y-down space, growing clockwise from three o'clock.
+//
+// Main thread only; the data source is held weakly.
+//
+//   auto pie = std::make_shared<kvxPieView>(cg::Rect(0, 100, 200, 200));
+//   pie->kvxDataSource = source;  // a kvxPieViewDataSource: counts, values, colours
+//   pie->reloadData();            // slices animate to their new angles
 #include <cstdint>
 #include <memory>
 #include <optional>

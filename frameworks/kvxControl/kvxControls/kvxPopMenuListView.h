@@ -3,6 +3,12 @@
 // at the control that opened it) or free (top, middle or bottom, with an optional title
 // row and bottom buttons). One is shown at a time, tagged 30840 in the key window; asking
 // for a menu while one is shown closes the shown one instead.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   ns::Array items{ns::Dictionary{{kvxPopMenuTitle, "买入"}}, ns::Dictionary{{kvxPopMenuTitle, "卖出"}}};
+//   auto menu = kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(button->frame(), owner, items, -1);
+//   if (!menu) ...  // nothing opened: a shown menu was closed instead
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -4,6 +4,11 @@
 // bottom of the current screen with a close button (position 1). A long text scrolls one
 // line every 5 seconds and the banner closes after the last; a tap on the text tells the
 // delegate. One shared banner.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   kvxStatusBar::kvxShowMessageInStatus("行情连接已恢复");  // the top strip, default colours
+//   kvxStatusBar::kvxShowMessageInStatusBar(text, background, colour, 10, owner, 1);  // the bottom bar
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,6 +2,13 @@
 // A strip of closable tabs over a content area that shows the view of the active tab.
 // Each tab is a close button and a title button; the active tab is drawn raised by two
 // gradient images covering the strip to its left and right.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto tabs = kvxTabView::initWithFrame(cg::Rect(0, 0, 768, 600));
+//   tabs->setKvxdelegate(owner);  // told of each switch and close
+//   tabs->AddViewToTab(page, std::string("自选"));
+//   tabs->setActiveViewIndex(0);
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,7 @@
 // white default. The plain form reads the current theme; the form with a scheme argument
 // takes 0 dark, 1 white, anything else the current theme. Key spellings are kept as the
 // theme files write them.
+// Main thread only: the colour cache of the theme store is not locked.
 //
 //   label->setTextColor(kvxThemeTextColorNormal());  // the current theme
 //   cg::Color up = kvxThemeHQUpColor(1);             // the white theme's, whatever is current

@@ -1,6 +1,8 @@
 #pragma once
 // Theme fonts (UIFont(kvxThemeFont)): sizes from the current theme, in the two fixed
 // families; views use 15 points when a size they are given is not above 0.
+// Main thread only (the chart font comes from the chart settings); the chart font provider
+// itself is swapped under a lock.
 //
 //   label->setFont(kvxThemeReportContentFont(false));  // the theme's size, 20 when it has none
 //   price->setFont(kvxThemeHQWudangFont());             // the five-level panel's

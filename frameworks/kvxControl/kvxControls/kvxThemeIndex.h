@@ -2,6 +2,7 @@
 // The current theme index: 0 the dark theme, 1 the white theme (2 counts as white). The
 // application object sets it at start-up and when the user switches theme; every theme
 // lookup reads it at the moment of the call.
+// Main thread only, where the theme switch and the screens that follow it run.
 //
 //   kvxChangeTheme(1);  // the white theme; "KVXNotifi_ChangeTheme" goes out
 //   view->setBackgroundColor(kvxThemeIsWhite() ? cg::Color::white() : cg::Color::black());

@@ -2,6 +2,11 @@
 // The stay-online dialog of the trade login: over a dimmed screen a panel with the minutes
 // to stay online, a slider from 10 to 120 and a confirm button. The host receives the
 // minutes as text and removes the view; the preset is the value stored last.
+//
+// Main thread only. The host, when it adopts kvxTimeSelectDelegeta, gets the minutes.
+//
+//   auto dialog = kvxTimeSelectView::initWithFrame(window->bounds(), loginForm);
+//   window->addSubview(dialog);  // kvxTimeSelectView_didClickOK(view, "30") on confirm
 #include <memory>
 #include <string>
 

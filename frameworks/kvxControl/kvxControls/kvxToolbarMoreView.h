@@ -4,6 +4,13 @@
 // the content or on a choice slides it out, and hiding posts "KVXNotifi_HiddenMoreView".
 // Entries are "image|text|function number"; the choice reaches pDelegate as a nine-grid
 // cell record when the delegate adopts kvxNineGridViewDelegate.
+//
+// Main thread only.
+//
+//   auto more = std::make_shared<kvxToolbarMoreView>(cg::Rect(0, 0, 375, 600), kvxToolbarMoreView::kList);
+//   more->SetAyGridCell({"kvxMoreNews.png|资讯|3207", "kvxMoreSet.png|设置|3227"});
+//   screen->view()->addSubview(more);
+//   more->hideMoreBar();  // slides out; "KVXNotifi_HiddenMoreView" is posted at once
 #include <cstdint>
 #include <memory>
 #include <optional>

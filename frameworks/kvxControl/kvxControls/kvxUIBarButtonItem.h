@@ -2,6 +2,12 @@
 // Buttons that stand for function numbers: bar button items of a screen's platform tool
 // bar, built from "title|function number" strings, and the bottom button rows of trade
 // screens built straight into a view. A button's tag is its function number.
+//
+// Main thread only; targets are held weakly.
+//
+//   kvxUIBarButtonItem::GetToolBarItemByArray({"刷新|6802", "返回|3599"}, screen, toolbar.get());
+//   kvxUIBarButtonItem::getTradeBottomItemByArray({"买入|4001", "卖出|4002"},
+//                                                 [](ui::Button& b) { send(b.tag()); }, baseView);
 #include <cstdint>
 #include <functional>
 #include <memory>

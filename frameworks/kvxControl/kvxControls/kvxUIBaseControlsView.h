@@ -3,6 +3,14 @@
 // descriptions (item kind and property string). It keeps the controls' registry by tag
 // text, relays their reports to its own delegate (the form), runs the input check and
 // closes keyboards and open drop lists. Also the two-column title/value detail list.
+//
+// Main thread only; the delegate (the form) is held weakly.
+//
+//   auto section = kvxUIBaseControlsView::initWithFrame(cg::Rect(0, 0, 375, 400));
+//   section->setKvxdelegate(form);
+//   section->setTableinfo(rows);  // item kinds and property strings; builds the controls
+//   auto price = section->getkvxUIBaseViewWithTag("price");
+//   if (section->OnCheckData()) ...  // every registered control passed its input check
 #include <cstdint>
 #include <limits>
 #include <memory>

@@ -3,6 +3,7 @@
 // owner and an owner reads and writes it, and the reading of property strings.
 // Delegates are held weakly as plain objects; each report first asks (by a cast) whether
 // the delegate adopts the protocol, the way an optional operation is asked for.
+// Main thread only, like the controls.
 //
 //   // an owner reading its form's controls by their interface, whatever their class
 //   auto* c = dynamic_cast<kvxUIBaseViewDelegate*>(view.get());

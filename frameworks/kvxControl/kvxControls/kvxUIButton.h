@@ -2,6 +2,7 @@
 // The form's push button: a container holding an inner value button (title, colours,
 // image) and, for an image button, an image button beside the title. Clicks are reported
 // after an optional input check of the owner.
+// Main thread only, like every view.
 //
 //   auto minus = kvxUIButton::initWithProperty("tag=8000|backimage=KVXNavDelStockTrade.png|");
 //   minus->setKvxdelegate(form);  // held weakly

@@ -1,5 +1,12 @@
 #pragma once
 // The form's check box: a check image with a title that follows the state.
+//
+// Main thread only; the delegate (the form) is held weakly.
+//
+//   auto remember = kvxUICheckButton::initWithProperty("title=记住账号");
+//   remember->setKvxdelegate(form);
+//   remember->setkvxUIBaseViewValue("1");            // checked: images, title, report
+//   bool on = remember->getkvxUIBaseViewValue() == "1";
 #include <memory>
 #include <optional>
 #include <string>

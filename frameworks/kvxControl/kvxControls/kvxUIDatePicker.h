@@ -1,6 +1,13 @@
 #pragma once
 // A stand-alone date chooser: a translucent panel with the date wheel and, when asked, a
 // confirm and a back button under it. It reports dates; formatting them is the owner's.
+//
+// Main thread only.
+//
+//   auto picker = kvxUIDatePicker::init();  // wheel, confirm and back buttons
+//   picker->kvxdelegate = relay;            // a kvxUIDatePickerDelegate
+//   picker->setCurDate(std::nullopt);       // today
+//   screen->view()->addSubview(picker);
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,6 +1,12 @@
 #pragma once
 // A horizontal strip of function buttons of equal width (normally switches tagged with
 // their function number), a fixed button at the right end and an arrow marker over it.
+//
+// Main thread only.
+//
+//   auto strip = std::make_shared<kvxUIFunctionView>(cg::Rect(0, 0, 375, 40));
+//   strip->setAyBtnData({buy, sell, cancel});  // switches tagged with their function numbers
+//   if (auto* b = strip->setBtnSelectWithFunctionID(4002)) strip->setBtnState(b);
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,6 +1,12 @@
 #pragma once
 // The display control of forms: titles, units, read-only values. Colours are kept as
 // colour texts and applied again on every layout, so a theme change shows at the next one.
+//
+// Main thread only.
+//
+//   auto unit = kvxUILabel::initWithProperty("tag=unit|text=股");
+//   unit->setStrTextColor("153,153,153");  // applied at the next layout
+//   unit->setkvxUIBaseViewValue("手");
 #include <optional>
 #include <string>
 

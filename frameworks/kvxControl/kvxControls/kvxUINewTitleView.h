@@ -2,6 +2,13 @@
 // A title bar holding a two-segment switch: two text buttons side by side in a framed area,
 // each standing for a function number ("number|title"); a tap selects and restyles the
 // segments and tells the delegate.
+//
+// Main thread only.
+//
+//   auto bar = std::make_shared<kvxUINewTitleView>(cg::Rect(0, 0, 375, 44));
+//   bar->setSegControlItems({"1001|行情", "1002|资讯"});
+//   bar->setSelectSegmentIndex(1);
+//   int32_t id = bar->getFunctionIDInSegControl();  // 1002
 #include <cstdint>
 #include <memory>
 #include <optional>

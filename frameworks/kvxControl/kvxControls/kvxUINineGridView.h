@@ -4,6 +4,12 @@
 // under a page control. A tap hands the cell's data to the owner. Functions are hidden and
 // shown again at run time by the "KVXNotifi_CheckTradeGrid" notification, whose rules are
 // shared by every grid.
+//
+// Main thread only; the owner is held weakly. The hide rules are process-wide.
+//
+//   auto grid = kvxUINineGridView::initWithFrame(cg::Rect(0, 0, 375, 300));
+//   grid->kvxdelegate = owner;  // a kvxNineGridViewDelegate: the tapped cell's data
+//   grid->setAyCellData({"kvxBuy.png|买入|4001", "kvxSell.png|卖出|4002"});
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -2,6 +2,12 @@
 // A chooser that lists its choices as a column of buttons in a scroll view. The delegate
 // supplies the rows of one or more components and says which are selected; a tap reports
 // the row and component, and the highlight follows only at the next reload.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto picker = kvxUIPickerView::init();
+//   picker->setPickerDelegate(rows);  // rows, titles, the selected row, taps
+//   picker->reloadAllComponents();    // after a change of the selection too
 #include <cstdint>
 #include <memory>
 #include <optional>

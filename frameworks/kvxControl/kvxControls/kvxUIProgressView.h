@@ -3,6 +3,10 @@
 // with a spinning two-colour ring and a message. Shows are counted, so nested users share one
 // overlay that goes when the last one hides it; a tap dismisses it at once and tells the
 // delegate that the user cancelled. Show and hide may be called from any thread.
+//
+//   kvxUIProgressView::showWithMsg("正在加载...", owner);  // owner hears a cancelling tap
+//   ...
+//   kvxUIProgressView::hidden();  // the overlay goes with the last hide
 #include <cstdint>
 #include <memory>
 #include <string>

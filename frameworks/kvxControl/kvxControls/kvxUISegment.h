@@ -2,6 +2,13 @@
 // A two-choice selector: a left and a right text with a thin separator between them; the
 // chosen side is drawn larger, and a tap on the other side chooses it. It keeps the state
 // and texts of a text switch (on: the right side) without its sliding look.
+//
+// Main thread only.
+//
+//   auto choice = kvxUISegment::initWithFrame(cg::Rect(0, 0, 120, 30));
+//   choice->onText = "限价";
+//   choice->offText = "市价";
+//   choice->setOn(true, false);  // the right side
 #include <cstdint>
 #include <memory>
 #include <optional>

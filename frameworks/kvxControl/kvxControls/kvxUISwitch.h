@@ -2,6 +2,12 @@
 // The two-state button of forms: one title and background when on, another when off. In
 // "switch" type a tap toggles it; in any other type a tap turns it on, so a group behaves
 // like radio buttons that the host turns off.
+//
+// Main thread only; the delegate (the form) is held weakly.
+//
+//   auto autoLogin = kvxUISwitch::initWithProperty("title=自动登录");  // toggles on a tap
+//   auto buy = kvxUISwitch::initWithProperty("type=radio|title=买入");  // a tap only turns it on
+//   buy->setChecked(true);
 #include <memory>
 #include <optional>
 #include <string>

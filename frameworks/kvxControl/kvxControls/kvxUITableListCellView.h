@@ -1,6 +1,12 @@
 #pragma once
 // The row view of a menu tree (indentation, icon, title, right arrow, separator) and the
 // tappable header row of a top-level node that opens and closes it.
+//
+// Main thread only.
+//
+//   auto cell = std::make_shared<kvxUITableListCellView>("menu");
+//   cell->setCellInfo(std::string("银证转账"), std::string("kvxBank.png"), std::nullopt, node);
+//   cell->setOpened(true);  // laid out again with the open arrow
 #include <cstdint>
 #include <memory>
 #include <optional>

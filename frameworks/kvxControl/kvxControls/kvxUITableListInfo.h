@@ -2,6 +2,13 @@
 // One node of a menu tree, built from a dictionary, from an item line with its children in a
 // property-list file, or from a row of outline data; it counts and indexes its visible
 // descendants depth first.
+//
+// Main thread only.
+//
+//   auto root = std::make_shared<kvxUITableListInfo>();
+//   root->setKvxTableDictionary(item);  // or setPlistfile / setMarketMenu
+//   int64_t index = 2;
+//   auto third = root->childAtIndex(&index);  // the third visible descendant, or nullptr
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,12 @@
 // header, its visible descendants the rows under it. A tap opens or closes an item (with
 // expand-all) or hands it to the owner, and the list marks it selected. Items come from an
 // array of dictionaries, a named list of a property-list file, or a market-menu outline file.
+//
+// Main thread only; the owner is held weakly.
+//
+//   auto menu = kvxUITableListView::initWithFrame(cg::Rect(0, 64, 375, 500));
+//   menu->kvxdelegate = owner;  // a kvxUITableListViewDelegate
+//   menu->setPlistfile("kvxTestMenu", "trade");
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -2,6 +2,7 @@
 // The single-line text input of forms, configured from a property string. It reports
 // focus, every change and the maximum length to its delegate, and enforces the maximum
 // length and (on a tablet) the number of decimal places.
+// Main thread only, like every view.
 //
 //   auto price = kvxUITextField::initWithProperty(
 //       "tag=2001|keyboardtype=number|placeholder=委托价格|maxlen=9|type=noabc&isnumber|textalignment=center|");

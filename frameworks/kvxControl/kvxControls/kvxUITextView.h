@@ -1,6 +1,12 @@
 #pragma once
 // The multi-line text input of forms. With line counts set it grows with its text between
 // its minimum and maximum number of lines, then scrolls.
+//
+// Main thread only; the delegate (the form) is held weakly.
+//
+//   auto note = kvxUITextView::initWithProperty("maxlines=3|rect=,,200,");
+//   note->setMinNumberOfLines(1);  // grows from one line to three, then scrolls
+//   note->setkvxUIBaseViewValue("备注");
 #include <cstdint>
 #include <limits>
 #include <memory>

@@ -2,6 +2,12 @@
 // A row of up to three 60 x 28-point function buttons chosen by the page type (the message
 // number of the trade form or query list that hosts it); taps reach the delegate's
 // OnToolbarMenuClick with the button, whose tag is the function number.
+//
+// Main thread only; the delegate is held weakly.
+//
+//   auto tools = std::make_shared<kvxUITradeToolBarView>(cg::Rect(0, 0, 200, 28));
+//   tools->setTradeDelegate(form);      // OnToolbarMenuClick(button), tag: the function number
+//   tools->SetBtnArrayByPageType(3805);  // the page type's buttons, none for an unknown type
 #include <cstdint>
 #include <memory>
 #include <string>

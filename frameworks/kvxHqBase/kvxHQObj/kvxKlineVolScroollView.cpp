@@ -78,7 +78,7 @@ void kvxKlineVolScroollView::init() {
   auto store = kvxUserSaveDataObj::getShareInstance();
   auto last = store->getUserDataValueForKey("kvxTechLastZhiBiao");
   if (!last || last->empty()) {
-    store->setUserDataValue(std::string("1901"), "kvxTechLastZhiBiao");
+    store->setUserDataValue(std::to_string(kvxTechIdVOL), "kvxTechLastZhiBiao");
     KLineZhibiao_ = kvxTechIdVOL;
   } else {
     KLineZhibiao_ = ns::textIntegerValue(*last);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "kvxTechIds.h"
 #include "kvxTechObj.h"
 #include "kvxTechValue.h"
 #include "ui/Controls.h"
@@ -170,7 +171,7 @@ class kvxKlineVolScroollView : public ui::View, public ui::ScrollViewDelegate, p
   void setButtonAlpha(ui::Button* b, bool enabled);
   std::shared_ptr<ui::Button> makeTopButton();
   void tellMoved();
-  int64_t KLineZhibiao_ = 1901;
+  int64_t KLineZhibiao_ = kvxTechIdVOL;
   double KLineCellWidth_ = 4.0;
   int64_t KLineCycleStyle_ = 0;
   int64_t axisStyle_ = 2;

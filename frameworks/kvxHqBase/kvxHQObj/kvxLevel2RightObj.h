@@ -3,6 +3,9 @@
 // level-2 data. The stock detail screen's rights manager drives it (requests, the rights
 // file, single-login kick-out); this holds only the value and its change notice.
 // Main thread only.
+//
+//   kvxLevel2RightObj::kvxChangeLevel2Rights("1");  // posts "kvxLevel2RightsChanged" with "1"
+//   if (kvxLevel2RightObj::kvxLevel2HaveRights()) ...  // ask for level-2 fields
 #include <cstdint>
 #include <string_view>
 

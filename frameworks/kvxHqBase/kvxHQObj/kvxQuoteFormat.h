@@ -3,6 +3,10 @@
 // million), and the names of chart cycles and technical indicators. Every price panel, list
 // and chart formats through these, so the same number looks the same everywhere. No state;
 // any thread.
+//
+//   kvxFormatPrice(12345, 2, 1000);  // "12.35"
+//   kvxFormatVolume(234567);          // "23.46万"
+//   kvxIndicatorName(1902);           // "MACD"
 #include <cstdint>
 #include <string>
 

@@ -8,6 +8,7 @@
 // end, a part that does not decode is skipped and leaves its bytes zero. No parser allocates
 // on the heap. Each returns whether its field was well-formed, so that the caller can log one
 // error line; the record is filled as far as the text allows either way.
+// No state: any thread may parse into a record it owns.
 //
 //   TNewPriceData price;  // the view's own buffer, kept between answers
 //   if (!kvxParsePriceData(&price, answer.GetByName("WTAccount")))

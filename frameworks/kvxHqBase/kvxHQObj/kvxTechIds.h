@@ -2,7 +2,8 @@
 // The numbers of the technical indicators. A chart pane, the indicator settings, the help
 // texts and the stored choice of the sub-chart name an indicator by its number, so these are
 // what the panes compare and store. 1919 (EXPMA) has settings but no calculation; 1922 (MIKE)
-// and 1923 (the fund index) only a title.
+// and 1923 (the fund index) only a title. Constants only; any thread; the defaults that go
+// with each number are in kvxTechDefaults.h.
 //
 //   pane->setKLineZhibiao(kvxTechIdKDJ);
 //   if (kvxTechParamSetUsable(kvxTechIdKDJ, *set)) ...

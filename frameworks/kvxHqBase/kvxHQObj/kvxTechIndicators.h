@@ -71,3 +71,7 @@ void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDi
 // Four lines copied from the bars' big-order records; a bar without one has no value.
 void kvxTechDDX(const kvxTechSeries& s, kvxTechLines& out);
 void kvxTechDDY(const kvxTechSeries& s, kvxTechLines& out);
+
+// The loops run in a copy built for AVX2 where the processor has it (the same values bit for
+// bit); true makes this process use the baseline copy.
+void kvxTechUseBaselineLoops(bool only);

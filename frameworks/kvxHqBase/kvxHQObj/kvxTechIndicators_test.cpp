@@ -560,6 +560,10 @@ uint64_t indDigestOfAll() {
 
 TEST(kvxTechIndicators, EveryValueOverRandomBarsIsTheOneTheFormulasGaveBefore) {
   EXPECT_EQ(indDigestOfAll(), 0xf471cca342fb09b6ULL);
+  // The copy of the loops for processors without AVX2 (the one above where it has it).
+  kvxTechUseBaselineLoops(true);
+  EXPECT_EQ(indDigestOfAll(), 0xf471cca342fb09b6ULL);
+  kvxTechUseBaselineLoops(false);
 }
 
 TEST(kvxTechIndicators, EveryFactorySetComputesAndAShortSetComputesNothing) {

@@ -1,4 +1,5 @@
 #include "kvxTechMASettingViewController.h"
+#include "kvxTechDefaults.h"
 #include "kvxTechIds.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 
 namespace {
 constexpr const char* kMAFont = "HelveticaNeue";
+// The keys of the price pane's and MACD's sections: their numbers as text.
+const std::string kMAKeyPriceMA = std::to_string(kvxTechIdPriceMA);
+const std::string kMAKeyMACD = std::to_string(kvxTechIdMACD);
 constexpr const char* kMAKeySwitch = "PKLineOpen";
 constexpr const char* kMAKeyAdd = "34952";
 constexpr const char* kMAKeyAdded = "39321";
@@ -38,15 +42,15 @@ kvxTechCellObjPtr maRow(const std::string& key, uint64_t type) {
 }
 
 // A parameter row: its working value as text and slider value.
-kvxTechCellObjPtr maParamRow(const std::string& key, uint64_t type, int64_t value, double lo, double hi,
+kvxTechCellObjPtr maParamRow(const std::string& key, uint64_t type, int64_t value, kvxTechRange range,
                              const std::string& left, const std::string& right) {
   auto r = maRow(key, type);
   r->nsEditLeft = left;
   r->nsEditRight = right;
   r->nsEditValue = std::to_string(value);
   r->fSlideValue = static_cast<double>(value);
-  r->fSlideMinValue = lo;
-  r->fSlideMaxValue = hi;
+  r->fSlideMinValue = range.least;
+  r->fSlideMaxValue = range.most;
   return r;
 }
 
@@ -231,7 +235,7 @@ void kvxTechMASettingViewController::LoadTechObjData() {
 
 void kvxTechMASettingViewController::LoadTechMASettingData() {
   auto set = kvxTechSetting::getInstance()->techParamSettingFor(kvxTechIdPriceMA);
-  auto section = maRow("1900", 14);
+  auto section = maRow(kMAKeyPriceMA, 14);
   auto sw = maRow(kMAKeySwitch, 17);
   sw->nsEditLeft = "K线均线";
   sw->switchOn = set && !set->bHiddenParam;
@@ -239,7 +243,8 @@ void kvxTechMASettingViewController::LoadTechMASettingData() {
   size_t shown = 0;
   if (set && !set->bHiddenParam) {
     for (int32_t i = 0; i < set->valueNums && static_cast<size_t>(i) < set->ayParams.size(); ++i) {
-      auto r = maParamRow(std::to_string(i), 14, set->ayParams[static_cast<size_t>(i)], 1, 250, "", "日均线");
+      auto r = maParamRow(std::to_string(i), 14, set->ayParams[static_cast<size_t>(i)],
+                          kvxTechSliderRange(kvxTechIdPriceMA, static_cast<size_t>(i)), "", "日均线");
       r->bCanDelete = true;
       section->ayRows.push_back(r);
       ++shown;
@@ -271,10 +276,10 @@ void kvxTechMASettingViewController::LoadZhiBiaoDetail(int64_t n) {
     case kvxTechIdMACD: {
       if (!set) break;
       auto diff = maSysHeader(key, "  DIFF:收盘价短期与长期平滑移动平均值的差", 20);
-      diff->ayRows.push_back(maParamRow("1", 15, param(1), 5, 40, "短期", "日"));
-      diff->ayRows.push_back(maParamRow("2", 15, param(2), 10, 100, "长期", "日"));
+      diff->ayRows.push_back(maParamRow("1", 15, param(1), kvxTechSliderRange(n, 1), "短期", "日"));
+      diff->ayRows.push_back(maParamRow("2", 15, param(2), kvxTechSliderRange(n, 2), "长期", "日"));
       auto dea = maSysHeader(key, "  DEA:DIFF的M日平滑移动平均值", 20);
-      dea->ayRows.push_back(maParamRow("0", 15, param(0), 2, 40, "M", "日"));
+      dea->ayRows.push_back(maParamRow("0", 15, param(0), kvxTechSliderRange(n, 0), "M", "日"));
       auto macd = maSysHeader("", "  MACD:2倍的(DIFF-DEA)", 20);
       macd->bJustHeader = true;
       ayTableData.push_back(diff);
@@ -288,10 +293,8 @@ void kvxTechMASettingViewController::LoadZhiBiaoDetail(int64_t n) {
     case kvxTechIdKDJ: {
       if (!set) break;
       auto s = maRow(key, 14);
-      for (size_t i = 0; i < count; ++i) {
-        const double lo = n == kvxTechIdKDJ ? (i == 0 ? 1 : 2) : 2, hi = n == kvxTechIdKDJ && i > 0 ? 40 : 100;
-        s->ayRows.push_back(maParamRow(std::to_string(i), 14, param(i), lo, hi, "", "日"));
-      }
+      for (size_t i = 0; i < count; ++i)
+        s->ayRows.push_back(maParamRow(std::to_string(i), 14, param(i), kvxTechSliderRange(n, i), "", "日"));
       ayTableData.push_back(s);
       nCanResumeObjData = 2;
       break;
@@ -300,8 +303,8 @@ void kvxTechMASettingViewController::LoadZhiBiaoDetail(int64_t n) {
       if (!set) break;
       auto s = maRow(key, 15);
       for (size_t i = 0; i < count && i < 2; ++i)
-        s->ayRows.push_back(maParamRow(std::to_string(i), 15, param(i), i == 0 ? 5 : 2, 100, i == 0 ? "标准差" : "宽度",
-                                       i == 0 ? "日" : ""));
+        s->ayRows.push_back(maParamRow(std::to_string(i), 15, param(i), kvxTechSliderRange(n, i),
+                                       i == 0 ? "标准差" : "宽度", i == 0 ? "日" : ""));
       ayTableData.push_back(s);
       nCanResumeObjData = 2;
       break;
@@ -364,12 +367,12 @@ void kvxTechMASettingViewController::OnSwitchChanged(const kvxTechCellObjPtr& ro
 }
 
 void kvxTechMASettingViewController::OnAddMAObj(const kvxTechCellObjPtr&) {
-  auto section = sectionWithKey("1900");
+  auto section = sectionWithKey(kMAKeyPriceMA);
   if (!section) return;
   if (!section->ayRows.empty() && section->ayRows.front()->nsCellKey == kMAKeySwitch && !section->ayRows.front()->switchOn)
     return;
   if (section->ayRows.size() >= kMAMaxLines + 1) return;
-  auto r = maParamRow(kMAKeyAdded, 14, 1, 1, 250, "", "日均线");
+  auto r = maParamRow(kMAKeyAdded, 14, 1, kvxTechSliderRange(kvxTechIdPriceMA, kMAMaxLines), "", "日均线");
   r->bCanDelete = true;
   r->bFirstResign = true;
   section->ayRows.push_back(r);
@@ -379,7 +382,7 @@ void kvxTechMASettingViewController::OnAddMAObj(const kvxTechCellObjPtr&) {
 }
 
 void kvxTechMASettingViewController::OnDeleteMAObj(const kvxTechCellObjPtr& row) {
-  auto section = sectionWithKey("1900");
+  auto section = sectionWithKey(kMAKeyPriceMA);
   if (!section || !row) return;
   std::erase(section->ayRows, row);
   SaveData();
@@ -401,7 +404,7 @@ void kvxTechMASettingViewController::SaveData() {
     return;
   }
   if (nViewType_ == 1) {
-    auto section = sectionWithKey("1900");
+    auto section = sectionWithKey(kMAKeyPriceMA);
     auto set = tech->techParamSettingFor(kvxTechIdPriceMA);
     if (!section || !set) return;
     size_t p = static_cast<size_t>(std::max(0, set->valueNums));
@@ -448,7 +451,7 @@ void kvxTechMASettingViewController::OnRightItemClick() {
     if (s->nsCellKey.empty()) continue;
     std::string lower = s->nsCellKey;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "1900") {
+    if (lower == kMAKeyPriceMA) {
       if (auto set = tech->techParamSettingFor(kvxTechIdPriceMA)) {
         set->valueNums = 3;
         set->bHiddenParam = false;
@@ -483,11 +486,11 @@ bool kvxTechMASettingViewController::CheckDataHasChanged() {
     auto set = tech->techParamSettingFor(maNumber(s->nsCellKey));
     if (!set) continue;
     auto def = [&](size_t j) { return j < set->ayDefaultParams.size() ? set->ayDefaultParams[j] : 0; };
-    if (s->nsCellKey == "1902") {
+    if (s->nsCellKey == kMAKeyMACD) {
       const size_t n = std::min<size_t>(static_cast<size_t>(std::max(0, set->valueNums)), s->ayRows.size());
       for (size_t j = 0; j < n && !changed; ++j)
         changed = text(s->ayRows[j]) != def(static_cast<size_t>(maNumber(s->ayRows[j]->nsCellKey)));
-    } else if (s->nsCellKey == "1900") {
+    } else if (s->nsCellKey == kMAKeyPriceMA) {
       std::vector<kvxTechCellObjPtr> lines;
       for (const auto& r : s->ayRows)
         if (r->nsCellKey != kMAKeySwitch) lines.push_back(r);

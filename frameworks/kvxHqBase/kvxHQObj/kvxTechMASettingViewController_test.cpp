@@ -271,6 +271,37 @@ TEST_F(TechMASettingTest, TheMACDPageEditsAndRestores) {
   EXPECT_FALSE(vc->rightBtn->isEnabled());
 }
 
+// Each parameter's slider spans the range its page offers, row by row (MACD's rows are
+// ordered short, long, then M).
+TEST_F(TechMASettingTest, EveryParameterRowSlidesWithinItsRange) {
+  struct Case {
+    int64_t indicator;
+    std::vector<std::pair<double, double>> ranges;
+  } cases[] = {{1902, {{5, 40}, {10, 100}, {2, 40}}},
+               {1912, {{2, 100}, {2, 100}, {2, 100}}},
+               {1913, {{2, 100}}},
+               {1914, {{1, 100}, {2, 40}, {2, 40}}},
+               {1917, {{5, 100}, {2, 100}}}};
+  for (const auto& c : cases) {
+    auto vc = open(c.indicator);
+    ASSERT_TRUE(vc);
+    std::vector<std::pair<double, double>> seen;
+    for (const auto& section : vc->ayTableData)
+      for (const auto& row : section->ayRows) seen.emplace_back(row->fSlideMinValue, row->fSlideMaxValue);
+    EXPECT_EQ(seen, c.ranges) << c.indicator;
+    nav->popViewControllerAnimated(false);
+    screen.driver.advance(1);
+  }
+  // The moving-average page: every line 1 to 250 days.
+  auto vc = open(1);
+  ASSERT_TRUE(vc);
+  for (const auto& section : vc->ayTableData)
+    if (section->nsCellKey == "1900")
+      for (const auto& row : section->ayRows)
+        if (row->nsCellKey != "PKLineOpen")
+          EXPECT_EQ(std::make_pair(row->fSlideMinValue, row->fSlideMaxValue), std::make_pair(1.0, 250.0));
+}
+
 TEST_F(TechMASettingTest, ViewOnlyIndicatorsShowTheirHelpAlone) {
   for (int64_t n : {1906, 1901}) {
     auto vc = open(n);

@@ -1,4 +1,5 @@
 #include "kvxTechObj.h"
+#include "kvxTechDefaults.h"
 #include "kvxTechIds.h"
 
 #include <algorithm>
@@ -15,16 +16,6 @@
 namespace {
 
 const kvxTechValues kTechObjNoBars;
-
-struct TechObjScale {
-  int64_t number;
-  int64_t power, decimals;
-};
-// The display scale each indicator sets when it is chosen (1900 only in the newer pane).
-constexpr TechObjScale kTechObjScales[] = {
-    {1902, 3, 2}, {1903, 2, 2}, {1904, 3, 2}, {1905, 3, 2}, {1906, 2, 2}, {1907, 2, 2}, {1908, 2, 2},
-    {1909, 2, 2}, {1910, 2, 2}, {1911, 0, 0}, {1912, 2, 2}, {1913, 2, 2}, {1915, 2, 2}, {1916, 2, 2},
-    {1917, 3, 2}, {1918, 0, 0}, {1920, 2, 2}, {1921, 0, 0}};
 
 }  // namespace
 
@@ -130,17 +121,13 @@ void kvxTechObjBase::initZhibiaoData() {
   int64_t n = KLineZhibiao_;
   if (n == kvxTechIdVOL) {
     MinValue = 0;
-  } else if (n == kvxTechIdKDJ) {
-    setDiv(2, 2);
-    MaxValue = 10000.0;
-    MinValue = 0.0;
-  } else if (n == kvxTechIdPriceMA) {
-    if (newer_) setDiv(3, 2);
-  } else if ((n == kvxTechIdDDX || n == kvxTechIdDDY) && newer_) {
-    setDiv(4, 2);
-  } else {
-    for (const auto& s : kTechObjScales)
-      if (s.number == n) setDiv(s.power, s.decimals);
+  } else if (const kvxTechDefaults* row = kvxTechDefaultsFor(n); row && row->scale) {
+    const bool newerOnly = n == kvxTechIdPriceMA || n == kvxTechIdDDX || n == kvxTechIdDDY;
+    if (newer_ || !newerOnly) setDiv(row->scale->power, row->scale->decimals);
+    if (n == kvxTechIdKDJ) {
+      MaxValue = 10000.0;
+      MinValue = 0.0;
+    }
   }
   initParams(n == kvxTechIdVOL ? kvxTechIdPriceMA : n);
 }

@@ -11,7 +11,7 @@
 //
 //   auto pane = kvxHqBaseView::create<kvxTechObjNew>();
 //   pane->setTechView(owner);                       // kvxTechObjNewDelegate, not retained
-//   pane->setKLineZhibiao(1914);                    // KDJ
+//   pane->setKLineZhibiao(kvxTechIdKDJ);
 //   pane->setKLineCellWidth(6);
 //   pane->KLineWidth = 4;
 //   pane->drawBackGround(band, 1, nullptr);         // layout only
@@ -29,6 +29,7 @@
 #include "graphics/Color.h"
 #include "kvxHqBaseView.h"
 #include "kvxQuoteRecords.h"
+#include "kvxTechIds.h"
 #include "kvxTechIndicators.h"
 #include "kvxTechParamSet.h"
 #include "kvxTechValue.h"
@@ -229,7 +230,7 @@ class kvxTechObjBase : public kvxHqBaseView {
   // value, the height of 0 and the value's height held inside the drawing rectangle.
   void eachSignedValue(const kvxTechLine& values, const std::function<void(int64_t k, double v, double y0, double y)>& fn);
 
-  int64_t KLineZhibiao_ = 1900;
+  int64_t KLineZhibiao_ = kvxTechIdPriceMA;
   double KLineCellWidth_ = 0;
   bool newer_;
   uint64_t indicatorPasses_ = 0;

@@ -1,4 +1,5 @@
 #include "kvxTechParamSet.h"
+#include "kvxTechDefaults.h"
 #include "kvxTechIds.h"
 
 #include <algorithm>
@@ -58,27 +59,15 @@ void kvxtechParamSet::setJsonData(const ns::Dictionary& d) {
 }
 
 bool kvxTechParamSetUsable(int64_t indicator, const kvxtechParamSet& s) {
-  struct Need {
-    int64_t number;
-    size_t params;   // least number of parameters
-    int32_t lines;   // least valueNums
-    size_t atLeastOne;  // the first this many parameters must be at least 1
-  };
-  static constexpr Need kNeeds[] = {
-      {1902, 3, 3, 3}, {1903, 1, 4, 1}, {1904, 2, 2, 2}, {1905, 2, 2, 2}, {1906, 1, 2, 1}, {1907, 1, 1, 1},
-      {1908, 0, 1, 0}, {1909, 0, 1, 0}, {1910, 2, 2, 2}, {1911, 1, 1, 1}, {1912, 1, 1, 0}, {1913, 1, 1, 0},
-      {1914, 3, 3, 1}, {1915, 1, 1, 1}, {1916, 2, 2, 1}, {1917, 2, 3, 2}, {1918, 3, 3, 3}, {1920, 5, 5, 1},
-      {1921, 1, 4, 1}};
   if (indicator == kvxTechIdPriceMA || indicator == kvxTechIdVOL) return s.valueNums >= 0 && s.valueNums <= 5;
-  for (const auto& n : kNeeds) {
-    if (n.number != indicator) continue;
-    if (s.ayParams.size() < n.params || s.valueNums < n.lines) return false;
-    // CR reads one period per line.
-    if (indicator == kvxTechIdCR && s.ayParams.size() < static_cast<size_t>(s.valueNums)) return false;
-    for (size_t i = 0; i < n.atLeastOne; ++i)
-      if (s.ayParams[i] < 1) return false;
-    return true;
-  }
+  const kvxTechDefaults* row = kvxTechDefaultsFor(indicator);
+  if (!row || !row->need) return true;
+  const kvxTechNeed& n = *row->need;
+  if (s.ayParams.size() < n.params || s.valueNums < n.lines) return false;
+  // CR reads one period per line.
+  if (indicator == kvxTechIdCR && s.ayParams.size() < static_cast<size_t>(s.valueNums)) return false;
+  for (size_t i = 0; i < n.atLeastOne; ++i)
+    if (s.ayParams[i] < 1) return false;
   return true;
 }
 

@@ -7,7 +7,7 @@
 //
 //   auto set = std::make_shared<kvxtechParamSet>();
 //   set->setJsonData(stored);                       // the stored dictionary form
-//   if (kvxTechParamSetUsable(1914, *set)) ...      // KDJ can be computed from it
+//   if (kvxTechParamSetUsable(kvxTechIdKDJ, *set)) ...  // KDJ can be computed from it
 //   ns::Dictionary d = set->GetJsonData();
 #include <cstdint>
 #include <memory>

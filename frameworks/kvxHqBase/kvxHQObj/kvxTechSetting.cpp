@@ -1,4 +1,5 @@
 #include "kvxTechSetting.h"
+#include "kvxTechDefaults.h"
 #include "kvxTechIds.h"
 
 #include "dispatch/TestReset.h"
@@ -41,30 +42,13 @@ std::string techSettingText(const ns::Dictionary& d, const char* key) {
 }  // namespace
 
 kvxTechSetting::ParamTable kvxTechSetting::factoryParamSets(bool tablet) {
-  const std::string b = " ";
   ParamTable t;
-  t["1900"] = techSettingSet(tablet ? "MA(%d,%d,%d,%d,%d)" : "MA(%d,%d,%d)", tablet ? 5 : 3,
-                             {"%d", "%d", "%d", "%d", "%d"}, {5, 10, 20, 60, 120});
-  t["1902"] = techSettingSet("", 3, {"MACD(%d,%d,%d)", "DIF", "DEA"}, {9, 12, 26});
-  t["1903"] = techSettingSet("DMI(%d)", 4, {"+DI", "-DI", "ADX", "ADXR"}, {7});
-  t["1904"] = techSettingSet("DMA(%d,%d)", 2, {"DMA", "AMA"}, {10, 50});
-  t["1905"] = techSettingSet("TRIX(%d,%d)", 2, {"TRIX", "TRMA"}, {12, 20});
-  t["1906"] = techSettingSet("BRAR(%d,%d)", 2, {"BR", "AR"}, {26}, {10, 50});
-  t["1907"] = techSettingSet("VR(%d)", 1, {b}, {24});
-  t["1908"] = techSettingSet("OBV", 1, {b}, {});
-  t["1909"] = techSettingSet("ASI", 1, {b}, {});
-  t["1910"] = techSettingSet("EMV(%d,%d)", 2, {"EMV", "EMVA"}, {14, 9});
-  t["1911"] = techSettingSet("WVAD(%d)", 1, {b}, {6});
-  t["1912"] = techSettingSet("RSI(%d,%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24});
-  t["1913"] = techSettingSet("", 1, {"WR(%d)"}, {10});
-  t["1914"] = techSettingSet("KDJ(%d,%d,%d)", 3, {"K", "D", "J"}, {9, 3, 3});
-  t["1915"] = techSettingSet("CCI(%d)", 1, {b}, {14});
-  t["1916"] = techSettingSet("ROC(%d)", 2, {"ROC", "MAROC"}, {12, 6});
-  t["1917"] = techSettingSet("BOLL(%d,%d)", 3, {"MID", "UP", "LOW"}, {20, 2});
-  t["1918"] = techSettingSet("BIAS(%d,%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24});
-  t["1919"] = techSettingSet("EXPMA(%d,%d)", 2, {"%d", "%d"}, {12, 50});
-  t["1920"] = techSettingSet("CR(%d,%d,%d,%d,%d)", 5, {"CR", "A", "B", "C", "D"}, {26, 10, 20, 40, 62});
-  t["1921"] = techSettingSet("SAR(%d)", 4, {b, b, b, b}, {4});
+  for (const kvxTechDefaults& row : kvxTechDefaultsTable()) {
+    if (!row.factorySet) continue;
+    const bool own = tablet && row.tabletLines > 0;
+    t[std::to_string(row.number)] = techSettingSet(own ? row.tabletKind : row.kind, own ? row.tabletLines : row.lines,
+                                                   row.names, row.params, row.restore);
+  }
   return t;
 }
 
@@ -181,7 +165,7 @@ void kvxTechSetting::setTechParamSettingMAnum(int64_t n) {
   std::string kind = "MA(%d";
   for (int64_t i = 1; i < n; ++i) kind += ",%d";
   s->kindName = kind + ")";
-  techParamSetting_["1900"] = s;
+  techParamSetting_[std::to_string(kvxTechIdPriceMA)] = s;
 }
 
 void kvxTechSetting::setDrawTxtSize(double size) {

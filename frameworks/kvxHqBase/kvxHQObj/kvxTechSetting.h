@@ -10,7 +10,7 @@
 //
 //   auto t = kvxTechSetting::getInstance();
 //   t->setNKLineChuQuan(1);                                  // forward rights adjustment
-//   t->techParamSettingFor(1914)->ayParams = {9, 3, 3};
+//   t->techParamSettingFor(kvxTechIdKDJ)->ayParams = {9, 3, 3};  // factory values: kvxTechDefaults.h
 //   t->SaveData();
 //   g_nRequestTimer.store(5);
 //   t->setNRequestTimer(5);

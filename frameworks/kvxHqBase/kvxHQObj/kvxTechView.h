@@ -26,6 +26,7 @@
 #include "dispatch/Queue.h"
 #include "kvxHqBaseView.h"
 #include "kvxQuoteRecords.h"
+#include "kvxTechIds.h"
 #include "kvxTechObj.h"
 #include "kvxTechValue.h"
 
@@ -236,7 +237,7 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   void forEachPane(const std::function<void(kvxTechObj&)>& fn);
 
   int64_t KLineMapNum_ = 0;
-  int64_t KLineZhibiao_ = 1902;
+  int64_t KLineZhibiao_ = kvxTechIdMACD;
   // The prices of ayTechValue for the panes, read again after every merge.
   kvxTechSeries series_;
   // Counts clears, so that a cache read begun before one is not applied after it.

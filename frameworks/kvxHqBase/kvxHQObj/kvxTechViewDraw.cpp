@@ -134,7 +134,7 @@ void kvxTechView::initViewParts() {
     setKLineZhibiao(ns::textIntValue(*last));
   } else {
     setKLineZhibiao(kvxTechIdVOL);
-    if (store) store->setUserDataValue(std::string("1901"), kTechViewLastKey);
+    if (store) store->setUserDataValue(std::to_string(kvxTechIdVOL), kTechViewLastKey);
   }
   setTechMapNum(5);
   makeButtons();

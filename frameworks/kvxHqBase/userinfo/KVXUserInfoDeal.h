@@ -1,6 +1,12 @@
 #pragma once
 // The logged-in mask (which trade logins and the mobile-number login are active, with the
 // notifications that announce a change) and the device user record on the device.
+//
+// The mask is one atomic value: any thread may read it. Set it, and read or write the
+// files, on the main thread, where the notifications are heard.
+//
+//   KVXUserInfoDeal::SetTradeLogState(1, 1);  // ordinary trade logged in: "1|1" is posted
+//   if (KVXUserInfoDeal::IsHaveTradeLogin(KVXUserInfoDeal::kTradeBits)) ...
 #include <cstdint>
 #include <map>
 #include <optional>

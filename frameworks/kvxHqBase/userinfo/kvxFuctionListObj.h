@@ -1,6 +1,13 @@
 #pragma once
 // The switches of optional quote features, with built-in defaults, persisted in one property
 // list in Documents ("kvxShowStyleList.plist", which the plist functions extend once more).
+//
+// The shared instance is made and reset under a lock; read and change the switches on the
+// main thread.
+//
+//   auto f = kvxFuctionListObj::getShareInstance();
+//   f->setBShowCountryFlag(false);
+//   if (!f->Save()) ...  // the file could not be written
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -2,6 +2,13 @@
 // A trade login: the identity, rights and settings the counter returned for one trading
 // account. The class keeps the login registry: one list of logins per login type 0..10 with
 // a current login each; the trade head of every request reads the current login's slot.
+//
+// The registry is kept under one lock, so the channels may look up the current login from
+// any thread; a login record's fields are written on the main thread.
+//
+//   if (!kvxJYLoginInfo::SetLoginInAccount(answer, password, &account, 0))
+//     showError(kvxJYLoginInfo::GetLastLoginError());
+//   auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0);  // nullptr when none
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -2,6 +2,12 @@
 // The software update notice learnt from the load-balancing answer, handed to the
 // application object on request. The answer is unauthenticated, so only an https address on
 // one of the configured update hosts is taken; any other notice is ignored.
+//
+// The shared instance is made and reset under a lock; everything else runs on the main
+// thread, where the load-balancing answer is announced.
+//
+//   kvxUpdate::setAllowedHosts({"update.example.com"});
+//   kvxUpdate::isAllowedUpdateURL("http://update.example.com/app");  // false: not https
 #include <cstdint>
 #include <functional>
 #include <memory>

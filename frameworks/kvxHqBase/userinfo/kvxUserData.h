@@ -2,6 +2,13 @@
 // The device user registered by mobile number and the token table: 11 token kinds (the login
 // types) by 11 slots, where the trade channel finds the session token of a request's slot
 // and stores the refreshed one. Slot 0 is never handed to a login.
+//
+// The token table is kept under its own lock (the channels read and refresh tokens); the
+// other fields are the main thread's.
+//
+//   auto user = kvxUserData::getShareClass();
+//   int64_t slot = user->getCanUseTokenOfKind(0);  // 0: every slot taken
+//   user->setAccountToken(token, 0, static_cast<uint64_t>(slot));
 #include <array>
 #include <cstdint>
 #include <memory>

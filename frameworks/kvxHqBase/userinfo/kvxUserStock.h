@@ -5,6 +5,11 @@
 //
 // A security is an entry dictionary: "Code", "Name", "StockType" (decimal text of the packed
 // market/kind code), optionally "StockProp" and "StockCommMode".
+//
+// Main thread only: the lists are read and written whole, and the changes are announced.
+//
+//   ns::Dictionary stock{{"Code", "600000"}, {"Name", "浦发银行"}, {"StockType", std::to_string(type)}};
+//   if (kvxUserStock::IndexUserStock(stock) < 0) kvxUserStock::AddUserStock(stock);
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -6,4 +6,9 @@
 //
 // The token table installs the hooks during static initialisation, so every program that
 // keeps tokens has them; installing again is harmless.
+//
+// The hooks may be called from any thread the channels use: the login registry and the
+// token table each keep their own lock.
+//
+//   kvxUserinfoInstallCommHooks();  // harmless again; static initialisation already did it
 void kvxUserinfoInstallCommHooks();

@@ -2,6 +2,12 @@
 // What the account and watch-list code asks of the layers above it (system settings, user
 // values, toasts, dialogs, the host application). Those layers install the hooks at
 // start-up; an unset hook answers "nothing configured" and shows nothing.
+//
+// Install the hooks at start-up, before any screen; then call them on the main thread.
+//
+//   auto& env = kvxUserinfoEnvironment();
+//   env.systemSetting = [](std::string_view key) { return KVXCSystermConfig::getStringWithKey(key); };
+//   env.showToast = [](const std::string& text) { showToastInKeyWindow(text); };
 #include <functional>
 #include <optional>
 #include <string>

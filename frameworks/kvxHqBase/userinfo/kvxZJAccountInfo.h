@@ -3,6 +3,13 @@
 // device: the recent account per login type, the saved-account file and the in-memory saved
 // account list. Identifying values are stored protected; the communication password is kept
 // in the keychain only, never in the files.
+//
+// Main thread only: the saved account list and the current index are process-wide.
+//
+//   kvxZJAccountInfo account;
+//   account.ReadLastSaveData(0);  // the recent ordinary account
+//   kvxZJAccountInfo::ReadAccountInfo();
+//   auto current = kvxZJAccountInfo::GetCurAccount();
 #include <cstdint>
 #include <memory>
 #include <string>

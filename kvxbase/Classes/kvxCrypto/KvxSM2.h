@@ -3,6 +3,11 @@
 // shared key with the confirmation values. Byte strings are big-endian with a length; the
 // values produced are 32 bytes, left-padded with zeros. Each call sets up and closes its own
 // arithmetic instance; calls are serialised.
+//
+//   uint8_t x[32], y[32], sealed[32];
+//   int xLen = 0, yLen = 0, sealedLen = 0;
+//   kvxSM2GenerateTempKey(x, &xLen, y, &yLen, sealed, &sealedLen);
+//   if (xLen == 0) return;  // no key could be made: no agreement
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,12 @@
 #pragma once
 // SM3 hash, the SM2 user hash Z and the SM3 key derivation function, on byte buffers.
+//
+// No shared state: any thread.
+//
+//   uint8_t digest[32];
+//   kvxSM3Hash(data.data(), static_cast<uint32_t>(data.size()), digest);
+//   uint8_t key[16];
+//   if (!kvxSM3KDF(z, zLen, 16, key)) return;  // out of memory
 #include <cstdint>
 
 // The context of one hashing call; overwritten with zeros at its end.

@@ -1,6 +1,15 @@
 #pragma once
 // AES (128, 192 and 256-bit keys) with block and feedback modes working on one block or one
 // feedback segment per call, and the PKCS#7 padding helpers for 16-byte blocks.
+//
+// No shared state: any thread, one context per thread at a time.
+//
+//   KvxAES aes;
+//   if (!kvxAESInit(&aes, kvxAES_CBC, 16, key, iv)) return;  // a 16, 24 or 32-byte key
+//   ns::Data body = plain;
+//   kvxPad16(body);
+//   for (size_t i = 0; i < body.size(); i += 16) kvxAESEncrypt(&aes, body.data() + i);
+//   kvxAESEnd(&aes);  // wipes the keys
 #include <cstddef>
 #include <cstdint>
 

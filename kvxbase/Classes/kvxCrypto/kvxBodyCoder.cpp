@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/LogBits.h"
 #include "kvxCipherSettings.h"
 #include "kvxRC4Zlib.h"
 #include "kvxSM4.h"
@@ -85,16 +86,16 @@ const uint8_t* checkSalted(const uint8_t* bytes, size_t length, const kvxCipherS
   const uint8_t crc2b = bytes[8 + n] ^ settings.bodyMaskC;
   const uint8_t crc3 = bytes[9 + n] ^ settings.bodyMaskB;
   if (crc1a != crc1b || crc2a != crc2b) {
-    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
-                             std::to_string(crc2a) + "=" + std::to_string(crc2b));
+    ns::logIf(kvxLogBitError, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
+                                  std::to_string(crc2a) + "=" + std::to_string(crc2b));
     return nullptr;
   }
   const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
   const uint32_t crc = kvxCrc32(cipher, n);
   if (crc != check) {
-    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
-                             std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
-                             std::to_string(crc >> 16));
+    ns::logIf(kvxLogBitError, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
+                                  std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
+                                  std::to_string(crc >> 16));
     return nullptr;
   }
   key = settings.bodySaltedKey;

@@ -2,6 +2,13 @@
 // Encoding of 2013 frame bodies. Encode type 1 enciphers with SM4-CBC, any other type with the
 // framework's stream cipher. The salted form carries four random salt bytes that enter the
 // key and a masked CRC-32 check; the short-key form is the ciphertext alone.
+//
+// The form and the stream cipher are atomic values: any thread may encode and decode, as the
+// channels' queues do.
+//
+//   ns::Data wire = kvxencodeddata(plain, 0);  // the stream cipher, salted by default
+//   auto back = kvxdecodeddata(wire.data(), wire.size(), 0);
+//   if (!back) return;  // the check bytes disagreed: drop the frame
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,13 @@
 // the servers or with data already stored on devices, so the defaults are the values the
 // deployed clients use. A deployment overrides them in the property list "kvxCipherConfig"
 // of the main bundle (read on first use), or at start-up with kvxApplyCipherSettings.
+//
+// The settings in force are a shared read-only snapshot: any thread may take it, and a
+// replacement is seen by the next take, never half-way.
+//
+//   auto settings = kvxCurrentCipherSettings();
+//   std::string key = settings->bodyShortKey;
+//   if (!kvxApplyCipherSettings(deployment)) ...  // a misshapen value: nothing changed
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,12 @@
 #pragma once
 // The platform crypto that the framework calls rather than implements: single DES and RSA
 // with keys from a PKCS#12 file and a DER certificate, from the security services.
+//
+// No shared state: any thread (a key object may be used by several at once).
+//
+//   kvxplatform::RsaKeyRef key;
+//   if (kvxplatform::importCertificate(der, key) != kvxplatform::kRsaOk) return;
+//   auto sealed = kvxplatform::rsaPublicEncrypt(*key, text.data(), text.size());
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,11 @@
 // The framework's stream cipher (an RC4 variant whose table holds 1..256) and the zlib
 // helpers around request and answer bodies. Caller-owned buffers; nothing of one call carries
 // over to the next (the zlib helpers reuse one stream per thread, reset for every call).
+//
+//   kvxRC4Crypt(keyText.c_str(), body.data(), body.data(), body.size());  // the same call undoes it
+//   std::vector<uint8_t> packed(body.size());
+//   size_t n = packed.size();
+//   if (!kvxZlibCompress(packed.data(), &n, body.data(), body.size())) ...  // send it as it is
 #include <cstddef>
 #include <cstdint>
 

@@ -2,6 +2,12 @@
 // The one process-wide holder of the RSA keys of the bundle: the private key of "kvx.p12"
 // and the public key of the certificate "kvx.der". Encryption with the public key and
 // decryption with the private key, block by block with PKCS#1 v1.5 padding.
+//
+// The keys are held under a lock: any thread may encrypt and decrypt.
+//
+//   auto rsa = kvxRSASecurity::getShareInstance();  // loads kvx.p12 and kvx.der once
+//   auto sealed = rsa->encryptWithPublicKey(password);
+//   if (!sealed) ...  // no key or a cipher error
 #include <cstdint>
 #include <memory>
 #include <mutex>

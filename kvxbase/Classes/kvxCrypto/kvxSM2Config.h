@@ -3,6 +3,13 @@
 // static public key, the two identities and the key index, read from the bundle resource
 // "kvxSM2Secret" (base64 of the framework stream cipher, under the resource key of the SM2
 // settings, of a text of tagged values). Missing or unreadable material leaves nil values.
+//
+// One object per user, used on one thread at a time; install the resource locator at
+// start-up, before the first object is made.
+//
+//   kvxSM2Config config;  // loads "kvxSM2Secret"
+//   if (!config.clientPrivateKey() || !config.serverPublicKeyX()) return;  // no agreement
+//   auto key = kvxSM2Config::convertToData("0a1B");  // {0x0a, 0x1b}; nil for "0a1"
 #include <functional>
 #include <optional>
 #include <string>

@@ -5,6 +5,9 @@
 // with). The defaults are the built-in values; a deployment overrides them from the bundle's
 // configuration: the keys below in "kvxCipherConfig.plist" of the main bundle (read on first
 // use), or kvxApplySM2Settings at start-up.
+//
+//   auto sm2 = kvxCurrentSM2Settings();
+//   if (sm2->sealingKey.size() != 16) ...  // cannot happen: a wrong shape is never set
 #include <memory>
 #include <string>
 

@@ -2,6 +2,11 @@
 // SM4 block cipher (128-bit block and key, 32 rounds) with its key schedule and CBC mode, and
 // the session cipher built on it: SM4-CBC under 32 bytes of key material (key 16, IV 16) with
 // PKCS#7 padding.
+//
+// No shared state: any thread, one context per thread at a time.
+//
+//   auto sealed = kvxDataEncodedSM4(material.data(), 32, plain);  // key 16 + IV 16
+//   auto opened = sealed ? kvxDataDecodeSM4(material.data(), 32, *sealed) : std::nullopt;
 #include <cstddef>
 #include <cstdint>
 #include <optional>

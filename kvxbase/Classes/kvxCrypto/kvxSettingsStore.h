@@ -1,6 +1,12 @@
 #pragma once
 // A process-wide settings value: read from the bundle on first use, replaced whole, handed out
 // as a shared read-only snapshot so that a reader never sees half an update.
+//
+// Any thread: the value is swapped under the store's lock.
+//
+//   kvxsettings::Store<kvxSM2Settings> store;
+//   auto now = store.current([] { return kvxSM2SettingsDefaults(); });  // loaded on first use
+//   store.set(next);  // readers holding the old snapshot keep it
 #include <memory>
 #include <mutex>
 

@@ -2,6 +2,7 @@
 // Channel numbering: a channel is named by its index i (0, 1, 2, ...), which numbers the keys
 // of the server settings, and by its bit 2^i, which callers pass around and which keys the
 // per-channel singletons.
+// Pure functions: any thread.
 //
 //   int32_t bit = kvxChannelBitOfIndex(1);      // 2: the trade channel
 //   int32_t index = kvxChannelIndexOfBit(0x20); // 5: account opening

@@ -13,14 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/LogBits.h"  // the bits of the log flag word (kvxLogBitTrace ...)
 #include "foundation/Value.h"
-
-// Bits of the log flag word.
-inline constexpr int32_t kvxLogBitErrorRecord = 0x01;  // error records to the log file
-inline constexpr int32_t kvxLogBitError = 0x02;        // error lines (database failures)
-inline constexpr int32_t kvxLogBitDump = 0x04;         // dumps, transaction and archive traces
-inline constexpr int32_t kvxLogBitTrace = 0x08;        // the general trace
-inline constexpr int32_t kvxLogBitComm = 0x20;         // the communication trace
 
 // The process-wide log flag word (3 before launch; the application sets 1). It is the
 // platform log facility's word, so the stand-ins and the framework gate on one value.

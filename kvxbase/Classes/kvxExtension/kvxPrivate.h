@@ -2,6 +2,7 @@
 // The framework's extensions of the platform's dictionaries, arrays and dates: the request
 // dictionary setters, lookups that ignore the case of keys, the "|"-joined property string,
 // and a few collection helpers. A null value stands for nil wherever a setter ignores nil.
+// The helpers work on the caller's values and keep no state: any thread.
 //
 //   ns::Dictionary d;
 //   setKvxObject(d, ns::Value("600000"), "StockCode");  // a null value would leave d as it was

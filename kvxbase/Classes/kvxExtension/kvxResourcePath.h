@@ -2,6 +2,8 @@
 // Resource paths in the framework's resource bundle, files and property lists in the
 // documents folder (with the version-suffix rule and a fall-back to the shipped defaults),
 // and the framework's string tables with typed defaults.
+// The bundle name, version suffix, folders and string tables are kept under one lock: any
+// thread may look a path or a string up.
 //
 //   auto shipped = kvxPlistResourcePath("kvxSystermSetting");           // nullopt: not in the bundles
 //   auto saved = kvxDocumentsPath(kvxSafeFileName(serverName), true);  // made empty when missing

@@ -1,5 +1,6 @@
 #pragma once
 // Text measuring of the framework (NSString(kvxSize)): the size of a text drawn in a font.
+// Main thread only, with the views whose texts it measures.
 //
 //   cg::Size one = kvxSizeWithFont("浦发银行", cg::Font::systemFont(15));
 //   cg::Size box = kvxSizeWithFont(text, font, cg::Size(280, 1000), cg::LineBreakMode::WordWrap);

@@ -1,6 +1,11 @@
 #pragma once
 // The device facts the framework reports to the servers and to pages: model, name, system
 // name and version, the marketing name of the hardware, the screen size in pixels.
+//
+// Reads the device facts only: any thread.
+//
+//   ns::Dictionary device = kvxDeviceInfo();  // "devicemodel", "systemversion", ...
+//   kvxDeviceMarketingName("iPhone4,1");       // "iPhone4S"
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // Named images of the framework: a plain name (with or without an extension) is looked up
 // in the framework's resource bundles, with the current theme's variant and the
 // high-resolution and stretchable variants, then among the app bundle's own images.
+// The image cache is locked; the look-up follows the theme the main thread sets, so call it
+// from there.
 //
 //   auto icon = imageKvxNamed("KVXNavAddStockTrade");  // "_1" variant first in the white theme
 //   auto variant = imageKvxNamed("KVXNavAddStockTrade", suffix);  // "KVXNavAddStockTrade<suffix>"

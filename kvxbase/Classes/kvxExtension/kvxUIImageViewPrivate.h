@@ -4,6 +4,11 @@
 // picture of that name), then fetched anew. A user-defaults entry under the same name holds
 // the picture's record (the start page's: version, path, click address, display time,
 // relative address; a direct download's: the path alone).
+//
+// Main thread only: the views are shown and replaced there, and the completions run there.
+//
+//   setImageFromUrlEx(banner, "https://example.com/banner.png", "kvxBanner.png", [] { relayout(); });
+//   double seconds = getImageADTimeout("kvxStartImage.png");  // -1 without a record
 #include <functional>
 #include <memory>
 #include <optional>

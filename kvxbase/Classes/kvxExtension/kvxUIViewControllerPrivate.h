@@ -1,6 +1,12 @@
 #pragma once
 // Marks any screen controller can carry (show kind, show type, trade-login sign, trace
 // name), the matching of a screen against a kind and type, and the bottom-bar switch.
+//
+// Main thread only, like the screens that carry the marks.
+//
+//   setVcShowKind(*vc, 12051);
+//   setVcShowType(*vc, ns::Value("600000"));
+//   if (isKindofVcKind(*vc, 12051, "600000")) ...  // the same screen is on the stack
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -4,6 +4,12 @@
 // rounded chosen corners, inset shadows, the phone-number sheet; button titles and colours
 // for several states and multi-line titles; top and bottom alignment of label text; drawing
 // a text into a rectangle with shrink-to-fit; the web view's script alert and confirm panels.
+//
+// Main thread only, like the views.
+//
+//   setKvxName(*label, ns::Value("price"));
+//   double y = getkvxwindowy(*label, screen->view().get());  // scroll offsets taken off
+//   SetCorner(*panel, corners, cg::Size(8, 8));               // the chosen corners rounded
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,12 @@
 #pragma once
 // Small helpers shared by the framework: date texts, source-file names, rounding, a safe
 // rectangle inset, hexadecimal digits and the status-bar height.
+//
+// No state: any thread; kvxStatusBarHeight reads the device facts.
+//
+//   kvxFormatDate("yyyyMMdd", 0);             // today in the device's time zone
+//   kvxRoundToLong(-2.5);                     // -3
+//   kvxSourceFileName("a/kvxMobStats.m");     // "kvxMobStats"
 #include <cstdint>
 #include <string>
 #include <string_view>

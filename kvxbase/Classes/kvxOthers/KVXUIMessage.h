@@ -2,6 +2,13 @@
 // One window-style message between layers: a message number with two word parameters, two
 // reserved words whose use the sender fixes, and two owned object parameters. The login
 // gates keep one while a login runs and replay it afterwards.
+//
+// A plain record: one thread at a time (the router and the login gates use it on the main
+// thread).
+//
+//   auto msg = std::make_shared<KVXUIMessage>();
+//   msg->setM_nMsgType(12051);               // the message to replay after the login
+//   msg->setPWParam(ns::Value(stockInfo));
 #include <cstdint>
 
 #include "foundation/Value.h"

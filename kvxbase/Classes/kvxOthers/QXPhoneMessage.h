@@ -1,6 +1,11 @@
 #pragma once
 // Facts the account-opening page gets about the phone: the marketing name of the model (its
 // own table, names with blanks), the data network shown in the status bar, the carrier.
+//
+// Reads the device facts only: any thread.
+//
+//   QXPhoneMessage::iphoneType("iPhone4,1");  // "iPhone 4S"
+//   QXPhoneMessage::networktype(5);            // "Wifi"
 #include <cstdint>
 #include <optional>
 #include <string>

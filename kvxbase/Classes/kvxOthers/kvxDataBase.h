@@ -2,6 +2,12 @@
 // A small wrapper around one SQLCipher database file in the documents folder. Every
 // statement runs on the object's own serial queue "kvxSqlLite", so one object can be used
 // from any thread. Query results are rows of texts.
+//
+//   kvxDataBase db;
+//   db.setNsDataBaseName("kvxStockCode.db");
+//   db.setNsDataBaseKey(key);  // applied when it opens
+//   if (!db.kvxOpenDataBase()) return;
+//   auto rows = db.kvxSearchRecord("SELECT Name FROM codes WHERE Code = ?", {code});
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -4,6 +4,8 @@
 // documents file "kvxKeyChainFile", which is the only store while g_bUseChainData is off.
 // The mirror holds the same values as the keychain, so it is sealed (AES-256-GCM) with a
 // per-installation key that lives in the keychain, and is readable by the owner only.
+// The mirror file is read and written under one lock and the platform keychain is
+// thread-safe: any thread.
 //
 //   kvxKeyChain::save("kvxLoginMobile", ns::Value("13800000000"));  // keychain and sealed mirror
 //   ns::Value mobile = kvxKeyChain::load("kvxLoginMobile");          // null when none was saved

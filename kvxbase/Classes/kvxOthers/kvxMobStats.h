@@ -3,6 +3,13 @@
 // recorded in the documents database ".kvxMobStats.db" and uploaded in batches to the log
 // server on the log channel (bit 0x10) with functions 41090 (settings) and 41091 (events).
 // Pages record through links of the scheme "kvxmobstats" (kvxMobStatsHTML).
+//
+// Record from the main thread; the store's creation and the channel are guarded by locks,
+// and the answers reach it on the main queue.
+//
+//   kvxMobStats::kvxTraceBegin("行情首页");
+//   kvxMobStats::kvxTraceEvent("buy", "600000", ns::Dictionary{});
+//   kvxMobStats::kvxTraceEnd("行情首页");
 #include <cstdint>
 #include <utility>
 #include <memory>

@@ -3,6 +3,12 @@
 // hands longitude and latitude ("%f" texts) to the caller's completion. Every fetch of the
 // shared service starts a new cycle (last fix and flags cleared); the first position or error
 // report ends it, and later reports are ignored until the next fetch.
+//
+// Main thread only: the location manager reports there, and the block runs there.
+//
+//   kvxNSLocation::getShareInstance()->getLocation([](const std::string& x, const std::string& y) {
+//     openMap(x, y);  // "", "" when location services are off
+//   });
 #include <functional>
 #include <memory>
 #include <string>

@@ -6,6 +6,11 @@
 // in the documents file "ipDkDataEx.plist". It also runs the load-balancing exchange at
 // start-up. One lock guards every operation: the fail-over handlers run on a data
 // socket's queue while screens use the book on the main thread.
+//
+//   KVXServerListDeal::initShareClass();
+//   auto book = KVXServerListDeal::getShareClass();
+//   std::string quotes = book->GetHQAddress();           // the address in use of channel 1
+//   auto next = book->GetNextServerAddress(1, false);    // fail-over: the next one, if any
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,15 @@
 // units (a frame without its magic and length) to answer units, the stream cutter that
 // finds frames in a byte stream, and the channel token table. The data socket puts these
 // on its connection; nothing here touches a socket.
+//
+// Pure functions and values owned by the caller: any thread (a data socket works on its own
+// queue). The frame limits and the token table are guarded by their own locks.
+//
+//   kvxFrameCutter cutter;  // one per connection
+//   auto r = cutter.receive(chunk, n, kvxMagic2013, [&](const uint8_t* f, size_t len) {
+//     return handle(kvxRead2013Unit(f, len, decodeType));
+//   });
+//   if (r == kvxFrameCutter::Result::TooLong) closeTheConnection();
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
@@ -205,7 +207,7 @@ void kvxGCDDataSocket::setSessionFlagValue(uint32_t v, bool notify) {
     if (!self || !self->observing_.load()) return;
     ns::Dictionary info{{"session", ns::Value(int64_t{self->getSession()})},
                         {"sessionflag", ns::Value(int64_t{v})}};
-    gcd::async(gcd::mainQueue(), [info] {
+    self->postToMain([info] {
       ns::NotificationCenter::defaultCenter().postNotificationName(kvxSocketLinkstate, ns::Value(info));
     });
   };
@@ -223,9 +225,17 @@ void kvxGCDDataSocket::SendMessageEvent(int64_t event, ns::Data data) {
     std::lock_guard<std::mutex> lock(mutex_);
     weak = delegate_;
   }
-  gcd::async(gcd::mainQueue(), [weak, event, data = std::move(data)] {
+  postToMain([weak, event, data = std::move(data)] {
     if (auto d = weak.lock()) d->OnRecvMessage(event, data);
   });
+}
+
+void kvxGCDDataSocket::postToMain(gcd::Block fn) {
+  if (mainBatch_ && gcd::isCurrent(dataQueue_)) {
+    mainBatch_->push_back(std::move(fn));
+    return;
+  }
+  gcd::async(gcd::mainQueue(), std::move(fn));
 }
 
 bool kvxGCDDataSocket::isDisConnected() const {
@@ -498,7 +508,7 @@ uint64_t kvxGCDDataSocket::onSendData(const ns::Value&, const std::string& strde
                                   ";info=发送请求失败;action=" + std::to_string(f.action) + ";" + f.error);
     return 0;
   }
-  trace("准备发送请求;");
+  if (ns::logEnabled(0x20)) trace("准备发送请求;");
   uint64_t tag = SendDataToSocket(f.frame, f.resend, f.writeTimeOut ? *f.writeTimeOut : -1);
   if (tag != 0 && f.showProcess) {
     if (auto d = delegate()) d->kvxSendData();
@@ -607,6 +617,38 @@ void kvxGCDDataSocket::ReceiveData(const ns::Data& bytes, int64_t tag) {
   if (bytes.empty()) return;
   gotData_.store(true);
   auto run = [self = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this()), bytes, tag] {
+    // What the frames of these bytes post to the main queue (each frame's link state, then
+    // its answer) goes as one block, in the same order: the main thread is woken once for
+    // the bytes instead of once for every post.
+    std::vector<gcd::Block> batch;
+    const bool batching = self->dataQueue_ && gcd::isCurrent(self->dataQueue_);
+    if (batching) self->mainBatch_ = &batch;
+    struct Flush {
+      kvxGCDDataSocket& s;
+      std::vector<gcd::Block>& batch;
+      bool on;
+      ~Flush() {
+        if (!on) return;
+        s.mainBatch_ = nullptr;
+        if (batch.empty()) return;
+        if (batch.size() == 1) {
+          gcd::async(gcd::mainQueue(), std::move(batch.front()));
+          return;
+        }
+        gcd::async(gcd::mainQueue(), [blocks = std::move(batch)] {
+          // Each as if posted alone: one that throws does not keep the next from running.
+          for (const auto& b : blocks) {
+            try {
+              b();
+            } catch (const std::exception& e) {
+              std::fprintf(stderr, "gcd: block on queue \"main\" threw: %s\n", e.what());
+            } catch (...) {
+              std::fprintf(stderr, "gcd: block on queue \"main\" threw: unknown exception\n");
+            }
+          }
+        });
+      }
+    } flush{*self, batch, batching};
     const auto& magic = self->bSupportSM2() ? kvxMagic2016 : kvxMagic2013;
     auto r = self->cutter_.receive(
         bytes.data(), bytes.size(), magic,
@@ -657,8 +699,10 @@ bool kvxGCDDataSocket::receiveFrame(const uint8_t* frame, size_t n, int64_t tag)
     case kvxUnitStatus::Answer:
       break;
   }
-  trace("收到接入数据;action=" + std::to_string(u.action) + ";recvTag=" + std::to_string(tag) +
-        ";len=" + std::to_string(n));
+  // The line is built only when it is logged: every answer passes here on its way.
+  if (ns::logEnabled(0x20))
+    trace("收到接入数据;action=" + std::to_string(u.action) + ";recvTag=" + std::to_string(tag) +
+          ";len=" + std::to_string(n));
   SendMessageEvent(4, std::move(u.unit));
   return true;
 }

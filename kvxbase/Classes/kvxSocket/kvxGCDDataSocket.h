@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dispatch/Queue.h"
 #include "dispatch/Timer.h"
@@ -136,6 +137,9 @@ class kvxGCDDataSocket : public ns::Object,
   // one is (or already was) scheduled.
   bool mayConnectNow();
   void SendMessageEvent(int64_t event, ns::Data data = {});
+  // To the main queue; while received bytes are cut on the data queue, gathered and posted
+  // as one block once they are (see ReceiveData).
+  void postToMain(gcd::Block fn);
   bool receiveFrame(const uint8_t* frame, size_t n, int64_t tag);
   bool SendHttpData(const ns::Data& frame);
   void closeForBadFrame(const std::string& why);
@@ -171,4 +175,5 @@ class kvxGCDDataSocket : public ns::Object,
   std::shared_ptr<kvxSendPackage> sendpack_;
   gcd::TimerSource onlineTimer_;
   kvxFrameCutter cutter_;  // on the data queue (direct) or the main queue (proxy)
+  std::vector<gcd::Block>* mainBatch_ = nullptr;  // on the data queue, while bytes are cut
 };

@@ -429,6 +429,46 @@ TEST_F(DataSocketTest, LinkStateNotifications) {
   ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+// Frames that arrive together reach the main queue in their order, each frame's link state
+// before its answer and after the previous frame's answer.
+TEST_F(DataSocketTest, EachFramesLinkStateComesBeforeItsAnswerOnTheMainQueue) {
+  std::vector<size_t> answersAtLinkState;  // main queue
+  std::shared_ptr<TestChannel> ch;
+  auto token = ns::NotificationCenter::defaultCenter().addObserverForName(
+      kvxSocketLinkstate, ns::Value(), {}, [&](const ns::Notification& n) {
+        if (ch && n.object["session"].integerValue() == 4 && n.object["sessionflag"].integerValue() == 8)
+          answersAtLinkState.push_back(ch->answers.size());
+      });
+  constexpr size_t kFrames = 5;
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    do {
+      if (!readFrame(fd, f, 10000)) return;
+    } while (f.body.empty());  // the keep-alive probe of the connect
+    Bytes together;
+    for (size_t i = 0; i < kFrames; ++i) {
+      Bytes one = answer2013(7, "1=" + std::to_string(i), "", {{"k", std::to_string(i)}});
+      together.insert(together.end(), one.begin(), one.end());
+    }
+    net::testing::sendAll(fd, together.data(), together.size());
+    char c;
+    ::recv(fd, &c, 1, 0);
+  });
+  ch = channel(server.port(), 4);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  gcd::sync(ch->socket->dataSocketQueue(), [] {});
+  gcd::drainMainQueue();
+  answersAtLinkState.clear();
+  ch->socket->SendDataToSocket(markerFrame(), false);
+  ASSERT_TRUE(until([&] { return ch->answers.size() == kFrames; }));
+  gcd::sync(ch->socket->dataSocketQueue(), [] {});
+  gcd::drainMainQueue();
+  EXPECT_EQ(answersAtLinkState, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  for (size_t i = 0; i < kFrames; ++i) EXPECT_EQ(ch->answers[i]->GetByName("k"), std::to_string(i));
+  ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST_F(DataSocketTest, ProxyModePostsEachFrameToTheHttpEndpoint) {
   net::setSystemProxySettingsForTesting(net::ProxySettings{});
   g_nConnectMode.store(2);

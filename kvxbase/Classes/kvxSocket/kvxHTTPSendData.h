@@ -3,6 +3,10 @@
 // sends, and ends on the answer that carries its request number, on a time-out or on a
 // connection failure, telling its delegate. Answers and connection events arrive on the
 // main queue and so does the time-out, so exactly one of the three ends the request.
+//
+//   uint64_t sent = kvxHTTPSendData::socketSendData(channel, 5, "16", fields, receiver);
+//   if (!sent) ...  // nothing went out; otherwise exactly one of the answer, the time-out
+//                   // (type 0) or the connection failure (type 1) reaches the receiver
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -1,6 +1,11 @@
 #pragma once
 // The usage-statistics store's channel: uploads go out on the log channel (bit 0x10) as
 // one-shot requests, answers come back to the store on the main queue.
+//
+// Install it on the main thread at start-up; the sends go out from there.
+//
+//   kvxInstallMobStatsChannel();
+//   kvxMobStats::kvxTraceEvent("buy", "600000", ns::Dictionary{});  // uploaded in a later batch
 #include <memory>
 
 #include "kvxMobStats.h"

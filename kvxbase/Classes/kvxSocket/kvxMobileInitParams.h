@@ -2,6 +2,13 @@
 // The framework's start-up parameters: protocol number and body encode flag (the form of
 // 2013 body encoding), the function numbers of the load-balancing and keep-alive requests,
 // the client version, the resource bundle name and version suffix, the page-bridge switches.
+//
+// Main thread only, except the two function numbers, which the socket queues read under a
+// lock.
+//
+//   auto params = kvxMobileInitParams::getShareInstance();
+//   params->setG_nkvxProtocol(2013);  // also the body coder's form
+//   std::string balancing = params->g_nsJhAction();  // "2" by default
 #include <cstdint>
 #include <memory>
 #include <mutex>

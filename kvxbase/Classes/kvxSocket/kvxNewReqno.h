@@ -2,6 +2,7 @@
 // Request-number strings: up to ten values joined by "=" that the server copies into its
 // answer. The first value is the caller key (the receiver key of the asking object), by
 // which the channel routes the answer back.
+// Pure functions over texts: any thread.
 //
 //   d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), reqno_));        // on the request
 //   ...

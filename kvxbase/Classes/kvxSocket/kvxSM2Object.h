@@ -2,6 +2,15 @@
 // The SM2 key agreement of one data socket with its server (function 16, the client as
 // initiator) and the SM4 session cipher keyed by its result. Only the trade channel
 // computes a key; on other channels any answer counts as success.
+//
+// The agreement runs on the main queue, where its answer arrives. Status and session are
+// atomic and the key material is held under the object's lock, so a data socket's queue may
+// encipher and decipher while an agreement runs.
+//
+//   auto sm2 = kvxSM2Object::getShareInstance();
+//   sm2->setKvxDelegate(channel);       // kvxSM2Result(status) when it ends
+//   sm2->DealSM2WithTimeOut(5, 2);      // on the trade channel
+//   if (sm2->getCurrentStatus() == kvxSM2Object::kAgreed) auto body = sm2->kvxEncodeSM4(plain, 0);
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,13 @@
 // ones and reports every outcome to the request's receiver: 4 answer, 8 not written,
 // 16 connection failed, 32 timed out. No head fields, tokens or refresh: the request goes
 // out with only "Reqno" added.
+//
+// The tables are locked, so any thread may send. Outcomes other than an answer are reported
+// from the one-second check on the global queue: a receiver that touches screens hops to the
+// main queue itself.
+//
+//   bool queued = kvxSocket::OnSendData(0, ns::Dictionary{{"Action", "600"}}, receiver, 5);
+//   // receiver->kvxSocketRecv(answer, 4, 4, fields), or kind 8, 16 or 32 with no answer
 #include <atomic>
 #include <cstdint>
 #include <map>

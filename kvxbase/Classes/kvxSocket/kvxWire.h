@@ -1,6 +1,14 @@
 #pragma once
 // Little-endian reading and writing of frame fields. The reader never reads past its
 // bytes: every read checks first, and a short read gives 0 and marks the reader failed.
+//
+// Pure functions and a reader over the caller's bytes: any thread.
+//
+//   ns::Data d;
+//   kvxwire::putU16(d, 2013);
+//   kvxwire::Reader r(d.data(), d.size());
+//   uint16_t protocol = r.u16();
+//   uint32_t more = r.u32();  // 0, and r.failed(): only two bytes were there
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
