@@ -12,6 +12,8 @@
 
 namespace {
 
+// Texts and bytes are bound where they are, not copied: every caller's values outlive the
+// statement's use, whose bindings release() clears before the call that bound them returns.
 bool bindValue(sqlite3_stmt* stmt, int idx, const ns::Value& v) {
   switch (v.type()) {
     case ns::Value::Type::Null:
@@ -23,12 +25,12 @@ bool bindValue(sqlite3_stmt* stmt, int idx, const ns::Value& v) {
     case ns::Value::Type::Double:
       return sqlite3_bind_double(stmt, idx, v.doubleValue()) == SQLITE_OK;
     case ns::Value::Type::Text:
-      return sqlite3_bind_text(stmt, idx, v.text().data(), static_cast<int>(v.text().size()), SQLITE_TRANSIENT) ==
+      return sqlite3_bind_text(stmt, idx, v.text().data(), static_cast<int>(v.text().size()), SQLITE_STATIC) ==
              SQLITE_OK;
     case ns::Value::Type::Data: {
       const auto& d = v.data();
       if (d.empty()) return sqlite3_bind_zeroblob(stmt, idx, 0) == SQLITE_OK;
-      return sqlite3_bind_blob(stmt, idx, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+      return sqlite3_bind_blob(stmt, idx, d.data(), static_cast<int>(d.size()), SQLITE_STATIC) == SQLITE_OK;
     }
     default:
       // Dates, containers and objects have no column form of their own.
@@ -154,22 +156,6 @@ bool JQIMDatabase::executeUpdateNamed(std::string_view sql, const ns::Dictionary
     const ns::Value* v = (name && name[0] == ':') ? args.find(name + 1) : nullptr;
     ok = v && bindValue(st, i, *v);
   }
-  if (ok) {
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    }
-    ok = rc == SQLITE_DONE;
-  }
-  release(st);
-  return ok;
-}
-
-bool JQIMDatabase::executeUpdateInOrder(std::string_view sql, const ns::Dictionary& args) {
-  sqlite3_stmt* st = prepared(sql);
-  if (!st) return false;
-  bool ok = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
-  int i = 0;
-  for (auto it = args.begin(); ok && it != args.end(); ++it) ok = bindValue(st, ++i, it->second);
   if (ok) {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

@@ -69,8 +69,6 @@ class JQIMDatabase {
   bool executeUpdate(std::string_view sql, const ns::Array& args = {});
   // One statement with named parameters (":name" bound to the dictionary's "name").
   bool executeUpdateNamed(std::string_view sql, const ns::Dictionary& args);
-  // One statement with positional parameters, bound to the dictionary's values in order.
-  bool executeUpdateInOrder(std::string_view sql, const ns::Dictionary& args);
   // Several statements without parameters (migration files, table creation).
   bool executeStatements(std::string_view sql);
   // Rows by column name; empty on failure (*ok tells failure from no rows).

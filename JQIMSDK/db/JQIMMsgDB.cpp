@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
 #include "JQIMDateHelper.h"
@@ -28,17 +29,22 @@ const char* kSelect =
     "msgRefTable.headUrl AS headUrl FROM userMsgTable LEFT JOIN msgRefTable ON userMsgTable.fromUser = "
     "msgRefTable.userId WHERE (msgRefTable.userId IS NOT NULL OR userMsgTable.isSender = 1) AND ";
 
-void putText(ns::Dictionary& d, const char* col, const std::optional<std::string>& v) {
-  if (v) d.set(col, *v);
+// A row's columns go to a sink, sink(column, value), each column once: a dictionary for
+// rowValues, the bound values of one statement for a burst.
+template <class Sink>
+void putText(Sink& d, const char* col, std::optional<std::string> v) {
+  if (v) d(col, ns::Value(std::move(*v)));
 }
-void putValue(ns::Dictionary& d, const char* col, const ns::Value& v) {
+template <class Sink>
+void putValue(Sink& d, const char* col, const ns::Value& v) {
   if (v.isNull()) return;
-  d.set(col, v.isText() ? v : ns::Value(v.stringValue()));
+  d(col, v.isText() ? v : ns::Value(v.stringValue()));
 }
 
 // The columns every file-bearing kind fills alike; the image's path is derived from its
 // name on read, so it is not stored.
-void putMedia(ns::Dictionary& d, const JQIMMediaMessage& p, bool withLocalUrl) {
+template <class Sink>
+void putMedia(Sink& d, const JQIMMediaMessage& p, bool withLocalUrl) {
   putText(d, "fileName", p.fileName());
   putText(d, "remoteUrl", p.remoteUrl());
   if (withLocalUrl) putText(d, "localUrl", p.localUrl());
@@ -184,33 +190,35 @@ JQIMMessageRef JQIMMsgDB::getMsgInstance(int64_t type) {
   }
 }
 
-ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
-  ns::Dictionary d;
-  d.set("messageId", m.messageId());
+namespace {
+
+template <class Sink>
+void putRow(const JQIMMessage& m, Sink& d) {
+  d("messageId", m.messageId());
   std::string time = m.time();
-  d.set("time", time);
+  d("time", time);
   putText(d, "text", m.text());
-  d.set("type", m.type());
-  d.set("chatType", m.chatUserType());
+  d("type", m.type());
+  d("chatType", m.chatUserType());
   putText(d, "fromUser", m.fromUser());
-  d.set("fromJid", m.fromJid());
+  d("fromJid", m.fromJid());
   putText(d, "toUser", m.toUser());
-  d.set("toJid", m.toJid());
-  d.set("isSender", m.isSender() ? 1 : 0);
-  d.set("state", m.state());
+  d("toJid", m.toJid());
+  d("isSender", m.isSender() ? 1 : 0);
+  d("state", m.state());
   ns::Dictionary ext = m.ext();
-  d.set("ext", ext.empty() ? emptyExtArchive() : JQIMArchive(ns::Value(std::move(ext))));
+  d("ext", ext.empty() ? emptyExtArchive() : JQIMArchive(ns::Value(std::move(ext))));
   putText(d, "refId", m.refId());
-  d.set("targetId", m.targetId());
+  d("targetId", m.targetId());
   putText(d, "senderName", m.senderName());
-  d.set("channel", m.channel());
-  if (auto ms = JQIMMessageTimeMs(time)) d.set("timeMs", *ms);
+  d("channel", m.channel());
+  if (auto ms = JQIMMessageTimeMs(time)) d("timeMs", *ms);
 
   switch (m.type()) {
     case 1:
       if (auto p = dynamic_cast<const JQIMImageMessage*>(&m)) {
         putMedia(d, *p, false);
-        d.set("imageSize", sizeText(p->imageWidth(), p->imageHeight()));
+        d("imageSize", sizeText(p->imageWidth(), p->imageHeight()));
         putText(d, "remoteThumbUrl", p->remoteThumbUrl());
       }
       break;
@@ -220,15 +228,15 @@ ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
     case 3:
       if (auto p = dynamic_cast<const JQIMAudioMessage*>(&m)) {
         putMedia(d, *p, true);
-        d.set("audioDuration", p->audioDuration());
+        d("audioDuration", p->audioDuration());
       }
       break;
     case 4:
       if (auto p = dynamic_cast<const JQIMLocationMessage*>(&m)) {
         putText(d, "address", p->address());
-        d.set("latitude", p->latitude());
-        d.set("addressImage", ns::Data());
-        d.set("longitude", p->longitude());
+        d("latitude", p->latitude());
+        d("addressImage", ns::Data());
+        d("longitude", p->longitude());
       }
       break;
     case 5:
@@ -245,17 +253,25 @@ ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
         if (auto list = p->items())
           for (auto& it : *list)
             if (it) items.push_back(itemToValue(*it));
-        d.set("srvTmpl", JQIMArchive(ns::Value(std::move(items))));
+        d("srvTmpl", JQIMArchive(ns::Value(std::move(items))));
       }
       break;
     case 7:
       if (auto p = dynamic_cast<const JQIMSrvTmplMessage*>(&m)) {
-        if (auto it = p->item()) d.set("srvTmpl", JQIMArchive(itemToValue(*it)));
+        if (auto it = p->item()) d("srvTmpl", JQIMArchive(itemToValue(*it)));
       }
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
+  ns::Dictionary d;
+  auto sink = [&](const char* col, ns::Value v) { d.set(col, std::move(v)); };
+  putRow(m, sink);
   return d;
 }
 
@@ -293,34 +309,46 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
     }
     for (auto& row : rows) stored.insert(JQIMRowText(row, "messageId"));
   }
-  // The insert of the last new message's columns: messages of one kind share it.
-  std::vector<std::string> columns;
+  // The insert of the last new message's columns: messages of one kind share it. A new
+  // message's columns go straight into the statement's values (the rowValues columns, in
+  // their order), without a dictionary for each row.
+  std::vector<const char*> names, last;
   std::string insert;
   bool known = false;
+  ns::Array values;
+  auto sink = [&](const char* col, ns::Value v) {
+    names.push_back(col);
+    values.push_back(std::move(v));
+  };
   for (auto& m : msgs) {
     if (!m) continue;
     // A stored message takes the upsert's update; a new one its insert, without the update
     // that would find nothing.
-    if (stored.count(m->messageId())) {
+    std::string id = m->messageId();
+    if (stored.count(id)) {
       insertMsg(m, db);
       continue;
     }
-    ns::Dictionary values = rowValues(*m);
-    bool same = values.size() == columns.size();
-    size_t i = 0;
-    for (auto it = values.begin(); same && it != values.end(); ++it, ++i) same = it->first == columns[i];
-    if (!same) {
-      columns = values.keys();
-      known = !columns.empty();
-      std::string names, marks;
-      for (const auto& c : columns) {
-        known = known && JQIMIsKnownColumn(kTable, c);
-        names += (names.empty() ? "" : ",") + c;
-        marks += marks.empty() ? "?" : ",?";
+    names.clear();
+    values.clear();
+    putRow(*m, sink);
+    // The column names are the writer's own constants: the same pointers for the same kind.
+    if (names != last) {
+      bool same = names.size() == last.size();
+      for (size_t i = 0; same && i < names.size(); ++i) same = std::strcmp(names[i], last[i]) == 0;
+      last = names;
+      if (!same) {
+        known = !names.empty();
+        std::string cols, marks;
+        for (const char* c : names) {
+          known = known && JQIMIsKnownColumn(kTable, c);
+          cols += (cols.empty() ? "" : ",") + std::string(c);
+          marks += marks.empty() ? "?" : ",?";
+        }
+        insert = std::string("insert or replace into ") + kTable + " (" + cols + ") values (" + marks + ")";
       }
-      insert = std::string("insert or replace into ") + kTable + " (" + names + ") values (" + marks + ")";
     }
-    if (known && db.executeUpdateInOrder(insert, values)) stored.insert(m->messageId());
+    if (known && db.executeUpdate(insert, values)) stored.insert(std::move(id));
   }
 }
 

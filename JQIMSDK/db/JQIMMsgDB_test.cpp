@@ -367,6 +367,100 @@ TEST_F(MsgTableTest, SenderRowsFollowTheDirection) {
   EXPECT_EQ(ref->queryTargetNameById("bob"), "bob-name");
 }
 
+// A burst stores exactly the rows, message and sender rows alike, that the same messages
+// stored one at a time give: every kind, senders alternating and repeated, sent messages
+// with and without the partner's name, a message without the sender flag, an id twice in
+// the burst and one stored before it.
+TEST_F(MsgTableTest, ABurstStoresTheRowsSingleMessagesStore) {
+  auto img = std::make_shared<JQIMImageMessage>();
+  img->setRemoteUrl("/f/1.png");
+  img->setSecret("s");
+  img->setImageSize(640, 480.5);
+  auto loc = std::make_shared<JQIMLocationMessage>();
+  loc->setAddress("上海");
+  loc->setLatitude(31.2);
+  auto file = std::make_shared<JQIMFileMessage>();
+  file->setFileID("fid");
+  file->setFileSize(ns::Value(int64_t(2048)));
+  auto voice = std::make_shared<JQIMAudioMessage>();
+  voice->setAudioDuration(3.5);
+  voice->setFileName("v.mp4");
+  auto rich = std::make_shared<JQIMSrvRichMessage>();
+  rich->setType(JQIMMsgTypeRichOne);
+  auto card = std::make_shared<JQIMSrvRichItem>();
+  card->title = "标题";
+  rich->items()->push_back(card);
+  auto tmpl = std::make_shared<JQIMSrvTmplMessage>();
+  tmpl->item()->title = "模板";
+  const struct {
+    JQIMMessageRef msg;
+    const char *id, *from, *to;
+    bool sent;
+    std::optional<std::string> targetName;
+  } rows[] = {
+      {img, "img", "bob", "me", false, {}},
+      {textMsg("", "", "", "hello", kMsgDBT0), "t1", "bob", "me", false, {}},
+      {textMsg("", "", "", "again", kMsgDBT0 + 1), "t2", "bob", "me", false, {}},
+      {loc, "loc", "amy", "me", false, {}},
+      {textMsg("", "", "", "twice", kMsgDBT0 + 2), "dup", "bob", "me", false, {}},
+      {file, "file", "bob", "me", false, {}},
+      {textMsg("", "", "", "out", kMsgDBT0 + 3), "s1", "me", "carl", true, std::nullopt},
+      {textMsg("", "", "", "named", kMsgDBT0 + 4), "s2", "me", "carl", true, "Carl"},
+      {textMsg("", "", "", "to bob", kMsgDBT0 + 5), "s3", "me", "bob", true, std::nullopt},
+      {voice, "voice", "amy", "me", false, {}},
+      {textMsg("", "", "", "twice, changed", kMsgDBT0 + 6), "dup", "bob", "me", false, {}},
+      {rich, "rich", "svc", "me", false, {}},
+      {tmpl, "tmpl", "svc", "me", false, {}},
+      {textMsg("", "", "", "was there", kMsgDBT0 + 7), "old", "bob", "me", false, {}},
+  };
+  JQIMMessageList burst;
+  for (const auto& r : rows) {
+    r.msg->setMessageId(r.id);
+    r.msg->setFromUser(r.from);
+    r.msg->setToUser(r.to);
+    r.msg->setIsSender(r.sent);
+    r.msg->setSenderName(std::string(r.from) + "-name");
+    if (r.sent) r.msg->setTargetName(r.targetName);
+    burst.push_back(r.msg);
+  }
+  auto quiet = textMsg("quiet", "bob", "me", "x", kMsgDBT0 + 8);
+  quiet->setSenderName("Robert");
+  quiet->setIsUpdateSenderInfo(false);
+  burst.push_back(quiet);
+  auto before = textMsg("old", "bob", "me", "stored first", kMsgDBT0 - 1);
+
+  auto tables = [&] {
+    std::vector<JQIMRows> out;
+    db->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+      out.push_back(d.executeQuery("SELECT * FROM userMsgTable ORDER BY messageId"));
+      out.push_back(d.executeQuery("SELECT * FROM msgRefTable ORDER BY userId"));
+    });
+    return out;
+  };
+  db->insertMsg(before);
+  db->insertMsgs(burst);
+  const auto byBurst = tables();
+  ASSERT_EQ(byBurst.size(), 2u);
+  EXPECT_EQ(byBurst[0].size(), 14u);
+
+  // The same store emptied (file paths in the rows name the user's folder), then one by one.
+  db->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+    ASSERT_TRUE(d.executeUpdate("DELETE FROM userMsgTable"));
+    ASSERT_TRUE(d.executeUpdate("DELETE FROM msgRefTable"));
+  });
+  db->insertMsg(before);
+  for (auto& m : burst) db->insertMsg(m);
+  const auto oneByOne = tables();
+  ASSERT_EQ(oneByOne.size(), 2u);
+  for (size_t t = 0; t < 2; ++t) {
+    ASSERT_EQ(byBurst[t].size(), oneByOne[t].size()) << "table " << t;
+    for (size_t i = 0; i < byBurst[t].size(); ++i)
+      EXPECT_EQ(byBurst[t][i], oneByOne[t][i]) << "table " << t << " row " << i << ": "
+                                               << byBurst[t][i].get("messageId").stringValue()
+                                               << byBurst[t][i].get("userId").stringValue();
+  }
+}
+
 }  // namespace
 
 // Stored times read the wire form directly; every text gives the moment the date library

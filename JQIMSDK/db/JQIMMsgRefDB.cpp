@@ -3,12 +3,6 @@
 #include "JQIMFileHelper.h"
 #include "JQIMModelContext.h"
 
-namespace {
-void putNonEmpty(ns::Dictionary& d, const char* k, const std::optional<std::string>& v) {
-  if (v && !v->empty()) d.set(k, *v);
-}
-}  // namespace
-
 void JQIMMsgRefDB::creatTable() {
   JQIMFileHelper::fileIsExist(dbPath());
   inDatabase([&](JQIMDatabase& db) {
@@ -18,42 +12,51 @@ void JQIMMsgRefDB::creatTable() {
 }
 
 namespace {
-// The row a message's sender (or recipient) gets, or nothing to write.
-std::optional<ns::Dictionary> refRow(const JQIMMessageRef& msg, JQIMDatabase& db) {
+
+// The row a message's sender (or recipient) gets; empty texts are left out.
+struct JQIMRefRow {
+  std::string userId;
+  OptText headUrl, userName;
+  bool operator==(const JQIMRefRow&) const = default;
+  ns::Dictionary values() const {
+    ns::Dictionary d;
+    d.set("userId", userId);
+    if (headUrl) d.set("headUrl", *headUrl);
+    if (userName) d.set("userName", *userName);
+    return d;
+  }
+};
+
+OptText nonEmpty(OptText v) { return v && !v->empty() ? v : std::nullopt; }
+
+// The row to write for the message, or nothing.
+std::optional<JQIMRefRow> refRow(const JQIMMessageRef& msg, JQIMDatabase& db) {
   if (!msg || !msg->isUpdateSenderInfo()) return std::nullopt;
-  ns::Dictionary row;
   if (msg->isSender() && JQIMModelContext::shareInstance().isUserMsg(*msg)) {
     std::string toUser = msg->toUser().value_or("");
     OptText targetName = msg->targetName();
-    if (targetName && *targetName != toUser) {
-      row.set("userId", toUser);
-      putNonEmpty(row, "headUrl", msg->targetPotoUrl());
-      putNonEmpty(row, "userName", targetName);
-    } else {
-      auto existing = db.executeQuery("SELECT userId FROM msgRefTable WHERE userId = ?", {toUser});
-      if (!existing.empty()) return std::nullopt;
-      row.set("userId", toUser);
-    }
-  } else {
-    row.set("userId", msg->fromUser().value_or(""));
-    putNonEmpty(row, "headUrl", msg->photoUrl());
-    putNonEmpty(row, "userName", msg->senderName());
+    if (targetName && *targetName != toUser)
+      return JQIMRefRow{std::move(toUser), nonEmpty(msg->targetPotoUrl()), nonEmpty(std::move(targetName))};
+    auto existing = db.executeQuery("SELECT userId FROM msgRefTable WHERE userId = ?", {toUser});
+    if (!existing.empty()) return std::nullopt;
+    return JQIMRefRow{std::move(toUser), std::nullopt, std::nullopt};
   }
-  return row;
+  return JQIMRefRow{msg->fromUser().value_or(""), nonEmpty(msg->photoUrl()), nonEmpty(msg->senderName())};
 }
+
 }  // namespace
 
 void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
-  if (auto row = refRow(msg, db)) insertOrReplace(*row, db, "msgRefTable");
+  if (auto row = refRow(msg, db)) insertOrReplace(row->values(), db, "msgRefTable");
 }
 
 void JQIMMsgRefDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
   // A burst is mostly one sender's: writing the row again would replace it with itself.
-  std::optional<ns::Dictionary> last;
+  std::optional<JQIMRefRow> last;
   for (auto& m : msgs) {
     auto row = refRow(m, db);
     if (!row || (last && *row == *last)) continue;
-    insertOrReplace(*row, db, "msgRefTable");
+    insertOrReplace(row->values(), db, "msgRefTable");
     last = std::move(row);
   }
 }

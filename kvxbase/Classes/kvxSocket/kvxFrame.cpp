@@ -6,7 +6,7 @@
 
 #include <atomic>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -22,16 +22,15 @@ std::mutex g_limitsMutex;
 kvxFrameLimits g_limits;
 
 // Keys that never become field records of a 2013 frame.
-constexpr const char* kSkip2013[] = {"ReqNo",         "Action",        "IntactToServer", "kvxIphoneReSend",
-                                     "KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC",  "kvxhttpstring",
-                                     "kvxtimeout",    "kvxshowprocess"};
-constexpr const char* kSkip2016[] = {"kvxIphoneReSend", "KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC",
-                                     "kvxhttpstring",   "kvxtimeout",      "kvxshowprocess", "Action"};
+constexpr std::string_view kSkip2013[] = {"ReqNo",           "Action",        "IntactToServer", "kvxIphoneReSend",
+                                          "KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC",  "kvxhttpstring",
+                                          "kvxtimeout",      "kvxshowprocess"};
+constexpr std::string_view kSkip2016[] = {"kvxIphoneReSend", "KVXREQUESTPARAM", "KVXREQUESTURL",  "KVXREQUESTCRC",
+                                          "kvxhttpstring",   "kvxtimeout",      "kvxshowprocess", "Action"};
 
 // Field names are ASCII; comparing them without ICU's full case folding keeps the writer
 // cheap (a frame checks every key against a dozen names).
-bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+bool asciiFoldedEqual(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
@@ -40,10 +39,14 @@ bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+// The length test inline: most keys differ from each name in length.
+inline bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && asciiFoldedEqual(a, b);
+}
 
 template <size_t N>
-bool skipped(const std::string& key, const char* const (&list)[N]) {
-  for (const char* k : list)
+bool skipped(const std::string& key, const std::string_view (&list)[N]) {
+  for (std::string_view k : list)
     if (asciiEqualsIgnoreCase(key, k)) return true;
   return false;
 }
@@ -80,15 +83,30 @@ struct Common {
 };
 
 Common readCommon(const ns::Dictionary& dict, std::string_view defaults) {
+  // The four keys found in one pass, each as findKey finds it: the exact key, else the
+  // first that differs only in case.
+  constexpr std::string_view names[] = {"kvxIphoneReSend", "Action", "kvxtimeout", "kvxshowprocess"};
+  const ns::Value* exact[4] = {};
+  const ns::Value* folded[4] = {};
+  for (const auto& [k, v] : dict) {
+    for (size_t i = 0; i < 4; ++i) {
+      if (k == names[i]) {
+        exact[i] = &v;
+      } else if (!folded[i] && asciiEqualsIgnoreCase(k, names[i])) {
+        folded[i] = &v;
+      }
+    }
+  }
+  auto text = [&](size_t i) { return textOf(exact[i] ? exact[i] : folded[i]); };
   Common c;
-  std::string resend = textOf(findKey(dict, "kvxIphoneReSend"));
+  std::string resend = text(0);
   c.resend = !resend.empty() && ns::textIntValue(resend) > 0;
-  std::string action = textOf(findKey(dict, "Action"));
+  std::string action = text(1);
   if (action.empty()) action = ns::componentsSeparatedByString(defaults, "|").front();
   c.action = static_cast<uint16_t>(static_cast<uint32_t>(ns::textIntValue(action)));
-  std::string timeout = textOf(findKey(dict, "kvxtimeout"));
+  std::string timeout = text(2);
   if (!timeout.empty()) c.timeout = ns::textDoubleValue(timeout);
-  c.showProcess = ns::textIntValue(textOf(findKey(dict, "kvxshowprocess"))) == 1;
+  c.showProcess = ns::textIntValue(text(3)) == 1;
   return c;
 }
 
@@ -98,15 +116,23 @@ struct Field {
   std::string_view value;
 };
 
-// The fields of a request in the dictionary's order, without the skipped keys, with the name
-// rule applied ("($Name)" sends the field Name and stores it under the field's own key).
-// The values are views of the dictionary's own values (a replaced value is viewed where it
+// The calling thread's list of field views, emptied for each frame: the views are used up
+// before the builder calls out (cipher, random word), so one list serves every frame.
+std::vector<Field>& fieldScratch() {
+  thread_local std::vector<Field> fields;
+  if (fields.capacity() > 256) std::vector<Field>().swap(fields);
+  fields.clear();
+  return fields;
+}
+
+// Appends the fields of a request in the dictionary's order, without the skipped keys, with
+// the name rule applied ("($Name)" sends the field Name and stores it under the field's own
+// key). The values are views of the dictionary's own values (a replaced value is viewed where it
 // is stored), or of spare for the defaults text that stands in for a null value.
 template <size_t N>
-std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults, const char* const (&skip)[N],
-                                 std::deque<std::string>& spare, bool keyLimit255) {
-  std::vector<Field> fields;
-  fields.reserve(dict.size());
+void collectFields(ns::Dictionary& dict, std::string_view defaults, const std::string_view (&skip)[N],
+                   std::forward_list<std::string>& spare, bool keyLimit255, std::vector<Field>& fields) {
+  fields.reserve(fields.size() + dict.size());
   std::optional<std::vector<std::string>> defs;
   size_t position = 0;
   for (auto it = dict.begin(); it != dict.end(); ++it, ++position) {
@@ -121,7 +147,7 @@ std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults
     std::string_view value;
     if (it->second.isNull()) {
       if (!defs) defs = ns::componentsSeparatedByString(defaults, "|");
-      text = &spare.emplace_back(position < defs->size() ? (*defs)[position] : std::string());
+      text = &spare.emplace_front(position < defs->size() ? (*defs)[position] : std::string());
       value = *text;
     } else {
       value = valueView(it->second);
@@ -137,7 +163,6 @@ std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults
     }
     fields.push_back(Field{key, value});
   }
-  return fields;
 }
 
 size_t fieldsLength(const std::vector<Field>& fields, size_t keyWidth) {
@@ -237,8 +262,6 @@ ns::Data JYData2013() { return ns::Data(kvxMagic2013.begin(), kvxMagic2013.end()
 ns::Data JYData2016() { return ns::Data(kvxMagic2016.begin(), kvxMagic2016.end()); }
 ns::Data JYHeadData2013() { return ns::Data{0xDD, 0x07, 0, 0, 0, 0}; }
 
-uint32_t kvxCRC32(const uint8_t* p, size_t n) { return kvxCrc32(p, n); }
-
 kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults, const ns::Data& token,
                                 uint64_t encodeType) {
   kvxBuiltFrame out;
@@ -256,8 +279,9 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
     return out;
   }
 
-  std::deque<std::string> spare;
-  std::vector<Field> fields = collectFields(dict, defaults, kSkip2013, spare, false);
+  std::forward_list<std::string> spare;
+  std::vector<Field>& fields = fieldScratch();
+  collectFields(dict, defaults, kSkip2013, spare, false, fields);
   const size_t bodyLen = fieldsLength(fields, 2);
   out.fieldBytes = bodyLen;
   const int type = static_cast<int>(encodeType);
@@ -335,12 +359,12 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   out.writeTimeOut = c.timeout;
   out.showProcess = c.showProcess;
 
-  std::deque<std::string> spare;
-  std::vector<Field> fields;
+  std::forward_list<std::string> spare;
+  std::vector<Field>& fields = fieldScratch();
+  fields.reserve(dict.size() + 1);
   if (!token.empty())
     fields.push_back(Field{"IntactToServer", {reinterpret_cast<const char*>(token.data()), token.size()}});
-  std::vector<Field> rest = collectFields(dict, defaults, kSkip2016, spare, true);
-  fields.insert(fields.end(), rest.begin(), rest.end());
+  collectFields(dict, defaults, kSkip2016, spare, true, fields);
   const size_t fieldsLen = fieldsLength(fields, 1);
   out.fieldBytes = fieldsLen;
 
@@ -495,12 +519,13 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   ns::Data& stream = flag == 1 ? decodedScratch() : out.unit;
   stream.clear();
   const size_t tail = n > 34 ? n - 34 : 0;
-  stream.reserve(head->size() - 9 + tail + 16);
-  stream.assign(head->begin() + 9, head->end());
+  const size_t inHead = head->size() - 9;
+  stream.reserve(inHead + tail + 16);
+  stream.resize(inHead + tail);
+  std::memcpy(stream.data(), head->data() + 9, inHead);
   if (tail) {
-    size_t at = stream.size();
-    stream.insert(stream.end(), unit + 34, unit + n);
-    kvxEncodeRC4InPlace(stream.data() + at, tail, head->data(), head->size());
+    std::memcpy(stream.data() + inHead, unit + 34, tail);
+    kvxEncodeRC4InPlace(stream.data() + inHead, tail, head->data(), head->size());
   }
   auto drop = [&](const char* why) {
     out.unit.clear();

@@ -1,6 +1,7 @@
 #include "kvxFrame.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "kvxBodyCoder.h"
 #include "kvxChannelActions.h"
@@ -62,6 +63,39 @@ TEST(kvxFrame2013, NoReqnoNoTokenAndTheDefaultsAction) {
   auto body = kvxdecodeddata(f.frame.data() + 18, f.frame.size() - 18, 1);
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, (ns::Data{0x01, 0x00, 'A', 0, 0, 0, 0}));  // a number is sent empty
+}
+
+// The request's own fields (action, resend, time-out, progress) are found by their exact
+// key first, else by the first key that differs only in case; none of them is sent.
+TEST(kvxFrame2016, OwnFieldsByExactKeyThenAnyCase) {
+  const struct {
+    ns::Dictionary dict;
+    uint16_t action;
+    bool resend;
+    std::optional<double> timeout;
+    bool showProcess;
+  } cases[] = {
+      {{{"Action", "7"}, {"Reqno", "r"}}, 7, false, std::nullopt, false},
+      {{{"ACTION", "8"}, {"kvxTimeOut", "2.5"}, {"Reqno", "r"}, {"KVXSHOWPROCESS", "1"}}, 8, false, 2.5, true},
+      {{{"action", "1"}, {"Reqno", "r"}, {"Action", "9"}, {"KVXIPHONERESEND", "1"}}, 9, true, std::nullopt, false},
+      {{{"ACTION", "3"}, {"action", "4"}, {"KvxIphoneReSend", "1"}, {"kvxIphoneReSend", "0"}, {"Reqno", "r"}}, 3,
+       false, std::nullopt, false},
+      {{{"Reqno", "r"}}, 12, false, std::nullopt, false},
+  };
+  ns::Data key = sessionKey();
+  for (const auto& c : cases) {
+    ns::Dictionary d = c.dict;
+    kvxBuiltFrame f = kvxBuild2016Frame(d, "12|x", {}, encryptWith(key), [] { return 1u; });
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(f.action, c.action);
+    EXPECT_EQ(f.resend, c.resend);
+    EXPECT_EQ(f.writeTimeOut, c.timeout);
+    EXPECT_EQ(f.showProcess, c.showProcess);
+    kvxReadUnit u = kvxRead2016Unit(f.frame.data() + 6, f.frame.size() - 6, decryptWith(key));
+    ASSERT_EQ(u.status, kvxUnitStatus::Answer) << u.reason;
+    // Only the Reqno record goes out; the reader appends the Action record.
+    EXPECT_EQ(u.unit.size(), 11 + 11 + std::to_string(c.action).size());
+  }
 }
 
 TEST(kvxFrame2013, NameRuleSendsTheReferredField) {
@@ -253,6 +287,46 @@ TEST(kvxFrame2016, ReaderDropsBadFrames) {
   EXPECT_EQ(r.reason, "inflation failed");
   ns::Data huge = compressedUnit(0xFFFFFFF0u);
   EXPECT_EQ(kvxRead2016Unit(huge.data(), huge.size(), decryptWith(key)).status, kvxUnitStatus::Close);
+}
+
+// The stream's CRC at the lengths where its long-stream path starts, folds and leaves a
+// remainder, and at every length up to a few folds from every alignment, beside zlib's
+// byte-wise CRC of the same bytes.
+TEST(kvxFrame, StreamCrcKnownAnswersAndEveryLengthAndAlignment) {
+  auto pattern = [](size_t n) {
+    ns::Data d(n);
+    for (size_t i = 0; i < n; ++i) d[i] = uint8_t(i * 7 + 3);
+    return d;
+  };
+  const struct {
+    ns::Data bytes;
+    uint32_t crc;
+  } known[] = {
+      {{}, 0x00000000u},
+      {bytes("123456789"), 0xCBF43926u},
+      {ns::Data(64, 0x00), 0x758D6336u},
+      {ns::Data(256, 0xFF), 0xFEA8A821u},
+      {pattern(64), 0xCBD9ECF0u},
+      {pattern(65), 0x6D195777u},
+      {pattern(79), 0xF8BDAEACu},
+      {pattern(80), 0x3F42D103u},
+      {pattern(127), 0xEFB66DAAu},
+      {pattern(128), 0xBD5D2E01u},
+      {pattern(129), 0xD10950AFu},
+      {pattern(234), 0x3A1C7F8Au},
+      {pattern(1000), 0x17BC2A46u},
+      {pattern(4099), 0x9CE410F9u},
+  };
+  for (const auto& k : known)
+    EXPECT_EQ(kvxCRC32(k.bytes.data(), k.bytes.size()), k.crc) << k.bytes.size() << " bytes";
+
+  ns::Data random(600);
+  uint32_t x = 12345;
+  for (auto& b : random) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  for (size_t at = 0; at < 16; ++at)
+    for (size_t n = 0; at + n <= random.size(); ++n)
+      ASSERT_EQ(kvxCRC32(random.data() + at, n), uint32_t(crc32(0, random.data() + at, uInt(n))))
+          << n << " bytes from " << at;
 }
 
 TEST(kvxFrame, RC4VariantIsItsOwnInverse) {
