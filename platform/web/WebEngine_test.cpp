@@ -84,11 +84,12 @@ class WebEngine : public ::testing::Test {
     view->setDelegate(spy);
     window->addSubview(view);
   }
-  // Loads and waits for the finish (bounded).
+  // Loads and waits for the finish, bounded by what only a failing case meets: a first load
+  // took over 10 s at load 30 with eight engine programs at once.
   void load(const std::string& url) {
     size_t before = spy->finishes();
     view->loadRequest({url});
-    ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before && !view->isLoading(); }))
+    ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before && !view->isLoading(); }, 30))
         << "no finished load of " << url;
   }
   std::string js(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
