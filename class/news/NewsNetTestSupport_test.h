@@ -62,14 +62,19 @@ inline std::vector<NewsOutage> newsOutages(const kvxsim::Server& sim, std::funct
 // Serves the main loop until no news request is asked for or running and the main queue
 // has run what their replies queued, then settles; what a reply or the settling asked in
 // turn is waited for too.
+// A minute without quiet fails the case with what is still out, instead of holding the
+// program until its time-out (seen once: a transfer that never ended after a case's holds).
 inline void newsUntilQuiet(const std::function<void()>& settle) {
   auto quiet = [] { return ZNetwork::pendingRequests() == 0 && net::HttpClient::shared().runningCount() == 0; };
-  for (int round = 0; round < 100; ++round) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
     gcd::runMainLoopUntil(quiet, std::chrono::seconds(10));
     kvx::testing::mainQueueCaughtUp();
     settle();
     if (quiet()) return;
   }
+  ADD_FAILURE() << "news requests still out after 60 s: " << ZNetwork::pendingRequests() << " asked, "
+                << net::HttpClient::shared().runningCount() << " transfers running";
 }
 
 // What one request ended with.
