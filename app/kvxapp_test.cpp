@@ -420,9 +420,9 @@ TEST(kvxapp, TheServiceAppTypeHasContactsByFriendGroup) {
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args{"--im-app-type", "service"};
   args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
-  // 联系人, then the group's header opens it.
-  args.insert(args.end(), {"--tap", "187,645", "--wait", "2", "--tap", "187,130", "--wait", "1", "--screenshot",
-                           app.png("kvxapp-messaging-contacts"), "--dump-text", texts});
+  // 联系人, then the group's header opens it; each screen waited for by what it shows.
+  args.insert(args.end(), {"--tap", "187,645", "--wait-for", "我的好友", "--tap", "187,130", "--wait-for", "投资顾问王明",
+                           "--wait-for", "设置", "--screenshot", app.png("kvxapp-messaging-contacts"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
