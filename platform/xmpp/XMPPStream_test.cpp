@@ -97,7 +97,9 @@ class XMPPStreamTest : public ::testing::Test {
 
   // Connected and authenticated as user.
   std::pair<XMPPStreamPtr, std::shared_ptr<Recorder>> login(const std::string& user, const std::string& pw) {
-    auto [s, r] = make(user);
+    auto made = make(user);
+    auto& s = made.first;
+    auto& r = made.second;
     EXPECT_TRUE(s->connectWithTimeout(10));
     EXPECT_TRUE(waitFor([&] { return r->has("connect") || r->has("disconnect"); }));
     XMPPError err;
