@@ -116,7 +116,9 @@ class XMPPStreamTest : public ::testing::Test {
 
 TEST_F(XMPPStreamTest, StartTlsThenScramThenBindsTheMobileResource) {
   ASSERT_TRUE(server->registerUser("alice", "secret"));
-  auto [s, r] = make("alice");
+  auto srPair = make("alice");
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   XMPPError err;
   EXPECT_FALSE(s->authenticateWithPassword("secret", &err));
   EXPECT_EQ(err.code, 1);
@@ -135,14 +137,18 @@ TEST_F(XMPPStreamTest, StartTlsThenScramThenBindsTheMobileResource) {
 
 TEST_F(XMPPStreamTest, WrongPasswordIsRefused) {
   ASSERT_TRUE(server->registerUser("bob", "right"));
-  auto [s, r] = login("bob", "wrong");
+  auto srPair = login("bob", "wrong");
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   EXPECT_TRUE(r->has("noauth"));
   EXPECT_FALSE(s->isAuthenticated());
   EXPECT_TRUE(s->isConnected());
 }
 
 TEST_F(XMPPStreamTest, CertificateNotFromTheTrustedAuthorityEndsTheConnection) {
-  auto [s, r] = make("alice", /*anchors=*/false);
+  auto srPair = make("alice", /*anchors=*/false);
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   ASSERT_TRUE(s->connectWithTimeout(10));
   ASSERT_TRUE(waitFor([&] { return r->has("disconnect"); }));
   EXPECT_FALSE(r->has("connect"));
@@ -152,7 +158,9 @@ TEST_F(XMPPStreamTest, CertificateNotFromTheTrustedAuthorityEndsTheConnection) {
 
 TEST_F(XMPPStreamTest, RegistrationAndItsConflict) {
   server->removeUser("carol");
-  auto [s, r] = make("carol");
+  auto srPair = make("carol");
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   ASSERT_TRUE(s->connectWithTimeout(10));
   ASSERT_TRUE(waitFor([&] { return r->has("connect"); }));
   EXPECT_TRUE(s->supportsInBandRegistration());
@@ -171,8 +179,12 @@ TEST_F(XMPPStreamTest, RegistrationAndItsConflict) {
 
 TEST_F(XMPPStreamTest, SecondMobileLoginEndsTheFirstWithConflict) {
   ASSERT_TRUE(server->registerUser("dave", "pw"));
-  auto [a, ra] = login("dave", "pw");
-  auto [b, rb] = login("dave", "pw");
+  auto araPair = login("dave", "pw");
+  auto& a = araPair.first;
+  auto& ra = araPair.second;
+  auto brbPair = login("dave", "pw");
+  auto& b = brbPair.first;
+  auto& rb = brbPair.second;
   ASSERT_TRUE(waitFor([&] { return ra->has("error") && ra->has("disconnect"); }));
   EXPECT_TRUE(ra->lastError->elementForName("conflict"));
   EXPECT_TRUE(rb->has("auth"));
@@ -182,8 +194,12 @@ TEST_F(XMPPStreamTest, SecondMobileLoginEndsTheFirstWithConflict) {
 TEST_F(XMPPStreamTest, PingsAreAnsweredAndUnclaimedRequestsGetAnError) {
   ASSERT_TRUE(server->registerUser("erin", "pw"));
   ASSERT_TRUE(server->registerUser("frank", "pw"));
-  auto [a, ra] = login("erin", "pw");
-  auto [b, rb] = login("frank", "pw");
+  auto araPair = login("erin", "pw");
+  auto& a = araPair.first;
+  auto& ra = araPair.second;
+  auto brbPair = login("frank", "pw");
+  auto& b = brbPair.first;
+  auto& rb = brbPair.second;
   auto ping = std::make_shared<XMPPPing>(gcd::mainQueue());
   ping->activate(a);
   const std::string to = a->myJID()->full();
@@ -216,7 +232,9 @@ TEST_F(XMPPStreamTest, PingsAreAnsweredAndUnclaimedRequestsGetAnError) {
 
 TEST_F(XMPPStreamTest, SendGateWritesOnlyWhileConnectedAndReachable) {
   ASSERT_TRUE(server->registerUser("gina", "pw"));
-  auto [s, r] = make("gina");
+  auto srPair = make("gina");
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   s->sendElement(XMLElement::elementWithName("message"));
   ASSERT_TRUE(waitFor([&] { return r->has("notsent:1"); }));
 
@@ -253,7 +271,9 @@ TEST_F(XMPPStreamTest, ConnectTimesOutOnTheDispatchClock) {
   uint16_t port = 0;
   int fd = net::testing::listenLoopback(4, &port);  // accepts, never answers
   ASSERT_GE(fd, 0);
-  auto [s, r] = make("alice");
+  auto srPair = make("alice");
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   s->setHostPort(port);
   ASSERT_TRUE(s->connectWithTimeout(10));  // the time-out is set before it returns
   clock.advance(9s);
@@ -267,7 +287,9 @@ TEST_F(XMPPStreamTest, ConnectTimesOutOnTheDispatchClock) {
 
 TEST_F(XMPPStreamTest, ReconnectsAfterTheServerWentAwayNeverAfterBeingTold) {
   ASSERT_TRUE(server->registerUser("hank", "pw"));
-  auto [s, r] = login("hank", "pw");
+  auto srPair = login("hank", "pw");
+  auto& s = srPair.first;
+  auto& r = srPair.second;
   ASSERT_TRUE(r->has("auth"));
   auto reconnect = std::make_shared<XMPPReconnect>(gcd::mainQueue());
   reconnect->activate(s);
