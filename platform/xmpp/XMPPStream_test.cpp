@@ -179,8 +179,7 @@ TEST_F(XMPPStreamTest, RegistrationAndItsConflict) {
 
 TEST_F(XMPPStreamTest, SecondMobileLoginEndsTheFirstWithConflict) {
   ASSERT_TRUE(server->registerUser("dave", "pw"));
-  auto araPair = login("dave", "pw");
-  auto& a = araPair.first;
+  auto araPair = login("dave", "pw");  // the first stream stays open in the pair
   auto& ra = araPair.second;
   auto brbPair = login("dave", "pw");
   auto& b = brbPair.first;

@@ -39,7 +39,7 @@ TEST(SimNews, EveryColumnListsItsHeadlinesNewestFirst) {
       // Dated within the demo market's last trading days, never after its clock.
       const kvxsim::MarketTime now = kvxsim::Market::demo().now();
       const auto recent = kvxsim::Market::tradingDays(now.date, 6);
-      char first[12], today[20];
+      char first[32], today[64];
       std::snprintf(first, sizeof first, "%04d-%02d-%02d", recent.front() / 10000, recent.front() / 100 % 100, recent.front() % 100);
       std::snprintf(today, sizeof today, "%04d-%02d-%02d %02d:%02d", now.date / 10000, now.date / 100 % 100, now.date % 100,
                     now.hour, now.minute);

@@ -71,7 +71,7 @@ struct SimSecurity {
   std::string kind;    // "StockKind" of the maximum answer
   // Repo codes: the days a loan earns interest for and the fee per order as a fraction of
   // the amount lent (the stock information's "计息天数" and "手续费率").
-  std::string repoDays, feeRate;
+  std::string repoDays{}, feeRate{};
 };
 
 // What order lists show for an order's side ("B", "S") and a market's account ("SH", "SZ",

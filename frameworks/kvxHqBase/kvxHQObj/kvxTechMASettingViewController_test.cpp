@@ -295,11 +295,14 @@ TEST_F(TechMASettingTest, EveryParameterRowSlidesWithinItsRange) {
   // The moving-average page: every line 1 to 250 days.
   auto vc = open(1);
   ASSERT_TRUE(vc);
-  for (const auto& section : vc->ayTableData)
-    if (section->nsCellKey == "1900")
-      for (const auto& row : section->ayRows)
-        if (row->nsCellKey != "PKLineOpen")
-          EXPECT_EQ(std::make_pair(row->fSlideMinValue, row->fSlideMaxValue), std::make_pair(1.0, 250.0));
+  for (const auto& section : vc->ayTableData) {
+    if (section->nsCellKey != "1900") continue;
+    for (const auto& row : section->ayRows) {
+      if (row->nsCellKey != "PKLineOpen") {
+        EXPECT_EQ(std::make_pair(row->fSlideMinValue, row->fSlideMaxValue), std::make_pair(1.0, 250.0));
+      }
+    }
+  }
 }
 
 TEST_F(TechMASettingTest, ViewOnlyIndicatorsShowTheirHelpAlone) {

@@ -272,7 +272,9 @@ TEST_F(ServerTest, OnlyThePageSecretsHeaderOpensTheRoutesAndNoCookieIsSet) {
     ASSERT_TRUE(a) << k.name;
     EXPECT_EQ(a->status, k.status) << k.name;
     EXPECT_FALSE(a->headers.get("Set-Cookie")) << k.name;
-    if (k.status == 200) EXPECT_EQ(a->body, "GET /reqxml Action=1") << k.name;  // the header is no field
+    if (k.status == 200) {
+      EXPECT_EQ(a->body, "GET /reqxml Action=1") << k.name;  // the header is no field
+    }
   }
 }
 
