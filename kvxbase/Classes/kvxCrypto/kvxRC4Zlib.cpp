@@ -12,26 +12,29 @@ bool kvxRC4Crypt(const char* key, const uint8_t* in, uint8_t* out, size_t length
   if (length == 0) return true;
   if (!in || !out) return false;
   const size_t keyLength = std::strlen(key);
-  int32_t S[256];
-  int32_t K[256];
+  // The table holds 1..256, but every use of an entry is modulo 256 (indices, sums, the
+  // output byte), so each is kept as its low byte: 256 as 0, a signed key byte as its
+  // unsigned one. A quarter of the table's size, and the key is walked without a division
+  // for every entry (this runs for every request and answer body).
+  uint8_t S[256];
+  for (int i = 0; i < 256; ++i) S[i] = static_cast<uint8_t>(i + 1);
+  uint8_t j = 0;
+  size_t k = 0;
   for (int i = 0; i < 256; ++i) {
-    S[i] = i + 1;
-    K[i] = static_cast<int8_t>(key[static_cast<size_t>(i) % keyLength]);
-  }
-  // Low 8 bits, so key bytes above 0x7F (negative as signed bytes) keep j in range.
-  int32_t j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = (j + S[i] + K[i]) & 0xFF;
+    j = static_cast<uint8_t>(j + S[i] + static_cast<uint8_t>(key[k]));
+    if (++k == keyLength) k = 0;
     std::swap(S[i], S[j]);
   }
-  int32_t i = 0;
+  uint8_t i = 0;
   j = 0;
   for (size_t n = 0; n < length; ++n) {
-    i = (i + 1) & 0xFF;
-    j = (j + S[i]) & 0xFF;
-    std::swap(S[i], S[j]);
-    int32_t t = (S[i] + S[j]) & 0xFF;
-    out[n] = static_cast<uint8_t>(in[n] ^ (S[t] & 0xFF));
+    ++i;
+    const uint8_t si = S[i];
+    j = static_cast<uint8_t>(j + si);
+    const uint8_t sj = S[j];
+    S[i] = sj;
+    S[j] = si;
+    out[n] = static_cast<uint8_t>(in[n] ^ S[static_cast<uint8_t>(si + sj)]);
   }
   return true;
 }

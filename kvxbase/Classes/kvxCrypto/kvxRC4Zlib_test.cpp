@@ -97,6 +97,44 @@ TEST(kvxRC4Crypt, KeyBytesAbove127AreInvertible) {
   EXPECT_EQ(crypt(key, crypt(key, data)), data);
 }
 
+// The cipher as defined: a table of 1..256 in whole numbers, the key's bytes taken as signed
+// and repeated over the table, sums taken modulo 256.
+Bytes definedStream(const std::string& key, size_t n) {
+  int S[256], K[256];
+  for (int i = 0; i < 256; ++i) {
+    S[i] = i + 1;
+    K[i] = static_cast<signed char>(key[static_cast<size_t>(i) % key.size()]);
+  }
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + S[i] + K[i]) & 0xff;
+    std::swap(S[i], S[j]);
+  }
+  Bytes out(n);
+  for (size_t k = 0, i = 0, j = 0; k < n; ++k) {
+    i = (i + 1) & 0xff;
+    j = (j + static_cast<size_t>(S[i])) & 0xff;
+    std::swap(S[i], S[j]);
+    out[k] = static_cast<uint8_t>(S[(S[i] + S[j]) & 0xff] & 0xff);
+  }
+  return out;
+}
+
+TEST(kvxRC4Crypt, StreamIsTheDefinedOneForAnyKeyBytesAndLength) {
+  std::mt19937 rng(7);
+  for (size_t keyLength : {1, 2, 3, 7, 32, 255, 256, 257, 300}) {
+    for (int round = 0; round < 4; ++round) {
+      std::string key(keyLength, ' ');
+      for (char& c : key) c = static_cast<char>(1 + rng() % 255);  // no NUL: the key is a C text
+      const size_t n = rng() % 700;
+      Bytes data = randomBytes(n, static_cast<unsigned>(keyLength * 10 + round));
+      Bytes want(n);
+      const Bytes stream = definedStream(key, n);
+      for (size_t k = 0; k < n; ++k) want[k] = data[k] ^ stream[k];
+      EXPECT_EQ(crypt(key, data), want) << "key length " << keyLength << ", " << n << " bytes";
+    }
+  }
+}
+
 TEST(kvxZlib, RoundTripAtLevelOne) {
   Bytes text;
   for (int i = 0; i < 200; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "KVXServerListDeal.h"
 #include "dispatch/TestReset.h"
@@ -523,34 +524,35 @@ struct kvxCommHeadKeychainValues {
   std::string imei;    // "kvxIMEI", from the keychain itself
 };
 
-kvxCommHeadKeychainValues commHeadKeychainValues() {
+// One of them (each caller wants one: copying all three for each cost more than the lookup).
+std::string commHeadKeychainValue(std::string kvxCommHeadKeychainValues::*field) {
   static std::mutex mu;
   static bool have = false;
   static kvxKeyChain::Version version;
   static std::string home;
   static kvxCommHeadKeychainValues kept;
   const char* env = std::getenv("KVX_APP_HOME");
-  std::string homeNow = env ? env : "";
+  const std::string_view homeNow = env ? env : "";
   std::lock_guard<std::mutex> lock(mu);
   // The version is read before the values, so a write while they are read makes the next
   // request read again.
   const kvxKeyChain::Version now = kvxKeyChain::version();
-  if (have && now == version && homeNow == home) return kept;
+  if (have && now == version && homeNow == home) return kept.*field;
   auto textOf = [](const ns::Value& v) { return v.isText() ? v.text() : std::string(); };
   kept.mobile = textOf(kvxKeyChain::load("com.kvx.logmobile"));
   kept.unique = textOf(kvxKeyChain::load("com.kvx.uniqueid"));
   kept.imei = textOf(kvxKeyChain::loadEx("kvxIMEI", false));
   version = now;
-  home = std::move(homeNow);
+  home = homeNow;
   have = true;
-  return kept;
+  return kept.*field;
 }
 
 }  // namespace
 
 void kvxMoblieStockComm::addKvxCommHead(ns::Dictionary& dict) const {
   if (!(nSession_.load() & (0x01 | 0x40 | 0x80)) && text(dict, "MobileCode").empty()) {
-    std::string mobile = commHeadKeychainValues().mobile;
+    std::string mobile = commHeadKeychainValue(&kvxCommHeadKeychainValues::mobile);
     if (kvxIsTokenFormat(mobile)) dict.set("MobileCode", mobile);
   }
   AddCommHead(dict);
@@ -567,17 +569,18 @@ void kvxMoblieStockComm::AddCommHead(ns::Dictionary& dict) {
   dict.set("ClientVersion", params ? params->g_nsUpVersion() : std::string());
   const ns::Value* reqno = kvxValueForKey(dict, "Reqno");
   dict.set("IphoneKey", reqno ? std::to_string(kvxReqnoCallerKey(reqno->stringValue())) : std::string("0"));
-  std::string unique = commHeadKeychainValues().unique;
+  std::string unique = commHeadKeychainValue(&kvxCommHeadKeychainValues::unique);
   if (!unique.empty()) dict.set("uniqueid", unique);
   AddClientInfo(dict);
 }
 
 void kvxMoblieStockComm::AddClientInfo(ns::Dictionary& dict) {
   std::string info = "/qxdulx";
-  const std::string id = commHeadKeychainValues().imei;
+  const std::string id = commHeadKeychainValue(&kvxCommHeadKeychainValues::imei);
   auto params = kvxMobileInitParams::getShareInstance();
-  for (const std::string& part : {id, dev::systemVersion(),
-                                  params ? params->g_nsUpVersion() : std::string(), dev::facts().model})
+  const dev::DeviceFacts device = dev::facts();  // one copy of the facts for both of its parts
+  for (const std::string& part : {id, device.systemVersion,
+                                  params ? params->g_nsUpVersion() : std::string(), device.model})
     if (!part.empty()) info += "/" + part;
   dict.set("ClientInfo", info);
 }

@@ -1,9 +1,9 @@
 #include "kvxNewReqno.h"
 
-#include <cinttypes>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <string_view>
 
 #include "foundation/Date.h"
 #include "foundation/Text.h"
@@ -19,29 +19,52 @@ int64_t truncToInt64(double d) {
   return static_cast<int64_t>(d);
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  char small[256];
-  va_list ap;
-  va_start(ap, fmt);
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
-  va_end(ap);
+// The head of every request number: caller key, number, token kind, slot and caller-defined
+// number, each followed by "=", then the stamp with three decimals. Written with to_chars,
+// which gives the very digits of printf's "%d" and "%.3f" (both round the exact binary value
+// to nearest, ties to even) without its format parsing, once or more for every request.
+void appendNumber(std::string& out, int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+std::string reqnoHead(int64_t k, int32_t reqno, int32_t tokenkind, int32_t tokenindex, int64_t reqdefone) {
   std::string out;
-  if (n < 0) {
-    va_end(ap2);
-    return out;
+  out.reserve(64);
+  for (int64_t v : {k, int64_t{reqno}, int64_t{tokenkind}, int64_t{tokenindex}, reqdefone}) {
+    appendNumber(out, v);
+    out += '=';
   }
-  if (static_cast<size_t>(n) < sizeof small) {
-    out.assign(small, static_cast<size_t>(n));
-  } else {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), fmt, ap2);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(ap2);
+  char buf[400];  // a stamp is below 86400; any double fits in fixed notation here
+  auto r = std::to_chars(buf, buf + sizeof buf, kvxReqnoTimeStamp(), std::chars_format::fixed, 3);
+  out.append(buf, r.ptr);
   return out;
+}
+
+// The value at position `at` of a request number as componentsSeparatedByString would cut it
+// ("=" between values), without cutting the rest; nullopt when the text has fewer values.
+std::optional<std::string_view> reqnoPart(std::string_view text, size_t at) {
+  for (size_t i = 0; i < at; ++i) {
+    size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(eq + 1);
+  }
+  return text.substr(0, text.find('='));
+}
+
+// A caller key as initwithString reads it: a number read as a double, truncated. Keys are
+// written as whole numbers, which read exactly without the floating-point parse.
+int64_t reqnoKeyValue(std::string_view v) {
+  std::string_view digits = v;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (!digits.empty() && digits.size() <= 15 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t whole = 0;
+    std::from_chars(v.data(), v.data() + v.size(), whole);
+    return whole;
+  }
+  return truncToInt64(ns::textDoubleValue(v));
 }
 
 }  // namespace
@@ -62,22 +85,28 @@ std::shared_ptr<kvxNewReqno> kvxNewReqno::reqnoWithString(const std::optional<st
 std::string kvxNewReqno::key(int64_t k, int32_t reqno) { return key(k, reqno, 0, 0, 0); }
 
 std::string kvxNewReqno::key(int64_t k, int32_t reqno, int32_t tokenkind, int32_t tokenindex, int32_t reqdefone) {
-  return format("%" PRId64 "=%d=%d=%d=%d=%.3f", k, reqno, tokenkind, tokenindex, reqdefone, kvxReqnoTimeStamp());
+  return reqnoHead(k, reqno, tokenkind, tokenindex, reqdefone);
 }
 
 std::string kvxNewReqno::key(int64_t k, int32_t reqno, int32_t tokenkind, int32_t tokenindex, int64_t reqdefone,
                              const std::optional<std::string>& pagedata) {
-  double stamp = kvxReqnoTimeStamp();
-  return format("%" PRId64 "=%d=%d=%d=%" PRId64 "=%.3f=", k, reqno, tokenkind, tokenindex, reqdefone, stamp) +
-         pagedata.value_or("");
+  std::string out = reqnoHead(k, reqno, tokenkind, tokenindex, reqdefone);
+  out += '=';
+  if (pagedata) out += *pagedata;
+  return out;
 }
 
 std::string kvxNewReqno::key(int64_t k, int32_t reqno, int32_t tokenkind, int32_t tokenindex, int64_t reqdefone,
                              const std::optional<std::string>& pagedata, const std::optional<std::string>& urlpath,
                              int32_t httpstring, int32_t session) {
-  double stamp = kvxReqnoTimeStamp();
-  return format("%" PRId64 "=%d=%d=%d=%" PRId64 "=%.3f=", k, reqno, tokenkind, tokenindex, reqdefone, stamp) +
-         pagedata.value_or("") + "=" + urlpath.value_or("") + format("=%d=%d", httpstring, session);
+  std::string out = key(k, reqno, tokenkind, tokenindex, reqdefone, pagedata);
+  out += '=';
+  if (urlpath) out += *urlpath;
+  for (int64_t v : {int64_t{httpstring}, int64_t{session}}) {
+    out += '=';
+    appendNumber(out, v);
+  }
+  return out;
 }
 
 void kvxNewReqno::initwithString(const std::optional<std::string>& text) {
@@ -85,7 +114,7 @@ void kvxNewReqno::initwithString(const std::optional<std::string>& text) {
   if (!text || text->empty()) return;
   std::vector<std::string> parts = ns::componentsSeparatedByString(*text, "=");
   size_t n = parts.size();
-  if (n > 0) _iphonekey = truncToInt64(ns::textDoubleValue(parts[0]));
+  if (n > 0) _iphonekey = reqnoKeyValue(parts[0]);
   if (n > 1) _reqno = ns::textIntValue(parts[1]);
   if (n > 2) _tokenkind = ns::textIntValue(parts[2]);
   if (n > 3) _tokenindex = ns::textIntValue(parts[3]);
@@ -119,12 +148,15 @@ std::string kvxMakeReqnoFull(int64_t callerKey, int32_t reqno, int32_t tokenkind
                           session);
 }
 
+// These two read their value alone: the answer's routing and every request's head ask for
+// the caller key, and cutting the whole text for it was a shared object and a list of copies.
 int32_t kvxReqnoNumber(const std::optional<std::string>& reqno) {
   if (!reqno || reqno->empty()) return -1;
-  return kvxNewReqno::reqnoWithString(reqno)->getReqno();
+  auto part = reqnoPart(*reqno, 1);
+  return part ? ns::textIntValue(*part) : kvxNewReqno().getReqno();
 }
 
 int64_t kvxReqnoCallerKey(const std::optional<std::string>& reqno) {
   if (!reqno || reqno->empty()) return 0;
-  return kvxNewReqno::reqnoWithString(reqno)->getIphoneKey();
+  return reqnoKeyValue(*reqnoPart(*reqno, 0));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "dispatch/Clock.h"
 #include "foundation/Text.h"
 #include "kvxSocketDataDelegate.h"
@@ -71,6 +73,29 @@ TEST(kvxNewReqno, EdgeCasesOfReading) {
   // The caller key is read as a floating-point number and truncated.
   EXPECT_EQ(kvxReqnoCallerKey(std::string("12.9=1")), 12);
   EXPECT_EQ(kvxReqnoNumber(std::string("1= 15x")), 15);
+}
+
+// The caller key and the number read alone give what reading the whole text gives.
+TEST(kvxNewReqno, KeyAndNumberReadAloneAsTheWholeTextReadsThem) {
+  for (const char* t : {"42=7=0=0=0=3723.250", "-12=3", "12", "=5", "==", "=", "-", "-0=-0", " 7= 8", "+7=+8",
+                        "7.9e2=1", "1e400=2", "-1e400=2", "nan=1", "123456789012345=1", "1234567890123456789=1",
+                        "99999999999999999999=1", "12x=9y", "0x1A=3", "1.=2.", ".5=.5", "12.9=1", "1= 15x",
+                        "1=2147483648", "1=-2147483649", "a=b=c"}) {
+    SCOPED_TRACE(t);
+    auto whole = kvxNewReqno::reqnoWithString(std::string(t));
+    EXPECT_EQ(kvxReqnoCallerKey(std::string(t)), whole->getIphoneKey());
+    EXPECT_EQ(kvxReqnoNumber(std::string(t)), whole->getReqno());
+  }
+}
+
+// The stamp's three decimals round as printf's "%.3f" rounds them, at and beside the halves.
+TEST(kvxNewReqno, StampDecimalsRoundAsPrintfRoundsThem) {
+  for (double s : {0.0, 0.0004, 0.0005, 0.0015, 0.0025, 1.2345, 1.2355, 59.9995, 3599.9994999, 43200.1235, 86399.999}) {
+    gcd::TestClockScope clock(gcd::kDefaultTestClockStart + s);
+    char want[64];
+    std::snprintf(want, sizeof want, "5=6=0=0=0=%.3f", kvxReqnoTimeStamp());
+    EXPECT_EQ(kvxMakeReqno(int64_t{5}, 6), want) << s;
+  }
 }
 
 TEST(kvxNewReqno, StampStaysWithinTheDay) {
