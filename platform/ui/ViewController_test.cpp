@@ -195,7 +195,9 @@ TEST_F(NavFixture, ATitleTooWideForTheCentreUsesTheRoomBetweenTheButtons) {
     auto* button = dynamic_cast<ui::Button*>(v.get());
     if (!button) continue;
     ++buttons;
-    if (button->titleForState(ui::ControlStateNormal) == "返回上一页") EXPECT_DOUBLE_EQ(button->frame().minX(), 8 - 6.5);
+    if (button->titleForState(ui::ControlStateNormal) == "返回上一页") {
+      EXPECT_DOUBLE_EQ(button->frame().minX(), 8 - 6.5);
+    }
   }
   EXPECT_EQ(buttons, 3);
   const struct {

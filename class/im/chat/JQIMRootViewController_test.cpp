@@ -184,7 +184,9 @@ TEST_F(JQIMRootScreenTest, TheStatusHeadAndTheGroupAlerts) {
     status->setStatusInfo(c.info);
     list->didReceiveServerStatus(status);
     EXPECT_EQ(list->converseView()->isHeadShown(), !c.head.empty()) << c.code;
-    if (!c.head.empty()) EXPECT_EQ(list->converseView()->headTip()->text(), c.head) << c.code;
+    if (!c.head.empty()) {
+      EXPECT_EQ(list->converseView()->headTip()->text(), c.head) << c.code;
+    }
   }
 }
 
