@@ -25,6 +25,9 @@
 #include "kvxStockInfo.h"
 #include "kvxWebViewController.h"
 #include "ui/Window.h"
+#include "kvx_test_queues.h"
+#include "net/HttpClient.h"
+#include "ui/TestDriver.h"
 
 namespace {
 
@@ -553,6 +556,33 @@ TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   back();
   EXPECT_FALSE(dot->isHidden());
   EXPECT_EQ(dot->currentTitle(), "12");
+}
+
+// A finger is down on a grid tile when a late answer reloads the table, which lays every
+// row out again: the tap still opens the tile's page.
+TEST_F(HomeScreenTest, ATapUnderWayWhenAnAnswerReloadsTheTableLands) {
+  connectQuoteChannel();
+  open();
+  ASSERT_TRUE(filled());
+  screen->driver.settle();
+  auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+  ASSERT_TRUE(grid);
+  PLWAButton* buy = nullptr;
+  screen->driver.forEachView(grid.get(), [&](ui::View* v) {
+    if (auto* b = dynamic_cast<PLWAButton*>(v); b && b->tag() == 10201) buy = b;
+  });
+  ASSERT_TRUE(buy);
+  auto touch = screen->driver.touchDown(ui::TestDriver::screenCenter(buy));
+  const std::string radar = "/stkinfoservice/stockInfo/getAstock";
+  const size_t before = count(radar);
+  home->homeViewModel()->requestGGLDDataWithPage(0, 2);
+  ASSERT_TRUE(until([&] { return count(radar) > before && net::HttpClient::shared().runningCount() == 0; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_TRUE(routed.empty());
+  screen->driver.touchUp(touch);
+  screen->driver.settle();
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 12310);
 }
 
 // --- sizes ---------------------------------------------------------------------------------
