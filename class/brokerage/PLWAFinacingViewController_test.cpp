@@ -123,6 +123,17 @@ struct HomeScreenTest : plwahome::HomeSim {
     screen->driver.settle();
     return home->myTableView()->cellForRowAtIndexPath(ip);
   }
+  // The customisable grid's button of that function number; nullptr when the row is no
+  // grid or has none.
+  PLWAButton* gridButton(int64_t funcId) {
+    auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+    PLWAButton* found = nullptr;
+    if (grid)
+      screen->driver.forEachView(grid.get(), [&](ui::View* v) {
+        if (auto* b = dynamic_cast<PLWAButton*>(v); b && !found && b->tag() == funcId) found = b;
+      });
+    return found;
+  }
   // Pages slide in and out: past the slide.
   void finishSlide() {
     screen->driver.settle();
@@ -492,16 +503,8 @@ TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   ASSERT_TRUE(filled());
   screen->driver.settle();
   // The customise item opens the editor and nothing else; the others their links.
-  auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
-  ASSERT_TRUE(grid);
-  PLWAButton* customise = nullptr;
-  PLWAButton* buy = nullptr;
-  screen->driver.forEachView(grid.get(), [&](ui::View* v) {
-    if (auto* b = dynamic_cast<PLWAButton*>(v)) {
-      if (b->tag() == 99999) customise = b;
-      if (b->tag() == 10201) buy = b;
-    }
-  });
+  PLWAButton* customise = gridButton(99999);
+  PLWAButton* buy = gridButton(10201);
   ASSERT_TRUE(customise && buy);
   screen->driver.tap(buy);
   ASSERT_EQ(routed.size(), 1u);
@@ -520,7 +523,8 @@ TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   editor->clickedHeaderWithButton(*editor->navBarView()->leftButton());
   finishSlide();
   EXPECT_EQ(nav->topViewController(), home);
-  grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+  auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+  ASSERT_TRUE(grid);
   std::vector<std::string> ids;
   for (const auto& item : grid->items()) ids.push_back(item->funcId().stringValue());
   EXPECT_EQ(ids, (std::vector<std::string>{"10201", "10206", "99999"}));
@@ -565,12 +569,7 @@ TEST_F(HomeScreenTest, ATapUnderWayWhenAnAnswerReloadsTheTableLands) {
   open();
   ASSERT_TRUE(filled());
   screen->driver.settle();
-  auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
-  ASSERT_TRUE(grid);
-  PLWAButton* buy = nullptr;
-  screen->driver.forEachView(grid.get(), [&](ui::View* v) {
-    if (auto* b = dynamic_cast<PLWAButton*>(v); b && b->tag() == 10201) buy = b;
-  });
+  PLWAButton* buy = gridButton(10201);
   ASSERT_TRUE(buy);
   auto touch = screen->driver.touchDown(ui::TestDriver::screenCenter(buy));
   const std::string radar = "/stkinfoservice/stockInfo/getAstock";
