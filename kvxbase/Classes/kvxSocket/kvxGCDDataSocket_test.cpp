@@ -268,6 +268,9 @@ TEST_F(DataSocketTest, AConnectAskedWithinTheIntervalIsMadeOnceAtItsEnd) {
   Seen seen;
   net::testing::LoopbackServer server([&](int fd) { echoServer(fd, seen, false); });
   std::atomic<int> deferrals{0};
+  struct SinkGoes {
+    ~SinkGoes() { ns::setLogSink({}); }  // before the counter, however the case ends
+  } sinkGoes;
   ns::setLogFlags(ns::logFlags() | 0x20);
   ns::setLogSink([&](std::string_view line) {
     if (line.find("连接过于频繁") != std::string_view::npos) deferrals++;
@@ -312,7 +315,6 @@ TEST_F(DataSocketTest, AConnectAskedWithinTheIntervalIsMadeOnceAtItsEnd) {
   // Every attempt reached the server, and no other.
   EXPECT_TRUE(until([&] { return seen.connections.load() >= made; }));
   EXPECT_EQ(seen.connections.load(), made);
-  ns::setLogSink({});
 }
 
 TEST_F(DataSocketTest, NetworkDownSendsEvent16) {

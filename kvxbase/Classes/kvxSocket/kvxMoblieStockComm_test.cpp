@@ -681,6 +681,9 @@ TEST_F(ChannelTest, AWaitingReceiverHearsTheTradeChannelBackAfterARestart) {
 TEST_F(ChannelTest, AReconnectAskedBeforeTheLossIsHeardIsKept) {
   gcd::TestClockScope clock;
   std::atomic<int> received{0};
+  struct SinkGoes {
+    ~SinkGoes() { ns::setLogSink({}); }  // before the counter, however the case ends
+  } sinkGoes;
   ns::setLogFlags(ns::logFlags() | 0x20);
   ns::setLogSink([&](std::string_view line) {
     if (line.find("接收数据") != std::string_view::npos) received++;
