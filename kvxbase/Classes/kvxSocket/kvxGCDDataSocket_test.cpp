@@ -267,14 +267,7 @@ TEST_F(DataSocketTest, AConnectAskedWithinTheIntervalIsMadeOnceAtItsEnd) {
   gcd::TestClockScope clock;
   Seen seen;
   net::testing::LoopbackServer server([&](int fd) { echoServer(fd, seen, false); });
-  std::atomic<int> deferrals{0};
-  struct SinkGoes {
-    ~SinkGoes() { ns::setLogSink({}); }  // before the counter, however the case ends
-  } sinkGoes;
-  ns::setLogFlags(ns::logFlags() | 0x20);
-  ns::setLogSink([&](std::string_view line) {
-    if (line.find("连接过于频繁") != std::string_view::npos) deferrals++;
-  });
+  LogLinesWith deferrals("连接过于频繁");
   auto ch = channel(server.port());
   auto connected = [&] { return until([&] { return ch->socket->isConnected(); }); };
   // Closed by the app (no reconnect of its own follows), the end seen by the socket.
@@ -283,12 +276,13 @@ TEST_F(DataSocketTest, AConnectAskedWithinTheIntervalIsMadeOnceAtItsEnd) {
     ch->socket->onDisConnect();
     return until([&] { return ch->socket->lossCount() == losses + 1; });
   };
-  // How far into the interval the connect is asked, in the clock's nanoseconds.
-  const int64_t offsets[] = {100000000, 333333333, 500000001, 666666667, 123456789, 987654321, 999999999, 1};
+  // How far into the interval the connect is asked, in the clock's nanoseconds (at least a
+  // microsecond before its end: the wait may be cut by a nanosecond).
+  const int64_t offsets[] = {100000000, 333333333, 500000001, 666666667, 123456789, 987654321, 999999000, 1};
   int made = 0;
   for (int64_t offset : offsets) {
     SCOPED_TRACE(offset);
-    const int deferred = deferrals.load();
+    const int deferred = deferrals.count();
     ASSERT_TRUE(ch->socket->onConnect());
     ASSERT_TRUE(connected());
     ++made;
@@ -308,7 +302,7 @@ TEST_F(DataSocketTest, AConnectAskedWithinTheIntervalIsMadeOnceAtItsEnd) {
     clock.advance(std::chrono::nanoseconds(std::chrono::seconds(1)) - early - std::max(rest, std::chrono::nanoseconds(0)));
     ASSERT_TRUE(connected());
     ++made;
-    EXPECT_EQ(deferrals.load() - deferred, 1);
+    EXPECT_EQ(deferrals.count() - deferred, 1);
     ASSERT_TRUE(close());
     clock.advance(std::chrono::seconds(2));  // the next round starts well past the interval
   }

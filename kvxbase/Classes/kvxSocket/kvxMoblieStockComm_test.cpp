@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string_view>
 
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "kvxMobileInitParams.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxSocketTestPeer.h"
 #include "kvxTestBundle.h"
 #include "kvx_testing.h"
 #include "net/Reachability.h"
@@ -680,14 +680,7 @@ TEST_F(ChannelTest, AWaitingReceiverHearsTheTradeChannelBackAfterARestart) {
 // the wish is kept, and it hears the channel back once the server is.
 TEST_F(ChannelTest, AReconnectAskedBeforeTheLossIsHeardIsKept) {
   gcd::TestClockScope clock;
-  std::atomic<int> received{0};
-  struct SinkGoes {
-    ~SinkGoes() { ns::setLogSink({}); }  // before the counter, however the case ends
-  } sinkGoes;
-  ns::setLogFlags(ns::logFlags() | 0x20);
-  ns::setLogSink([&](std::string_view line) {
-    if (line.find("接收数据") != std::string_view::npos) received++;
-  });
+  kvxtest::LogLinesWith received("接收数据");
   auto ch = kvxMoblieStockComm::getShareInstance(2);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
@@ -695,11 +688,10 @@ TEST_F(ChannelTest, AReconnectAskedBeforeTheLossIsHeardIsKept) {
   auto s = ch->dataSocket();
   ASSERT_TRUE(s);
   // The answer to the connect's probe in and handled: nothing else comes in meanwhile.
-  ASSERT_TRUE(moblieStockCommUntil([&] { return received.load() >= 1; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return received.count() >= 1; }));
   auto idle = std::make_shared<std::atomic<bool>>(false);
   gcd::async(s->dataSocketQueue(), [idle] { idle->store(true); });
   ASSERT_TRUE(moblieStockCommUntil([&] { return idle->load(); }));
-  ns::setLogSink({});
   struct Gate {
     std::mutex m;
     std::condition_variable cv;
