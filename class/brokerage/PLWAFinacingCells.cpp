@@ -26,23 +26,33 @@ PLWAFinacingMainFlatCell::PLWAFinacingMainFlatCell(ui::TableViewCellStyle style,
 }
 
 void PLWAFinacingMainFlatCell::setItems(const std::vector<PLWAConfigItemDetailPtr>& items) {
-  PLWAViewRemoveSubviews(*bgScrollView_);
   items_ = items;
+  std::vector<size_t> places;
+  std::vector<int64_t> tags;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i]) continue;
+    places.push_back(i);
+    tags.push_back(items_[i]->funcId().integerValue());
+  }
+  auto buttons = PLWAViewKeepButtonsWithTags(*bgScrollView_, tags);
   const double W = PLWAScreenWidth();
   const double side = PLWAScaledHeight(42, 50);
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const auto& item = items_[i];
-    if (!item) continue;
-    auto b = PLWAButton::buttonWithPLWAType(1, cg::Rect(0, 0, side, side), cg::Font::systemFont(0.04 * W));
-    b->setImgTitleInterval(PLWAScaledHeight(12, 15));
-    b->setFrame(cg::Rect(static_cast<double>(i) * W / 4, 0, W / 4, rowHeight()));
+  for (size_t k = 0; k < places.size(); ++k) {
+    const auto& item = items_[places[k]];
+    auto& b = buttons[k];
+    if (!b) {
+      auto made = PLWAButton::buttonWithPLWAType(1, cg::Rect(0, 0, side, side), cg::Font::systemFont(0.04 * W));
+      made->setImgTitleInterval(PLWAScaledHeight(12, 15));
+      made->setTag(tags[k]);
+      made->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
+                      ui::ControlEventTouchUpInside);
+      bgScrollView_->addSubview(made);
+      b = made;
+    }
+    b->setFrame(cg::Rect(static_cast<double>(places[k]) * W / 4, 0, W / 4, rowHeight()));
     PLWAButtonSetting::setNormalImage(*b, cg::Image::named(item->defImg().stringValue()));
     PLWAButtonSetting::setNormalTitle(*b, item->title().stringValue());
     PLWAButtonSetting::setNormalTitleColor(*b, PLWAThemeColorOfType(PLWAColorTypeMainFontColor));
-    b->setTag(item->funcId().integerValue());
-    b->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
-                 ui::ControlEventTouchUpInside);
-    bgScrollView_->addSubview(b);
   }
 }
 

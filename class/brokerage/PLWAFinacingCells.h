@@ -13,8 +13,10 @@
 // Sizes follow the brokerage scaling rule (PLWALayout.h); the rows are built for the
 // heights the home screen gives them: 109 (128), 37 (44), 42 (50) and 59 (70).
 //
-// Promises: main queue only. setItems rebuilds every button, so a reused row keeps none of
-// its previous items; a row without a selection block ignores taps.
+// Promises: main queue only. setItems lays the row out for the new items: a reused row keeps
+// none of its previous items, but the button of a function number still there stays (with
+// the new title and picture), so a tap under way when an answer reloads the table lands; a
+// row without a selection block ignores taps.
 //
 //   auto row = table.dequeueAs<PLWAFinacingMainFlatCell>("PLWAFinacingMainFlatCell");
 //   row->setItems(section->items());

@@ -2,6 +2,7 @@
 // audio and activity rows, and the wealth product's figures, marks and risk texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "kvxSelector.h"
 #include "kvx_testing.h"
 #include "ui/Layer.h"
+#include "ui/TestDriver.h"
 
 namespace {
 
@@ -103,6 +105,40 @@ TEST_F(HomeCellsTest, ATapReportsTheFirstItemOfItsNumber) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], c.reported);
   }
+}
+
+// An answer reloads the row while a finger is down on 龙虎榜: the tap reaches the new list's
+// item of that number (its button stayed, with the new title).
+TEST_F(HomeCellsTest, ATapUnderWayWhenTheRowIsFilledAgainReachesTheNewItem) {
+  plwatest::Screen screen;
+  auto cell = std::make_shared<PLWAFinacingMainFlatCell>();
+  cell->setFrame(cg::Rect(0, 200, 375, 128));
+  auto first = std::vector<PLWAConfigItemDetailPtr>{plwaRowItem("1", "资讯"), plwaRowItem("2", "龙虎榜"),
+                                                    plwaRowItem("3", "搜股票"), plwaRowItem("4", "综合排名")};
+  cell->setItems(first);
+  screen.window->addSubview(cell);
+  std::vector<PLWAConfigItemDetailPtr> heard;
+  cell->setSelectedBlock([&](const PLWAConfigItemDetailPtr& item) { heard.push_back(item); });
+  auto buttons = plwaRowButtons(*cell->bgScrollView());
+  ASSERT_EQ(buttons.size(), 4u);
+  screen.driver.settle();  // laid out: the strip takes touches
+  auto touch = screen.driver.touchDown(ui::TestDriver::screenCenter(buttons[1]));
+  auto next = std::vector<PLWAConfigItemDetailPtr>{plwaRowItem("1", "资讯"), plwaRowItem("2", "龙虎榜单"),
+                                                   plwaRowItem("5", "新股"), plwaRowItem("4", "综合排名")};
+  cell->setItems(next);
+  screen.driver.touchUp(touch);
+  screen.driver.settle();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], next[1]);
+  auto now = plwaRowButtons(*cell->bgScrollView());
+  ASSERT_EQ(now.size(), 4u);
+  EXPECT_EQ(now[1], buttons[1]);
+  EXPECT_EQ(PLWAButtonSetting::normalTitle(*now[1]).value_or(""), "龙虎榜单");
+  // The function that left took its button along; the new one has its own in its place.
+  for (auto* b : now) EXPECT_NE(b->tag(), 3);
+  auto fresh = std::find_if(now.begin(), now.end(), [](PLWAButton* b) { return b->tag() == 5; });
+  ASSERT_NE(fresh, now.end());
+  EXPECT_TRUE(RectsNear("new", "expected", (*fresh)->frame(), cg::Rect(187.5, 0, 93.75, 128)));
 }
 
 TEST_F(HomeCellsTest, RowSizesOnTheScreenHeights) {

@@ -25,6 +25,9 @@
 #include "kvxStockInfo.h"
 #include "kvxWebViewController.h"
 #include "ui/Window.h"
+#include "kvx_test_queues.h"
+#include "net/HttpClient.h"
+#include "ui/TestDriver.h"
 
 namespace {
 
@@ -119,6 +122,17 @@ struct HomeScreenTest : plwahome::HomeSim {
     home->myTableView()->scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::Middle, false);
     screen->driver.settle();
     return home->myTableView()->cellForRowAtIndexPath(ip);
+  }
+  // The customisable grid's button of that function number; nullptr when the row is no
+  // grid or has none.
+  PLWAButton* gridButton(int64_t funcId) {
+    auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+    PLWAButton* found = nullptr;
+    if (grid)
+      screen->driver.forEachView(grid.get(), [&](ui::View* v) {
+        if (auto* b = dynamic_cast<PLWAButton*>(v); b && !found && b->tag() == funcId) found = b;
+      });
+    return found;
   }
   // Pages slide in and out: past the slide.
   void finishSlide() {
@@ -489,16 +503,8 @@ TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   ASSERT_TRUE(filled());
   screen->driver.settle();
   // The customise item opens the editor and nothing else; the others their links.
-  auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
-  ASSERT_TRUE(grid);
-  PLWAButton* customise = nullptr;
-  PLWAButton* buy = nullptr;
-  screen->driver.forEachView(grid.get(), [&](ui::View* v) {
-    if (auto* b = dynamic_cast<PLWAButton*>(v)) {
-      if (b->tag() == 99999) customise = b;
-      if (b->tag() == 10201) buy = b;
-    }
-  });
+  PLWAButton* customise = gridButton(99999);
+  PLWAButton* buy = gridButton(10201);
   ASSERT_TRUE(customise && buy);
   screen->driver.tap(buy);
   ASSERT_EQ(routed.size(), 1u);
@@ -517,7 +523,8 @@ TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   editor->clickedHeaderWithButton(*editor->navBarView()->leftButton());
   finishSlide();
   EXPECT_EQ(nav->topViewController(), home);
-  grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+  auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
+  ASSERT_TRUE(grid);
   std::vector<std::string> ids;
   for (const auto& item : grid->items()) ids.push_back(item->funcId().stringValue());
   EXPECT_EQ(ids, (std::vector<std::string>{"10201", "10206", "99999"}));
@@ -553,6 +560,28 @@ TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   back();
   EXPECT_FALSE(dot->isHidden());
   EXPECT_EQ(dot->currentTitle(), "12");
+}
+
+// A finger is down on a grid tile when a late answer reloads the table, which lays every
+// row out again: the tap still opens the tile's page.
+TEST_F(HomeScreenTest, ATapUnderWayWhenAnAnswerReloadsTheTableLands) {
+  connectQuoteChannel();
+  open();
+  ASSERT_TRUE(filled());
+  screen->driver.settle();
+  PLWAButton* buy = gridButton(10201);
+  ASSERT_TRUE(buy);
+  auto touch = screen->driver.touchDown(ui::TestDriver::screenCenter(buy));
+  const std::string radar = "/stkinfoservice/stockInfo/getAstock";
+  const size_t before = count(radar);
+  home->homeViewModel()->requestGGLDDataWithPage(0, 2);
+  ASSERT_TRUE(until([&] { return count(radar) > before && net::HttpClient::shared().runningCount() == 0; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_TRUE(routed.empty());
+  screen->driver.touchUp(touch);
+  screen->driver.settle();
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 12310);
 }
 
 // --- sizes ---------------------------------------------------------------------------------

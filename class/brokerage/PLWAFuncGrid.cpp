@@ -13,33 +13,46 @@ namespace {
 // The function number's integer value, whether the document gave text or a number.
 int64_t plwaGridFuncId(const ns::Value& v) { return v.integerValue(); }
 
-std::shared_ptr<PLWAButton> plwaGridButton(double side, const cg::Font& font, double gap, const std::string& image,
-                                           const std::string& title, int64_t funcId) {
+std::shared_ptr<PLWAButton> plwaGridButton(double side, const cg::Font& font, double gap, int64_t funcId) {
   auto b = PLWAButton::buttonWithPLWAType(1, cg::Rect(0, 0, side, side), font);
   b->setImgTitleInterval(gap);
-  PLWAButtonSetting::setNormalImage(*b, cg::Image::named(image));
-  PLWAButtonSetting::setNormalTitle(*b, title);
-  PLWAButtonSetting::setNormalTitleColor(*b, PLWAThemeColorOfType(PLWAColorTypeMainFontColor));
   b->setTag(funcId);
   return b;
+}
+
+void plwaDressGridButton(ui::Button& b, const std::string& image, const std::string& title) {
+  PLWAButtonSetting::setNormalImage(b, cg::Image::named(image));
+  PLWAButtonSetting::setNormalTitle(b, title);
+  PLWAButtonSetting::setNormalTitleColor(b, PLWAThemeColorOfType(PLWAColorTypeMainFontColor));
 }
 
 }  // namespace
 
 void PLWAFinacingSubFlatCell::setItems(const std::vector<PLWAConfigItemDetailPtr>& items) {
-  PLWAViewRemoveSubviews(*contentView());
   items_ = items;
+  std::vector<size_t> places;
+  std::vector<int64_t> tags;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i]) continue;
+    places.push_back(i);
+    tags.push_back(plwaGridFuncId(items_[i]->funcId()));
+  }
+  auto buttons = PLWAViewKeepButtonsWithTags(*contentView(), tags);
   const double W = PLWAScreenWidth();
   const double side = PLWAScaledHeight(32, 38), gap = PLWAScaledHeight(8, 10), h = PLWAScaledHeight(76, 90);
-  for (size_t i = 0; i < items_.size(); ++i) {
+  for (size_t k = 0; k < places.size(); ++k) {
+    const size_t i = places[k];
     const auto& item = items_[i];
-    if (!item) continue;
-    auto b = plwaGridButton(side, cg::Font::systemFont(W * 0.04), gap, item->defImg().stringValue(),
-                            item->title().stringValue(), plwaGridFuncId(item->funcId()));
+    auto& b = buttons[k];
+    if (!b) {
+      auto made = plwaGridButton(side, cg::Font::systemFont(W * 0.04), gap, tags[k]);
+      made->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
+                      ui::ControlEventTouchUpInside);
+      contentView()->addSubview(made);
+      b = made;
+    }
     b->setFrame(cg::Rect(static_cast<double>(i % 5) * W / 5, static_cast<double>(i / 5) * h, W / 5, h));
-    b->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
-                 ui::ControlEventTouchUpInside);
-    contentView()->addSubview(b);
+    plwaDressGridButton(*b, item->defImg().stringValue(), item->title().stringValue());
   }
 }
 
@@ -58,8 +71,8 @@ void PLWAFuncItemView::layoutWithRowCount(int64_t rowCount, double itemWidth, do
   const double gap = PLWAScaledHeight(12, 15);
   for (size_t i = 0; i < theItems_.size(); ++i) {
     const ns::Value& item = theItems_[i];
-    auto b = plwaGridButton(imageW_H, cg::Font::systemFont(W * 0.032), gap, item["defImg"].stringValue(),
-                            item["title"].stringValue(), plwaGridFuncId(item["funcId"]));
+    auto b = plwaGridButton(imageW_H, cg::Font::systemFont(W * 0.032), gap, plwaGridFuncId(item["funcId"]));
+    plwaDressGridButton(*b, item["defImg"].stringValue(), item["title"].stringValue());
     const auto n = static_cast<int64_t>(i);
     const double x = rowCount > 0 ? static_cast<double>(n % rowCount) * itemWidth : static_cast<double>(n) * itemWidth;
     const double y = rowCount > 0 ? static_cast<double>(n / rowCount) * itemHeight : 0;

@@ -33,7 +33,8 @@ class PLWAFinacingSubFlatCell : public ui::TableViewCell {
   using ui::TableViewCell::TableViewCell;
   std::string className() const override { return "PLWAFinacingSubFlatCell"; }
 
-  // Replaces the grid: item i at ((i mod 5) × W / 5, (i div 5) × (76, scaled 90)).
+  // Lays the grid out again: item i at ((i mod 5) × W / 5, (i div 5) × (76, scaled 90)). The
+  // button of a function number already shown stays (a tap under way lands on it).
   void setItems(const std::vector<PLWAConfigItemDetailPtr>& items);
   const std::vector<PLWAConfigItemDetailPtr>& items() const { return items_; }
   const SelectedBlock& selectedBlock() const { return selectedBlock_; }

@@ -3,7 +3,9 @@
 // with the tapped button's number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "PLWAFuncGrid.h"
 #include "PLWATestSupport_test.h"
 #include "PLWATheme.h"
+#include "ui/TestDriver.h"
 
 namespace {
 
@@ -129,6 +132,77 @@ TEST(PLWAFinacingSubFlatCell, ATapReportsTheFirstItemWithTheNumberAndTheCustomis
   buttons[3]->setTag(424242);
   cell->selectItem(*buttons[3]);
   EXPECT_EQ(reported.size(), 3u);
+}
+
+// A finger is down on 龙虎榜 (10005) when an answer lays the grid out again: the tap lands on
+// the new list's item of that number where the tile is still under the finger, and on no
+// other function where it is gone or moved away.
+TEST(PLWAFinacingSubFlatCell, ATapUnderWayWhenTheGridIsLaidOutAgain) {
+  plwatest::useScreenSize(plwatest::kScreenSizes[1]);
+  struct Case {
+    const char* what;
+    std::function<std::vector<PLWAConfigItemDetailPtr>()> next;
+    const char* reported;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"the same list anew", [] { return plwaSevenItems(); }, "龙虎榜"},
+      {"renamed in place",
+       [] {
+         auto items = plwaSevenItems();
+         items[4] = plwaItem(ns::Value("10005"), "龙虎榜单", "plwa_func_dragon");
+         return items;
+       },
+       "龙虎榜单"},
+      {"gone, another function in its place",
+       [] {
+         auto items = plwaSevenItems();
+         items[4] = plwaItem(ns::Value("10007"), "新股", "plwa_func_news");
+         return items;
+       },
+       nullptr},
+      {"moved to the first place",
+       [] {
+         auto items = plwaSevenItems();
+         std::rotate(items.begin(), items.begin() + 4, items.begin() + 5);
+         return items;
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plwatest::Screen screen;
+    auto cell = std::make_shared<PLWAFinacingSubFlatCell>(ui::TableViewCellStyle::Default, "PLWAFinacingSubFlatCell");
+    cell->setFrame(cg::Rect(0, 100, 375, 180));
+    cell->setItems(plwaSevenItems());
+    screen.window->addSubview(cell);
+    std::vector<std::string> reported;
+    cell->setSelectedBlock([&](const PLWAConfigItemDetailPtr& item) { reported.push_back(item->title().stringValue()); });
+    auto buttons = plwaButtons(*cell->contentView());
+    ASSERT_EQ(buttons.size(), 7u);
+    ASSERT_EQ(buttons[4]->tag(), 10005);
+    auto touch = screen.driver.touchDown(ui::TestDriver::screenCenter(buttons[4]));
+    const auto next = c.next();
+    cell->setItems(next);
+    screen.driver.touchUp(touch);
+    screen.driver.settle();
+    EXPECT_EQ(cell->items(), next);
+    if (c.reported)
+      EXPECT_EQ(reported, std::vector<std::string>{c.reported});
+    else
+      EXPECT_TRUE(reported.empty()) << reported.front();
+    // Every item of the new list has its one button, in its place.
+    auto now = plwaButtons(*cell->contentView());
+    ASSERT_EQ(now.size(), next.size());
+    for (size_t i = 0; i < next.size(); ++i) {
+      auto it = std::find_if(now.begin(), now.end(), [&](PLWAButton* b) {
+        return b->titleForState(ui::ControlStateNormal) == next[i]->title().stringValue();
+      });
+      ASSERT_NE(it, now.end()) << i;
+      EXPECT_EQ((*it)->tag(), next[i]->funcId().integerValue());
+      EXPECT_PRED_FORMAT2(RectsNear, (*it)->frame(),
+                          cg::Rect(static_cast<double>(i % 5) * 75, static_cast<double>(i / 5) * 90, 75, 90));
+    }
+  }
 }
 
 ns::Array plwaItemDictionaries(int n) {

@@ -1,5 +1,6 @@
 #include "PLWAViewMethods.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/Context.h"
@@ -30,6 +31,23 @@ constexpr double kPLWAWobbleAngle = M_PI / 36;  // 5 degrees
 
 void PLWAViewRemoveSubviews(ui::View& view) {
   while (!view.subviews().empty()) view.subviews().back()->removeFromSuperview();
+}
+
+std::vector<std::shared_ptr<ui::Button>> PLWAViewKeepButtonsWithTags(ui::View& host, const std::vector<int64_t>& tags) {
+  std::vector<std::shared_ptr<ui::Button>> shown;
+  for (const auto& v : host.subviews())
+    if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) shown.push_back(std::move(b));
+  std::vector<std::shared_ptr<ui::Button>> kept(tags.size());
+  for (size_t i = 0; i < tags.size(); ++i) {
+    auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& b) { return b && b->tag() == tags[i]; });
+    if (it == shown.end()) continue;
+    kept[i] = std::move(*it);
+    it->reset();
+  }
+  const std::vector<ui::ViewPtr> before = host.subviews();
+  for (auto it = before.rbegin(); it != before.rend(); ++it)
+    if (std::find(kept.begin(), kept.end(), *it) == kept.end()) (*it)->removeFromSuperview();
+  return kept;
 }
 
 ui::TableViewCell* PLWAViewGetTableViewCellWithView(ui::View* view) {

@@ -102,14 +102,15 @@ struct TradeFixture : apptest::AppFixture {
     form->removeFromSuperview();
   }
   // One second of the test clock, and the trade channel's connect it may start settled on
-  // the loopback.
+  // the loopback (a connect that never settles fails the case instead of being counted as
+  // not made).
   void secondOfTradeChannel() {
     screen.driver.advance(1);
     auto trade = kvxMoblieStockComm::getInstance(2);
-    until([&] {
+    EXPECT_TRUE(until([&] {
       return !trade || !trade->dataSocket() ||
              (trade->dataSocket()->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0;
-    }, std::chrono::seconds(2));
+    })) << "the trade channel's connect did not settle";
   }
 };
 

@@ -315,6 +315,14 @@ bool kvxGCDDataSocket::mayConnectNow() {
   gcd::after(gcd::seconds(wait), dataQueue_, [weak] {
     auto self = weak.lock();
     if (!self) return;
+    {
+      // The interval has run out when this runs: the attempt is not measured against it
+      // again. The wait was cut to whole nanoseconds, so "now - last" can still come out a
+      // hair under the interval; measured again, the deferral re-armed itself at the same
+      // instant for ever, which on the test clock held every other timer back.
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->lastConnect_.reset();
+    }
     self->deferredConnect_.store(false);
     if (!self->observing_.load()) return;  // freed meanwhile
     auto t = self->tcp();

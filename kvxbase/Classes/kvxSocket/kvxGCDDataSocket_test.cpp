@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "dispatch/Clock.h"
@@ -257,6 +258,57 @@ TEST_F(DataSocketTest, ServerClosingMidFrameRetriesOnceThenAsksForTheNextAddress
   EXPECT_EQ(std::count(ch->events.begin(), ch->events.end(), 16), 0);
   EXPECT_EQ(ch->socket->getSoketNetWorkState(), 16u);
   ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// A connect asked within the interval after the last attempt waits for the interval's end
+// and is made then, once, whatever fraction of the interval was left (the wait is kept in
+// whole nanoseconds, so it may fall a hair short of the interval as the clock measures it).
+TEST_F(DataSocketTest, AConnectAskedWithinTheIntervalIsMadeOnceAtItsEnd) {
+  gcd::TestClockScope clock;
+  Seen seen;
+  net::testing::LoopbackServer server([&](int fd) { echoServer(fd, seen, false); });
+  LogLinesWith deferrals("连接过于频繁");
+  auto ch = channel(server.port());
+  auto connected = [&] { return until([&] { return ch->socket->isConnected(); }); };
+  // Closed by the app (no reconnect of its own follows), the end seen by the socket.
+  auto close = [&] {
+    const int64_t losses = ch->socket->lossCount();
+    ch->socket->onDisConnect();
+    return until([&] { return ch->socket->lossCount() == losses + 1; });
+  };
+  // How far into the interval the connect is asked, in the clock's nanoseconds (at least a
+  // microsecond before its end: the wait may be cut by a nanosecond).
+  const int64_t offsets[] = {100000000, 333333333, 500000001, 666666667, 123456789, 987654321, 999999000, 1};
+  int made = 0;
+  for (int64_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    const int deferred = deferrals.count();
+    ASSERT_TRUE(ch->socket->onConnect());
+    ASSERT_TRUE(connected());
+    ++made;
+    ASSERT_TRUE(close());
+    const std::chrono::nanoseconds early(offset);
+    clock.advance(early);
+    EXPECT_FALSE(ch->socket->onConnect());  // within the interval: put off
+    EXPECT_TRUE(ch->socket->isConnecting());
+    EXPECT_FALSE(ch->socket->onConnect());  // one put-off attempt at a time
+    // A microsecond before the end it is still waiting (the wait may be cut by a nanosecond).
+    const auto rest = std::chrono::nanoseconds(std::chrono::seconds(1)) - early - std::chrono::microseconds(1);
+    if (rest.count() > 0) {
+      clock.advance(rest);
+      EXPECT_FALSE(ch->socket->isConnected());
+      EXPECT_TRUE(ch->socket->isConnecting());
+    }
+    clock.advance(std::chrono::nanoseconds(std::chrono::seconds(1)) - early - std::max(rest, std::chrono::nanoseconds(0)));
+    ASSERT_TRUE(connected());
+    ++made;
+    EXPECT_EQ(deferrals.count() - deferred, 1);
+    ASSERT_TRUE(close());
+    clock.advance(std::chrono::seconds(2));  // the next round starts well past the interval
+  }
+  // Every attempt reached the server, and no other.
+  EXPECT_TRUE(until([&] { return seen.connections.load() >= made; }));
+  EXPECT_EQ(seen.connections.load(), made);
 }
 
 TEST_F(DataSocketTest, NetworkDownSendsEvent16) {

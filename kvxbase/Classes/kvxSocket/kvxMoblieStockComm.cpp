@@ -807,6 +807,13 @@ void kvxMoblieStockComm::OnConnectionLost(int64_t losses) {
   for (auto& [reqno, obj] : lost) DealSendDataError(obj, 1, reqno);
 }
 
+namespace {
+// Connected, and the connection itself still open: a connection that has just closed is
+// marked connected until the channel's queue hears of it, while a request handed over
+// meanwhile is not written and its receiver asks for a reconnect.
+bool kvxChannelLive(const kvxGCDDataSocket& s) { return s.isConnected() && !s.isDisConnected(); }
+}  // namespace
+
 void kvxMoblieStockComm::askReconnect() {
   if (!gcd::isCurrent(gcd::mainQueue())) {
     auto self = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
@@ -814,7 +821,7 @@ void kvxMoblieStockComm::askReconnect() {
     return;
   }
   auto s = dataSocket();
-  if (s && s->isConnected()) return;
+  if (s && kvxChannelLive(*s)) return;
   wantConnection_.store(true);
   reconnectStep();
 }
@@ -824,8 +831,10 @@ void kvxMoblieStockComm::reconnectStep() {
   onInitGCDDataSocket();
   auto s = dataSocket();
   if (!s) return;  // no address: nothing to reach
-  if (s->isConnected()) return;
-  if (!s->isConnecting()) s->onConnect();
+  if (kvxChannelLive(*s)) return;
+  // A connection that closed unheard is the channel's loss to handle first; the next step
+  // connects.
+  if (!s->isConnecting() && !s->isConnected()) s->onConnect();
   if (reconnectScheduled_) return;
   reconnectScheduled_ = true;
   double pause = std::min(kMaxReconnectPause, std::ldexp(1.0, std::min(reconnectTries_, 8)));

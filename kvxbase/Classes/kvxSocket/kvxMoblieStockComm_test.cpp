@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "kvxMobileInitParams.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxSocketTestPeer.h"
 #include "kvxTestBundle.h"
 #include "kvx_testing.h"
 #include "net/Reachability.h"
@@ -668,6 +672,61 @@ TEST_F(ChannelTest, AWaitingReceiverHearsTheTradeChannelBackAfterARestart) {
     return r->events.size() >= 2;
   }));
   EXPECT_EQ(r->events.back(), 2);
+  EXPECT_FALSE(ch->isWaitingForConnection());
+}
+
+// The connection closes while the channel's queue is busy, so the channel still counts
+// itself connected; a receiver whose request could not go out asks for a reconnect then:
+// the wish is kept, and it hears the channel back once the server is.
+TEST_F(ChannelTest, AReconnectAskedBeforeTheLossIsHeardIsKept) {
+  gcd::TestClockScope clock;
+  kvxtest::LogLinesWith received("接收数据");
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->events.size() == 1; }));
+  auto s = ch->dataSocket();
+  ASSERT_TRUE(s);
+  // The answer to the connect's probe in and handled: nothing else comes in meanwhile.
+  ASSERT_TRUE(moblieStockCommUntil([&] { return received.count() >= 1; }));
+  auto idle = std::make_shared<std::atomic<bool>>(false);
+  gcd::async(s->dataSocketQueue(), [idle] { idle->store(true); });
+  ASSERT_TRUE(moblieStockCommUntil([&] { return idle->load(); }));
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false, open = false;
+    void release() {
+      std::lock_guard<std::mutex> l(m);
+      open = true;
+      cv.notify_all();
+    }
+    ~Gate() { release(); }
+  };
+  auto gate = std::make_shared<Gate>();
+  gcd::async(s->dataSocketQueue(), [gate] {
+    std::unique_lock<std::mutex> l(gate->m);
+    gate->holding = true;
+    gate->cv.notify_all();
+    gate->cv.wait(l, [&] { return gate->open; });
+  });
+  {
+    std::unique_lock<std::mutex> l(gate->m);
+    ASSERT_TRUE(gate->cv.wait_for(l, 10s, [&] { return gate->holding; }));
+  }
+  sim.stop();
+  ASSERT_TRUE(moblieStockCommUntil([&] { return s->isDisConnected(); }));
+  EXPECT_TRUE(s->isConnected());  // not heard yet
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
+  EXPECT_EQ(ch->onSendDataAction("113", d, false), 0u);  // nothing to write it on
+  ch->askReconnect();
+  EXPECT_TRUE(ch->isWaitingForConnection());
+  gate->release();
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  ASSERT_TRUE(moblieStockCommUntil([&] {
+    clock.advance(1s);
+    return r->events.size() >= 2 && r->events.back() == 2;
+  }));
   EXPECT_FALSE(ch->isWaitingForConnection());
 }
 

@@ -4,12 +4,15 @@
 // frame code), and a small channel that owns a data socket and routes answers to receivers.
 #include <zlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kvxBodyCoder.h"
@@ -18,6 +21,7 @@
 #include "kvxNewReqno.h"
 #include "kvxSM4.h"
 #include "SimFrame.h"
+#include "foundation/Log.h"
 #include "net/TestServers.h"
 
 namespace kvxtest {
@@ -278,6 +282,27 @@ class TestChannel : public kvxCommChannel, public kvxSocketDataDelegate,
   int32_t session_ = 0;
   std::mutex m_;
   std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers_;
+};
+
+// Counts, while it lives, the log lines that hold a text, with the channels' traces (bit
+// 0x20) on; a line logged on another thread as it goes still finds its counter.
+//   LogLinesWith deferrals("连接过于频繁");
+//   EXPECT_EQ(deferrals.count(), 1);
+class LogLinesWith {
+ public:
+  explicit LogLinesWith(std::string text) : count_(std::make_shared<std::atomic<int>>(0)) {
+    ns::setLogFlags(ns::logFlags() | 0x20);
+    ns::setLogSink([count = count_, text = std::move(text)](std::string_view line) {
+      if (line.find(text) != std::string_view::npos) ++*count;
+    });
+  }
+  ~LogLinesWith() { ns::setLogSink({}); }
+  LogLinesWith(const LogLinesWith&) = delete;
+  LogLinesWith& operator=(const LogLinesWith&) = delete;
+  int count() const { return count_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<int>> count_;
 };
 
 }  // namespace kvxtest
