@@ -6,9 +6,9 @@
 // removes it. Its functions run on the main thread, except wake (any thread).
 //
 //   auto pump = std::make_shared<gcd::MainLoopPump>();
-//   pump->dispatchReady = [ctx] { return g_main_context_iteration(ctx, false) != 0; };
-//   pump->waitAtMost = [ctx](gcd::Duration) { g_main_context_iteration(ctx, true); };
-//   pump->wake = [ctx] { g_main_context_wakeup(ctx); };
+//   pump->dispatchReady = [] { return g_main_context_iteration(nullptr, false) != 0; };
+//   pump->waitAtMost = waitForGlibEvents;  // polls the context's sources at most that long
+//   pump->wake = [] { g_main_context_wakeup(nullptr); };
 //   gcd::setMainLoopPump(pump);  // nullptr later removes it
 #include <functional>
 #include <memory>

@@ -4,7 +4,8 @@
 // bits looked up without secret-dependent branches or addresses. The general curve
 // arithmetic (KvxEcPoint) serves every other curve.
 //
-// Any thread: it uses only the caller's buffers and its own stack, not the arithmetic instance.
+// Any thread: besides its constants (made once) it uses only the caller's buffers and its
+// stack, not the arithmetic instance.
 //
 //   uint8_t px[32], py[32];
 //   if (!kvxsm2::multiplyOnSM2Curve(privateKey, nullptr, nullptr, px, py)) return false;  // [d]G

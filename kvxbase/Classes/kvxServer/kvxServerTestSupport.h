@@ -3,7 +3,7 @@
 // (it shares nothing with the server's parser), a connection class that echoes what it was
 // given, and a fixture with the simulator as the channels' server.
 //
-// On the test thread; the raw client blocks it while it waits.
+// On the test thread; while the raw client waits for an answer it runs the main loop.
 //
 //   kvxservertest::RawClient c(port);
 //   c.send("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
