@@ -3,6 +3,13 @@
 // identifier, model, name, system, screen, status bar, orientation, battery, the status
 // bar's data network number, the vendor identifier, locale and time zone. Real values
 // where Linux has them, phone-like defaults elsewhere; tests set any of them.
+//
+// Any thread: the facts are kept under a lock and read as a copy.
+//
+//   dev::DeviceFacts f = dev::facts();
+//   bool pad = f.idiom == dev::InterfaceIdiom::Pad;
+//   dev::modifyFacts([](dev::DeviceFacts& d) { d.dataNetworkType = 5; });  // a test on Wi-Fi
+//   std::string vendor = dev::identifierForVendor();  // kept in the app home
 #include <array>
 #include <cstdint>
 #include <functional>

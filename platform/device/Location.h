@@ -3,6 +3,15 @@
 // questions the app asks the user, and location managers that report positions and errors
 // to their delegates on the main queue. A desktop has no position source: the host or a
 // test supplies positions (deliverLocation) and failures (deliverError).
+//
+// The switches and the delivery functions may be called from any thread (state under a lock);
+// a manager is used on the main thread, holds its delegate weakly and is told on the main queue.
+//
+//   auto where = dev::LocationManager::make();
+//   where->setDelegate(branchFinder);  // didUpdateLocations on the main queue
+//   where->requestWhenInUseAuthorization();
+//   where->startUpdatingLocation();
+//   dev::LocationManager::deliverLocation({31.23, 121.47, 0});  // the host or a test
 #include <cstdint>
 #include <memory>
 #include <optional>

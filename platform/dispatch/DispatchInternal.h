@@ -1,5 +1,11 @@
 #pragma once
 // Shared between the queue and timer sources of this folder; not for other folders.
+//
+// postAsync from any thread; settle on the thread that fired the test clock.
+//
+//   gcd::detail::postAsync(core, std::move(block));  // counted until it has run
+//   gcd::detail::moveTestClockTo(gcd::detail::monotonicNanos() + 30'000'000'000);
+//   gcd::detail::settle();  // the main queue served, the other queues idle
 #include "dispatch/Queue.h"
 
 #include <cstdint>

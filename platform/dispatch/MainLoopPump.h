@@ -4,6 +4,12 @@
 // runMainLoopUntil/For and drainMainQueue run what it has ready, and the loop's idle wait
 // becomes its wait, which a main-queue post ends through wake. One at a time; nullptr
 // removes it. Its functions run on the main thread, except wake (any thread).
+//
+//   auto pump = std::make_shared<gcd::MainLoopPump>();
+//   pump->dispatchReady = [] { return g_main_context_iteration(nullptr, false) != 0; };
+//   pump->waitAtMost = waitForGlibEvents;  // polls the context's sources at most that long
+//   pump->wake = [] { g_main_context_wakeup(nullptr); };
+//   gcd::setMainLoopPump(pump);  // nullptr later removes it
 #include <functional>
 #include <memory>
 

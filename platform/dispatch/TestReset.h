@@ -2,6 +2,11 @@
 // Lets a library register the reset of its singletons with the test main, without depending
 // on it: test programs define kvx::testing::registerReset, the app does not, so the weak
 // reference is null there and nothing is registered.
+//
+// Registered while statics are initialised (one thread); the hooks run on the test thread.
+//
+//   [[maybe_unused]] const bool kQuoteCacheReset =
+//       gcd::registerTestReset("quote cache", [] { QuoteCache::shared().clear(); });
 #include <functional>
 
 namespace kvx::testing {

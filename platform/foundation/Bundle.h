@@ -2,6 +2,13 @@
 // Bundles are folders. The main bundle is $KVX_BUNDLE_DIR when set, else the "resources"
 // folder found beside the program or in one of its parent folders (the repository layout),
 // else "resources" in the working directory. Sub-bundles are "<name>.bundle" folders inside.
+//
+// Any thread: the main bundle is found once under a lock, and a bundle's strings tables are
+// loaded under its own lock.
+//
+//   auto main = ns::Bundle::mainBundle();
+//   auto plist = main->pathForResource("kvxHQConfig", "plist");  // nullopt when absent
+//   std::string title = main->localizedStringForKey("kvxQuote", "行情");
 #include <map>
 #include <memory>
 #include <mutex>

@@ -4,6 +4,8 @@
 // the server wrote instead of on binary floating point (11.999 stays 11.999; 4.35 cut to two
 // decimals stays 4.35). Up to 30 significant digits; results that would not fit fail.
 //
+// Plain values: any thread.
+//
 //   auto p = ns::DecimalNumber::fromText("11.999"), b = ns::DecimalNumber::fromText("10.00");
 //   auto r = p->subtract(*b).multiply(100).divide(*b, 2);   // 19.99 (cut toward zero)
 //   r->text();                                             // "19.99"

@@ -1,6 +1,14 @@
 #pragma once
 // File helpers in the manner of the platform's file manager. Paths are UTF-8 text; every
 // operation answers false / nullopt on failure and never throws.
+//
+// No shared state: any thread; two threads writing one file is the callers' affair (the
+// atomic write goes through a temporary sibling, then a rename).
+//
+//   std::string dir = ns::appendingPathComponent(home, "Library/Caches/news");
+//   ns::FileManager::createDirectory(dir);
+//   if (!ns::writeFile(ns::appendingPathComponent(dir, "list.json"), body)) return false;
+//   auto text = ns::readFileText(ns::appendingPathComponent(dir, "list.json"));
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -11,6 +11,10 @@ namespace ns {
 // (the first second after a write) are the bytes read and compared as well. A missing file
 // is a state of its own. Not thread-safe: its owner locks. Bytes kept for the comparison
 // are wiped when no longer needed, so it may watch files that hold secrets.
+//
+//   ns::FileWatch watch;
+//   watch.mark(dbPath);
+//   if (!watch.unchanged(dbPath)) reopen();  // another process wrote it
 class FileWatch {
  public:
   FileWatch() = default;

@@ -3,6 +3,15 @@
 // posts delivered synchronously on the posting thread, or handed to the observer's queue.
 // Thread-safe; observers may add, remove and post from inside a callback, and an observer
 // removed while a post is under way is not called after the removal.
+//
+// The callback is held until its observation is removed: capture the observer weakly, or
+// remove it before the observer dies.
+//
+//   auto& nc = ns::NotificationCenter::defaultCenter();
+//   nc.addObserver(this, [this](const ns::Notification& n) { onLogin(n.userInfo); }, "kvxLoginDone",
+//                  ns::Value(), gcd::mainQueue());  // delivered on the main queue
+//   nc.postNotificationName("kvxLoginDone", ns::Value(), {{"account", "0100001"}});
+//   nc.removeObserver(this);  // in the observer's destructor
 #include <atomic>
 #include <cstdint>
 #include <functional>

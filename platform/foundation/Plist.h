@@ -9,6 +9,13 @@
 // has no form on writing, so a value read and written back is the value read.
 // Containers read from a file are plain values, so they are mutable by construction.
 // Null and objects other than UIDs have no property-list form.
+//
+// No shared state: any thread.
+//
+//   std::string why;
+//   auto menu = ns::readPlistFile(path, nullptr, &why);
+//   if (!menu) return fail(why);
+//   ns::writePlistFile(path, *menu, ns::PlistFormat::Binary);  // atomic by default
 #include <optional>
 #include <string>
 #include <string_view>

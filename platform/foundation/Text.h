@@ -1,6 +1,13 @@
 #pragma once
 // Text helpers of the platform's string class. Texts are UTF-8; lengths, indexes and ranges
 // count UTF-16 code units, as the platform does ("😀" has length 2).
+//
+// No shared state: any thread.
+//
+//   size_t n = ns::utf16Length("股票😀");                 // 4
+//   std::string head = ns::substringToIndex("600000.SH", 6);  // "600000"
+//   auto parts = ns::componentsSeparatedByString("a|b|c", "|");
+//   auto utf8 = ns::gb18030ToUtf8(serverBytes);            // nullopt for bad bytes
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -5,6 +5,13 @@
 // the next run reads it; synchronize() also picks up what another instance wrote. A damaged
 // file is logged and kept beside as "<suite>.plist.corrupt-<time>".
 // Thread-safe.
+//
+// A suite is shared by everyone who asks for it; hold the pointer as long as you like.
+//
+//   auto defaults = ns::UserDefaults::standardUserDefaults();
+//   defaults->registerDefaults({{"kvxRefreshSeconds", 5}});
+//   defaults->setObject(ns::Value("600000"), "kvxLastCode");  // written through to the file
+//   int64_t seconds = defaults->integerForKey("kvxRefreshSeconds");  // 5 until set
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -3,6 +3,15 @@
 // array, dictionary or a reference to an object. Containers have value semantics
 // (copy-on-write would be an optimisation, not a behaviour); dictionaries keep
 // insertion order and compare keys exactly.
+//
+// A value is plain data: one thread changes it at a time, and a copy is independent of the
+// original (referenced objects stay shared). The array read guard may be set from any thread.
+//
+//   ns::Dictionary answer{{"code", 0}, {"name", "浦发银行"}};
+//   answer["list"].mutableArray().push_back(ns::Value(600000));
+//   ns::Value v(answer);
+//   std::string name = v["name"].stringValue();  // "浦发银行"
+//   int64_t first = v["list"].at(0).integerValue();  // 600000; a missing item reads as null
 #include <cstdint>
 #include <initializer_list>
 #include <memory>

@@ -1,6 +1,12 @@
 #pragma once
 // Colours: RGBA components (0 to 1, not clamped, as the platform hands them over) or a
 // pattern of a tiled image.
+//
+// Plain values: any thread (a pattern's image is shared, and never changed).
+//
+//   cg::Color up = cg::Color::rgb255(0xE6, 0x3C, 0x3C);  // a rising price
+//   cg::Color dim = up.withAlpha(0.5);
+//   cg::Color line = cg::Color::white(0.85);
 #include <memory>
 #include <string>
 

@@ -2,6 +2,12 @@
 // Fonts by the platform's names and sizes, mapped through fontconfig to installed faces:
 // "HelveticaNeue" and the system font to DejaVu Sans, bold names to its bold face, with
 // WenQuanYi Micro Hei behind both for Chinese. Sizes are in points.
+//
+// Any thread: the pango context and the metrics cache are kept per thread.
+//
+//   cg::Font price = cg::Font::boldSystemFont(17);
+//   cg::Font code = cg::Font::named("HelveticaNeue", 12);
+//   double rowHeight = price.lineHeight() + 8;
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,14 @@
 // Geometry in doubles with the phone platform's semantics: rectangles may have negative
 // sizes (standardised by the operations), the null rectangle (infinite origin) is what an
 // empty intersection gives, and the empty rectangle is any with zero width or height.
+//
+// Plain values: any thread.
+//
+//   cg::Rect cell(0, 0, 375, 44);
+//   cg::Rect text = cell.insetBy(15, 0);            // (15, 0, 345, 44)
+//   bool hit = cell.contains(cg::Point(10, 43.5));  // true; y 44 is outside
+//   cg::Rect none = cell.intersection(cg::Rect(0, 50, 10, 10));  // none.isNull()
+//   auto t = cg::AffineTransform::scale(2, 2).concat(cg::AffineTransform::translation(10, 0));
 #include <cmath>
 #include <limits>
 #include <string>

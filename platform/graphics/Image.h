@@ -5,6 +5,8 @@
 // in points is the shown one, and drawing honours it; pixelAt, pngData and jpegData keep the
 // stored pixels). Bad input from a file or the network gives nullptr, never a crash.
 //
+// Any thread: an image does not change once made, and the cache of named images is locked.
+//
 //   auto icon = cg::Image::named("KVXNavDelStockTrade");  // also @2x / @3x, ".png" added
 //   if (!icon) return;                                    // nullptr when the bundle has none
 //   auto bubble = icon->resizableImage(cg::EdgeInsets(10, 10, 10, 10));  // the caps keep their size

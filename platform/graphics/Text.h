@@ -4,6 +4,18 @@
 // text, and shrink-to-fit. Results depend only on the installed fonts. The measuring
 // functions answer plain texts in one font from cached glyph advances without a layout
 // (TextMeasure.h), to the same pango unit.
+//
+// Any thread: pango contexts and caches are per thread; a TextLayout or AttributedString is
+// used by one thread at a time.
+//
+//   cg::Font f = cg::Font::systemFont(14);
+//   cg::Size one = cg::sizeWithFont("浦发银行", f);
+//   cg::TextLayout news("沪指午后翻红，券商板块领涨", f);
+//   news.setWidth(120);
+//   news.setMaxLines(2);
+//   news.setLineBreakMode(cg::LineBreakMode::TruncateTail);
+//   bool cut = news.isTruncated();
+//   news.draw(ctx, cg::Point(15, 10), cg::Color::black());
 #include <any>
 #include <map>
 #include <memory>

@@ -6,6 +6,14 @@
 // character outside the plain set, attributes other than the font and colours, a line
 // ending where kerning or an overhanging space decides, a word wider than the line, a
 // truncated last line) the functions answer nullopt and the caller lays the text out.
+//
+// Any thread: the caches are per thread.
+//
+//   cg::detail::QuickRequest box;
+//   box.width = 120;
+//   auto r = cg::detail::quickMeasure("600000 浦发银行", cg::Font::systemFont(14), box);
+//   if (!r) return layOut();  // the caller lays the text out with a TextLayout instead
+//   cg::Size s = r->size;
 #include <optional>
 #include <string_view>
 #include <vector>

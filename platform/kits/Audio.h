@@ -5,6 +5,17 @@
 // until it is stopped or a test finishes it, and such a file to its end; the microphone
 // permission is answered by a test, or by the answer the program gives for its user. Every
 // report comes on the main queue.
+//
+// Main thread for the session, recorders and players (their timers are on the dispatch clock);
+// the test settings are kept under a lock. Delegates are held weakly.
+//
+//   auto& session = kits::AudioSession::sharedInstance();
+//   session.requestRecordPermission([](bool granted) { if (!granted) showMicHint(); });
+//   std::string why;
+//   auto rec = kits::AudioRecorder::create(voicePath, {}, &why);  // nullptr with why
+//   rec->setDelegate(chat);  // told on the main queue when the file is written
+//   rec->record();
+//   rec->stop();
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -3,6 +3,10 @@
 // link handlers talk to). There is no such app on this platform: registration is recorded,
 // links offered to a kit are recorded and declined, and the kit reports the app as not
 // installed. Main queue only.
+//
+//   auto& kit = kits::ChatKit::shared(kits::ChatKit::Which::WeChat);
+//   kit.registerApp("wx0123456789");
+//   if (!kit.isAppInstalled()) hideShareButton();  // always, here
 #include <string>
 #include <vector>
 

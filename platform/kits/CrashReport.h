@@ -2,6 +2,8 @@
 // Stand-in of the crash and usage reporting kit. There is no reporting service behind it:
 // starting records the modules asked for, so the launch can be checked, and nothing is
 // collected or sent. Main queue only.
+//
+//   kits::CrashReporter::shared().startWithModules({"crashReporter"});
 #include <string>
 #include <vector>
 

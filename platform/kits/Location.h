@@ -5,6 +5,18 @@
 // draws a plain street grid with a pin for each annotation inside the region (the selected
 // one with its title) and a blue dot at the user's position while it is shown. Reports
 // come on the main queue.
+//
+// Managers and geocoders are used on the main thread and hold their delegates weakly; the
+// shared test state is kept under a lock.
+//
+//   auto where = kits::LocationManager::create();
+//   where->setDelegate(map);  // positions and errors on the main queue
+//   where->requestWhenInUseAuthorization();
+//   where->startUpdatingLocation();
+//   kits::Geocoder geo;
+//   geo.reverseGeocodeLocation({31.23, 121.47}, [](const auto& places, const auto& error) {
+//     if (!error && !places.empty()) showCity(places[0].locality.value_or(""));
+//   });
 #include <cstdint>
 #include <functional>
 #include <memory>

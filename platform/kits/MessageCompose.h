@@ -4,6 +4,8 @@
 // but the device reports that it cannot send text, and a send ends as failed. Tests may say
 // that the composer is missing or that the device can send.
 //
+// Main thread only; the presenter holds the composer, the composer its finish handler.
+//
 //   if (!kits::MessageComposeViewController::isAvailable()) ...            // the platform lacks it
 //   else if (!kits::MessageComposeViewController::canSendText()) ...       // no text service
 //   auto c = std::make_shared<kits::MessageComposeViewController>();

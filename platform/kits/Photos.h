@@ -2,6 +2,16 @@
 // The photo library and media assets the messaging helpers read. The desktop has no photo
 // library and no video toolkit: assets are what tests (or the demo) put in, an export
 // copies the file unchanged under its new name, and frames are images given by tests.
+//
+// Any thread: the library and test state are kept under a lock; an export calls back on a
+// background queue (hop to the main queue before touching a screen).
+//
+//   kits::AssetError err{};
+//   auto bytes = kits::PhotoLibrary::assetForURL("assets-library://asset/IMG_0001.JPG", &err);
+//   kits::MediaAsset::exportAsynchronously(movie, out, "AVAssetExportPresetMediumQuality",
+//       "public.mpeg-4", true, [](kits::ExportStatus s, const std::string&) {
+//         gcd::async(gcd::mainQueue(), [s] { onExported(s); });
+//       });
 #include <cstdint>
 #include <functional>
 #include <memory>

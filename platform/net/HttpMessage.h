@@ -3,6 +3,16 @@
 // as they arrive from the socket) and a response writer. The parser never reads past the
 // bytes it is given, stops at the first error and reports it; it consumes exactly one
 // request, so bytes of a pipelined next request are left to the caller.
+//
+// A parser or response belongs to one connection and is used by one thread at a time.
+//
+//   net::HttpRequestParser parser;
+//   size_t used = parser.feed(received);  // the rest of received is the next request's
+//   if (parser.failed()) return reply(net::HttpResponse(net::httpStatusForError(parser.error())));
+//   if (!parser.complete()) return;       // feed more when it arrives
+//   net::HttpRequest req = parser.take();
+//   net::HttpResponse ok(200);
+//   ok.headers.set("Content-Type", "application/json");
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -10,6 +10,8 @@
 // Names that resolve to this machine through DNS ("127.0.0.1.nip.example") are not seen
 // here: the local servers take only requests whose Host is their own name.
 //
+// No state: any thread.
+//
 //   if (net::namesLocalHost("http://0x7f000001:8080/")) refuse();
 #include <optional>
 #include <string>

@@ -1,6 +1,11 @@
 #pragma once
 // The system's proxy settings, as the phone platform reports them. On this system they
 // come from the environment ("http_proxy", then "HTTP_PROXY"); tests replace them.
+//
+// Any thread: the tests' replacement is kept under a lock.
+//
+//   auto proxy = net::copySystemProxySettings();
+//   bool viaProxy = proxy && proxy->httpEnable.value_or(0) > 0;  // then httpProxy:httpPort
 #include <cstdint>
 #include <optional>
 #include <string>

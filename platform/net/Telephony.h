@@ -2,6 +2,11 @@
 // Telephony facts of the phone platform: the subscriber's cellular provider and the
 // radio technology of the data connection. A desktop has neither, so by default there
 // is "no carrier" and no radio technology; tests and the demo configure them.
+//
+// Any thread: the facts are kept under a lock.
+//
+//   auto carrier = net::subscriberCellularProvider();  // nullopt: no carrier
+//   int gen = net::radioGenerationStatus(net::currentRadioAccessTechnology());  // 5 for LTE
 #include <optional>
 #include <string>
 

@@ -4,6 +4,13 @@
 // accepts there, a program lookup, and fork-and-exec with the argument list built before
 // the fork (the child of a threaded program may only exec). A spawned child gets SIGTERM
 // when the test program ends, however it ends.
+//
+// Any thread of the test program.
+//
+//   uint16_t port = net::testing::freeLoopbackPort();
+//   pid_t pid = net::testing::spawnProgram({"mosquitto", "-p", std::to_string(port)});
+//   ASSERT_TRUE(net::testing::waitForLoopbackPort(port, 10000, &pid));
+//   net::testing::stopProgram(pid);
 #include <sys/types.h>
 
 #include <cstdint>

@@ -2,6 +2,11 @@
 // Small loopback servers for the network tests, on plain blocking sockets and threads so
 // that they share nothing with the code under test. Each accepted connection runs the
 // handler on a thread of its own; the destructor shuts every connection down and joins.
+//
+// A server is made and destroyed by the test thread; its handlers run on their own threads.
+//
+//   net::testing::LoopbackServer echo(net::testing::echoHandler);
+//   client->connectToHost("127.0.0.1", echo.port(), 10);  // each connection gets a thread
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,5 +1,11 @@
 #pragma once
 // Internal to the security folder: one-time OpenSSL set-up shared by the ciphers and keys.
+//
+// Any thread: the providers load once (std::call_once); the error queue cleared is this
+// thread's.
+//
+//   if (!sec::detail::ensureProviders()) return sec::errSecUnimplemented;  // single DES only
+//   sec::detail::clearOpenSslErrors();
 #include <openssl/evp.h>
 
 namespace sec::detail {

@@ -1,6 +1,17 @@
 #pragma once
 // X.509 certificates, PKCS#12 import and trust evaluation of the platform's security
 // services, on libcrypto.
+//
+// Any thread: copies of a certificate share it read-only; a Trust is used by one thread at
+// a time.
+//
+//   auto leaf = sec::Certificate::fromPem(serverPem);
+//   auto anchor = sec::Certificate::fromPem(bundledCaPem);
+//   if (!leaf || !anchor) return false;
+//   sec::Trust trust({*leaf}, sec::TrustPolicy::SSL, "quote.example.com");
+//   trust.setAnchorCertificates({*anchor});  // only the app's own root is trusted
+//   sec::TrustResult verdict{};
+//   bool ok = trust.evaluate(&verdict) == sec::errSecSuccess && sec::trustResultAccepts(verdict);
 #include <openssl/types.h>
 
 #include <cstdint>

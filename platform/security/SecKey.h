@@ -1,5 +1,13 @@
 #pragma once
 // RSA keys and the raw PKCS#1 operations of the platform's key services, on libcrypto.
+//
+// Any thread: copies share the key read-only, and each operation makes its own context.
+//
+//   auto key = sec::Key::fromPublicPem(bundledPem);
+//   if (!key) return fail("bad key");
+//   sec::Bytes secret = passwordBytes(), sealed;
+//   sec::OSStatus st = sec::keyEncrypt(*key, sec::RsaPadding::PKCS1, secret.data(), secret.size(), &sealed);
+//   // errSecParam when secret is longer than key->blockSize() - 11
 #include <openssl/types.h>
 
 #include <cstddef>

@@ -1,5 +1,10 @@
 #pragma once
 // Status numbers of the platform's security services, as callers compare them.
+//
+// Constants only.
+//
+//   if (st == sec::errSecItemNotFound) return std::nullopt;  // nothing stored yet
+//   if (st != sec::errSecSuccess) return fail(st);
 #include <cstdint>
 
 namespace sec {

@@ -1,5 +1,9 @@
 #pragma once
 // Test helper: hexadecimal text to bytes (white space ignored).
+//
+// No state: any thread.
+//
+//   auto key = sec::testhex::fromHex("0123 4567 89ab cdef");  // 8 bytes
 #include <cctype>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,10 @@
 #pragma once
 // Tiny image files built in memory for tests that load pictures.
+//
+// No state: any thread.
+//
+//   auto gif = kvx::testing::makeGif(2, 2, {{0, 1, 2, 3}, {3, 2, 1, 0}}, {10, 10});
+//   auto img = cg::Image::fromData(gif);  // two frames of 0.1 s
 #include <cstddef>
 #include <cstdint>
 #include <vector>

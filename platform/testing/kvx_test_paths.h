@@ -5,6 +5,10 @@
 // hits the compiler cache. The build gives each test program its folder (relative to the
 // source root) as kTestFolder in a generated source, not as a macro, so every test file
 // compiles with the same flags and can share one precompiled header.
+//
+// No state after start-up: any thread.
+//
+//   std::string page = KVX_TEST_DATA_DIR + "/news_list.json";  // <folder>/testdata/...
 #include <string>
 
 namespace kvx::testing {

@@ -2,6 +2,12 @@
 // Waiting on the main queue instead of the wall clock: what a test does often puts a block
 // on the main queue (an answer's completion, a redraw); a check that it changed something, or
 // nothing, waits until those blocks have run, never for a fixed time.
+//
+// Main (test) thread only.
+//
+//   screen->refresh();
+//   ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+//   EXPECT_EQ(table->numberOfRowsInSection(0), 0);  // nothing arrived, and nothing was pending
 #include <atomic>
 #include <chrono>
 #include <memory>

@@ -2,6 +2,12 @@
 // Test support shared by every test program: each test starts with a fresh app home
 // (KVX_APP_HOME points at a new temporary folder, removed afterwards) and with every
 // registered singleton reset.
+//
+// Hooks are registered while statics are initialised; the rest is called on the test thread.
+//
+//   [[maybe_unused]] const bool kCacheReset =
+//       kvx::testing::registerReset("image cache", [] { ImageCache::shared().clear(); });
+//   auto db = kvx::testing::appHome() / "Documents" / "user.db";  // gone after the test
 #include <filesystem>
 #include <functional>
 #include <string>

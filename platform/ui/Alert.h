@@ -2,6 +2,15 @@
 // Alerts and action sheets: the older alert view and action sheet with their delegates,
 // and the alert controller with actions and text fields. Each shows its buttons as real
 // buttons in a window above the others, so a test finds a button by its title and taps it.
+//
+// Main thread only. A shown alert or sheet keeps itself until dismissed; delegates are held
+// weakly, an alert controller's actions strongly.
+//
+//   auto alert = std::make_shared<ui::AlertView>("提示", "确定撤单吗?", screen, "取消",
+//                                                std::vector<std::string>{"确定"});
+//   alert->show();  // screen->clickedButtonAtIndex(*alert, 1) on 确定
+//   auto ac = ui::AlertController::alertControllerWithTitle("提示", "网络不可用", ui::AlertControllerStyle::Alert);
+//   ac->addAction(ui::AlertAction::actionWithTitle("好", ui::AlertActionStyle::Cancel));
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,6 +1,12 @@
 #pragma once
 // The tool bar with bar button items (fixed and flexible spaces, custom views) and the
 // search bar with its delegate.
+//
+// Main thread only; the search bar's delegate is held weakly.
+//
+//   auto search = std::make_shared<ui::SearchBar>();
+//   search->setPlaceholder("代码/简拼");
+//   search->setDelegate(screen);  // textDidChange(bar, text) on every edit
 #include <memory>
 #include <optional>
 #include <string>

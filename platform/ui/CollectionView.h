@@ -2,6 +2,14 @@
 // The collection view with a flow layout (item size, spacing, section insets, header and
 // footer sizes per section); cells, headers and footers by reuse identifier for the visible
 // items only, reloads and updates checked against the data source, selection by tap.
+//
+// Main thread only; the data source and delegate are held weakly, the factories strongly.
+//
+//   ui::CollectionViewFlowLayout grid;
+//   grid.itemSize = cg::Size(80, 80);
+//   auto icons = std::make_shared<ui::CollectionView>(cg::Rect(0, 0, 320, 200), grid);
+//   icons->registerClass("icon", [] { return std::make_shared<ui::CollectionViewCell>(); });
+//   icons->setDataSource(menu);  // menu dequeues "icon" in cellForItemAtIndexPath
 #include <functional>
 #include <map>
 #include <memory>

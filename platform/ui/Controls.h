@@ -2,6 +2,16 @@
 // Controls: the control base with target-actions per control event and touch tracking,
 // label, button, image view, switch, slider, segmented control, page control, activity
 // indicator and progress view.
+//
+// Main thread only. A control holds its actions: capture the screen weakly in them.
+//
+//   auto ok = ui::Button::buttonWithType(ui::ButtonType::Custom);
+//   ok->setTitle("确定", ui::ControlStateNormal);
+//   ok->addTarget(this, [weak = weak_from_this()](ui::Control&, const ui::Event*) {
+//     if (auto self = weak.lock()) self->confirm();
+//   }, ui::ControlEventTouchUpInside);
+//   auto title = std::make_shared<ui::Label>(cg::Rect(0, 0, 200, 20));
+//   title->setText("委托买入");
 #include <functional>
 #include <map>
 #include <memory>

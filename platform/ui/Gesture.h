@@ -3,6 +3,15 @@
 // dispatch clock), pan, swipe and pinch, with their states, delegate hooks, simultaneous
 // recognition and failure requirements. The window offers every touch to the
 // recognisers of the touched view and its ancestors before the view sees it.
+//
+// Main thread only; timers are on the dispatch clock. The view owns its recognisers, a
+// recogniser its actions (capture the view weakly); the delegate is held weakly.
+//
+//   auto tap = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& g) {
+//     if (g.state() == ui::GestureRecognized) openDetail();
+//   });
+//   tap->numberOfTapsRequired = 2;
+//   row->addGestureRecognizer(tap);
 #include <functional>
 #include <memory>
 #include <vector>

@@ -4,6 +4,20 @@
 // z position, cached content drawn by a delegate or by drawInContext, and shape, text and
 // gradient layers. Animations attach to layers by key; rendering reads presentation values
 // on the dispatch clock, hit testing and geometry read the model.
+//
+// Main thread only, with the views above. A layer owns its sublayers, mask and animations;
+// its superlayer and delegate (the view) are not owned.
+//
+//   auto ring = ui::ShapeLayer::layer();
+//   cg::Path p;
+//   p.addEllipse(cg::Rect(0, 0, 40, 40));
+//   ring->path = p;
+//   ring->strokeColor = cg::Color::red();
+//   view->layer()->addSublayer(ring);
+//   auto fade = std::make_shared<ui::BasicAnimation>("opacity");
+//   fade->fromValue = 1.0;
+//   fade->toValue = 0.0;
+//   ring->addAnimation(fade, "fade");
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,6 +1,11 @@
 #pragma once
 // The general pasteboard, the edit menu (copy, paste and custom items over a target
 // rectangle) and URL opening, which is recorded and reported rather than carried out.
+//
+// Main thread only (nothing here locks); the menu's target is held weakly.
+//
+//   ui::Pasteboard::generalPasteboard().setString("600000");
+//   bool dialled = ui::URLOpener::shared().openURL("tel:95555");  // recorded, not dialled
 #include <functional>
 #include <memory>
 #include <optional>

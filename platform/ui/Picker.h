@@ -4,6 +4,14 @@
 // turns: a drag moves a column's rows, a flick carries on and slows on the dispatch
 // clock, a tap on a row above or below the band turns it there; a column comes to rest on
 // a row and only then is the new value reported.
+//
+// Main thread only; the data source and delegate are held weakly, and a wheel's motion stops
+// with its picker.
+//
+//   auto picker = std::make_shared<ui::PickerView>();
+//   picker->setDataSource(choices);      // a ui::PickerViewDataSource the screen owns
+//   picker->setPickerDelegate(choices);  // didSelectRow once a wheel settles
+//   picker->selectRow(2, 0);
 #include <functional>
 #include <memory>
 #include <optional>

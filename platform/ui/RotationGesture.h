@@ -4,6 +4,8 @@
 // clockwise positive on the screen) until a finger lifts. The handler may set the rotation
 // back to 0 to read the turn step by step.
 //
+// Main thread only; the view owns the recogniser, the recogniser its action.
+//
 //   auto turn = std::make_shared<ui::RotationGestureRecognizer>([](ui::GestureRecognizer& g) {
 //     auto& r = static_cast<ui::RotationGestureRecognizer&>(g);
 //     view->setTransform(view->transform().rotated(r.rotation()));

@@ -2,6 +2,14 @@
 // The scroll view: content size, offset (set at once or animated), insets, paging,
 // bounces, directional lock, zoom, and its delegate callbacks. Drags come from its pan
 // recogniser; deceleration, paging and animated offsets run on the dispatch clock.
+//
+// Main thread only; the delegate is held weakly, the observers strongly (capture weakly in
+// them). Animated offsets and deceleration are driven by the test clock in tests.
+//
+//   auto scroll = std::make_shared<ui::ScrollView>(cg::Rect(0, 0, 320, 480));
+//   scroll->setContentSize(cg::Size(320, 1200));
+//   scroll->setDelegate(screen);  // a ui::ScrollViewDelegate the screen owns
+//   scroll->setContentOffset(cg::Point(0, 300), true);
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -6,6 +6,9 @@
 // centre while a side is open closes it. Slides run as view animations of kSlideDuration,
 // so they finish on the dispatch clock.
 //
+// Main thread only; the container owns the centre and side controllers, its delegate is held
+// weakly.
+//
 //   auto menu = std::make_shared<ui::SideMenuContainer>(tabBar, leftPanel, nullptr);
 //   ui::setRootViewController(*window, menu);
 //   menu->openSide(ui::SideMenuSide::Left, true);

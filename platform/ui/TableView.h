@@ -3,6 +3,21 @@
 // by reuse identifier (only the visible rows have cells), header and footer views,
 // selection, reloads and batch updates checked against the data source, editing with
 // delete and reorder, swipe actions, section index titles.
+//
+// Main thread only. The data source and delegate are held weakly: the screen that owns the
+// table keeps them. Cells a row no longer shows wait for the next dequeue of their identifier.
+//
+//   struct Rows : ui::TableViewDataSource {
+//     int64_t numberOfRowsInSection(ui::TableView&, int64_t) override { return 3; }
+//     ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+//       auto cell = t.dequeueReusableCellWithIdentifier("row", ip);
+//       cell->textLabel()->setText("第" + std::to_string(ip.row + 1) + "行");
+//       return cell;
+//     }
+//   };
+//   auto rows = std::make_shared<Rows>();  // kept by the screen
+//   table->registerClass<ui::TableViewCell>("row");
+//   table->setDataSource(rows);  // reloads
 #include <functional>
 #include <map>
 #include <memory>

@@ -2,6 +2,14 @@
 // The test driver: finds views by tag, class or text; taps, long presses, double taps,
 // swipes, pans, pinches and types into views or at points, with touches whose times come
 // from the dispatch clock; advances the test clock; renders the screen to PNG.
+//
+// Main (test) thread only.
+//
+//   ui::TestDriver driver;
+//   driver.tap(driver.findByText("交易"));
+//   driver.type(driver.findByTag(1001), "600000");
+//   driver.advance(0.35);  // the push animation, on the test clock
+//   if (auto png = kvx::testing::pngPath("trade-entry")) driver.writeScreenPNG(*png);
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,5 +1,14 @@
 #pragma once
 // Shared by the tests of this folder: resets and a key window with the test clock.
+//
+// On the test thread; a Screen puts the test clock in place while it lives.
+//
+//   uitest::Screen s;  // a key window of the screen's size, on the test clock
+//   auto b = std::make_shared<ui::Button>(cg::Rect(20, 100, 80, 40));
+//   int taps = 0;
+//   b->addTarget(nullptr, [&](ui::Control&, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+//   s.window->addSubview(b);
+//   s.driver.tap(b.get());  // taps == 1
 #include <gtest/gtest.h>
 
 #include <cmath>

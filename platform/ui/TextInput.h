@@ -2,6 +2,14 @@
 // Text field and text view: text, placeholder, font, alignment, keyboard type, secure
 // entry, clear button, side views, the delegate's should-change check on every edit
 // (max lengths are built on it), begin/end editing, return, and custom input views.
+//
+// Main thread only; delegates are held weakly, input and accessory views strongly.
+//
+//   auto price = std::make_shared<ui::TextField>(cg::Rect(0, 0, 200, 36));
+//   price->setPlaceholder("委托价格");
+//   price->keyboardType = ui::KeyboardType::DecimalPad;
+//   price->setDelegate(form);  // textFieldShouldChangeCharacters vets every edit
+//   price->becomeFirstResponder();
 #include <memory>
 #include <optional>
 #include <string>

@@ -4,6 +4,8 @@
 // desktop host has no permission prompt, so badge, sound and alert are allowed until a
 // test or the host says otherwise; Application::resetForTests brings that default back.
 // Kept out of Window.h, which every test's precompiled header includes. Any thread.
+//
+//   if (ui::currentUserNotificationTypes() == 0) showPushOffHint();
 #include <cstdint>
 
 namespace ui {

@@ -2,6 +2,16 @@
 // The view tree: frame, bounds, centre and transform over a layer, subviews, tags, the
 // layout and display passes, point conversion, hit testing, touches and the responder
 // chain, and the view animation blocks on the dispatch clock.
+//
+// Main thread only (nothing here locks); the display pass runs on the main queue. A view owns
+// its subviews and gesture recognisers; its superview and controller are not owned.
+//
+//   auto box = ui::View::make(cg::Rect(0, 0, 320, 44));
+//   box->setBackgroundColor(cg::Color::white());
+//   auto line = ui::View::make(cg::Rect(0, 43, 320, 1));
+//   line->setTag(7);
+//   box->addSubview(line);  // box->viewWithTag(7) == line.get()
+//   ui::View::animate(0.25, [&] { line->setAlpha(0); });
 #include <cstdint>
 #include <functional>
 #include <memory>

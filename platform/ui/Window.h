@@ -2,6 +2,13 @@
 // Windows, the screen and the application object: the key window, window levels, the
 // status bar, the icon badge, touch delivery (gesture recognisers first, then the
 // hit-tested view), the first responder and the keyboard with its notifications.
+//
+// Main thread only. The application lists its windows weakly: the host (or the test) keeps
+// the window; the window owns its root view.
+//
+//   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+//   window->makeKeyAndVisible();
+//   ui::Application::shared().setApplicationIconBadgeNumber(3);
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,6 +1,16 @@
 #pragma once
 // The engine's side of a web view: one offscreen WebKitGTK view, its settings and user
 // content. Private to this folder; nothing of GTK shows here.
+//
+// Main thread only (GTK and the engine's GLib context live there), completions too. The web
+// view owns its page; the page refers back to it without owning it.
+//
+//   if (!web::WebView::Page::start()) return;  // no display: the headless page serves instead
+//   auto page = std::make_unique<web::WebView::Page>(*this);
+//   page->load(web::URLRequest("http://127.0.0.1:8080/home.html"), std::nullopt, userAgent());
+//   page->evaluate("document.title", [this](const auto& value, const auto&) {
+//     if (value) onTitle(value->stringValue());
+//   });
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,6 +2,14 @@
 // A loopback HTTP server of test pages for the web view's tests and benchmarks: pages by
 // path, each request kept (path, user agent, cookies, its head); a page can be held back until the
 // test releases it, so a load stays in flight without any timing.
+//
+// Any thread: the pages and the requests seen are kept under a lock; requests are answered
+// on the server's own threads.
+//
+//   web::testing::PageServer pages;
+//   pages.page("/news.html", "<html><body>要闻</body></html>");
+//   pages.holdBack("/slow.html");  // stays in flight until pages.release()
+//   view->loadRequest(web::URLRequest(pages.url("/news.html")));
 #include <sys/socket.h>
 
 #include <condition_variable>

@@ -2,6 +2,15 @@
 // The XML element tree of the XMPP layer: names, attributes, namespaces declared on an
 // element and inherited by its children, child elements and text. Parsing runs on
 // libxml2's push parser so a stream can be fed in pieces as bytes arrive.
+//
+// An element tree and a stream parser are used by one thread at a time (the stream's queue).
+// A parent owns its children; a child refers to its parent weakly.
+//
+//   auto msg = xmpp::XMLElement::elementWithName("message", "jabber:client");
+//   msg->addAttribute("to", "10086@im.kvx/phone");
+//   msg->addChild(xmpp::XMLElement::elementWithName("body", {}, "你好"));
+//   std::string wire = msg->XMLString();
+//   auto back = xmpp::XMLElement::parse(wire);  // nullptr for malformed text
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -1,6 +1,12 @@
 #pragma once
 // XMPP addresses: node@domain/resource, each part prepared with its stringprep profile
 // (nodeprep, nameprep, resourceprep) so that equal addresses compare equal as text.
+//
+// Plain values: any thread.
+//
+//   auto jid = xmpp::XMPPJID::jidWithString("Zhang@IM.kvx/phone");  // nullopt when invalid
+//   std::string bare = jid->bare();  // "zhang@im.kvx"
+//   auto other = jid->jidWithNewResource("pad");
 #include <optional>
 #include <string>
 #include <string_view>

@@ -7,6 +7,8 @@
 //
 // Nothing here logs: every payload carries a password or a proof of one.
 //
+// The functions keep no state (any thread); a SCRAM client is used by one thread at a time.
+//
 //   auto m = xmpp::chooseAuthMechanism(offer, {.secure = socketIsSecure});
 //   if (m == xmpp::AuthMechanism::Plain) send(base64(plainPayload(user, pass, loginType)));
 #include <cstdint>

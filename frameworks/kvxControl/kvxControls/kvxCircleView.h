@@ -2,6 +2,12 @@
 // The frame of a ring chart driven by a data source: geometry, label settings, selection and
 // an inner view meant to carry one layer per slice (its label the first sublayer). Reloading
 // reads the data source and totals the values; no slice is drawn here.
+//
+// Main thread only; the data source and delegate are held weakly.
+//
+//   auto ring = std::make_shared<kvxCircleView>(cg::Rect(0, 0, 200, 200), cg::Point(100, 100), 80);
+//   ring->kvxDataSource = slices;  // an ns::Object that is a kvxCircleViewDataSource
+//   ring->reloadData();            // ring->total is the sum of the slices
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -2,6 +2,12 @@
 // The store behind the theme colours and fonts: the dark and the white theme dictionaries
 // ("kvxColorFontFileBlack", "kvxColorFontFileWhite", read once per process) and a colour
 // cache per scheme. Scheme arguments: 0 dark, 1 white, anything else (-1) the current theme.
+//
+// The instance is made under a lock (any thread); the colour caches are not locked, so the
+// colour calls are main thread only.
+//
+//   cg::Color bg = kvxColorFontManager::kvxColorWithKey("kvxViewBGColorTitle_Trend", "34,35,36", "35,38,52");
+//   ns::Value raw = kvxColorFontManager::kvxValueForKey("kvxTextColorNormal", 1);  // the white theme's
 #include <map>
 #include <memory>
 #include <optional>

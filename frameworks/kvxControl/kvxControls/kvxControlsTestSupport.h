@@ -1,6 +1,12 @@
 #pragma once
 // Shared by the tests of this folder: a test bundle with the theme files and settings the
 // test writes, colour checks, and a key window on the test clock.
+//
+// On the test thread.
+//
+//   kvxtest::Bundle bundle;
+//   bundle.plist("kvxSystermSetting", ns::Dictionary{{"kvxServerTest", 1}});  // kvx.bundle/plist/
+//   EXPECT_TRUE(kvxtest::sameRGB(label->textColor(), 51, 51, 51));  // within 0.01 a component
 #include <gtest/gtest.h>
 
 #include <cmath>

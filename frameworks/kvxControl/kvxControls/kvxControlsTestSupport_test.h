@@ -1,6 +1,15 @@
 #pragma once
 // Shared by the tests of this folder: a key window on the test clock, and an owner that
 // records every report the controls send, in order.
+//
+// On the test thread.
+//
+//   uitest::Screen s;
+//   auto owner = std::make_shared<kvxtest::Recorder>();
+//   auto b = kvxUIButton::initWithProperty("title=确定|checkdata=1");
+//   b->setKvxdelegate(owner);
+//   s.window->addSubview(b);
+//   s.driver.tap(b->valuebtn.get());  // owner->log: {"check", "click"}
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -2,6 +2,16 @@
 // What a report grid tells its owner and what its areas tell the grid. Every operation is
 // optional: the defaults answer that they are not implemented (false or nullopt). The areas
 // pass nullptr as the grid.
+//
+// Called on the main thread; a grid holds its delegate weakly.
+//
+//   class Ranking : public kvxGridViewDelegate {
+//     bool kvxGridView_didSelectRowAtIndex(KVXUIReportGridView*, int64_t row, int64_t clicks,
+//                                          const KVXGridRow*) override {
+//       if (clicks == 1) openDetail(row);
+//       return true;
+//     }
+//   };
 #include <cstdint>
 #include <optional>
 

@@ -1,6 +1,12 @@
 #pragma once
 // A row of radio buttons built from check boxes: choosing one unchecks the others and tells
 // the owner which index was chosen.
+//
+// Main thread only; the owner (kvxDelegate) is held weakly.
+//
+//   auto kind = std::make_shared<kvxGroupRadioView>(cg::Rect(0, 0, 300, 30),
+//       std::vector<std::string>{"限价|r.png", "市价"}, kvxNamedImage("kvx_trade_hold_radio_sel"), 0);
+//   kind->kvxDelegate = form;  // told kvxGroupRadioView_selectAtIndex(kind, index, state)
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -2,6 +2,12 @@
 // A short random code drawn as a distorted picture (scattered coloured characters crossed by
 // dashed noise lines) that the user types back. A new code is made at every drawing, so the
 // code always matches the picture; a tap draws a new one.
+//
+// Main thread only.
+//
+//   auto code = kvxIdentifyCodeView::initWithFrame(cg::Rect(20, 100, 100, 40), 4, true);  // 4 digits
+//   form->addSubview(code);
+//   if (!code->isValid(typed)) showError("验证码错误");  // case is ignored
 #include <cstdint>
 #include <optional>
 #include <string>

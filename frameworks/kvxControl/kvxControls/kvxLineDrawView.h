@@ -2,6 +2,14 @@
 // A transparent overlay on which the user draws straight lines with a finger, laid over a
 // chart while its line tool is on. Each touch gives one segment from where the finger went
 // down to where it is now; segments stay until cleared.
+//
+// Main thread only.
+//
+//   auto pen = std::make_shared<kvxLineDrawView>();
+//   pen->setFrame(chart->bounds());
+//   pen->setLineColor(cg::Color::rgb255(255, 200, 0));
+//   chart->addSubview(pen);  // each touch draws a segment
+//   pen->clearAllLines();
 #include <array>
 #include <memory>
 #include <optional>

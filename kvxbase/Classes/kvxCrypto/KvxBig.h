@@ -6,6 +6,15 @@
 // failure of a computation survives to its end and the caller judges by results.
 // Outputs may be the same object as inputs unless an operation says otherwise.
 // Nothing is locked: one computation at a time.
+//
+//   kvxBigInitInstance(20, 0);  // 20 words of full 32-bit digits
+//   kvxBigSetIOBase(16);
+//   KvxBig* x = kvxBigNew(0);
+//   kvxBigFromText(x, "FFFFFFFF00000001");
+//   kvxBigMultiplyInt(x, 3, x);
+//   bool ok = kvxBigErrorCode() == 0;  // the first failure stays stored
+//   kvxBigFree(x);
+//   kvxBigCloseInstance();
 #include <cstddef>
 #include <cstdint>
 

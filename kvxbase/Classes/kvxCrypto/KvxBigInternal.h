@@ -1,5 +1,11 @@
 #pragma once
 // Helpers shared by the big-number, Montgomery and curve code; not for other callers.
+//
+// Over the one arithmetic instance (KvxBig.h): nothing is locked, one computation at a time.
+//
+//   KvxBigInstance* m = kvxbig::live();  // null once an error is stored: return at once
+//   if (!m || !kvxbig::room(m, z, kvxbig::nlen(x) + 1)) return;
+//   if (kvxbig::isZero(x)) return kvxBigZero(z);
 #include "KvxBig.h"
 
 namespace kvxbig {

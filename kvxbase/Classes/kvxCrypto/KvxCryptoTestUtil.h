@@ -1,6 +1,13 @@
 #pragma once
 // Helpers shared by the tests of the SM2 arithmetic: hexadecimal text and byte strings, and
 // numbers of the current arithmetic instance.
+//
+// On the test thread, over the one arithmetic instance.
+//
+//   kvxtest::Numbers num;                      // frees what it made
+//   KvxBig* p = num(kvxSM2CurveHex[0]);        // with I/O base 16
+//   EXPECT_EQ(kvxtest::hex(p).substr(0, 8), "fffffffe");
+//   num.release();                             // before kvxBigCloseInstance()
 #include <cstdint>
 #include <cstdio>
 #include <string>

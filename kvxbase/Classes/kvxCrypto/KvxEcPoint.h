@@ -1,6 +1,17 @@
 #pragma once
 // Points of y^2 = x^3 + A x + B over the prime field of the instance's modulus, with the
 // operations the SM2 computations need. Coordinates are Montgomery residues.
+//
+// Over the one arithmetic instance (KvxBig.h) and one curve at a time: nothing is locked.
+//
+//   kvxEcInitCurve(a, b, p, kKvxEcProjective);  // numbers of the instance
+//   KvxEcPoint* G = kvxEcPointNew();
+//   if (kvxEcPointSet(gx, gy, 0, G) != 1) return;  // off the curve
+//   KvxEcPoint* R = kvxEcPointNew();
+//   kvxEcPointMultiply(k, G, R);
+//   kvxEcPointGet(R, x, y);  // affine coordinates
+//   kvxEcPointFree(R);
+//   kvxEcPointFree(G);
 #include <cstdint>
 
 #include "KvxBig.h"

@@ -2,6 +2,15 @@
 // Arithmetic modulo the odd modulus of the arithmetic instance, in Montgomery form
 // (a residue x*R mod n stands for x, R = 2^(32k) for a k-word modulus), with inverses,
 // the Jacobi symbol and square roots. Full 32-bit words only.
+//
+// Over the one arithmetic instance (KvxBig.h): nothing is locked, one computation at a time.
+//
+//   KvxBig* p = kvxBigNew(0);
+//   kvxBigFromText(p, kvxSM2CurveHex[0]);  // an instance with I/O base 16
+//   if (kvxMontPrepare(p) == 0) return;    // even or too small
+//   kvxMontToResidue(x, x);
+//   kvxMontMultiply(x, x, w);              // w = x^2 as a residue
+//   kvxMontReduce(w, w);                   // back to a plain number
 #include <cstdint>
 
 #include "KvxBig.h"

@@ -3,6 +3,8 @@
 // framework's key text, RSA through the bundle's certificate, gzip/zlib inflation; and the
 // protection of text values kept on the device.
 //
+// No state of its own: any thread (the key texts come from the settings stores, which lock).
+//
 //   std::string text = kvxbase64EncodedString(bytes);
 //   std::optional<ns::Data> back = kvxdataFromBase64String(text);  // nullopt: no base64 in it
 #include <optional>

@@ -1,5 +1,11 @@
 #pragma once
 // Byte-string helpers shared by the cipher tests.
+//
+// No state: any thread (hex() reports a bad text as a failure of the calling test).
+//
+//   auto key = kvxtest::hex("0123456789abcdeffedcba9876543210");
+//   auto plain = kvxtest::randomBytes(1000, 7);  // the same bytes for the same seed
+//   EXPECT_EQ(kvxtest::str(decrypt(encrypt(plain, key), key)), kvxtest::str(plain));
 #include <gtest/gtest.h>
 
 #include <cstdint>

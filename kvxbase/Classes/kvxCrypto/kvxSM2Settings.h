@@ -6,6 +6,8 @@
 // configuration: the keys below in "kvxCipherConfig.plist" of the main bundle (read on first
 // use), or kvxApplySM2Settings at start-up.
 //
+// Any thread: readers get a read-only snapshot; a change replaces it whole under a lock.
+//
 //   auto sm2 = kvxCurrentSM2Settings();
 //   if (sm2->sealingKey.size() != 16) ...  // cannot happen: a wrong shape is never set
 #include <memory>

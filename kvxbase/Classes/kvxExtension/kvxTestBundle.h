@@ -1,6 +1,12 @@
 #pragma once
 // Test support (header only): a main bundle made in the test's app home, with string tables
 // and property lists written by the test, and the caches of the resource functions reset.
+//
+// On the test thread; one bundle at a time (it sets KVX_BUNDLE_DIR for the process).
+//
+//   kvx::testing::TestBundle bundle;
+//   bundle.table("kvxappserver", "\"kvxserver_list\" = \"127.0.0.1:9001\";\n");
+//   bundle.write("kvx.bundle/plist/kvxMenu.plist", menuXml);
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

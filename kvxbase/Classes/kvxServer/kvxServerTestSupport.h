@@ -2,6 +2,13 @@
 // Test support of the local server tests: a raw loopback HTTP client on a blocking socket
 // (it shares nothing with the server's parser), a connection class that echoes what it was
 // given, and a fixture with the simulator as the channels' server.
+//
+// On the test thread; while the raw client waits for an answer it runs the main loop.
+//
+//   kvxservertest::RawClient c(port);
+//   c.send("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+//   auto r = c.readResponse();  // nullopt when the server closed or took too long
+//   EXPECT_EQ(r ? r->status : 0, 200);
 #include <gtest/gtest.h>
 #include <poll.h>
 

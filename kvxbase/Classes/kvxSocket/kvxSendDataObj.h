@@ -1,5 +1,13 @@
 #pragma once
 // The record a channel keeps for every request sent and not yet answered.
+//
+// The channel fills it before it keeps it, and reads it under its table lock afterwards; the
+// record itself is not locked.
+//
+//   auto obj = std::make_shared<kvxSendDataObj>();  // send time: now
+//   obj->setAction("43");
+//   obj->setFTimeOut(30);
+//   if (obj->bIsTimeOut()) answerTimeOut();  // after 30 s on the monotonic clock
 #include <string>
 
 #include "foundation/Value.h"

@@ -1,6 +1,13 @@
 #pragma once
 // The last frame a data socket sent with the resend flag, kept with its send tag so that it
 // can be written again after a reconnect; dropped once a write of that tag has completed.
+//
+// The bytes and tag never change (any thread may read them); the hand-over count is atomic;
+// the write count is kept by the owning socket alone.
+//
+//   auto kept = std::make_shared<kvxSendPackage>(frame, tag);  // type 17: resendable
+//   kept->setHandedOverAfterLosses(losses);
+//   if (kept->handedOverAfterLosses() != socket->lossCount()) kept->ReSendData(*socket);
 #include <atomic>
 #include <cstdint>
 #include <string>

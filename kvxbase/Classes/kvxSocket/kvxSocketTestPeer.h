@@ -2,6 +2,19 @@
 // Test peer of the data socket and simulator tests: a scripted loopback server on blocking
 // sockets with its own reading and writing of the frames (nothing shared with the client's
 // frame code), and a small channel that owns a data socket and routes answers to receivers.
+//
+// The peer's helpers run on the server's connection threads; a TestChannel's receivers are
+// called on the main queue (its list is locked).
+//
+//   net::testing::LoopbackServer peer([](int fd) {
+//     kvxtest::WireFrame f;
+//     kvxtest::Request2013 r;
+//     while (kvxtest::readFrame(fd, f) && kvxtest::parse2013(f.body, r)) {
+//       kvxtest::Bytes a = kvxtest::answer2013(r.action, r.reqno, "", {{"ErrorNo", "0"}});
+//       if (!net::testing::sendAll(fd, a.data(), a.size())) return;
+//     }
+//   });
+//   auto channel = kvxtest::TestChannel::make(1, "127.0.0.1", peer.port());
 #include <zlib.h>
 
 #include <atomic>
