@@ -5,7 +5,8 @@
 // Threads as for every table (JQIMDB); the message table's writers call the forms that
 // take an open connection inside their own block.
 // Example:
-//   JQIMDBManager::shareInstance()->msgRefDB()->insertMsgs(received);
+//   auto names = JQIMDBManager::shareInstance()->msgRefDB();
+//   names->insertMsgs(received);  // each sender's name and head image
 #include <optional>
 #include <string>
 
