@@ -2,6 +2,12 @@
 // A model whose fields are kept by name in one dictionary and read and written through
 // the typed data-row operations. Subclasses give themselves typed properties as fixed
 // keys, override className() and newInstance(), and register with the archiver.
+// Not locked: a model belongs to one thread at a time (hand it over, or copy() it).
+// Example:
+//   DynModel m;
+//   m.setString("600000", "code");
+//   m.setInt(1, "market");
+//   std::string code = m.getStringWithKey("code").value_or("");  // "600000"
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,11 @@
 // archived objects, and cache items (JQCacheVo) that expire when read after their
 // lifetime. Every write is flushed at once. A key is given when it is not empty by
 // JQStringHelper::isNotEmpty.
+// Any thread: the store under it is locked, and each call is one read or one write.
+// Example:
+//   JQCacheHelper::setItem("night", "theme_name");
+//   auto theme = JQCacheHelper::getItemWithKey("theme_name");  // "night"
+//   JQCacheHelper::removeItem("theme_name");
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,6 +1,13 @@
 #pragma once
 // A cached value with a lifetime: data, lifetime in seconds (0 or less: never expires) and
 // the moment it was cached.
+// A model like any other: one thread at a time. The cache keeps its own archived copy.
+// Example:
+//   auto vo = std::make_shared<JQCacheVo>();
+//   vo->setData("quote list");
+//   vo->setCacheTime(60);  // seconds
+//   vo->setBeginTime(jqNow());
+//   JQCacheHelper::setCustomItem(vo, "hq_list");
 #include "DynModel.h"
 
 class JQCacheVo : public DynModel {

@@ -2,6 +2,13 @@
 // The style-sheet layer the themes are built on: sheets of selector rules parsed from
 // files, a cache of parsed sheets per file and theme, and a registry of styled views
 // that applies the matching rules to each of them.
+// Threads: a sheet cache locks itself and may be shared; a parsed sheet is read-only once
+// shared (merge() only while it is still private); a JQCssDom is not locked and runs on the
+// main thread, as the theme manager uses it. The registry holds its views weakly.
+// Example:
+//   auto sheet = JQCssStyleSheet::parse(".title { color: #333333; font-size: 15; }");
+//   auto rules = sheet->rulesetFor(".title");  // color, font-size
+//   JQCssDom dom(sheet);
 #include <map>
 #include <memory>
 #include <mutex>

@@ -1,6 +1,11 @@
 #pragma once
 // Data utilities of the base library: texts and bytes in UTF-8 or GB 18030 (code 1),
 // NUL-terminated buffers, JSON, key=value strings and bits. Nothing throws.
+// Keeps no state: any thread.
+// Example:
+//   auto row = JQDataHelper::jsonToDictionary("{\"code\":\"600000\"}");
+//   std::string json = JQDataHelper::dictionaryToJson(row ? &*row : nullptr);
+//   auto gbk = JQDataHelper::stringToData(std::string("行情"), JQDataHelper::kGB18030);
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -2,6 +2,12 @@
 // Typed, never-failing access to a dictionary of dynamic values (a "data row"). Every
 // getter reads the stored value through its text form, so a number stored as text reads
 // as a number and a missing or foreign value reads as the getter's fixed default.
+// Free functions on the caller's dictionary: any thread, the caller guards the row.
+// Example:
+//   ns::Dictionary row{{"price", "12.50"}, {"market", 1}};
+//   double price = getDoubleWithKey(row, "price");  // 12.5
+//   setIntWithKey(row, 2, "market");
+//   bool none = JQDataRow::isEmpty(getObjectWithKey(row, "name"));  // true
 #include <cstdint>
 #include <optional>
 #include <string>

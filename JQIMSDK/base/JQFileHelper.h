@@ -1,6 +1,12 @@
 #pragma once
 // File utilities of the base library. A path is given when it is not empty by
 // JQStringHelper::isNotEmpty; failures are logged and reported only by the result.
+// Keeps no state: any thread; two writers of one file must order themselves.
+// Example:
+//   std::string path = JQFileHelper::documentFolder() + "/draft.txt";
+//   ns::Value text("hello");
+//   if (JQFileHelper::writeContent(&text, path, false))
+//     auto bytes = JQFileHelper::readContentOfFile(path);
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -4,6 +4,13 @@
 // turned grey or made of one colour. Images carry no orientation here, so the operations
 // that need one take it (the platform's numbers: up 0, down 1, left 2, right 3, then the
 // mirrored four).
+// Threads: imageByView and imageByCaptureScreen read views, so main thread only;
+// imageByUrl blocks until the fetch ends, so never on the main thread; the rest keep no
+// state and may be called from any thread.
+// Example:
+//   cg::ImagePtr icon = JQImageHelper::imageByName("chat_send");
+//   cg::ImagePtr small = JQImageHelper::imageByImage(icon, cg::Size(24, 24));
+//   cg::ImagePtr grey = JQImageHelper::grayImage(small);
 #include <cstdint>
 #include <memory>
 #include <optional>

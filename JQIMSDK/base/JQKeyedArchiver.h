@@ -3,6 +3,11 @@
 // list that records each object's class name with its encoded fields. Nulls, nested
 // dictionaries and archivable objects survive a round trip; classes are found again
 // through a small registry of factories by name.
+// Any thread: the class registry is locked; archiving itself keeps no state.
+// Example:
+//   ns::Dictionary fields{{"code", "600000"}, {"name", ns::Value()}};
+//   auto bytes = JQKeyedArchiver::archivedDataWithRootObject(fields);
+//   auto back = bytes ? JQKeyedArchiver::unarchiveObjectWithData(*bytes) : std::nullopt;
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,6 +1,11 @@
 #pragma once
 // Regular expressions in ICU syntax over UTF-8 texts; positions count UTF-16 units.
 // Nothing throws; a pattern that does not compile is reported as such.
+// Any thread: the compiled patterns are cached under a lock.
+// Example:
+//   auto codes = JQRegex::findAll("600000,000001", "\\d{6}", false);  // two matches
+//   auto text = JQRegex::replaceAll("a-b-c", "-", "+", false);        // "a+b+c"
+//   std::string why = JQRegex::compileError("(", false);
 #include <cstdint>
 #include <functional>
 #include <optional>

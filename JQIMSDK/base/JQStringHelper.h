@@ -2,6 +2,11 @@
 // Text utilities of the base library. Patterns are ICU regular expressions compiled
 // case-insensitively ("\|" for a literal bar); positions count UTF-16 units. Absent
 // arguments are nullptr / std::nullopt; nothing throws.
+// Keeps no state: any thread.
+// Example:
+//   auto parts = JQStringHelper::string_splitWith("600000|000001", "\\|");
+//   bool blank = JQStringHelper::isEmpty(ns::Value(" \n"));       // true
+//   ns::Dictionary q = JQStringHelper::getUrlParam("kvx://open?code=600000");
 #include <cstdint>
 #include <functional>
 #include <optional>

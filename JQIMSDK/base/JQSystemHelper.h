@@ -3,6 +3,13 @@
 // Configuration<env>.xml, or its .plist fallback), cached in the documents folder under
 // the app version that wrote it; facts of the app from its Info.plist; and the
 // process-wide memory cache that understands expiring JQCacheVo items.
+// Any thread: the configuration and the memory cache are each under a lock; the cache file
+// is written on the configuration's own serial queue (flushConfigWrites waits for it).
+// Example:
+//   auto host = JQSystemHelper::getConfigByKey("server.host");
+//   JQSystemHelper::setConfigWithKey("server.port", 5222);
+//   JQSystemHelper::setMemcache("600000", "last_code");
+//   std::string version = JQSystemHelper::getAppVersion();
 #include <optional>
 #include <string>
 #include <vector>

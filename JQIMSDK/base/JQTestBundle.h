@@ -1,5 +1,10 @@
 #pragma once
 // Test fixture support: a main bundle made of the given files in the test's app home.
+// The test's own thread, one at a time: it sets the process's bundle folder and resets
+// the bundle, so make it before the code under test reads either.
+// Example:
+//   JQTestBundle bundle({{"Info.plist", jqInfoPlist("3.2.1")}});
+//   bundle.put("Configuration.plist", "<plist version=\"1.0\"><dict/></plist>");
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

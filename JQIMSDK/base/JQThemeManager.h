@@ -3,6 +3,13 @@
 // configuration, "|"-separated files of the resource folder, merged in order) applied to
 // every registered view; a change is applied on the main queue and announced there with
 // "theme_changed" (object: the theme name).
+// Threads: setTheme, theme and getCssRulesetByCssKey lock and may be called from any
+// thread; registering and refreshing views use the registry unlocked, so main thread only.
+// Views are held weakly: a view that goes away drops out of the registry.
+// Example:
+//   JQThemeManager::shareInstance()->setTheme("night");
+//   addCss(label);                 // label: std::shared_ptr<JQStyleable>
+//   addCssClass(label, ".title");
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -3,6 +3,12 @@
 // dragging a view inside its parent, and the shared look of navigation bars and segmented
 // controls (kept here as the platform's look records, which the bar and control drawing
 // reads).
+// Threads: the looks are kept under a lock, so the setters may be called from any thread;
+// read the looks, move views and style a control on the main thread.
+// Example:
+//   cg::Color red = JQUIHelper::colorWithHexString("#E63232");
+//   JQUIHelper::setUINavigationBarAppearance(red, 17);
+//   cg::Size fit = JQUIHelper::fitSouceSize(cg::Size(400, 300), cg::Size(200, 200));
 #include <map>
 #include <memory>
 #include <optional>

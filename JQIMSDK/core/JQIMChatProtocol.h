@@ -3,6 +3,13 @@
 // default says "not implemented" (nullopt, or false for an operation without a result),
 // and a module overrides those it carries out. The facade calls every module of its list
 // that implements one, in list order, and gives the caller the last result.
+// Threads: the facade forwards on the caller's thread (screens call it on the main queue);
+// the async variants hand their lists back on the main queue.
+// Example:
+//   class HistoryModule : public JQIMChatProtocol {
+//    public:
+//     std::optional<JQIMMessageList> queryHisMessage(int64_t) override { return JQIMMessageList{}; }
+//   };
 #include <cstdint>
 #include <functional>
 #include <optional>

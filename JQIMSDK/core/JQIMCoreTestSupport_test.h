@@ -1,6 +1,12 @@
 #pragma once
 // The messaging core's tests against prosody: a bundle whose engine configuration points
 // at the test server and trusts its CA, the reachability probe on, the test clock.
+// The test's own thread, which is the main thread: the waits serve the main loop (at most
+// 15 seconds), and the server is shared by every case of the program.
+// Example:
+//   std::string conf = jqimEngineConfig(5222, "localhost", "");
+//   auto im = JQIMManager::shareInstance();
+//   jqimLogOutAndWait(im);  // in a case's tear-down
 #include <gtest/gtest.h>
 
 #include <chrono>

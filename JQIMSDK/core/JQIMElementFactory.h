@@ -3,6 +3,10 @@
 // head images, voice and video chat, leave, ban, mute-all and adding members. Each gives a
 // new element and sends nothing; addresses use the configured XMPP domain and the stored
 // login user name. Pure: any thread.
+// Example:
+//   xmpp::XMLElementRef query = JQIMElementFactory::getSearchUserElement("alice");
+//   xmpp::XMLElementRef leave = JQIMElementFactory::getLeaveGroupElement("r1@conference.example");
+//   std::string to = JQIMElementFactory::userAddress("alice");  // "alice@" + domain()
 #include <string>
 #include <vector>
 

@@ -8,6 +8,8 @@
 //   accounts->searchAttentionOfficialAccounts([](const JQIMResultVoRef& r) {
 //     auto followed = JQIMObjectsOf<JQIMUser>(r->results);
 //   });
+// Call it on the main queue, as the facade does; the lists are parsed on a global queue and
+// every callback runs on the main queue. The facade is held weakly.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -4,6 +4,10 @@
 // folder, display names and the message tests. Passwords live only in the keychain
 // (JQIMSecretStore); an older installation's enciphered store entry is moved there once,
 // read with the key text it was written with. No state of its own; any thread.
+// Example:
+//   JQIMSDKHelper::setLoginUserName(std::string("alice"));
+//   JQIMSDKHelper::setLoginUserPassword(std::string("secret"));  // into the keychain
+//   auto path = JQIMSDKHelper::getCacheFileUrl("a.jpg");         // documents/im/alice/a.jpg
 #include <optional>
 #include <string>
 #include <string_view>

@@ -9,6 +9,13 @@
 // Only the server (a sender address that is the bare server domain) and the accounts
 // named by the configuration key "sysMessageSenders" (comma-separated user ids, empty by
 // default) may send the "sys" kind; from anyone else it is an ordinary chat message.
+//
+// The facade is held weakly; set the current chat partner on the main queue. The decoder
+// is swapped under a lock, since the module's queue reads it.
+// Example:
+//   auto sys = JQIMUserChatImpl::initWithDelegate(im);  // im: std::shared_ptr<JQIMManager>
+//   sys->setCurrentChatUserId(std::string("alice"));
+//   bool trusted = JQIMUserChatImpl::isTrustedSysSender(stanza);
 #include <memory>
 #include <optional>
 #include <string>

@@ -3,6 +3,10 @@
 // the latest message's text and time, the unread count, the pinned and mention flags.
 // Lists join the sender-name table for the partner's name and picture, pinned rows first,
 // then newest first by "timeMs" (milliseconds since 1970, written beside the time text).
+// Threads and ownership as for every table (JQIMDB): any thread, one block at a time.
+// Example:
+//   auto rows = JQIMDBManager::shareInstance()->converseDB()->queryConverse();
+//   int64_t unread = JQIMDBManager::shareInstance()->converseDB()->queryConverseTotal();
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,11 @@
 // the write queue (shared by the tables of the user database, else opened on first use)
 // and a second read queue with a connection of its own. Operations are synchronous on
 // the caller's thread; a missing queue makes writes do nothing and queries find nothing.
+// Any thread: each operation runs as one block on the queue and the caller waits; the
+// queues are swapped under a lock. Never call a table from inside another table's block.
+// Example:
+//   auto store = JQIMDBManager::shareInstance();  // the tables of the login user
+//   if (store) store->msgDB()->updateAllMsgSendState(2);
 #include <memory>
 #include <mutex>
 #include <string>

@@ -5,6 +5,16 @@
 // configured), creates the tables, brings the schema up to date from the migration files
 // of the "JQIMSDKAssets" resource bundle, carries out the operations that touch two
 // tables or report to the main thread, and hands every other table operation on.
+//
+// Threads: shareInstance, destroy and the settings are under a lock and may be called
+// from any thread; the synchronous operations block the caller until the write or query
+// queue ran them; the async* queries run on the query queue and answer on the main queue.
+// The facade owns its tables; a table holds its queue, not the facade.
+// Example:
+//   auto store = JQIMDBManager::shareInstance();  // nullptr: nobody logged in
+//   if (!store) return;
+//   store->insertMsg(msg);
+//   store->asyncQueryHisMessage(20, [](const JQIMMessageList& rows) { /* main queue */ });
 #include <cstdint>
 #include <functional>
 #include <memory>

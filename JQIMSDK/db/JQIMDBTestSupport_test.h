@@ -1,6 +1,12 @@
 #pragma once
 // Shared set-up of the storage tests: a login user, the model context, a built facade,
 // the sqlcipher command line and records made the way the engine makes them.
+// The test's own thread: loginAs and useContext set process-wide state, so each case calls
+// them first.
+// Example:
+//   loginAs("me");
+//   useContext();
+//   auto store = JQIMDBManager::shareInstance();
 #include <gtest/gtest.h>
 
 #include <array>

@@ -4,6 +4,13 @@
 // store's own tables and columns. Connections are opened either plainly (the journal is
 // switched to write-ahead logging) or with flags (the queues), keyed first when the store
 // is encrypted, and probed so a wrong key is reported instead of reading an empty store.
+// Threads: a JQIMDatabase is not locked and belongs to the block that was handed it; a
+// JQIMDatabaseQueue may be used from any thread (blocks run one at a time on its queue).
+// Example:
+//   auto q = JQIMDatabaseQueue::databaseQueueWithPath(path, JQIMDBOpenOptions{});
+//   if (q) q->inDatabase([](JQIMDatabase& db) {
+//     auto row = db.firstRow("SELECT count(*) AS n FROM userMsgTable WHERE isDelete = ?", {0});
+//   });
 #include <cstdint>
 #include <functional>
 #include <map>

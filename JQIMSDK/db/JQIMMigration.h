@@ -3,6 +3,13 @@
 // of the table schema_migrations; a run applies the pending ones (SQL files of a folder
 // named "<version>[_label].sql", and the built-in migration objects) in ascending order,
 // all in one transaction, so a failing migration leaves the file as it was.
+// Any thread, once per file before its tables are used (the store's facade runs it while
+// it opens the user's database); a run holds its own connection.
+// Example:
+//   std::string why;
+//   if (!JQIMSchemaMigrator::migrate(path, JQIMDBOpenOptions{}, std::string("assets/migrations"), &why))
+//     return;  // why: the failing migration; the file is as it was
+//   auto v = JQIMSchemaMigrator::versionOfFileName("201604010000000_add_ext.sql");
 #include <cstdint>
 #include <memory>
 #include <optional>

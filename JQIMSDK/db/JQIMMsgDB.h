@@ -3,6 +3,11 @@
 // the media columns of each message type; removal is soft (isDelete). Listings join the
 // sender-name table, order by the integer milliseconds of the message time (texts in
 // local time do not sort across a time-zone change) and come back oldest first.
+// Threads as for every table (JQIMDB): any thread, one block at a time.
+// Example:
+//   auto msgs = JQIMDBManager::shareInstance()->msgDB();
+//   JQIMMessageList page = msgs->queryMsgByTargetId("alice", 20);
+//   JQIMMessageRef last = msgs->queryLastMsgByTargetId("alice");
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -2,6 +2,11 @@
 // The sender-name table "msgRefTable": one display name and head image per user, room or
 // group id. Message listings join it on the sender; storing a message first writes the
 // row of its sender (or, for a one-to-one message the user sent, of its recipient).
+// Threads as for every table (JQIMDB); the message table's writers call the forms that
+// take an open connection inside their own block.
+// Example:
+//   auto names = JQIMDBManager::shareInstance()->msgRefDB();
+//   names->insertMsgs(received);  // each sender's name and head image
 #include <optional>
 #include <string>
 

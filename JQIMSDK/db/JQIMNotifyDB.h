@@ -1,6 +1,11 @@
 #pragma once
 // The notification table "notifyTable", in a database file of its own: friend requests,
 // invitations, answers and notices. Lists run newest (most recently inserted) first.
+// Threads as for every table (JQIMDB): any thread, one block at a time.
+// Example:
+//   auto notes = JQIMDBManager::shareInstance()->notifyDB();
+//   notes->insertNotify(request);
+//   JQIMNotifyList all = notes->queryNotify();
 #include <cstdint>
 #include <memory>
 #include <optional>

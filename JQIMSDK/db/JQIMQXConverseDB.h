@@ -3,6 +3,11 @@
 // image and pinned flag from the stored rooms, messages and users, carry the latest
 // message's id and addresses, count only mentions of the login user, and never change the
 // unread count when a message arrives.
+// Threads as for every table (JQIMDB). It shares the conversation table's file and queue.
+// Example:
+//   auto base = JQIMDBManager::shareInstance()->converseDB();
+//   JQIMQXConverseDB qx(base->dbPath(), base->dbQueue(), base->openOptions());
+//   qx.insertQXConverses(received);
 #include <string>
 
 #include "JQIMConverseDB.h"

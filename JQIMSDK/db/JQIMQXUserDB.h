@@ -2,6 +2,11 @@
 // The brokerage's user table object on the same "userTable": its writers keep the shield
 // flag and the sender names alone, one of them also stores the message type id of a
 // push-platform account, and a text search over the messages returns conversation rows.
+// Threads as for every table (JQIMDB). It shares the user table's file and queue.
+// Example:
+//   auto base = JQIMDBManager::shareInstance()->userDB();
+//   JQIMQXUserDB qx(base->dbPath(), base->dbQueue(), base->openOptions());
+//   JQIMUserList followed = qx.queryQXUsersByUserType(0, true);
 #include <cstdint>
 #include <string>
 

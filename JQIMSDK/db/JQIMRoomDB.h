@@ -2,6 +2,11 @@
 // The room table "roomTable": groups and chat rooms with their settings and member list.
 // Joined rooms keep their name and avatar in the sender-name table; removing a room also
 // removes its stored messages.
+// Threads as for every table (JQIMDB): any thread, one block at a time.
+// Example:
+//   auto rooms = JQIMDBManager::shareInstance()->roomDB();
+//   JQIMRoomRef room = rooms->queryARoom("r1");
+//   JQIMRoomList joined = rooms->queryRoomsByKey_isJoined("", true);
 #include <cstdint>
 #include <memory>
 #include <string>

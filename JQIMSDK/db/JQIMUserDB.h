@@ -3,6 +3,11 @@
 // userID, groupId). Followed users' display names and head images are mirrored into the
 // sender-name table; removing a user's last row removes the user's messages and
 // conversation row for good.
+// Threads as for every table (JQIMDB): any thread, one block at a time.
+// Example:
+//   auto users = JQIMDBManager::shareInstance()->userDB();
+//   JQIMUserRef alice = users->queryAHisUserByUserId("alice");
+//   JQIMUserList found = users->queryUserByKey("ali", 0);
 #include <cstdint>
 #include <memory>
 #include <string>

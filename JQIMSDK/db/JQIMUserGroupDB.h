@@ -1,6 +1,10 @@
 #pragma once
 // The friend group table "userGroupTable". A group read back comes with its members (user
 // rows of the "default" user type in that group) and its online count, both read afresh.
+// Threads as for every table (JQIMDB): any thread, one block at a time.
+// Example:
+//   auto groups = JQIMDBManager::shareInstance()->userGroupDB();
+//   groups->insertUserGroup(friends);  // friends: JQIMUserGroupRef
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -5,6 +5,11 @@
 // only trust anchor, so only a server that chains to it is accepted; otherwise the
 // system's trust store decides. Verification is never switched off. A missing file, or
 // one that holds no certificate, leaves the system's store in charge.
+// Any thread: the anchors are read once, when the connection is made, and not changed.
+// Example:
+//   JQIMConnection trust;
+//   net::HttpClientRequest request;
+//   trust.applyTrust(request);  // the configured anchor, or the system's store
 #include <vector>
 
 #include "HttpClient.h"

@@ -3,6 +3,12 @@
 // three callbacks (success with the parsed reply or the cache path, loading with the total
 // and the done byte counts, fail with an error record) and cancel, which reports
 // "请求取消" and then nothing more. Callbacks run on the main queue.
+// Set the callbacks on the main queue before the transfer starts; the transfer holds them
+// (strongly) until it ends, so capture the screen weakly.
+// Example:
+//   auto up = std::make_shared<JQIMFileUpload>();
+//   up->setFailCallback([](const JQIMFileError& e) { /* e.errorInfo(): "请求取消" */ });
+//   up->cancel();
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -6,6 +6,8 @@
 //
 //   JQIMInstallHttpServices();
 //   JQIMManager::shareInstance()->loginWithUserName("me", pw, done);   // 1003027, 1003004
+// Install on the main thread before anything starts the engine; completions come on the
+// main queue. The object owns its two services.
 #include <memory>
 
 #include "JQIMChatService.h"

@@ -4,6 +4,10 @@
 // 127.0.0.1 and a second, unrelated one), a bundle whose engine configuration points at
 // it, the login user "me" with a fresh store, the test clock, and the server's record of
 // requests.
+// The test's own thread, which is the main thread: the waits serve the main loop.
+// Example:
+//   std::string reply = jqimHttpReply(ns::Array{jqimHttpChatRow("m1", 1)});
+//   std::string refused = jqimHttpRefusal("会话已失效");
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -8,6 +8,9 @@
 //
 //   auto svc = std::make_shared<JQIMRequestService>();
 //   svc->getNewestVersionCallBack([](const JQIMResultVo& r) { auto v = r.results.objectAs<JQIMVersionModel>(); });
+// Any thread may call (the network helper locks its tables); the callbacks run on the
+// main queue, a refused call's too. The service owns its helper, which holds a pending
+// call's callback until it answers: capture the screen weakly.
 #include <cstdint>
 #include <memory>
 #include <string>

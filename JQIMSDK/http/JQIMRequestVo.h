@@ -9,6 +9,8 @@
 //   req->url = *JQIMSDKConfig::shareInstance()->generalUrl();
 //   req->setParam({{"funcNo", "1003046"}, {"username", "me"}});  // last: adds "sessionkey"
 //   service->post(req, [](const JQIMResultVo& r) { if (r.errorNo == 0) use(r.results); });
+// Threads: the fields and the flow number are under the request's lock; set url, isCache
+// and authSessionKey before the request is posted and leave them alone afterwards.
 #include <cstdint>
 #include <functional>
 #include <mutex>

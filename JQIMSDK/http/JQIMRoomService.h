@@ -8,6 +8,8 @@
 //
 //   auto svc = std::make_shared<JQIMRoomService>();
 //   svc->getGroupListByHttp([](const JQIMResultVoRef& r) { auto groups = JQIMObjectsOf<JQIMRoom>(r->results); });
+// Any thread may call; the cached answer comes at once on the caller's thread, the fresh
+// one on the main queue.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,14 @@
 // body's own "from": a body that names someone else is kept under the real sender and
 // flagged (isSenderMismatch), and its commands are refused. "revoke" and "delete" are
 // carried out only for the stored message's own sender or a room administrator.
+//
+// Threads: a decoder keeps no state of its own (the brokerage decoder's service-account
+// data is under a lock), so one decoder may serve any queue; the records it returns are
+// new and belong to the caller.
+// Example:
+//   auto decoder = std::make_shared<JQIMQXXmppDecoder>();
+//   JQIMMessageRef msg = decoder->decodeXmlMsg(stanza);  // nullptr: dropped
+//   if (msg && msg->isSenderMismatch()) { /* kept under the real sender */ }
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -1,6 +1,12 @@
 #pragma once
 // Writers of the message JSON body and of the XMPP message stanza around it. Stateless;
 // run on any queue.
+// Example:
+//   JQIMMessage msg;
+//   msg.setType(JQIMMsgTypeTxt);
+//   msg.setText(std::string("你好"));
+//   msg.setToUser(std::string("alice"));
+//   xmpp::XMLElementRef stanza = JQIMXmppEncoder::encodeMsgToXml(msg);
 #include <memory>
 #include <optional>
 #include <string>

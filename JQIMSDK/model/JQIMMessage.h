@@ -3,6 +3,12 @@
 // service-account cards (rich, template) and the conversation row. Records pass between
 // the screens, the engine's queues and storage: every field is read and written under
 // the record's own lock, and the fields filled on first read are derived under it too.
+// Example:
+//   auto msg = std::make_shared<JQIMImageMessage>();
+//   msg->setType(JQIMMsgTypeImg);
+//   msg->setIsSender(true);
+//   msg->setToUser(std::string("alice"));
+//   msg->setState(JQIMMsgStateSending);
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -3,6 +3,14 @@
 // values (domain, chat-kind and channel tables, file server, receipts switch), the login
 // user, the message-id source and the storage lookups of the decoders. The engine fills
 // it at start-up; until then the built-in defaults apply and storage is off.
+// Any thread: the settings, the store and the id source are kept under one lock and
+// handed out as copies; the context holds the store strongly.
+// Example:
+//   JQIMModelContext::Settings s;
+//   s.xmppDomain = "im.example";
+//   s.channels = {{"chat", 1}};
+//   JQIMModelContext::shareInstance().setSettings(s);
+//   std::string id = JQIMModelContext::shareInstance().generateMsgId();
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,11 @@
 #pragma once
 // Test doubles of the model's neighbours: an in-memory store and a configured context.
+// The test's own thread; the context is process-wide, so each case sets it again and
+// resets it (JQIMModelContext::resetShareInstance) when done.
+// Example:
+//   auto store = useTestContext(/*receipts=*/true);
+//   store->admins.push_back({"r1", "alice"});
+//   bool admin = store->isRoomAdmin("r1", "alice");  // true
 #include <map>
 #include <memory>
 #include <string>

@@ -1,6 +1,13 @@
 #pragma once
 // The people and places of the messaging client (user, friend group, room) and the small
 // event records (notification, connection status, call request).
+// Threads: the plain fields are not locked, so fill a record on one thread before it is
+// shared and treat a shared one as read-only; the derived addresses (jid) are locked.
+// Example:
+//   auto user = std::make_shared<JQIMUser>();
+//   user->setUserID("alice");
+//   user->setNickName("Alice");
+//   std::string jid = user->jid();  // "alice@" + the configured domain
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -5,6 +5,8 @@
 // reply row; keys that name no field are ignored. The screens extend them.
 //
 //   auto item = JQIMMenuBarItem::withDictionary(row);   // "sub_menus" become subMenus
+// Plain fields, not locked: filled where the reply is read, then handed to the screens on
+// the main queue and read there.
 #include <cstdint>
 #include <memory>
 #include <string>

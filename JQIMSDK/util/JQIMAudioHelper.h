@@ -4,6 +4,12 @@
 // by the proximity sensor), and one listener. Recording starts only once the user has
 // granted the microphone: while the permission request is unanswered nothing is recorded.
 // Main thread only.
+// The helper holds its listener weakly; the chat screen owns the helper.
+// Example:
+//   auto audio = JQIMAudioHelper::create(/*playVoiceByEarpiece=*/false);
+//   audio->setDelegate(screen);  // screen: std::shared_ptr<JQIMAudioDelegate>
+//   if (audio->canRecord()) audio->record();
+//   audio->stopRecord();         // audioRecorderDidFinishRecording follows
 #include <cstdint>
 #include <memory>
 #include <optional>

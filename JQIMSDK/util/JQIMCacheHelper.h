@@ -2,6 +2,11 @@
 // Typed access to the app's persistent key-value store (the standard user defaults);
 // every write is on disk when it returns. A null or empty key does nothing and reads as
 // null, 0 or false.
+// Any thread: the store is locked, and each call is one read or one write.
+// Example:
+//   JQIMCacheHelper::setBool(true, "JQIMPlayByEarpiece");
+//   bool earpiece = JQIMCacheHelper::boolForKey("JQIMPlayByEarpiece");
+//   JQIMCacheHelper::removeObjectForKey("JQIMPlayByEarpiece");
 #include <cstdint>
 #include <optional>
 #include <string>

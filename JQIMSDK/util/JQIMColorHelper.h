@@ -1,5 +1,9 @@
 #pragma once
 // Colours of the chat screens from seven-character texts ("#DCDCDC").
+// Keeps no state: any thread.
+// Example:
+//   auto line = JQIMColorHelper::stringToColor(std::string("#DCDCDC"));
+//   cg::Color c = line.value_or(cg::Color{});
 #include <optional>
 #include <string>
 

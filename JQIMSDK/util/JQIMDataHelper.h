@@ -1,6 +1,11 @@
 #pragma once
 // Conversions between JSON text, JSON bytes and parsed values for the messaging library.
 // Stateless; every failure is an absent result.
+// Any thread, but assetUrlToData hands its completion to the main queue.
+// Example:
+//   auto body = JQIMDataHelper::stringToJson(ns::Value("{\"type\":\"txt\"}"));
+//   auto text = body ? JQIMDataHelper::jsonToString(*body) : std::nullopt;
+//   auto name = JQIMDataHelper::stringFromHexString("616c696365");  // "alice"
 #include <cstdint>
 #include <functional>
 #include <optional>

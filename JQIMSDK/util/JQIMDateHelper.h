@@ -2,6 +2,12 @@
 // Time texts of the messaging library. Message times travel as
 // "yyyy-MM-dd'T'HH:mm:ss.SSSZ", written in the device time zone with its offset, always
 // in the Gregorian calendar with ASCII digits. "Now" is the dispatch clock.
+// Any thread: each call makes its own formatter; the 12-hour answer per locale is cached
+// under a lock.
+// Example:
+//   auto sent = JQIMDateHelper::stringToDate("2026-12-20T09:30:00.000+0800");
+//   auto label = JQIMDateHelper::formattedTime("2026-12-20T09:30:00.000+0800");
+//   std::string wire = JQIMDateHelper::formatDate(JQIMDateHelper::now(), kJQIMWireTimeFormat);
 #include <optional>
 #include <string>
 #include <string_view>

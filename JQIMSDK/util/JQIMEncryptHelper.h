@@ -3,6 +3,10 @@
 // texts (CBC, PKCS#7, all-zero IV, the key being the MD5 text of the key text). The AES form
 // is the one already stored on devices, kept only so that old values can be read and
 // migrated; secrets are kept in the keychain (JQIMSecretStore).
+// Keeps no state: any thread.
+// Example:
+//   std::string digest = JQIMEncryptHelper::md5(std::string_view("alice"));  // 32 digits
+//   auto old = JQIMEncryptHelper::AES256Decrypt(storedBytes, "legacy key text");
 #include <optional>
 #include <string>
 #include <string_view>

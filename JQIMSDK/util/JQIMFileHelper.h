@@ -4,6 +4,13 @@
 // moves into the user's cache folder. Names from outside (user names, peers' file names)
 // are reduced to safe path components, and final paths are checked to stay inside their
 // folder.
+//
+// Threads: any thread, except that fileIsExist with a URL and the blocking fileSizeWithURL
+// wait for the server (never on the main thread); the callbacks run on the main queue.
+// Example:
+//   auto dir = JQIMFileHelper::documentDirectorySubpath("im/alice/images");
+//   auto kept = JQIMFileHelper::moveFile(downloadedPath, "photo.jpg");
+//   JQIMFileHelper::fileSizeWithURL(url, [](int64_t size) { /* main queue */ });
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,6 +1,12 @@
 #pragma once
 // Picture operations of the messaging library: scaling to a width, limiting to the screen,
 // redrawing upright, tinting a shape, capturing part of a view and a video thumbnail.
+// Threads: screenshotWithRect reads a view, so main thread only; captureVideoImage works
+// in the background and answers on the main queue; the rest keep no state (any thread).
+// Example:
+//   cg::ImagePtr fitted = JQIMImageHelper::compressImage(photo, 720);
+//   ns::Data jpeg = JQIMImageHelper().imageCompressForWidth(photo, 720);
+//   cg::ImagePtr tinted = JQIMImageHelper::imageMaskedWithColor(cg::Color{0.2, 0.4, 0.8, 1}, icon);
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,6 +1,12 @@
 #pragma once
 // The user's position for a location message, its address text, and places marked on a
 // map. Main thread only; listener reports come on the main queue.
+// The helper holds its listener weakly and its map view strongly.
+// Example:
+//   auto where = JQIMLocationHelper::create();
+//   where->setDelegate(screen);  // screen: std::shared_ptr<JQIMLocationDelegate>
+//   auto map = where->getMapView(cg::Rect(0, 0, 375, 300));
+//   where->startLocation();      // didReceiveUserLocation with "address"
 #include <memory>
 #include <optional>
 #include <string>

@@ -3,6 +3,11 @@
 // requests). Each key expires one day after it was last stored. Every entry carries its
 // expiry time and is checked on read, so a store from any thread or queue expires; one
 // repeating timer on the cache's own queue sweeps expired entries.
+// Any thread: the entries are under the cache's lock.
+// Example:
+//   auto cache = JQIMMemoryCacheManager::shareInstance();
+//   cache->setValue(reply, "friends_list");
+//   ns::Value last = cache->valueForKey("friends_list");  // null once a day has passed
 #include <memory>
 #include <mutex>
 #include <string>

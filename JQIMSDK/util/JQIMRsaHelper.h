@@ -2,6 +2,10 @@
 // RSA with keys given as hexadecimal text (1024-bit keys: 256 digits of modulus and private
 // exponent, at most 6 of public exponent) and the raw PKCS#1 v1.5 operations, on libcrypto.
 // Texts of another length are refused rather than read past their end or cut silently.
+// Keeps no state (each operation makes its own key context): any thread.
+// Example:
+//   auto cipher = JQIMRsaHelper::rsaPublicKeyEncryptString("secret", "10001", modulusHex);
+//   if (!cipher) return;  // key texts of the wrong form, or a plaintext over 117 bytes
 #include <cstdint>
 #include <optional>
 #include <string>

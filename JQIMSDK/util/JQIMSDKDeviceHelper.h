@@ -2,6 +2,13 @@
 // Facts about the phone that the push platform puts into its requests (device type,
 // versions, model, network type, hardware address) and the last known position with its
 // address, kept in the persistent store by one location fix per getLoc.
+//
+// Threads: the static facts keep no state (any thread); instance() is made under a lock;
+// getLoc and the locating run on the main thread, where the fixes arrive.
+// Example:
+//   std::string net = JQIMSDKDeviceHelper::getNetWorkType();  // "WIFI", "4G" ...
+//   JQIMSDKDeviceHelper::getLoc();
+//   auto city = JQIMSDKDeviceHelper::addressCity();            // after the fix
 #include <memory>
 #include <mutex>
 #include <optional>

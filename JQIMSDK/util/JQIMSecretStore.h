@@ -5,6 +5,11 @@
 // installations kept them in the persistent store, the passwords under AES with a
 // constant key text and the token in the clear: such a value is read once, moved into the
 // keychain and removed from the store.
+// Any thread: the keychain file is locked for each read or write.
+// Example:
+//   JQIMSecretStore::setSecret(std::string("pw"), "JQIMPassword");
+//   auto pw = JQIMSecretStore::secretForKey("JQIMPassword");
+//   JQIMSecretStore::removeSecret("JQIMPassword");
 #include <optional>
 #include <string>
 #include <string_view>

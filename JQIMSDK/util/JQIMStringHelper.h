@@ -1,6 +1,10 @@
 #pragma once
 // Text helpers of the messaging library: its one emptiness test, identifiers, pinyin of
 // Chinese names and a regular-expression split. Stateless; safe on any thread.
+// Example:
+//   std::string id = JQIMStringHelper::generateMsgId();          // "A1B2C-07-x9y8z"
+//   std::string initials = JQIMStringHelper::pinyinInitials("张三");  // "ZS"
+//   bool empty = JQIMStringHelper::isEmpty(ns::Value("null"));   // true
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,9 @@
 #pragma once
 // The screen in front, for code outside any screen that must present one.
+// Example:
+//   ui::ViewControllerPtr front = JQIMUIHelper::getCurrentVC();
+//   if (front) front->presentViewController(alert, true);
+// Main thread only: it walks the window's view controllers.
 #include <memory>
 
 #include "ui/ViewController.h"

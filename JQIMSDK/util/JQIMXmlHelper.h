@@ -1,6 +1,10 @@
 #pragma once
 // The messaging engine's flat key/value configuration file: each child of the root carries
 // the attributes "key" and "value".
+// Keeps no state: any thread.
+// Example:
+//   ns::Dictionary conf = JQIMXmlHelper::parseXmlToDictionary(configPath);
+//   std::string domain = conf.get("xmppDomain").stringValue();
 #include <optional>
 #include <string>
 

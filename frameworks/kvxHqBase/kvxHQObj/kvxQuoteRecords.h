@@ -8,6 +8,13 @@
 // refilled on every answer; it is handed to other views by pointer and length. Fields are
 // read through the struct (members are packed, so never take their address) or, where a
 // field lies in no struct member, with kvxRecordI32 and friends.
+//
+// Plain data: any thread may read a record it was handed, while its owner does not refill it.
+// Example:
+//   TNewPriceData rec{};
+//   std::memcpy(&rec, bytes.data(), std::min(bytes.size(), sizeof rec));  // bytes: decoded field
+//   int32_t last = rec.lNewPrice;  // copy a packed member, never point at it
+//   std::string code(rec.szCode, strnlen(rec.szCode, sizeof rec.szCode));
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

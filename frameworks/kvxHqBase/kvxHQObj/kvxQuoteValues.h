@@ -3,6 +3,12 @@
 // list screens to their drawing code: money flow by investor category, one point of the
 // day's money-flow chart, an order marker of a K-line chart, and samples of the money index
 // and of the cycle study. Values only; main thread.
+// Example:
+//   kvxTrendFundFlows flow;
+//   flow.setNsKind("主力");  // nKind() 4
+//   flow.setNsFundIn("1.2亿");
+//   TShareData raw{};
+//   bool shown = kvxShareData(&raw).isVaild();  // false: nothing filled in
 #include <array>
 #include <cstdint>
 #include <optional>
