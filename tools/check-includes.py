@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Compiles on its own each source and header that the newest commits changed.
+"""Compiles on its own each source and header whose code the newest commits changed.
 
 A unity batch hides a missing include: an earlier file of the batch brought it in. This
 takes the compile command of each changed file's batch from a unity build's
@@ -29,6 +29,26 @@ base = f"HEAD~{min(commits, count - 1)}"
 changed = subprocess.run(["git", "-C", root, "diff", "--name-only", "--diff-filter=d", base, "HEAD"],
                          capture_output=True, text=True, check=True).stdout.split()
 changed = [f for f in changed if re.search(r"\.(cpp|h)$", f) and os.path.exists(os.path.join(root, f))]
+
+
+def code_changed(rel):
+    """False when every line the commits added or removed is blank or a // comment: such a
+    file compiles as it did, so it needs no new check (a day's header comments touched a
+    hundred headers). A comment line ending in a backslash continues into the next line,
+    so it counts as code."""
+    diff = subprocess.run(["git", "-C", root, "diff", "-U0", base, "HEAD", "--", rel],
+                          capture_output=True, text=True, check=True).stdout
+    for line in diff.splitlines():
+        if line.startswith(("+++", "---")) or not line.startswith(("+", "-")):
+            continue
+        text = line[1:].strip()
+        if text and not (text.startswith("//") and not text.endswith("\\")):
+            return True
+    return False
+
+
+comments_only = [f for f in changed if not code_changed(f)]
+changed = [f for f in changed if f not in set(comments_only)]
 
 # Which batch compiles which source, and with what command; a folder's first batch of each
 # kind (library or test program) gives the flags for its headers.
@@ -102,5 +122,6 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
         if rc != 0:
             failed += 1
             print(f"does not compile on its own: {rel}\n{err[:3000]}")
-print(f"include check: {checked} files changed in the last {commits} commits compiled on their own, {failed} failed")
+print(f"include check: {checked} files changed in the last {commits} commits compiled on their own, {failed} failed"
+      f" ({len(comments_only)} with only comment lines changed not compiled)")
 sys.exit(1 if failed else 0)
