@@ -13,6 +13,8 @@
 
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
+#include "kvxMoblieStockComm.h"
+#include "net/HttpClient.h"
 #include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/Pasteboard.h"
@@ -176,7 +178,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       // What the touches started (a push bringing the text in) runs its course before the
       // next touch lands on it.
       if (touched) {
-        p.settleScreen(0.6);
+        p.settleScreen(kvxStepSettleSeconds);
         touched = false;
       }
       if (s.kind == K::WaitFor) continue;
@@ -192,7 +194,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.
-        if (touched) p.settleScreen(0.6);
+        if (touched) p.settleScreen(kvxStepSettleSeconds);
         const bool written = s.kind == K::Screenshot ? p.screenshot(s.text) : kvxWriteScreenTexts(s.text);
         if (!written) std::fprintf(stderr, "kvxapp: could not write %s\n", s.text.c_str());
         if (written && s.kind == K::Screenshot) std::printf("kvxapp: screenshot written to %s\n", s.text.c_str());
@@ -299,6 +301,46 @@ bool kvxFindScreenText(const std::string& text, cg::Rect& where, bool whole) {
   return found;
 }
 
+namespace {
+// A finite animation still before its end holds the screen; one that repeats for ever (a
+// spinner) never ends, so waiting for it shows nothing more.
+bool layerMoving(const ui::Layer& layer, double now) {
+  for (const auto& key : layer.animationKeys())
+    if (auto a = layer.animationForKey(key)) {
+      const double end = a->startTime + a->activeDuration();
+      if (std::isfinite(end) && now < end) return true;
+    }
+  for (const auto& sub : layer.sublayers())
+    if (sub && layerMoving(*sub, now)) return true;
+  return false;
+}
+
+// A web view on screen under the view (hidden ones left out) still loading its page.
+bool pageLoading(ui::View& v) {
+  if (v.isHidden()) return false;
+  if (auto* page = dynamic_cast<web::WebView*>(&v); page && page->isLoading()) return true;
+  for (const auto& sub : v.subviews())
+    if (sub && pageLoading(*sub)) return true;
+  return false;
+}
+
+// The channels a screen asks for quotes and trades on (ones not made are not asked).
+bool channelsWaiting() {
+  for (int32_t bit : {1, 2, 4, 8, 0x20})
+    if (auto ch = kvxMoblieStockComm::getInstance(bit); ch && ch->sendObjectCount() > 0) return true;
+  return false;
+}
+}  // namespace
+
+bool kvxScreenStill() {
+  ui::runLayoutPass();
+  if (gcd::drainMainQueue() > 0) return false;
+  const double now = ui::animationTime();
+  for (const auto& w : ui::Application::shared().windows())
+    if (w && !w->isHidden() && (layerMoving(*w->layer(), now) || pageLoading(*w))) return false;
+  return net::HttpClient::shared().runningCount() == 0 && !channelsWaiting();
+}
+
 // --- headless ---------------------------------------------------------------------------
 
 void kvxHeadlessPerformer::tap(cg::Point p) {
@@ -359,28 +401,8 @@ void kvxHeadlessPerformer::wait(double seconds) {
 }
 
 void kvxHeadlessPerformer::settleScreen(double capSeconds) {
-  // A finite animation still before its end holds the screen; one that repeats for ever (a
-  // spinner) never ends, so waiting for it shows nothing more.
-  std::function<bool(const ui::Layer&, double)> moving = [&](const ui::Layer& layer, double now) {
-    for (const auto& key : layer.animationKeys())
-      if (auto a = layer.animationForKey(key)) {
-        const double end = a->startTime + a->activeDuration();
-        if (std::isfinite(end) && now < end) return true;
-      }
-    for (const auto& sub : layer.sublayers())
-      if (sub && moving(*sub, now)) return true;
-    return false;
-  };
-  gcd::runMainLoopUntil(
-      [&] {
-        ui::runLayoutPass();
-        if (gcd::drainMainQueue() > 0) return false;
-        const double now = ui::animationTime();
-        for (const auto& w : ui::Application::shared().windows())
-          if (w && !w->isHidden() && moving(*w->layer(), now)) return false;
-        return true;
-      },
-      std::chrono::milliseconds(static_cast<int64_t>(capSeconds * 1000)));
+  gcd::runMainLoopUntil([] { return kvxScreenStill(); },
+                        std::chrono::milliseconds(static_cast<int64_t>(capSeconds * 1000)));
   settle();
 }
 

@@ -6,7 +6,8 @@
 //
 // An output among the steps is written at its place; when touches, typing or router
 // messages came since the last output, the screen settles first: what they started
-// (fades, bounces, pushes) runs its course, at most 0.6 s.
+// (fades, bounces, pushes, the answers they asked for) runs its course, until the screen
+// is still or kvxStepSettleSeconds pass.
 //
 //   std::vector<kvxAppStep> steps;
 //   for (int i = 1; i < argc; ++i) kvxParseStep(argc, argv, i, steps, error);
@@ -25,6 +26,9 @@ class Window;
 
 // How long a step waits for the text it needs on screen before the run fails.
 constexpr double kvxStepTextWaitSeconds = 30;
+// The most a settle after touches waits for the screen to be still; a screen that never is
+// (a request nobody answers) costs the route that much and no more.
+constexpr double kvxStepSettleSeconds = 3;
 
 struct kvxAppStep {
   enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText, WaitFor };
@@ -56,8 +60,8 @@ class kvxStepPerformer {
   // Runs the app that long (answers arrive, animations run).
   virtual void wait(double seconds) = 0;
   virtual bool screenshot(const std::string& path) = 0;
-  // Runs the app until the screen is still (no animation or transition running, nothing
-  // left on the main queue), at most capSeconds; this one waits the whole cap.
+  // Runs the app until the screen is still (kvxScreenStill), at most capSeconds; this one
+  // waits the whole cap.
   virtual void settleScreen(double capSeconds) { wait(capSeconds); }
   // False once the performer cannot go on (its window was closed).
   virtual bool alive() { return true; }
@@ -67,6 +71,12 @@ class kvxStepPerformer {
 // output could not be written or a text waited for never appeared (said on stderr; the
 // steps after a missing text are not done, since they would land on the wrong screen).
 bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& performer, bool messagesSent = false);
+
+// Whether the screen is still: nothing left on the main queue (what was there has run), the
+// layout pass done, no finite animation or transition before its end in a visible window
+// (a spinner that turns for ever does not count), no HTTP transfer running, no request of
+// the quote or trade channels waiting for its answer and no web view on screen loading.
+bool kvxScreenStill();
 
 // The texts of the views on screen, one a line, in the order of the view tree (labels,
 // buttons' titles and the badges they hold, text fields, text views, rich labels, rich text

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "dispatch/Queue.h"
 #include "kvx_testing.h"
+#include "net/HttpClient.h"
+#include "net/TestServers.h"
 #include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/Window.h"
@@ -46,7 +50,8 @@ struct Recorder : kvxStepPerformer {
   void type(const std::string& t) override { done.push_back("type " + t); }
   void paste() override { done.push_back("paste"); }
   void wait(double s) override { done.push_back("wait " + std::to_string(s)); }
-  void settleScreen(double s) override { done.push_back("settle " + std::to_string(s)); }
+  // The settle after touches is asked with its bound.
+  void settleScreen(double s) override { done.push_back(s == kvxStepSettleSeconds ? "settle" : "settle " + std::to_string(s)); }
   bool screenshot(const std::string& path) override {
     done.push_back("shot " + path);
     return path != "bad";
@@ -148,8 +153,8 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
   EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000",
-                                              "settle 0.600000", "shot mid.png", "drag 1,3 0.300000",
-                                              "long 1.000000", "paste", "settle 0.600000", "shot end.png"}));
+                                              "settle", "shot mid.png", "drag 1,3 0.300000",
+                                              "long 1.000000", "paste", "settle", "shot end.png"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
   std::vector<kvxAppStep> bad;
@@ -160,7 +165,7 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   int i = 1;
   kvxParseStep(3, argv.data(), i, bad, error);
   EXPECT_FALSE(kvxRunSteps(bad, m, true));
-  EXPECT_EQ(m.done, (std::vector<std::string>{"settle 0.600000", "shot bad"}));
+  EXPECT_EQ(m.done, (std::vector<std::string>{"settle", "shot bad"}));
 }
 
 // The headless settle: it returns once what was started has run its course (a fade, the
@@ -204,6 +209,47 @@ TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
   window->setHidden(true);
 }
 
+// The settle also waits for the answers the screen asked for: an HTTP transfer the server
+// holds back keeps the screen unsettled until its answer has come and been handled.
+TEST(kvxAppSteps, HeadlessSettleWaitsForAnAnswerAskedFor) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  net::testing::LoopbackServer server([&](int fd) {
+    std::string got;
+    char buf[4096];
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t k = ::recv(fd, buf, sizeof buf, 0);
+      if (k <= 0) return;
+      got.append(buf, static_cast<size_t>(k));
+    }
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return released; })) return;
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    net::testing::sendAll(fd, answer.data(), answer.size());
+  });
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  kvxHeadlessPerformer headless(window, 1);
+  bool answered = false;
+  net::HttpClientRequest req;
+  req.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/held";
+  net::HttpCallbacks cb;
+  cb.onComplete = [&](const net::HttpResult& r) { answered = r.ok(); };
+  net::HttpClient::shared().start(std::move(req), std::move(cb));
+  EXPECT_FALSE(kvxScreenStill());
+  // Let go while the settle runs; whenever that is, the settle ends only after the answer.
+  gcd::async(gcd::mainQueue(), [&] {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  });
+  headless.settleScreen(30);
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(kvxScreenStill());
+  window->setHidden(true);
+}
+
 // A row whose place depends on what arrived first is tapped where it is once it is shown
 // (a preview quoting its name is no such row);
 // a text that never comes ends the run before the steps after it (they would land on the
@@ -238,7 +284,7 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   // The first tap came before any touch; the next text found lets the tap's effects settle
   // first; beside the row, level with it; the step after the missing text never runs.
   EXPECT_EQ(r.done, (std::vector<std::string>{"wait 0.050000", "wait 0.050000", "wait 0.050000", "tap 120,320",
-                                              "settle 0.600000", "tap 5,320", "settle 0.600000"}));
+                                              "settle", "tap 5,320", "settle"}));
   window->setHidden(true);
 }
 

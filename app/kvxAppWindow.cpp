@@ -36,3 +36,10 @@ void kvxWindowPerformer::paste() {
 void kvxWindowPerformer::wait(double seconds) { host_.runFor(seconds); }
 
 bool kvxWindowPerformer::screenshot(const std::string& path) { return host_.writePNG(path); }
+
+// The window's own loop runs (its events, its redraws) until the screen is still; the last
+// turn draws that screen before an output reads the window's pixels.
+void kvxWindowPerformer::settleScreen(double capSeconds) {
+  host_.runUntil([] { return kvxScreenStill(); }, capSeconds);
+  host_.pump(0);
+}

@@ -15,6 +15,7 @@ class kvxWindowPerformer : public kvxStepPerformer {
   void paste() override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
+  void settleScreen(double capSeconds) override;
   bool alive() override;
   // The run ends there (seconds on the steady clock; 0: no end).
   void setDeadline(double steadySeconds) { deadline_ = steadySeconds; }

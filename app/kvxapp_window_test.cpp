@@ -50,31 +50,30 @@ struct Checkpoints {
 // The route from the first start to a trade and its withdrawal (points of the screen):
 // the disclaimer, 交易, 买入, the login; the code; the price stepped down six times at
 // once; the quantity; 立即买入 and its confirmation; 撤单, the new order's row, 撤单 and its
-// confirmation. What the server answers is waited for by the text it brings; the waits
-// after those let the moves the screens make (pushes, the keyboard going) end.
+// confirmation. What the server answers is waited for by the text it brings (the form's
+// holdings by their last row); the moves the screens make then (pushes, the keyboard
+// going) end in the settle before each output.
 std::vector<std::string> tradeRoute(const Checkpoints& c) {
   std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "155,645", "--wait",
-                             "1", "--tap", "56,86", "--wait-for", "登 录", "--wait", "2"};
+                             "1", "--tap", "56,86", "--wait-for", "登 录"};
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("login"));
   add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
-       "--wait-for", "资金账号:C88*001", "--wait", "2"});
+       "--wait-for", "资金账号:C88*001", "--wait-for", "星源网络"});
   add(c.at("order-form"));
-  add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户",
-       "--wait", "1"});
+  add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add(c.at("order-code"));
   for (int i = 0; i < 6; ++i) add({"--tap", "22,245"});
   add({"--tap", "120,309", "--type", "100", "--wait", "0.5"});
   add(c.at("order-stepped"));
-  add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--wait", "1"});
+  add({"--tap", "120,390", "--wait-for", "确认买入该证券?"});
   add(c.at("order-confirm"));
-  add({"--tap", "107,424", "--wait-for", "委托成功,合同号:1001", "--wait", "1"});
+  add({"--tap", "107,424", "--wait-for", "委托成功,合同号:1001"});
   add(c.at("order-placed"));
   // The open orders (901, 902 and the new one) come in one answer.
-  add({"--tap", "187,370", "--wait", "0.5", "--tap", "187,85", "--wait-for", "902", "--wait", "1"});
+  add({"--tap", "187,370", "--wait", "0.5", "--tap", "187,85", "--wait-for", "902"});
   add(c.at("withdraw-list"));
-  add({"--tap", "60,260", "--wait", "0.5", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?", "--wait",
-       "1"});
+  add({"--tap", "60,260", "--wait", "0.5", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?"});
   add(c.at("withdraw-confirm"));
   // The list asks again half a second after the answer; the wait lets that answer come.
   add({"--tap", "107,370", "--wait-for", "撤单成功,合同号:1001", "--wait", "2"});

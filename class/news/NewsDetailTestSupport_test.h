@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,55 @@
 #include "ZRLModel.h"
 #include "ZWebDetailController.h"
 #include "dispatch/Clock.h"
+#include "kvx_test_queues.h"
+#include "net/HttpClient.h"
 #include "graphics/Context.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "kvx_test_png.h"
+
+// Stands between a page's web view and its screen, noting each navigation the engine (or the
+// program) asks about, and passes every call on unchanged: a test that clicked a link waits
+// for the question about it instead of for a while.
+class NdNavigationTap : public web::WebViewDelegate {
+ public:
+  explicit NdNavigationTap(std::shared_ptr<web::WebViewDelegate> inner) : inner_(std::move(inner)) {}
+  std::vector<std::string> asked;
+
+  bool shouldStartLoadWithRequest(web::WebView& v, const web::URLRequest& r, web::NavigationType t) override {
+    asked.push_back(r.url);
+    return inner_->shouldStartLoadWithRequest(v, r, t);
+  }
+  void webViewDidStartLoad(web::WebView& v) override { inner_->webViewDidStartLoad(v); }
+  void webViewDidFinishLoad(web::WebView& v) override { inner_->webViewDidFinishLoad(v); }
+  void didFailLoadWithError(web::WebView& v, const web::WebError& e) override { inner_->didFailLoadWithError(v, e); }
+  void webViewDidStartResource(web::WebView& v, uint64_t id, const std::string& url) override {
+    inner_->webViewDidStartResource(v, id, url);
+  }
+  void webViewDidFinishResource(web::WebView& v, uint64_t id, bool failed) override {
+    inner_->webViewDidFinishResource(v, id, failed);
+  }
+  void runJavaScriptAlert(web::WebView& v, const std::string& m) override { inner_->runJavaScriptAlert(v, m); }
+  void runJavaScriptConfirm(web::WebView& v, const std::string& m, std::function<void(bool)> answer) override {
+    inner_->runJavaScriptConfirm(v, m, std::move(answer));
+  }
+  void runJavaScriptTextInputPanel(web::WebView& v, const std::string& m, const std::string& d,
+                                   std::function<void(std::optional<std::string>)> answer) override {
+    inner_->runJavaScriptTextInputPanel(v, m, d, std::move(answer));
+  }
+  void webViewDidCommitLoad(web::WebView& v) override { inner_->webViewDidCommitLoad(v); }
+  void didFailProvisionalLoadWithError(web::WebView& v, const web::WebError& e) override {
+    inner_->didFailProvisionalLoadWithError(v, e);
+  }
+  std::optional<std::shared_ptr<web::WebView>> createWebViewWithConfiguration(web::WebView& v, const web::URLRequest& r,
+                                                                              web::NavigationType t) override {
+    return inner_->createWebViewWithConfiguration(v, r, t);
+  }
+
+ private:
+  std::shared_ptr<web::WebViewDelegate> inner_;
+};
 
 // The application's host: records each request; type 2 answers what the test says.
 struct NdHost : ZRLDelegate {
@@ -122,6 +167,33 @@ class NewsDetailFixture : public ::testing::Test {
     return web::WebView::waitFor(
         [&] { return page.zload() && page.zload()->isHidden() && page.WebView() && !page.WebView()->isLoading(); },
         seconds);
+  }
+  // The page functions the app calls on each finished load of the page, so each is reported
+  // once a load.
+  static std::vector<std::string> loadCalls(ZWebDetailController& page) {
+    std::vector<std::string> fns = {"setInfoIdType",     "setAddBTN",       "hiddenComment",
+                                    "updateCommentList", "getAppVersionCode", "getOptionalCodes"};
+    if (page.WebView() && ZWebDetailController::IsNewsOrigin(page.WebView()->URL())) fns.push_back("getIosUidToken");
+    return fns;
+  }
+  // Until what the app's answers and actions started is over: the main queue caught up, no
+  // HTTP transfer of the app running, and what their ends handed on run.
+  bool appQuiet() {
+    if (!kvx::testing::mainQueueCaughtUp()) return false;
+    if (!web::WebView::waitFor([] { return net::HttpClient::shared().runningCount() == 0; }, 20)) return false;
+    if (!kvx::testing::mainQueueCaughtUp()) return false;
+    driver->settle();
+    return true;
+  }
+  // The page's answers to what the app asked it so far have been handled: a script asked
+  // now is answered after them (one page, one channel, in order), and what the handling
+  // started is over. Twice, for what an answer's handling asks the page in turn.
+  bool pageCaughtUp(ZWebDetailController& page) {
+    for (int round = 0; round < 2; ++round) {
+      js(page, "0");
+      if (!appQuiet()) return false;
+    }
+    return true;
   }
   // Waits until the pages of a server reported n calls of a function.
   static bool reported(const kvxsim::NewsPages& pages, const std::string& fn, size_t n = 1, double seconds = 60) {

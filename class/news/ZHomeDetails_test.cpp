@@ -159,18 +159,26 @@ TEST_F(HomeDetails, ThreePagesRotateOnSwipesLoadingOnlyTheNewFarNeighbour) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loads(newsPath("900" + std::to_string(i + 1))), back[i]) << i;
 
   // A drag that comes back to rest on the page shown changes nothing.
-  ASSERT_TRUE(reported(serverPages, "getOptionalCodes", 5));  // of the five loads so far
-  web::WebView::waitFor([] { return false; }, 0.3);
+  // Every report of the five loads so far has come (they travel apart), so none lands
+  // after the clear.
+  for (const auto& fn : loadCalls(*center)) ASSERT_TRUE(reported(serverPages, fn, 5)) << fn;
   serverPages.clearCalls();
-  const size_t asked = center->WebView()->evaluatedScripts().size();
+  auto scriptsOf = [&] {
+    std::vector<size_t> n;
+    for (const auto& p : {left, center, right}) n.push_back(p->WebView()->evaluatedScripts().size());
+    return n;
+  };
+  const std::vector<size_t> asked = scriptsOf();
   driver->pan(d->ScrollView(), {-40, 0}, 0.8, 10);
   driver->advance(1.5);
   driver->settle();
   EXPECT_EQ(d->ScrollView()->contentOffset(), cg::Point(W() * 2, 0));
   EXPECT_EQ(d->currentNum(), 2);
   EXPECT_EQ(d->centerWeb(), center);
-  EXPECT_EQ(center->WebView()->evaluatedScripts().size(), asked);
-  web::WebView::waitFor([] { return false; }, 0.3);
+  // No page was asked anything, and none is loading: a load the drag started would be
+  // loading still or, finished, have asked its page; so the servers can have seen nothing.
+  EXPECT_EQ(scriptsOf(), asked);
+  for (const auto& p : {left, center, right}) EXPECT_FALSE(p->WebView()->isLoading()) << p->ID();
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loads(newsPath("900" + std::to_string(i + 1))), back[i]) << i;
   for (const auto& c : serverPages.calls()) ADD_FAILURE() << "the page was called: " << c.fn;
 }

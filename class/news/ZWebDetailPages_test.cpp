@@ -40,9 +40,7 @@ class WebDetailPages : public NewsDetailFixture {
     ASSERT_TRUE(loaded(*page)) << id << " " << type;
     ASSERT_TRUE(reported(pages, "getOptionalCodes")) << id << " " << type;
     // The reports travel apart: wait for the rest of this page's calls.
-    std::vector<std::string> expected = {"setInfoIdType", "setAddBTN", "hiddenComment", "updateCommentList",
-                                         "getAppVersionCode"};
-    if (ZWebDetailController::IsNewsOrigin(page->WebView()->URL())) expected.push_back("getIosUidToken");
+    const std::vector<std::string> expected = loadCalls(*page);
     ASSERT_TRUE(web::WebView::waitFor(
         [&] {
           return std::all_of(expected.begin(), expected.end(), [&](const auto& fn) { return !pages.calls(fn).empty(); });
@@ -199,18 +197,14 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
   };
   ASSERT_EQ(std::size(words), kvxsim::NewsPages::actionLinks("9001").size());
   // A loaded page may still be reporting to its hosts (a busy machine delays the scripts):
-  // start once nothing has changed for the span the silent links are given.
-  auto same = [](const Seen& a, const Seen& b) {
-    return a.host == b.host && a.pageHost == b.pageHost && a.stack == b.stack && a.subs == b.subs;
-  };
-  for (int i = 0; i < 20; ++i) {
-    const Seen s = now();
-    web::WebView::waitFor([] { return false; }, 0.3);
-    driver->settle();
-    if (same(s, now())) break;
-  }
+  // start once its answers to the app have been handled.
+  ASSERT_TRUE(pageCaughtUp(*page));
+  // The questions the engine asks the page about its navigations, seen on the way.
+  auto tap = std::make_shared<NdNavigationTap>(page);
+  page->WebView()->setDelegate(tap);
   for (const auto& w : words) {
     const Seen before = now();
+    const size_t asked = tap->asked.size();
     click(*page, "act-" + w.word);
     auto changed = [&] {
       driver->settle();
@@ -220,7 +214,11 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
     if (w.acts) {
       ASSERT_TRUE(web::WebView::waitFor(changed, 10)) << w.word;
     } else {
-      web::WebView::waitFor([] { return false; }, 0.3);
+      // The engine asked about the link, the action the page put on the main queue has
+      // run, and what it started is over: what it did is there to see.
+      ASSERT_TRUE(web::WebView::waitFor([&] { return tap->asked.size() > asked; }, 10)) << w.word;
+      EXPECT_EQ(tap->asked.back().rfind("morv://", 0), 0u) << tap->asked.back();
+      ASSERT_TRUE(appQuiet()) << w.word;
       EXPECT_FALSE(changed()) << w.word;
     }
     if (w.word == "setAddStock") {
@@ -265,6 +263,7 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
     // The page stays where it was: no link navigates it.
     EXPECT_EQ(page->WebView()->URL(), address) << w.word;
   }
+  page->WebView()->setDelegate(page);
   EXPECT_EQ(pageServer.httpRoutes().requestCount("/importantnews/appInside/1/9001"), pageLoads);
   EXPECT_EQ(pageHost->calls.back(), "pushCommentVC");
 }

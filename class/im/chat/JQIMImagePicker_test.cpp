@@ -27,6 +27,7 @@
 #include "JQIMRouterEvent.h"
 #include "JQMMulBrowserCell.h"
 #include "foundation/NotificationCenter.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -407,7 +408,9 @@ TEST_F(JQIMImagePickerTest, ARefusedOrEmptyLibraryLeavesTheListEmpty) {
     kits::PhotoLibrary::setAuthorizationStatusForTesting(refused ? kits::PhotoAuthorizationStatus::Denied
                                                                  : kits::PhotoAuthorizationStatus::Authorized);
     auto picker = open();
-    pump([] { return false; }, 20);
+    // A second of the test clock, all the library's answers handled: the list as it stays.
+    quiet();
+    kvx::testing::runTestClockFor(gcd::seconds(1));
     driver().settle();
     ASSERT_EQ(picker->viewControllers().size(), 1u) << refused;
     auto list = std::dynamic_pointer_cast<JQIMAlbumGroupViewController>(picker->topViewController());
@@ -516,7 +519,7 @@ TEST_F(JQIMImagePickerTest, ACellTicksPhotosButNotVideosAndOnlyWhenSeveralMayBeT
   cell->setModel(photos[0]);
   cell->setModel(photos[2]);
   ASSERT_TRUE(pump([&] { return cell->photoImageView()->image() != nullptr; }));
-  pump([] { return false; }, 10);
+  quiet();  // the earlier photo's thumbnail has been made and handed to the main queue
   EXPECT_EQ(cell->photoImageView()->image(), photos[2]->thumbImage());
   EXPECT_NE(cell->photoImageView()->image(), photos[0]->thumbImage());
   EXPECT_EQ(cell->photoImageView()->contentMode(), ui::ContentMode::ScaleAspectFill);

@@ -25,6 +25,7 @@
 #include "kits/Photos.h"
 #include "kvx_test_process.h"
 #include "kvx_test_queues.h"
+#include "net/HttpClient.h"
 #include "ui/Alert.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
@@ -122,6 +123,15 @@ class PictureScreen : public ::testing::Test {
   // Pumps the main loop (real time) until the condition holds.
   static bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
     return gcd::runMainLoopUntil(pred, std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+  }
+  // Until what the last steps started is over, on the test clock's time as it is: the
+  // queues settled, no HTTP transfer running, and what their ends handed on run. What has
+  // not happened by then is not going to.
+  void quiet() {
+    kvx::testing::runTestClockFor(gcd::Duration(0));
+    ASSERT_TRUE(waitFor([] { return net::HttpClient::shared().runningCount() == 0; }));
+    kvx::testing::runTestClockFor(gcd::Duration(0));
+    driver().settle();
   }
   // The visible alert with the title, or nullptr.
   static std::shared_ptr<ui::AlertView> alertTitled(const std::string& title) {

@@ -96,12 +96,14 @@ TEST_F(JQIMPictureViewersTest, APageShowsOnlyItsOwnPhotosPicture) {
   cell->setModel(late);
   cell->setModel(own);
   ASSERT_TRUE(pump([&] { return cell->imageView()->image() != nullptr; }));
-  pump([] { return false; }, 10);
+  // The late photo's picture has been made and handed to the main queue by now.
+  quiet();
   EXPECT_EQ(cell->imageView()->image(), own->originImage());
   EXPECT_EQ(cell->model(), own);
-  // No photo: an empty page.
+  // No photo: an empty page, and the own photo's picture does not come back on it.
+  cell->setModel(own);
   cell->setModel(nullptr);
-  pump([] { return false; }, 10);
+  quiet();
   EXPECT_FALSE(cell->imageView()->image());
 }
 
@@ -216,7 +218,7 @@ TEST_F(JQIMBrowserScreenTest, AnAddressOffTheFileServerLoadsNothing) {
   jqimct::LogLines logs;
   auto viewer = show(msg);
   EXPECT_FALSE(ringShown(*viewer));
-  pump([] { return false; }, 10);
+  quiet();
   EXPECT_FALSE(viewer->photoView()->image());
   bool told = false;
   for (const auto& line : logs.lines()) {

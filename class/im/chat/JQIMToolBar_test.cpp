@@ -20,6 +20,7 @@
 #include "foundation/FileManager.h"
 #include "kits/Audio.h"
 #include "kits/Photos.h"
+#include "kvx_test_queues.h"
 #include "ui/Pasteboard.h"
 
 namespace {
@@ -411,7 +412,10 @@ class JQIMRecordViewTest : public jqimib::InputBarScreen {
     driver().advance(seconds);
     driver().touchMove(t, cg::Point(start.x, top + liftY));
     driver().touchUp(t);
-    pump([] { return false; }, 5);
+    // What the release started (the recorder's report, the tip) has run, on a quarter
+    // second of the test clock.
+    kvx::testing::runTestClockFor(gcd::seconds(0.25));
+    driver().settle();
   }
   bool overlayShown() const { return panel->audioPowerView()->superviewPtr() != nullptr; }
   std::shared_ptr<JQIMRecordView> panel;

@@ -435,7 +435,8 @@ TEST_F(TradeLoginTest, TheBindingIsRetriedOnceOnTheUnknownUser) {
     vc->pLoginView->OnLogin();
     ASSERT_TRUE(loggedIn(c.bit));
     ASSERT_TRUE(waitFor([] { return JQIMCallLog::count("bindingUser") == 2; })) << c.type;
-    until([] { return false; }, 50ms);
+    // The second binding's answer and the login's own have been handled: no third.
+    ASSERT_TRUE(apptest::channelsCaughtUp()) << c.type;
     EXPECT_EQ(JQIMCallLog::count("bindingUser"), 2u);
     EXPECT_EQ(JQIMCallLog::last("bindingUser")->args.at(1), c.retried) << c.type;
     // The login finishes (the screen closes, the message is replayed) before the next one.

@@ -135,8 +135,9 @@ TEST_F(PledgeRepoTest, QueriesByMessageType) {
   auto none = kvxZYHGSearchView::make();
   none->setNMsgType(13663);
   none->OnRequestData();
-  until([] { return false; }, std::chrono::milliseconds(200));
-  EXPECT_EQ(sim.requestCount(), 0u);
+  // A request would go out on the trade channel before the round trip's question.
+  ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
+  EXPECT_EQ(sim.requestCount(), sim.requestCount(25026));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "kvxSocketTestPeer.h"
 #include "kvxTestBundle.h"
 #include "kvx_testing.h"
+#include "kvx_test_queues.h"
 #include "net/Reachability.h"
 #include "net/TestServers.h"
 
@@ -631,8 +632,11 @@ TEST_F(ChannelTest, ALostTradeConnectionEndsItsRequestsAtOnceButNotAResendableOn
   EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 1));
   EXPECT_EQ(r->answers[0]->GetErrorNo(), kvxErrorNetDown);
   EXPECT_EQ(r->answers[0]->GetErrorMessage(), "网络连接断开!");
-  // A resendable one may go again with the new connection: it waits for its answer.
-  moblieStockCommUntil([] { return false; }, 50ms);
+  // A resendable one may go again with the new connection: it waits for its answer. The
+  // loss picked the requests it ends in one pass, and an answer (an end, a time-out) takes
+  // its request off the outstanding ones before it goes out: still there, none is coming.
+  EXPECT_TRUE(ch->hasSendObject(kept.get("Reqno").text()));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_EQ(r->answers.size(), 1u);
   EXPECT_TRUE(ch->hasSendObject(kept.get("Reqno").text()));
   sim.removeFunction(500);
@@ -746,7 +750,12 @@ TEST_F(ChannelTest, ConnectsAtMostOnceASecondHoweverManyAsk) {
       ch->onSendDataAction("113", d, false);
       ch->askReconnect();
     }
-    moblieStockCommUntil([] { return false; }, 2ms);  // the loopback's callbacks
+    // The attempt on the wire, if any, has ended (the server closes what it accepts at once)
+    // before the clock moves on; one the pause holds back waits for the clock.
+    ASSERT_TRUE(moblieStockCommUntil([&] {
+      auto s = ch->dataSocket();
+      return !s || ((s->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0 && !s->isConnected());
+    })) << step;
     clock.advance(100ms);
   }
   EXPECT_GE(sim.connectionCount(), 2u);

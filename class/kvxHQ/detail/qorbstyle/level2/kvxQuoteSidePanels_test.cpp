@@ -65,7 +65,7 @@ struct SidePanelsTest : detailtest::DetailFixture {
   // Settles the channel: every answer in, so the next counts are this step's.
   void settle() {
     screen.driver.advance(0.5);
-    until([] { return false; }, 300ms);
+    ASSERT_TRUE(apptest::channelsCaughtUp());
   }
 };
 
@@ -74,7 +74,7 @@ TEST_F(SidePanelsTest, VerticalPanelUnderTheChartOnlyWithTheSwitch) {
   pageView = kvxHqBaseView::create<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
   screen.window->addSubview(pageView);
   pageView->setStockInfo(detailStock("600001", 0x1101), true);
-  until([] { return false; }, 200ms);
+  ASSERT_TRUE(apptest::channelsCaughtUp());  // what the page asked has been answered and handled
   EXPECT_EQ(pageView->pTimeTechView->kvxVerticalGroupView, nullptr);
   pageView->kvxShowVerticalDetal(1);
   EXPECT_EQ(pageView->kvxStockPopView, nullptr);
@@ -226,7 +226,8 @@ TEST_F(SidePanelsTest, KindChangesRebuildOnlyBetweenLevel2Kinds) {
   v->setPStockInfo(other);
   auto kept = v->pAyViews[0];
   other->setStockType(0x2002);
-  until([] { return false; }, 100ms);
+  // A rebuild goes through the main queue (and what it asks, the channel).
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(v->pAyViews[0], kept);
   // Another key or a non-matching object is ignored: only "_stockType" is observed.
 }
