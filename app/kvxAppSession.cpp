@@ -67,8 +67,9 @@ bool kvxAppSession::launchSimulator() {
 
 // The address the started kvxsim listens on; empty on failure (said on stderr).
 std::string kvxAppSession::simulatorAddress() {
-  // "kvxsim listening on 127.0.0.1:PORT"
-  const std::string line = sim_.readFirstLine(5000);
+  // "kvxsim listening on 127.0.0.1:PORT". A child that dies ends the read at once; the
+  // bound is for one that hangs, and a start on a busy machine took more than 5 s.
+  const std::string line = sim_.readFirstLine(30000);
   auto at = line.find("listening on ");
   if (at == std::string::npos) {
     sim_.stop();
