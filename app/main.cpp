@@ -132,7 +132,8 @@ void sendMessages(const Options& o) {
   }
 }
 
-constexpr double kMainInterfaceSeconds = 15;
+// A bound for a start that hangs; a sanitized app among many on two busy cores took more than 15 s.
+constexpr double kMainInterfaceSeconds = 60;
 
 int runHeadless(const Options& o, kvxAppSession& app, double scale) {
   web::WebView::setSnapshotScale(scale);
@@ -143,7 +144,7 @@ int runHeadless(const Options& o, kvxAppSession& app, double scale) {
         return app.mainInterfaceUp();
       },
       std::chrono::duration<double>(kMainInterfaceSeconds));
-  if (!up) std::fprintf(stderr, "kvxapp: the main interface did not appear within 15 s\n");
+  if (!up) std::fprintf(stderr, "kvxapp: the main interface did not appear within %.0f s\n", kMainInterfaceSeconds);
   gcd::drainMainQueue();
   ui::runLayoutPass();
   sendMessages(o);
@@ -169,7 +170,7 @@ int runWindow(const Options& o, kvxAppSession& app, double askedScale) {
   web::WebView::setSnapshotScale(host.scale());
   if (!app.start(o.app)) return 1;
   if (!host.runUntil([&] { return app.mainInterfaceUp(); }, kMainInterfaceSeconds) && !host.closeRequested())
-    std::fprintf(stderr, "kvxapp: the main interface did not appear within 15 s\n");
+    std::fprintf(stderr, "kvxapp: the main interface did not appear within %.0f s\n", kMainInterfaceSeconds);
   sendMessages(o);
   kvxWindowPerformer performer(host);
   if (o.seconds > 0) performer.setDeadline(start + o.seconds);
