@@ -149,3 +149,14 @@ class kvxAppRun {
   std::string mark_;
   pid_t pid_ = 0;
 };
+
+// The steps of a later start in the same home. The disclaimer shows once per home, so the
+// first start's tap on its button (187,400) and the wait after it would land on the home
+// screen behind it, on one of its functions.
+inline std::vector<std::string> kvxLaterStart(std::vector<std::string> steps) {
+  if (steps.size() >= 2 && steps[0] == "--tap" && steps[1] == "187,400") {
+    const bool waits = steps.size() >= 4 && steps[2] == "--wait";
+    steps.erase(steps.begin(), steps.begin() + (waits ? 4 : 2));
+  }
+  return steps;
+}

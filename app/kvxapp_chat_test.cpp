@@ -103,8 +103,7 @@ TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
     // Started again on the same phone: the server brings nothing new, the counts are the stored ones.
     kvxAppRun app(home);
     const auto list = (app.home() / "again.txt").string();
-    ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
-                           "--wait", "5", "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
+    ASSERT_TRUE(app.start({"--tap", "93,645", "--wait", "2", "--tap", "32,42", "--wait", "5", "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     const std::string shown = kvxAppRun::read(list);
     EXPECT_EQ(unreadOf(shown, "投资顾问王明"), "") << shown;
@@ -149,7 +148,7 @@ TEST(kvxappChat, AnAlbumPictureGoesOutIsUploadedAndOpensTheImageBrowser) {
     // Stored: the chat opened again after a restart has the picture's bubble and the answer.
     kvxAppRun app(home);
     const auto chat = (app.home() / "again.txt").string();
-    std::vector<std::string> args = intoAdviserChat();
+    std::vector<std::string> args = kvxLaterStart(intoAdviserChat());
     args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-picture-again"), "--dump-text", chat, "--tap",
                              "240,404", "--wait", "2", "--screenshot", app.png("kvxapp-chat-picture-again-browser")});
     ASSERT_TRUE(app.start(args));
@@ -219,7 +218,7 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
   {
     kvxAppRun app(home);
     const auto chat = (app.home() / "again.txt").string();
-    std::vector<std::string> args = intoAdviserChat();
+    std::vector<std::string> args = kvxLaterStart(intoAdviserChat());
     args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-menu-again"), "--dump-text", chat});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();

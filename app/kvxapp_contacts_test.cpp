@@ -101,7 +101,7 @@ TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
 
   // The same home again: the servers keep the friend.
   const std::string restarted = (app.home() / "restarted.txt").string();
-  ASSERT_TRUE(app.start(with(kContacts, {"--wait-for", "李四(", "--screenshot",
+  ASSERT_TRUE(app.start(with(kvxLaterStart(kContacts), {"--wait-for", "李四(", "--screenshot",
                                          app.png("kvxapp-messaging-friend-after-restart"), "--dump-text", restarted})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   EXPECT_TRUE(shows(kvxAppRun::read(restarted), "3位联系人")) << kvxAppRun::read(restarted);
@@ -124,7 +124,7 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
   for (const char* part : {"4位联系人", "李四(", "王五(", "张三(", "投资顾问王明("})
     EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
 
-  ASSERT_TRUE(app.start(with(kContacts, {"--wait-for", "4位联系人", "--tap", "187,135", "--wait", "2",
+  ASSERT_TRUE(app.start(with(kvxLaterStart(kContacts), {"--wait-for", "4位联系人", "--tap", "187,135", "--wait", "2",
                                          "--screenshot", app.png("kvxapp-messaging-requests-after-restart"),
                                          "--dump-text", requests})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
