@@ -70,13 +70,13 @@ for path, value in list(by_source.items()):
     by_folder.setdefault((os.path.dirname(path), kind), value)
 
 
-def command_for(rel):
+def command_for(rel, test_flags=False):
     path = os.path.join(root, rel)
     if rel.endswith(".cpp"):
         found = by_source.get(path)
         target = path
     else:
-        kind = "test" if rel.endswith("_test.h") else "lib"
+        kind = "test" if rel.endswith("_test.h") or test_flags else "lib"
         found = by_folder.get((os.path.dirname(path), kind)) or by_folder.get((os.path.dirname(path), "lib" if kind == "test" else "test"))
         target = None
     if not found:
@@ -106,6 +106,15 @@ def check(rel):
         return rel, None, ""
     args, directory = found
     r = subprocess.run(args, cwd=directory, capture_output=True, text=True)
+    # A test-support header without the _test.h ending (kvxSocketTestPeer.h) includes what
+    # only the folder's test program can find: a header the library's paths do not reach is
+    # tried with the test program's, which its includers compile it with.
+    if r.returncode != 0 and rel.endswith(".h") and "No such file or directory" in r.stderr:
+        again = command_for(rel, test_flags=True)
+        if again and again != found:
+            retry = subprocess.run(again[0], cwd=again[1], capture_output=True, text=True)
+            if retry.returncode == 0:
+                return rel, 0, ""
     return rel, r.returncode, r.stderr
 
 
