@@ -383,7 +383,9 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   // from then (on a busy machine some are only now): they leave before the count is read.
   idle.clear();
   trickling.clear();
-  ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() == 0; }));  // the idle app connection too
+  // 564 closes to read, some still queued to be taken in: about a second here, more than
+  // ten under a loaded sanitizer run.
+  ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() == 0; }, 60000ms));  // the idle app connection too
   RawClient again(port);
   again.send(app);
   EXPECT_TRUE(again.readResponse());
