@@ -80,7 +80,12 @@ TEST_F(Level2RightsTest, ConnectLogsInTheUniqueIdAndAnotherDevicesListLeadsToThe
   EXPECT_EQ(sim.requests(41094)[0].fields.get("accountlist").text(), std::string("2|") + kvxsim::kSimLevel2Mobile);
   // The simulator grants the demo number: switch on, notice "1", file written, timer on.
   ASSERT_TRUE(until([&] { return kvxLevel2RightObj::kvxLevel2HaveRights(); }));
-  EXPECT_EQ(changes, std::vector<std::string>{"1"});
+  // Both log-ins (the first request's and the one the connection sends again) get the list
+  // and each asks for the rights, so each grant says "1": the second may come after the first
+  // has switched level 2 on.
+  ASSERT_TRUE(asked(2, 41094));
+  ASSERT_TRUE(until([&] { return changes.size() >= 2; }));
+  EXPECT_EQ(changes, (std::vector<std::string>{"1", "1"}));
   ns::Dictionary rec = rightsFile().get("level2Data").dictionary();
   EXPECT_EQ(rec.get("accountCodeIndexKey").text(), "1");
   EXPECT_EQ(rec.get("accountIndexKey").text(), kvxsim::kSimLevel2Mobile);
