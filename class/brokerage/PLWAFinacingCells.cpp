@@ -34,21 +34,18 @@ void PLWAFinacingMainFlatCell::setItems(const std::vector<PLWAConfigItemDetailPt
     places.push_back(i);
     tags.push_back(items_[i]->funcId().integerValue());
   }
-  auto buttons = PLWAViewKeepButtonsWithTags(*bgScrollView_, tags);
   const double W = PLWAScreenWidth();
   const double side = PLWAScaledHeight(42, 50);
+  const auto buttons = PLWAViewButtonsWithTags(*bgScrollView_, tags, [&]() -> std::shared_ptr<ui::Button> {
+    auto b = PLWAButton::buttonWithPLWAType(1, cg::Rect(0, 0, side, side), cg::Font::systemFont(0.04 * W));
+    b->setImgTitleInterval(PLWAScaledHeight(12, 15));
+    b->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
+                 ui::ControlEventTouchUpInside);
+    return b;
+  });
   for (size_t k = 0; k < places.size(); ++k) {
     const auto& item = items_[places[k]];
-    auto& b = buttons[k];
-    if (!b) {
-      auto made = PLWAButton::buttonWithPLWAType(1, cg::Rect(0, 0, side, side), cg::Font::systemFont(0.04 * W));
-      made->setImgTitleInterval(PLWAScaledHeight(12, 15));
-      made->setTag(tags[k]);
-      made->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
-                      ui::ControlEventTouchUpInside);
-      bgScrollView_->addSubview(made);
-      b = made;
-    }
+    const auto& b = buttons[k];
     b->setFrame(cg::Rect(static_cast<double>(places[k]) * W / 4, 0, W / 4, rowHeight()));
     PLWAButtonSetting::setNormalImage(*b, cg::Image::named(item->defImg().stringValue()));
     PLWAButtonSetting::setNormalTitle(*b, item->title().stringValue());

@@ -37,20 +37,18 @@ void PLWAFinacingSubFlatCell::setItems(const std::vector<PLWAConfigItemDetailPtr
     places.push_back(i);
     tags.push_back(plwaGridFuncId(items_[i]->funcId()));
   }
-  auto buttons = PLWAViewKeepButtonsWithTags(*contentView(), tags);
   const double W = PLWAScreenWidth();
   const double side = PLWAScaledHeight(32, 38), gap = PLWAScaledHeight(8, 10), h = PLWAScaledHeight(76, 90);
+  const auto buttons = PLWAViewButtonsWithTags(*contentView(), tags, [&]() -> std::shared_ptr<ui::Button> {
+    auto b = plwaGridButton(side, cg::Font::systemFont(W * 0.04), gap, 0);
+    b->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
+                 ui::ControlEventTouchUpInside);
+    return b;
+  });
   for (size_t k = 0; k < places.size(); ++k) {
     const size_t i = places[k];
     const auto& item = items_[i];
-    auto& b = buttons[k];
-    if (!b) {
-      auto made = plwaGridButton(side, cg::Font::systemFont(W * 0.04), gap, tags[k]);
-      made->addTarget(this, [this](ui::Control& sender, const ui::Event*) { selectItem(static_cast<ui::Button&>(sender)); },
-                      ui::ControlEventTouchUpInside);
-      contentView()->addSubview(made);
-      b = made;
-    }
+    const auto& b = buttons[k];
     b->setFrame(cg::Rect(static_cast<double>(i % 5) * W / 5, static_cast<double>(i / 5) * h, W / 5, h));
     plwaDressGridButton(*b, item->defImg().stringValue(), item->title().stringValue());
   }

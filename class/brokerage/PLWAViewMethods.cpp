@@ -33,7 +33,8 @@ void PLWAViewRemoveSubviews(ui::View& view) {
   while (!view.subviews().empty()) view.subviews().back()->removeFromSuperview();
 }
 
-std::vector<std::shared_ptr<ui::Button>> PLWAViewKeepButtonsWithTags(ui::View& host, const std::vector<int64_t>& tags) {
+std::vector<std::shared_ptr<ui::Button>> PLWAViewButtonsWithTags(ui::View& host, const std::vector<int64_t>& tags,
+                                                                 const std::function<std::shared_ptr<ui::Button>()>& make) {
   std::vector<std::shared_ptr<ui::Button>> shown;
   for (const auto& v : host.subviews())
     if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) shown.push_back(std::move(b));
@@ -47,6 +48,12 @@ std::vector<std::shared_ptr<ui::Button>> PLWAViewKeepButtonsWithTags(ui::View& h
   const std::vector<ui::ViewPtr> before = host.subviews();
   for (auto it = before.rbegin(); it != before.rend(); ++it)
     if (std::find(kept.begin(), kept.end(), *it) == kept.end()) (*it)->removeFromSuperview();
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (kept[i]) continue;
+    kept[i] = make();
+    kept[i]->setTag(tags[i]);
+    host.addSubview(kept[i]);
+  }
   return kept;
 }
 

@@ -7,6 +7,7 @@
 //   if (auto* cell = PLWAViewGetTableViewCellWithView(tappedButton)) ...
 //   PLWAViewShakeMe(field);   // back to the identity once the wobble has run
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +26,12 @@ class View;
 // Removes the subviews one at a time, the last first.
 void PLWAViewRemoveSubviews(ui::View& view);
 // For a row of function buttons laid out again: per tag, in order, the button the host
-// already shows with that tag (each kept once), or nullptr where the caller makes one; the
-// host's other subviews go. A touch that began on a kept button still ends on it, so an
-// answer that lays the row out again while a finger is down does not lose the tap.
-std::vector<std::shared_ptr<ui::Button>> PLWAViewKeepButtonsWithTags(ui::View& host, const std::vector<int64_t>& tags);
+// already shows with that tag (each kept once), else one `make` returns, given the tag and
+// added to the host; the host's other subviews go. A touch that began on a kept button still
+// ends on it, so an answer that lays the row out again while a finger is down does not lose
+// the tap.
+std::vector<std::shared_ptr<ui::Button>> PLWAViewButtonsWithTags(ui::View& host, const std::vector<int64_t>& tags,
+                                                                 const std::function<std::shared_ptr<ui::Button>()>& make);
 // The view itself or its nearest ancestor that is a table cell; nullptr when none is.
 ui::TableViewCell* PLWAViewGetTableViewCellWithView(ui::View* view);
 // Rotates the view to -5 degrees, then swings it to +5 degrees and back three times in 0.1

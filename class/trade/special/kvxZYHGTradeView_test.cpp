@@ -135,7 +135,8 @@ TEST_F(PledgeRepoTest, QueriesByMessageType) {
   auto none = kvxZYHGSearchView::make();
   none->setNMsgType(13663);
   none->OnRequestData();
-  // A request would go out on the trade channel before the round trip's question.
+  // Any request of this search goes out on the trade channel before the probe that proves the
+  // channel caught up, so once the probe is answered the server has seen only probes.
   ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
   EXPECT_EQ(sim.requestCount(), sim.requestCount(25026));
 }
