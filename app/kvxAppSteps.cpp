@@ -302,16 +302,14 @@ bool kvxFindScreenText(const std::string& text, cg::Rect& where, bool whole) {
 }
 
 namespace {
-// A finite animation still before its end holds the screen; one that repeats for ever (a
-// spinner) never ends, so waiting for it shows nothing more.
-bool layerMoving(const ui::Layer& layer, double now) {
-  for (const auto& key : layer.animationKeys())
-    if (auto a = layer.animationForKey(key)) {
-      const double end = a->startTime + a->activeDuration();
-      if (std::isfinite(end) && now < end) return true;
-    }
+// A finite animation holds the screen until its end is delivered (what its completion does,
+// a pushed-over screen going, a bar hiding, comes then, and under load well after its time
+// is up); one that repeats for ever (a spinner) never ends, so waiting for it shows nothing
+// more.
+bool layerMoving(const ui::Layer& layer) {
+  if (layer.hasAnimationsToEnd()) return true;
   for (const auto& sub : layer.sublayers())
-    if (sub && layerMoving(*sub, now)) return true;
+    if (sub && layerMoving(*sub)) return true;
   return false;
 }
 
@@ -335,9 +333,8 @@ bool channelsWaiting() {
 bool kvxScreenStill() {
   ui::runLayoutPass();
   if (gcd::drainMainQueue() > 0) return false;
-  const double now = ui::animationTime();
   for (const auto& w : ui::Application::shared().windows())
-    if (w && !w->isHidden() && (layerMoving(*w->layer(), now) || pageLoading(*w))) return false;
+    if (w && !w->isHidden() && (layerMoving(*w->layer()) || pageLoading(*w))) return false;
   return net::HttpClient::shared().runningCount() == 0 && !channelsWaiting();
 }
 

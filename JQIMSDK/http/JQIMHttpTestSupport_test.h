@@ -31,6 +31,7 @@
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQTestBundle.h"
+#include "TestServerLog.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
@@ -113,7 +114,10 @@ class JQIMHttpSim {
   std::string certDer() const { return readAll(dir_ / "cert.der"); }
   std::string otherCertDer() const { return readAll(dir_ / "other.der"); }
 
-  void clearLog() { std::ofstream(dir_ / "log.jsonl", std::ios::trunc); }
+  // Empties the request log once everything sent before is in it (see clearServerLog).
+  void clearLog() {
+    if (!net::testing::clearServerLog(base())) ADD_FAILURE() << "the HTTP test server did not clear its log";
+  }
   // Replies by function number: {"1003041": {"json": {...}}, ...}; "" clears.
   void script(const std::string& json) {
     std::ofstream(dir_ / "script.json", std::ios::trunc) << (json.empty() ? "{}" : json);
@@ -162,7 +166,7 @@ class JQIMHttpSim {
         ">/dev/null 2>&1 && openssl x509 -in $n.pem -outform DER -out $n.der || exit 1; done";
     if (std::system(mk.c_str()) != 0) return;
     script("");
-    clearLog();
+    std::ofstream(dir_ / "log.jsonl", std::ios::trunc);
     std::filesystem::create_directories(dir_ / "holds");
     std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
     std::vector<std::string> args = {"python3", py, "--log", d + "/log.jsonl", "--script", d + "/script.json",

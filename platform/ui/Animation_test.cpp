@@ -136,6 +136,41 @@ TEST(Animation, BeginCommitFormRepeatsAndReverses) {
   EXPECT_DOUBLE_EQ(v->alpha(), 0);
 }
 
+// A block's completion comes from a timer at the animation's end; a timer due at the same
+// moment but set first runs before it: the time is up, the end still to come. Whoever waits
+// for the screen to be still (the app's steps) waits for that end.
+TEST(Animation, AnAnimationWhoseTimeIsUpHasItsEndToComeUntilItIsDelivered) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 0, 100, 100));
+  s.window->addSubview(v);
+  bool toEndAtTime = false, doneAtTime = true, done = false;
+  gcd::after(gcd::seconds(0.5), gcd::mainQueue(), [&] {
+    toEndAtTime = v->layer()->hasAnimationsToEnd();
+    doneAtTime = done;
+  });
+  View::animate(0.5, [&] { v->setAlpha(0); }, [&](bool) { done = true; });
+  EXPECT_TRUE(v->layer()->hasAnimationsToEnd());
+  s.driver.advance(0.5);
+  EXPECT_TRUE(toEndAtTime);
+  EXPECT_FALSE(doneAtTime);
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(v->layer()->hasAnimationsToEnd());
+  // One kept on the layer after its end has had it; one that repeats for ever has none.
+  auto kept = std::make_shared<BasicAnimation>("opacity");
+  kept->toValue = 1.0;
+  kept->duration = 0.2;
+  kept->removedOnCompletion = false;
+  v->layer()->addAnimation(kept, "kept");
+  s.driver.advance(0.2);
+  EXPECT_TRUE(v->layer()->hasAnimations());
+  EXPECT_FALSE(v->layer()->hasAnimationsToEnd());
+  auto spin = std::make_shared<BasicAnimation>("opacity");
+  spin->toValue = 0.5;
+  spin->repeatCount = HUGE_VAL;
+  v->layer()->addAnimation(spin, "spin");
+  EXPECT_FALSE(v->layer()->hasAnimationsToEnd());
+}
+
 TEST(Animation, LayerAnimationsGivePresentationValuesWhileRunning) {
   uitest::Screen s;
   auto v = View::make(Rect(0, 0, 100, 100));

@@ -502,6 +502,12 @@ void Layer::removeAllAnimations() {
   }
 }
 
+bool Layer::hasAnimationsToEnd() const {
+  return std::any_of(animations_.begin(), animations_.end(), [](const Attached& a) {
+    return !a.finished && std::isfinite(std::max(0.0, a.anim->beginDelay) + a.anim->activeDuration());
+  });
+}
+
 AnimationPtr Layer::animationForKey(const std::string& key) const {
   for (auto& a : animations_)
     if (a.key == key) return a.anim;

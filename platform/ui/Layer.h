@@ -276,6 +276,9 @@ class Layer : public ns::Object {
   AnimationPtr animationForKey(const std::string& key) const;
   std::vector<std::string> animationKeys() const;
   bool hasAnimations() const { return !animations_.empty(); }
+  // A finite animation whose end has not been delivered yet (its stop and the block's
+  // completion still to come): its time may be up while the timer that ends it waits.
+  bool hasAnimationsToEnd() const;
   // The value the screen shows now: the model value with running animations applied.
   std::optional<AnimValue> presentationValue(const std::string& key) const;
   double presentationDouble(const std::string& key) const;

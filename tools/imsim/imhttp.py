@@ -6,7 +6,9 @@ connection. Prints "<port> <tls port>" on the first line of stdout (0 without --
 
 Every request is appended to --log as one JSON line (method, path, query, headers with
 lower-case names, body in hexadecimal) before it is answered, so a client that got its answer
-finds its request in the log.
+finds its request in the log. GET /log/clear (not logged itself) empties the log once every
+request that reached the server is in it (at most 10 s), so a test that cancelled a request
+or left one going never finds it in the log of the next.
 
 Routes:
   POST /fn                 function numbers: the reply scripted for the "funcNo" field in
@@ -73,6 +75,7 @@ import argparse
 import html
 import json
 import os
+import select
 import socket
 import ssl
 import sys
@@ -83,6 +86,14 @@ from urllib.parse import unquote_plus
 import imdemo
 
 LOCK = threading.Lock()
+
+# What /log/clear looks at, under READS: the listening sockets, the connections (a TLS one
+# as None until its handshake is done) and, for each, whether it read bytes of a request not
+# yet in the log. A connection reads under the lock without blocking, so no bytes are ever
+# out of the socket and not yet marked.
+READS = threading.Lock()
+LISTENERS = []
+CONNS = {}
 
 CHAT_BODY = {"from": "alice", "to": "me", "bodies": [{"type": "txt", "msg": "hi"}]}
 
@@ -103,16 +114,55 @@ CANNED = {
 }
 
 
+def readable(sock, ms=None):
+    p = select.poll()
+    p.register(sock, select.POLLIN)
+    return bool(p.poll(ms))
+
+
 class Conn:
-    def __init__(self, sock):
+    def __init__(self, sock, tls=False):
         self.sock = sock
+        self.tls = tls
         self.buf = b""
+        self.unlogged = False
 
     def fill(self):
-        data = self.sock.recv(65536)
+        while True:
+            if not (self.tls and self.sock.pending()):
+                readable(self.sock)
+            with READS:
+                self.sock.settimeout(0)
+                try:
+                    data = self.sock.recv(65536)
+                except (BlockingIOError, ssl.SSLWantReadError, ssl.SSLWantWriteError):
+                    continue
+                finally:
+                    self.sock.settimeout(None)
+                if data:
+                    self.unlogged = True
+                    self.buf += data
+            break
         if not data:
             raise EOFError()
-        self.buf += data
+
+    def logged(self):
+        with READS:
+            self.unlogged = bool(self.buf)
+
+    def quiet(self):
+        """Under READS: nothing of a request read or waiting to be read (an end of the
+        stream is no request)."""
+        if self.unlogged or (self.tls and self.sock.pending()):
+            return False
+        if self.tls:
+            return not readable(self.sock, 0)
+        try:
+            return self.sock.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+        except (BlockingIOError, InterruptedError):
+            return True
+        except OSError:
+            return True
 
     def read_head(self):
         while b"\r\n\r\n" not in self.buf:
@@ -638,13 +688,32 @@ class Server:
             if waited:
                 self.mark_sent(name)
 
-    def serve(self, sock):
-        c = Conn(sock)
+    def clear_log(self, c):
+        """Empties the log once no other connection holds a request not yet in it."""
+        deadline = time.monotonic() + 10
+        while True:
+            with READS:
+                quiet = (not any(readable(s, 0) for s in LISTENERS) and
+                         all(o is not None and o.quiet() for o in CONNS.values() if o is not c))
+            if quiet or time.monotonic() > deadline:
+                break
+            time.sleep(0.005)
+        if self.args.log:
+            with LOCK:
+                open(self.args.log, "w").close()
+        c.send(200, b"quiet" if quiet else b"busy: cleared after 10 s")
+
+    def serve(self, c, key):
         try:
             while True:
                 method, target, headers = c.read_head()
                 body = c.read_body(headers)
+                if target == "/log/clear":
+                    self.clear_log(c)
+                    c.logged()
+                    continue
                 self.log(method, target, headers, body)
+                c.logged()
                 path, _, query = target.partition("?")
                 if path == "/fn":
                     self.function(c, body)
@@ -677,8 +746,10 @@ class Server:
         except (EOFError, OSError, ValueError):
             pass
         finally:
+            with READS:
+                CONNS.pop(key, None)
             try:
-                sock.close()
+                c.sock.close()
             except OSError:
                 pass
 
@@ -718,22 +789,43 @@ def listen(port=0):
 
 
 def accept_loop(srv, server, ctx):
+    # Accepted under READS, so a connection is either still waiting on the listening socket
+    # or in CONNS.
+    srv.setblocking(False)
+    with READS:
+        LISTENERS.append(srv)
     while True:
         try:
-            conn, _ = srv.accept()
-        except OSError:
+            readable(srv)
+        except (OSError, ValueError):
             return
+        with READS:
+            try:
+                conn, _ = srv.accept()
+            except (BlockingIOError, InterruptedError):
+                continue
+            except OSError:
+                return
+            conn.setblocking(True)
+            key = object()
+            plain = Conn(conn) if ctx is None else None
+            CONNS[key] = plain
         if ctx is not None:
-            def handshake_then_serve(raw=conn):
+            def handshake_then_serve(raw=conn, key=key):
                 try:
                     tls = ctx.wrap_socket(raw, server_side=True)
                 except (ssl.SSLError, OSError):
+                    with READS:
+                        CONNS.pop(key, None)
                     raw.close()
                     return
-                server.serve(tls)
+                c = Conn(tls, tls=True)
+                with READS:
+                    CONNS[key] = c
+                server.serve(c, key)
             threading.Thread(target=handshake_then_serve, daemon=True).start()
         else:
-            threading.Thread(target=server.serve, args=(conn,), daemon=True).start()
+            threading.Thread(target=server.serve, args=(plain, key), daemon=True).start()
 
 
 def main():

@@ -35,6 +35,7 @@
 #include "kits/WebImage.h"
 #include "kvx_test_process.h"
 #include "net/HttpClient.h"
+#include "net/TestServerLog.h"
 
 namespace jqimbt {
 
@@ -70,7 +71,10 @@ class BubbleServer {
   }
   uint16_t port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void clearLog() const { std::ofstream(dir_ / "log.jsonl", std::ios::trunc); }
+  // Empties the request log once everything sent before is in it (see clearServerLog).
+  void clearLog() const {
+    if (!net::testing::clearServerLog(base())) ADD_FAILURE() << "the HTTP test server did not clear its log";
+  }
   // Replies by function number ({"1102242": {"json": {...}}}); "" clears.
   void script(const std::string& json) const {
     std::ofstream(dir_ / "script.json", std::ios::trunc) << (json.empty() ? "{}" : json);
@@ -114,7 +118,7 @@ class BubbleServer {
     if (!::mkdtemp(tmpl)) return;
     dir_ = tmpl;
     script("");
-    clearLog();
+    std::ofstream(dir_ / "log.jsonl", std::ios::trunc);
     fs::create_directories(dir_ / "holds");
     const std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
     child_ = std::make_unique<kvx::testing::ChildProcess>(std::vector<std::string>{
