@@ -553,6 +553,8 @@ TEST_F(OptionForm, ChecksInOrderAndTheFourConfirmations) {
   f.OnSendBuySellData();  // no order type: nothing
   EXPECT_TRUE(KVXUIMessageBox::shownBoxes().empty());
   resolve("SHACCOUNT", "0", "临近到期");
+  // The contract's quote from the simulator names it; the confirmations show that name.
+  ASSERT_TRUE(until([&] { return f.pContactName->text() == "50ETF购3月2300"; })) << f.pContactName->text();
   struct {
     std::string price, volume, message;
   } checks[] = {{"", "1", "请输入委托价格!"}, {"0", "1", "请输入有效的委托价格!"}, {"0.1", "", "请输入委托数量!"},
