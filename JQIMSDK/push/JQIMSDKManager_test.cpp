@@ -279,14 +279,20 @@ TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationL
     EXPECT_EQ(JQIMSDKManager::getLoginUserPuid(), "P-7");
     EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_LOGINUSER_USERNAME").stringValue(), "alice");
     EXPECT_EQ(JQIMCacheHelper::boolForKey("SDK_NEEDCHANGEUSERBINGD_TOKEN"), c.changed);
-    // The fetch first, the load last; the login's own follow-ups between (the push preferences
-    // again only for a changed user).
-    auto nos = funcNos();
+    // The fetch first; the load once the login's user query (1003027) is answered. That
+    // answer also sends the push preferences again, only for a changed user, beside the load:
+    // either may reach the server first, and the preferences may still be on their way.
+    ASSERT_TRUE(answersHandled());
+    const auto seen = sim->requests("/fn");
+    std::vector<std::string> nos;
+    for (const auto& q : seen) nos.push_back(q.fields()["funcNo"]);
     ASSERT_GE(nos.size(), 2u);
     EXPECT_EQ(nos.front(), "1102897");
-    EXPECT_EQ(nos.back(), "1003047");
+    const auto load = std::find(nos.begin(), nos.end(), "1003047");
+    ASSERT_NE(load, nos.end());
+    EXPECT_EQ(std::count(nos.begin(), nos.end(), "1003047"), 1);
+    EXPECT_LT(std::find(nos.begin(), nos.end(), "1003027"), load);
     EXPECT_EQ(std::count(nos.begin(), nos.end(), "1003004"), c.changed ? 1 : 0);
-    auto seen = sim->requests("/fn");
     auto fetch = seen.at(0).fields();
     // The binding sends the client token in clear and the customer code only encrypted.
     EXPECT_EQ(fetch["client_token"], JQIMSDKManager::imUDID());
@@ -294,7 +300,7 @@ TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationL
     EXPECT_EQ(fetch["cust_code"].size(), 256u);
     EXPECT_EQ(fetch.count("password"), 0u);
     EXPECT_EQ(seen.at(0).body.find("C-123"), std::string::npos);
-    EXPECT_EQ(seen.back().fields()["role"], "customer");
+    EXPECT_EQ(seen.at(size_t(load - nos.begin())).fields()["role"], "customer");
     // The next case binds as soon as the stream is gone, while this logout's end is still
     // being stored: that end must not fail the new login.
     JQIMManager::shareInstance()->loginOut();
