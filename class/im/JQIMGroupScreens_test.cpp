@@ -104,6 +104,9 @@ class JQIMGroupScreensTest : public AccountScreenTest {
     login();
   }
   std::shared_ptr<JQIMGroupInformationController> openInfo(const JQIMRoomRef& room) {
+    // A request of a screen before for the same group still out would make this one's a
+    // duplicate, dropped unanswered.
+    EXPECT_TRUE(waitForAnswers());
     sim->script("{\"1003019\": " + detailReply(*room) + "}");
     auto info = std::dynamic_pointer_cast<JQIMGroupInformationController>(
         kvxCreateObjectAs<ui::ViewController>("JQIMGroupInformationController"));
