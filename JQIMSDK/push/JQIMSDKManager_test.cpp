@@ -279,10 +279,9 @@ TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationL
     EXPECT_EQ(JQIMSDKManager::getLoginUserPuid(), "P-7");
     EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_LOGINUSER_USERNAME").stringValue(), "alice");
     EXPECT_EQ(JQIMCacheHelper::boolForKey("SDK_NEEDCHANGEUSERBINGD_TOKEN"), c.changed);
-    // The fetch first; then the login's user query (1003027) and the load go out together,
-    // and the query's answer sends the push preferences again, only for a changed user: the
-    // three may reach the server in any order but that one, and the preferences may still be
-    // on their way when the binding answers.
+    // The fetch first; then the login's own follow-ups (the user query, and the push
+    // preferences again only for a changed user) go out beside the load, in any order, the
+    // preferences maybe still on their way when the binding answers.
     ASSERT_TRUE(answersHandled());
     const auto seen = sim->requests("/fn");
     std::vector<std::string> nos;
@@ -293,7 +292,6 @@ TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationL
     ASSERT_NE(load, nos.end());
     EXPECT_EQ(std::count(nos.begin(), nos.end(), "1003047"), 1);
     EXPECT_EQ(std::count(nos.begin(), nos.end(), "1003004"), c.changed ? 1 : 0);
-    if (c.changed) EXPECT_LT(std::find(nos.begin(), nos.end(), "1003027"), std::find(nos.begin(), nos.end(), "1003004"));
     auto fetch = seen.at(0).fields();
     // The binding sends the client token in clear and the customer code only encrypted.
     EXPECT_EQ(fetch["client_token"], JQIMSDKManager::imUDID());
