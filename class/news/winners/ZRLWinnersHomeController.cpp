@@ -231,6 +231,7 @@ void ZRLWinnersHomeController::GetData_stock_IsDown(bool isDown) {
     notWinnersLabel_->setHidden(true);
   }
   std::weak_ptr<ZRLWinnersHomeController> weak = self();
+  const uint64_t round = ++listRound_;
   auto done = [weak](bool failed) {
     auto s = weak.lock();
     if (!s) return;
@@ -243,9 +244,9 @@ void ZRLWinnersHomeController::GetData_stock_IsDown(bool isDown) {
   };
   ZNetwork::GetData_WinnersList_Date(
       dateLabel_->text(),
-      [weak, done](bool, const ns::Dictionary& reply) {
+      [weak, done, round](bool, const ns::Dictionary& reply) {
         auto s = weak.lock();
-        if (!s) return;
+        if (!s || s->listRound_ != round) return;
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSDictionary(*data)) {
           const ns::Value* rows = data->dictionary().find("data");
@@ -274,7 +275,9 @@ void ZRLWinnersHomeController::GetData_stock_IsDown(bool isDown) {
         }
         done(false);
       },
-      [done](bool, const std::string&) { done(true); });
+      [weak, done, round](bool, const std::string&) {
+        if (auto s = weak.lock(); s && s->listRound_ == round) done(true);
+      });
 }
 
 void ZRLWinnersHomeController::setSalesNewsLabel(const std::string& count, const std::string& date) {

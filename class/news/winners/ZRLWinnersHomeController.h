@@ -110,6 +110,8 @@ class ZRLWinnersHomeController : public ui::ViewController,
   std::shared_ptr<DateSelectView> dateSelectView_;
   std::shared_ptr<ZLoad> load_;
   std::string salesNewsDate_;
+  // The latest list request: an answer for an earlier one (a day left behind) is dropped.
+  uint64_t listRound_ = 0;
   std::shared_ptr<ui::View> salesCard_, activeCard_, dateBox_;
   std::shared_ptr<ui::RefreshHeader> header_;
 };

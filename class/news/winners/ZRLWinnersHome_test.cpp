@@ -14,6 +14,7 @@
 #include "WinnersListCell.h"
 #include "WinnersTestSupport_test.h"
 #include "ZRLWinnersScreens.h"
+#include "net/HttpClient.h"
 
 namespace {
 
@@ -153,18 +154,52 @@ TEST_F(WinnersHome, RowAndCardTapsOpenTheirScreensWithTheirValues) {
   EXPECT_EQ(nav->topViewController(), home);
 }
 
+// A pull asks for the shown day again; before its answer comes the user picks another
+// day. The late answer of the day left behind changes neither the rows nor the date.
+TEST_F(WinnersHome, ALateAnswerForTheDayLeftBehindChangesNothing) {
+  auto home = open();
+  const std::string shown = home->dateLabel()->text();
+  auto late = sim.hold("day left behind");
+  kvxsim::WinnersData* data = &winners;
+  sim.httpRoutes().on(kvxsim::kSimWinnersListPath, [data, shown](const kvxsim::HttpRequest& r) {
+    auto reply = data->answer(r);
+    if (r.value("date") == shown) reply.hold = "day left behind";
+    return reply;
+  });
+  home->refreshHeader()->beginRefreshing();
+  driver->settle();
+  ASSERT_TRUE(sim.waitForHeld("day left behind", 1, std::chrono::seconds(10)));
+  driver->tap(home->dateBox());
+  driver->advance(0.25);
+  ASSERT_TRUE(home->dateSelectView()->isOpen());
+  home->dateSelectView()->datePicker()->userPickDate(newsMoment(2017, 3, 17, 12, 0));
+  driver->tap(home->dateSelectView()->confirmLabel());
+  const size_t picked = winners.listed("2017-03-17").size();
+  ASSERT_TRUE(until([&] { return home->stockArray().size() == picked; }));
+  late.release();
+  ASSERT_TRUE(sim.waitForSent("day left behind", 1, std::chrono::seconds(10)));
+  ASSERT_TRUE(until([&] { return net::HttpClient::shared().runningCount() == 0; }));
+  EXPECT_EQ(home->dateLabel()->text(), "2017-03-17");
+  EXPECT_EQ(home->stockArray().size(), picked);
+  EXPECT_EQ(home->stockDesc()->text(), "当日上榜: " + std::to_string(picked) + "只");
+  EXPECT_FALSE(home->refreshHeader()->isRefreshing());
+}
+
 TEST_F(WinnersHome, ADateFromTheSheetAndADayWithoutRows) {
   auto home = open();
   driver->tap(home->dateBox());
   driver->advance(0.25);
   ASSERT_TRUE(home->dateSelectView()->isOpen());
   png("winners_home_date_sheet");
-  // The calendar shows today: confirming it asks for that day.
+  // The calendar shows today: confirming it asks for that day. The answer is held while
+  // the emptied list is checked, or a quick one could fill it during the tap.
   home->dateSelectView()->datePicker()->userPickDate(newsMoment(2017, 3, 17, 12, 0));
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersListPath);
   driver->tap(home->dateSelectView()->confirmLabel());
   EXPECT_EQ(home->dateLabel()->text(), "2017-03-17");
   EXPECT_TRUE(home->stockArray().empty());  // emptied at once
   EXPECT_EQ(home->stockDesc()->text(), "当日上榜: --");
+  held.release();
   ASSERT_TRUE(until([&] { return requests(kvxsim::kSimWinnersListPath) == 2 && !home->stockArray().empty(); }));
   EXPECT_EQ(recorded(kvxsim::kSimWinnersListPath)[1].value("date"), "2017-03-17");
   EXPECT_EQ(home->stockArray().size(), winners.listed("2017-03-17").size());
