@@ -119,7 +119,10 @@ TEST_F(PledgeRepoTest, QueriesByMessageType) {
     int fn;
     bool accountFields;
   } cases[] = {{13661, 605, false}, {50047, 605, true}, {13664, 608, false}};
+  // Each case starts once the channel caught up: whatever the case before sent is in the
+  // record it clears, not in this case's.
   for (const auto& c : cases) {
+    ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
     sim.clearRecord();
     auto list = kvxZYHGSearchView::make();
     list->setNMsgType(c.msg);
@@ -131,6 +134,7 @@ TEST_F(PledgeRepoTest, QueriesByMessageType) {
     EXPECT_EQ(!r.field("fundaccount").empty(), c.accountFields) << c.msg;
     list->removeFromSuperview();
   }
+  ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
   sim.clearRecord();
   auto none = kvxZYHGSearchView::make();
   none->setNMsgType(13663);
