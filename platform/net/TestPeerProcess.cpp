@@ -94,7 +94,15 @@ bool waitForLoopbackPort(uint16_t port, int limitMs, pid_t* pid) {
 void stopProgram(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
+  // A peer can miss the terminate signal (prosody, idle in its poll when the signal comes
+  // between its checks, waits on for ever): after a grace period it is killed.
   int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    if (::waitpid(pid, &status, WNOHANG) != 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
 }
 
