@@ -151,6 +151,12 @@ class kvxAppRun {
   pid_t pid_ = 0;
 };
 
+// The steps a, then the steps b.
+inline std::vector<std::string> kvxWithSteps(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // The first start's disclaimer closed with its 确定.
 inline const std::vector<std::string> kvxDisclaimerClosed{"--wait-for", "免责条款", "--tap", "@确定"};
 // Then the home tab with its last parts in place: it builds its parts again as their answers

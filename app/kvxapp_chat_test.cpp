@@ -19,16 +19,11 @@
 
 namespace {
 
-std::vector<std::string> chatWith(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // Into the adviser's chat: the disclaimer, 行情, its logo (the conversation list), the
 // adviser's row by its name (the rows' order follows what the servers delivered first), once
 // the group's row (from the room) is there too; the chat once it has taken the list's place.
 std::vector<std::string> intoAdviserChat() {
-  return chatWith(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "价值投资交流群",
+  return kvxWithSteps(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "价值投资交流群",
                                  "--tap", "@投资顾问王明", "--wait-gone", "消息中心"});
 }
 // The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送, until the
@@ -240,7 +235,7 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
 }
 
 // Into the conversation list: the disclaimer, 行情, its logo, until the rows are there.
-const std::vector<std::string> kIntoList = chatWith(
+const std::vector<std::string> kIntoList = kvxWithSteps(
     kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "在线客服", "--wait-for",
                    "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开",
                    "--wait-for", "财富服务号"});

@@ -15,17 +15,12 @@
 
 namespace {
 
-std::vector<std::string> appWith(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The messaging root opened by the router, the first launch's disclaimer over it closed.
-const std::vector<std::string> kAppMessagesUnderTheDisclaimer = appWith({"--msg", "5813"}, kvxDisclaimerClosed);
+const std::vector<std::string> kAppMessagesUnderTheDisclaimer = kvxWithSteps({"--msg", "5813"}, kvxDisclaimerClosed);
 // Then the binding and the login done: every row in its place (the group's from the room, the
 // service account's last card from the server), so a row can be tapped by its point.
 const std::vector<std::string> kAppOpenMessages =
-    appWith(kAppMessagesUnderTheDisclaimer,
+    kvxWithSteps(kAppMessagesUnderTheDisclaimer,
             {"--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开"});
 
 bool appHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -33,7 +28,7 @@ bool appHas(const std::string& text, const std::string& part) { return text.find
 TEST(kvxapp, TheHomeTabIsFilledFromTheDemoServer) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
-  ASSERT_TRUE(app.start(appWith(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--screenshot", app.png("kvxapp-home"),
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--screenshot", app.png("kvxapp-home"),
                                                  "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -47,7 +42,7 @@ TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   // 定制 is the grid's last item, on its second line; the header's 定制 starts editing.
-  ASSERT_TRUE(app.start(appWith(kvxHomeShown, {"--tap", "262,487", "--wait-for", "我要定制", "--tap", "343,42", "--wait-for", "完成",
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--tap", "262,487", "--wait-for", "我要定制", "--tap", "343,42", "--wait-for", "完成",
                                                  "--screenshot", app.png("kvxapp-home-customise"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -59,7 +54,7 @@ TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {
 TEST(kvxapp, TheHomeGridsAccountOpeningItemOpensTheDemoPages) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
-  ASSERT_TRUE(app.start(appWith(kvxHomeShown, {"--tap", "187,487", "--wait-for", "网上开户", "--wait-for", "联系客服", "--screenshot",
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--tap", "187,487", "--wait-for", "网上开户", "--wait-for", "联系客服", "--screenshot",
                                                  app.png("kvxapp-account-opening"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -88,13 +83,13 @@ TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
                       {492, "港股", {"港华科技", "00801"}, "00801"}};
   kvxAppRun app;
   // The menu waited for by a row only it shows.
-  std::vector<std::string> args = appWith(kvxHomeShown, {"--tap", "330,207", "--wait-for", "最近浏览"});
+  std::vector<std::string> args = kvxWithSteps(kvxHomeShown, {"--tap", "330,207", "--wait-for", "最近浏览"});
   auto texts = [&](const std::string& name) { return (app.home() / (name + ".txt")).string(); };
   for (const auto& r : rows)
-    args = appWith(args, {"--tap", "100," + std::to_string(r.y), "--wait-for", r.title, "--wait-for", r.waitFor,
+    args = kvxWithSteps(args, {"--tap", "100," + std::to_string(r.y), "--wait-for", r.title, "--wait-for", r.waitFor,
                           "--dump-text", texts(r.title), "--tap", "22,42", "--wait-for", "最近浏览"});
   // 沪深, then its 上证A股 tab in the bar under the list (a Shenzhen row of the whole list gone).
-  args = appWith(args, {"--tap", "100,184", "--wait-for", "总手", "--tap", "143,649", "--wait-gone", "000002",
+  args = kvxWithSteps(args, {"--tap", "100,184", "--wait-for", "总手", "--tap", "143,649", "--wait-gone", "000002",
                         "--screenshot"});
   args.push_back(app.png("kvxapp-ranking-shanghai"));
   args.push_back("--dump-text");
@@ -151,7 +146,7 @@ TEST(kvxapp, TheMessagesBackArrowReturnsToTheTabTheyWereOpenedFrom) {
     kvxAppRun app(std::string("kvxapp-home-back-") + e.name);
     const std::string in = (app.home() / "in.txt").string(), out = (app.home() / "out.txt").string(),
                       other = (app.home() / "other.txt").string();
-    std::vector<std::string> args = appWith(kvxHomeShown, e.taps);
+    std::vector<std::string> args = kvxWithSteps(kvxHomeShown, e.taps);
     args.insert(args.end(), {"--wait-for", "消息中心", "--wait-for", "投资顾问王明", "--dump-text", in, "--tap", "22,42",
                              "--wait-gone", "消息中心", "--wait-for", e.left, "--screenshot",
                              app.png(std::string("kvxapp-messaging-back-") + e.name), "--dump-text", out, "--tap",
@@ -178,7 +173,7 @@ struct ContactsRoute {
 void PrintTo(const ContactsRoute& r, std::ostream* os) { *os << r.name; }
 
 // From the home tab: the home's envelope, 消息中心 with its rows, 通讯录 with the server's friends.
-const std::vector<std::string> kAppContacts = appWith(kvxHomeShown, {"--tap", "22,42", "--wait-for", "价值投资交流群",
+const std::vector<std::string> kAppContacts = kvxWithSteps(kvxHomeShown, {"--tap", "22,42", "--wait-for", "价值投资交流群",
                                                                      "--wait-for", "投资顾问王明", "--tap", "290,42",
                                                                      "--wait-for", "位联系人"});
 
@@ -189,11 +184,11 @@ TEST_P(kvxappContactsRoutes, TheRouteEndsOnItsScreenFilledByTheServers) {
   const ContactsRoute& r = GetParam();
   kvxAppRun app(std::string("kvxapp-home-contacts-") + r.name);
   const std::string texts = (app.home() / "texts.txt").string();
-  std::vector<std::string> args = appWith(kAppContacts, r.taps);
+  std::vector<std::string> args = kvxWithSteps(kAppContacts, r.taps);
   // The route's screen, once it shows what it should and no more what it should not.
-  for (const char* part : r.shown) args = appWith(args, {"--wait-for", part});
-  for (const char* part : r.gone) args = appWith(args, {"--wait-gone", part});
-  args = appWith(args, {"--screenshot", app.png(std::string("kvxapp-messaging-") + r.name), "--dump-text", texts});
+  for (const char* part : r.shown) args = kvxWithSteps(args, {"--wait-for", part});
+  for (const char* part : r.gone) args = kvxWithSteps(args, {"--wait-gone", part});
+  args = kvxWithSteps(args, {"--screenshot", app.png(std::string("kvxapp-messaging-") + r.name), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -314,7 +309,7 @@ TEST(kvxapp, AFriendIsFoundBySearchAndAskedWithAGreeting) {
   kvxAppRun app("kvxapp-home-friend-search");
   const std::string found = (app.home() / "found.txt").string(), sent = (app.home() / "sent.txt").string();
   // 添加 asks for the greeting in a box (说点啥).
-  ASSERT_TRUE(app.start(appWith(kAppContacts, {"--tap", "350,42", "--wait-for", "手机联系人", "--tap", "187,86", "--type",
+  ASSERT_TRUE(app.start(kvxWithSteps(kAppContacts, {"--tap", "350,42", "--wait-for", "手机联系人", "--tap", "187,86", "--type",
                                                "李\n", "--wait-for", "lisi", "--wait-gone", "正在搜索", "--screenshot",
                                                app.png("kvxapp-messaging-friend-search"), "--dump-text", found, "--tap",
                                                "330,138", "--wait-for", "说点啥", "--type", "您好，我是演示用户", "--tap",
@@ -335,7 +330,7 @@ std::vector<std::string> appLines(const std::string& text);
 TEST(kvxapp, PhoneContactsShowWhoIsAFriendAlready) {
   kvxAppRun app("kvxapp-home-phone-contacts");
   const std::string texts = (app.home() / "texts.txt").string();
-  ASSERT_TRUE(app.start(appWith(kAppContacts, {"--tap", "350,42", "--wait-for", "手机联系人", "--tap", "187,175",
+  ASSERT_TRUE(app.start(kvxWithSteps(kAppContacts, {"--tap", "350,42", "--wait-for", "手机联系人", "--tap", "187,175",
                                                "--wait-for", "已添加", "--wait-for", "王五", "--screenshot",
                                                app.png("kvxapp-messaging-phone-contacts"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
@@ -476,7 +471,7 @@ TEST(kvxapp, ASidewaysDragOnTheChartKeepsTheStockAndOneOnTheHeaderPagesOn) {
   // The watch list (行情, 自选), its first row 示范银行, its day K-line; then a drag on the
   // chart and one on the price header. The detail is waited for by its 删自选, the day K-line
   // by the intraday chart's 叠加 gone, the next stock by its name.
-  ASSERT_TRUE(app.start(appWith(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "162,42", "--wait-for",
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "162,42", "--wait-for",
                                                "+添加自选股", "--tap", "100,220", "--wait-for", "删自选", "--tap",
                                                "155,250", "--wait-gone", "叠加", "--drag", "300,360,80,360",
                                                "--dump-text", onChart, "--drag", "300,120,60,120", "--wait-for",
@@ -498,7 +493,7 @@ TEST(kvxapp, WithTheSidePanelsOnTheMainInterfaceIsFoundAtOnce) {
   kvxAppRunMode mode;
   mode.env = {"KVX_SIDE_PANELS=both"};
   // 行情 of the tab bar, the side menu's centre, opens the quote home.
-  ASSERT_TRUE(app.start(appWith(kvxDisclaimerClosed, {"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜",
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxDisclaimerClosed, {"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜",
                                                       "--dump-text", texts, "--screenshot", app.png("kvxapp-side-panels")}),
                         mode));
   ASSERT_EQ(app.wait(120), 0) << app.output();
