@@ -112,10 +112,14 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     K kind;
     size_t numbers;  // 0: the argument is text
   };
-  static const Form forms[] = {{"--tap", K::Tap, 2},          {"--type", K::Type, 0},
-                               {"--wait", K::Wait, 1},        {"--drag", K::Drag, 4},
-                               {"--long-press", K::LongPress, 2}, {"--screenshot", K::Screenshot, 0},
-                               {"--dump-text", K::DumpText, 0}, {"--wait-for", K::WaitFor, 0},
+  static const Form forms[] = {{"--tap", K::Tap, 2},
+                               {"--type", K::Type, 0},
+                               {"--wait", K::Wait, 1},
+                               {"--drag", K::Drag, 4},
+                               {"--long-press", K::LongPress, 2},
+                               {"--screenshot", K::Screenshot, 0},
+                               {"--dump-text", K::DumpText, 0},
+                               {"--wait-for", K::WaitFor, 0},
                                {"--wait-gone", K::WaitGone, 0}};
   if (a == "--paste") {
     kvxAppStep s;
@@ -136,7 +140,8 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   s.kind = form->kind;
   if (form->numbers == 0) {
     s.text = arg;
-    if (s.text.empty() && s.kind != K::Type) error = a + (s.kind == K::WaitFor || s.kind == K::WaitGone ? " needs a text" : " needs a file");
+    if (s.text.empty() && s.kind != K::Type)
+      error = a + (s.kind == K::WaitFor || s.kind == K::WaitGone ? " needs a text" : " needs a file");
   } else if ((s.kind == K::Tap || s.kind == K::LongPress) && (arg[0] == '@' || std::strstr(arg, ",@"))) {
     // @TEXT, or X,@TEXT: at x X, level with the view (a head picture beside its bubble).
     const char* at = arg[0] == '@' ? arg : std::strstr(arg, ",@") + 1;

@@ -305,9 +305,9 @@ TEST(kvxAppSteps, AWaitGoneWaitsUntilNoViewShowsTheText) {
   ArrivingOnTheThirdWait r;
   r.arrive = [&] { row->removeFromSuperview(); };
   std::string error;
-  auto steps = parsedSteps({"--tap", "1,1", "--wait-gone", "想加您为好友", "--tap", "2,2", "--wait-gone", "申请与通知",
-                            "--tap", "3,3"},
-                           error);
+  auto steps = parsedSteps(
+      {"--tap", "1,1", "--wait-gone", "想加您为好友", "--tap", "2,2", "--wait-gone", "申请与通知", "--tap", "3,3"},
+      error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(steps.size(), 5u);
   EXPECT_DOUBLE_EQ(steps[1].textWait, kvxStepTextWaitSeconds);

@@ -161,7 +161,7 @@ inline std::vector<std::string> kvxWithSteps(std::vector<std::string> a, const s
 inline const std::vector<std::string> kvxDisclaimerClosed{"--wait-for", "免责条款", "--tap", "@确定"};
 // Then the home tab with its last parts in place: it builds its parts again as their answers
 // come, so a tap before them could land on a tile being replaced.
-inline const std::vector<std::string> kvxHomeShown{"--wait-for", "免责条款", "--tap",       "@确定",
+inline const std::vector<std::string> kvxHomeShown{"--wait-for", "免责条款", "--tap",      "@确定",
                                                    "--wait-for", "我的资讯", "--wait-for", "新能源汽车板块异动"};
 
 // The steps of a later start in the same home. The disclaimer shows once per home, so the

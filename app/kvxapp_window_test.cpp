@@ -84,8 +84,8 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
 }
 
 // 行情 by its 涨幅榜, then its 自选: the watch list.
-const std::vector<std::string> kWatchList{"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "162,42", "--wait-for",
-                                          "+添加自选股"};
+const std::vector<std::string> kWatchList{"--tap", "93,645", "--wait-for", "涨幅榜",
+                                          "--tap", "162,42", "--wait-for", "+添加自选股"};
 
 // The watch list's 示范银行, its detail, a sideways drag on the intraday chart and one on
 // the day K-line each way (to today's bar, then back through the history), a long press on
@@ -110,7 +110,8 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add(c.at("detail-dayK-cross"));
   add({"--drag", "300,120,60,120", "--wait-for", "海岳银行"});
   add(c.at("detail-paged"));
-  add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for", "银证转账"});  // the page, drawn
+  add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for",
+       "银证转账"});  // the page, drawn
   add(c.at("hybrid-mine"));
   return r;
 }
@@ -169,8 +170,8 @@ std::string shownDay(const std::string& text) {
 // From the first start to 消息中心: the disclaimer, 行情, its logo.
 const std::vector<std::string> kIntoMessages = [] {
   std::vector<std::string> r = kvxHomeShown;
-  for (const char* s : {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "消息中心", "--wait-for",
-                        "投资顾问王明"})
+  for (const char* s : {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "消息中心",
+                        "--wait-for", "投资顾问王明"})
     r.push_back(s);
   return r;
 }();
@@ -182,10 +183,11 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("messages"));
-  add({"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait-for",
-       "收到“今天适合加仓吗”。我是投资顾问王明"});
+  add({"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642", "--type", "今天适合加仓吗\n",
+       "--wait-for", "收到“今天适合加仓吗”。我是投资顾问王明"});
   add(c.at("chat-sent"));
-  add({"--tap", "22,42", "--wait-for", "消息中心", "--tap", "290,42", "--wait-for", "申请与通知", "--wait-for", "聊天室列表"});
+  add({"--tap", "22,42", "--wait-for", "消息中心", "--tap", "290,42", "--wait-for", "申请与通知", "--wait-for",
+       "聊天室列表"});
   add(c.at("contacts"));
   // The contacts' bare back arrow, then 消息中心's.
   add({"--tap", "14,42", "--wait-for", "消息中心", "--tap", "22,42", "--wait-for", "涨幅榜"});
