@@ -106,10 +106,9 @@ TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
     // Started again on the same phone: the server brings nothing new, the counts are the stored ones.
     kvxAppRun app(home);
     const auto list = (app.home() / "again.txt").string();
-    ASSERT_TRUE(
-        app.start({"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for",
-                   "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开",
-                   "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
+    ASSERT_TRUE(app.start({"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42",
+                           "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "在线客服",
+                           "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     const std::string shown = kvxAppRun::read(list);
     EXPECT_EQ(unreadOf(shown, "投资顾问王明"), "") << shown;
@@ -269,8 +268,8 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
 // Into the conversation list: the disclaimer, 行情, its logo, until the rows are there.
 const std::vector<std::string> kIntoList =
     kvxWithSteps(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "在线客服",
-                                "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for",
-                                "今日早报：三大指数集体高开", "--wait-for", "财富服务号"});
+                                "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "财富资讯",
+                                "--wait-for", "财富服务号"});
 // From the list: 设置, 更多 (the settings), 切换皮肤.
 const std::vector<std::string> kListToSkins = {"--tap", "352,42",  "--wait-for", "消息提醒设置",
                                                "--tap", "345,42",  "--wait-for", "切换皮肤",
