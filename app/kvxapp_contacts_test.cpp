@@ -108,15 +108,16 @@ TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
 TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
   kvxAppRun app("kvxapp-home-requests-accepted");
   const std::string listed = (app.home() / "listed.txt").string(), requests = (app.home() / "requests.txt").string();
-  // wangwu's request is the first row; his row goes once he is accepted.
+  // wangwu's request accepted by the 同意 of his row (the rows may come in either order); his
+  // row goes once he is accepted, then lisi's the same way.
   ASSERT_TRUE(app.start(with(kContacts, {"--tap",        "187,135",
                                          "--wait-for",   "一起交流投资心得吧",
                                          "--wait-for",   "我是李四，想加您为好友",
-                                         "--tap",        "332,91",
+                                         "--tap",        "332,@一起交流投资心得吧",
                                          "--wait-for",   "是否同意添加wangwu为好友？",
                                          "--tap",        "120,370",
                                          "--wait-gone",  "一起交流投资心得吧",
-                                         "--tap",        "332,91",
+                                         "--tap",        "332,@我是李四，想加您为好友",
                                          "--wait-for",   "是否同意添加lisi为好友？",
                                          "--tap",        "120,370",
                                          "--wait-gone",  "我是李四，想加您为好友",

@@ -226,17 +226,17 @@ const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
     {"requests",
      {"--tap", kRequestsRow},
      {"申请与通知", "我是李四，想加您为好友", "一起交流投资心得吧", "同意", "拒绝"}},
-    // The first request (wangwu's) accepted (同意 in its alert), its row gone, then the other
-    // refused: none is left.
+    // wangwu's request accepted by its row's 同意 (同意 in its alert; the rows may come in
+    // either order), its row gone, then lisi's refused: none is left.
     {"requests-answered",
      {"--tap",       kRequestsRow,
       "--wait-for",  "我是李四，想加您为好友",
       "--wait-for",  "一起交流投资心得吧",
-      "--tap",       "332,91",
+      "--tap",       "332,@一起交流投资心得吧",
       "--wait-for",  "是否同意添加wangwu为好友？",
       "--tap",       "120,370",
       "--wait-gone", "一起交流投资心得吧",
-      "--tap",       "332,91",
+      "--tap",       "332,@我是李四，想加您为好友",
       "--wait-for",  "是否同意添加lisi为好友？",
       "--tap",       "255,370"},
      {"申请与通知"},
