@@ -121,6 +121,10 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
                                          "--wait-for",   "是否同意添加lisi为好友？",
                                          "--tap",        "120,370",
                                          "--wait-gone",  "我是李四，想加您为好友",
+                                         // The messaging server takes the consent on its own
+                                         // time and nothing on screen shows when; the list
+                                         // asks the server for the friends as it appears.
+                                         "--wait",       "1",
                                          "--tap",        "30,42",
                                          "--wait-for",   "李四(",
                                          "--wait-for",   "王五(",

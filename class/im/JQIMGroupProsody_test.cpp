@@ -175,8 +175,10 @@ TEST_F(JQIMGroupProsodyTest, TheOwnerRemovesBobChangesTheDescriptionAndDissolves
   ASSERT_TRUE(waitFor([&] { return top() == info.get(); }));
   driver().advance(1);
   EXPECT_TRUE(waitFor([&] { return bob->has("left"); }));
-  // The information screen loaded the group again.
+  // The information screen loaded the group again; its answer (the old description) is
+  // handled before the description is changed, or it could come after the change.
   EXPECT_TRUE(waitFor([&] { return calls("1003019").size() >= 1; }));
+  ASSERT_TRUE(waitForAnswers());
 
   // The description: prosody's room takes it.
   bob->events.clear();
