@@ -130,12 +130,14 @@ struct WitnessFixture : ::testing::Test {
     advance(1);
     return until([&] { return lineUps() > before; });
   }
-  // Lines up until the call has started its video (the default script: room 3012 at once).
+  // Lines up until the call has started its video (the default script: room 3012 at once)
+  // and the room server holds the kit's connection (what closing the room's links closes).
   void untilInCall() {
     queue.setLineUpScript({kvxsim::WitnessReply::room("3012")});
     open();
     ASSERT_TRUE(until([&] { return call->startVideoFlag && !waitShown(); }));
     ASSERT_TRUE(until([&] { return call->localVideoSurface != nullptr; }));
+    ASSERT_TRUE(until([&] { return queue.roomConnectionCount() >= 1; }));
   }
   bool dismissed() {
     advance(0.6);
