@@ -159,9 +159,7 @@ class Conn:
             return not readable(self.sock, 0)
         try:
             return self.sock.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
-        except (BlockingIOError, InterruptedError):
-            return True
-        except OSError:
+        except OSError:  # nothing waiting (BlockingIOError), or the socket is gone
             return True
 
     def read_head(self):

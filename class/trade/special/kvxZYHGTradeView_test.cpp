@@ -119,8 +119,8 @@ TEST_F(PledgeRepoTest, QueriesByMessageType) {
     int fn;
     bool accountFields;
   } cases[] = {{13661, 605, false}, {50047, 605, true}, {13664, 608, false}};
-  // Each case starts once the channel caught up: whatever the case before sent is in the
-  // record it clears, not in this case's.
+  // Each message type starts once the channel has caught up: what the one before sent is
+  // then in the record it clears.
   for (const auto& c : cases) {
     ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
     sim.clearRecord();
