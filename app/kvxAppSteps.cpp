@@ -88,6 +88,20 @@ bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, doubl
   return false;
 }
 
+// Lets the app run in short slices until no view and no page on screen shows the text (a
+// row taken away once the server answered), bounded as a text waited for is.
+bool waitForTextGone(kvxStepPerformer& p, const std::string& text, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (p.alive()) {
+    ui::runLayoutPass();
+    cg::Rect where;
+    if (!kvxFindScreenText(text, where, false) && !findPageText(text, where)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    p.wait(0.05);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps, std::string& error) {
@@ -98,10 +112,15 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     K kind;
     size_t numbers;  // 0: the argument is text
   };
-  static const Form forms[] = {{"--tap", K::Tap, 2},          {"--type", K::Type, 0},
-                               {"--wait", K::Wait, 1},        {"--drag", K::Drag, 4},
-                               {"--long-press", K::LongPress, 2}, {"--screenshot", K::Screenshot, 0},
-                               {"--dump-text", K::DumpText, 0}, {"--wait-for", K::WaitFor, 0}};
+  static const Form forms[] = {{"--tap", K::Tap, 2},
+                               {"--type", K::Type, 0},
+                               {"--wait", K::Wait, 1},
+                               {"--drag", K::Drag, 4},
+                               {"--long-press", K::LongPress, 2},
+                               {"--screenshot", K::Screenshot, 0},
+                               {"--dump-text", K::DumpText, 0},
+                               {"--wait-for", K::WaitFor, 0},
+                               {"--wait-gone", K::WaitGone, 0}};
   if (a == "--paste") {
     kvxAppStep s;
     s.kind = K::Paste;
@@ -121,7 +140,8 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   s.kind = form->kind;
   if (form->numbers == 0) {
     s.text = arg;
-    if (s.text.empty() && s.kind != K::Type) error = a + (s.kind == K::WaitFor ? " needs a text" : " needs a file");
+    if (s.text.empty() && s.kind != K::Type)
+      error = a + (s.kind == K::WaitFor || s.kind == K::WaitGone ? " needs a text" : " needs a file");
   } else if ((s.kind == K::Tap || s.kind == K::LongPress) && (arg[0] == '@' || std::strstr(arg, ",@"))) {
     // @TEXT, or X,@TEXT: at x X, level with the view (a head picture beside its bubble).
     const char* at = arg[0] == '@' ? arg : std::strstr(arg, ",@") + 1;
@@ -183,6 +203,18 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       }
       if (s.kind == K::WaitFor) continue;
     }
+    if (s.kind == K::WaitGone) {
+      if (!waitForTextGone(p, s.text, s.textWait)) {
+        std::fprintf(stderr, "kvxapp: \"%s\" was still on screen after %.0f s\n", s.text.c_str(), s.textWait);
+        return false;
+      }
+      // What took it away (a pop, the answer's other rows) runs its course first.
+      if (touched) {
+        p.settleScreen(kvxStepSettleSeconds);
+        touched = false;
+      }
+      continue;
+    }
     switch (s.kind) {
       case K::Tap: p.tap(at); break;
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
@@ -190,7 +222,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Type: p.type(s.text); break;
       case K::Paste: p.paste(); break;
       case K::Wait: p.wait(s.seconds); break;
-      case K::WaitFor: break;
+      case K::WaitFor:
+      case K::WaitGone: break;
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.

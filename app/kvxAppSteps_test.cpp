@@ -109,6 +109,8 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--dump-text", ""}, true, "--dump-text needs a file", K::DumpText},
       {{"--wait-for", "投资顾问王明"}, true, "", K::WaitFor},
       {{"--wait-for", ""}, true, "--wait-for needs a text", K::WaitFor},
+      {{"--wait-gone", "投资顾问王明"}, true, "", K::WaitGone},
+      {{"--wait-gone", ""}, true, "--wait-gone needs a text", K::WaitGone},
       {{"--tap", "@投资顾问王明"}, true, "", K::Tap},
       {{"--long-press", "@成交放量"}, true, "", K::LongPress},
       {{"--tap", "@"}, true, "--tap needs a text after @", K::Tap},
@@ -285,6 +287,35 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   // first; beside the row, level with it; the step after the missing text never runs.
   EXPECT_EQ(r.done, (std::vector<std::string>{"wait 0.050000", "wait 0.050000", "wait 0.050000", "tap 120,320",
                                               "settle", "tap 5,320", "settle"}));
+  window->setHidden(true);
+}
+
+// A text waited away: the run goes on once no view shows it (the row goes on the third slice,
+// as a server's answer would take it), after the touches settle; one that stays ends the run
+// before the steps after it.
+TEST(kvxAppSteps, AWaitGoneWaitsUntilNoViewShowsTheText) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto row = std::make_shared<ui::Label>(cg::Rect(20, 300, 200, 40));
+  row->setText("我是李四，想加您为好友");
+  window->addSubview(row);
+  auto head = std::make_shared<ui::Label>(cg::Rect(20, 40, 200, 40));
+  head->setText("申请与通知");
+  window->addSubview(head);
+  ArrivingOnTheThirdWait r;
+  r.arrive = [&] { row->removeFromSuperview(); };
+  std::string error;
+  auto steps = parsedSteps(
+      {"--tap", "1,1", "--wait-gone", "想加您为好友", "--tap", "2,2", "--wait-gone", "申请与通知", "--tap", "3,3"},
+      error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_DOUBLE_EQ(steps[1].textWait, kvxStepTextWaitSeconds);
+  steps[3].textWait = 0;
+  EXPECT_FALSE(kvxRunSteps(steps, r));
+  EXPECT_EQ(r.waits, 3);
+  EXPECT_EQ(r.done, (std::vector<std::string>{"tap 1,1", "wait 0.050000", "wait 0.050000", "wait 0.050000", "settle",
+                                              "tap 2,2"}));
   window->setHidden(true);
 }
 

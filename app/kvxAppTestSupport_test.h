@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -150,13 +151,24 @@ class kvxAppRun {
   pid_t pid_ = 0;
 };
 
+// The steps a, then the steps b.
+inline std::vector<std::string> kvxWithSteps(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The first start's disclaimer closed with its 确定.
+inline const std::vector<std::string> kvxDisclaimerClosed{"--wait-for", "免责条款", "--tap", "@确定"};
+// Then the home tab with its last parts in place: it builds its parts again as their answers
+// come, so a tap before them could land on a tile being replaced.
+inline const std::vector<std::string> kvxHomeShown{"--wait-for", "免责条款", "--tap",      "@确定",
+                                                   "--wait-for", "我的资讯", "--wait-for", "新能源汽车板块异动"};
+
 // The steps of a later start in the same home. The disclaimer shows once per home, so the
-// first start's tap on its button (187,400) and the wait after it would land on the home
-// screen behind it, on one of its functions.
+// first start's wait for it would fail.
 inline std::vector<std::string> kvxLaterStart(std::vector<std::string> steps) {
-  if (steps.size() >= 2 && steps[0] == "--tap" && steps[1] == "187,400") {
-    const bool waits = steps.size() >= 4 && steps[2] == "--wait";
-    steps.erase(steps.begin(), steps.begin() + (waits ? 4 : 2));
-  }
+  if (steps.size() >= kvxDisclaimerClosed.size() &&
+      std::equal(kvxDisclaimerClosed.begin(), kvxDisclaimerClosed.end(), steps.begin()))
+    steps.erase(steps.begin(), steps.begin() + static_cast<long>(kvxDisclaimerClosed.size()));
   return steps;
 }

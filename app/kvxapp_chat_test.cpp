@@ -21,15 +21,18 @@ namespace {
 
 // Into the adviser's chat: the disclaimer, 行情, its logo (the conversation list), the
 // adviser's row by its name (the rows' order follows what the servers delivered first), once
-// the group's row (from the room) is there too.
+// the group's row (from the room) is there too; the chat once it has taken the list's place.
 std::vector<std::string> intoAdviserChat() {
-  return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
-          "--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait", "2"};
+  return kvxWithSteps(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for",
+                                     "价值投资交流群", "--tap", "@投资顾问王明", "--wait-gone", "消息中心"});
 }
-// The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送.
-const std::vector<std::string> kSendFirstAlbumPicture = {"--tap", "351,641", "--wait", "1", "--tap", "48,483",
-                                                         "--wait", "2", "--tap", "72,86", "--wait", "1", "--tap",
-                                                         "35,645", "--wait", "2", "--tap", "330,645", "--wait", "3"};
+// The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送, until the
+// adviser's answer. After the tick the album's 预览 is waited for again, so the tick's effects
+// settle before 预览 is tapped.
+const std::vector<std::string> kSendFirstAlbumPicture = {
+    "--tap",      "351,641", "--wait-for", "照片",       "--tap",      "48,483",      "--wait-for",
+    "预览",       "--tap",   "72,86",      "--wait-for", "预览",       "--tap",       "35,645",
+    "--wait-for", "1/1",     "--tap",      "330,645",    "--wait-for", "收到“[图片]”"};
 
 std::vector<std::string> chatLines(const std::string& text) {
   std::vector<std::string> out;
@@ -83,9 +86,9 @@ TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
     const auto after = (app.home() / "after.txt").string(), quotes = (app.home() / "quotes.txt").string();
     std::vector<std::string> args = intoAdviserChat();
     // Back to the list, then back to 行情.
-    args.insert(args.end(), {"--tap", "22,42", "--wait", "2", "--screenshot", app.png("kvxapp-chat-read-list"),
-                             "--dump-text", after, "--tap", "22,42", "--wait", "2", "--screenshot",
-                             app.png("kvxapp-chat-read-quotes"), "--dump-text", quotes});
+    args.insert(args.end(), {"--tap", "22,42", "--wait-for", "消息中心", "--screenshot",
+                             app.png("kvxapp-chat-read-list"), "--dump-text", after, "--tap", "22,42", "--wait-for",
+                             "涨幅榜", "--screenshot", app.png("kvxapp-chat-read-quotes"), "--dump-text", quotes});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     const std::string list = kvxAppRun::read(after);
@@ -103,7 +106,9 @@ TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
     // Started again on the same phone: the server brings nothing new, the counts are the stored ones.
     kvxAppRun app(home);
     const auto list = (app.home() / "again.txt").string();
-    ASSERT_TRUE(app.start({"--tap", "93,645", "--wait", "2", "--tap", "32,42", "--wait", "5", "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
+    ASSERT_TRUE(app.start({"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42",
+                           "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "在线客服",
+                           "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     const std::string shown = kvxAppRun::read(list);
     EXPECT_EQ(unreadOf(shown, "投资顾问王明"), "") << shown;
@@ -121,7 +126,7 @@ TEST(kvxappChat, AnAlbumPictureGoesOutIsUploadedAndOpensTheImageBrowser) {
     args.insert(args.end(), kSendFirstAlbumPicture.begin(), kSendFirstAlbumPicture.end());
     // The picture's bubble (above the adviser's answer) opens the image browser.
     args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-picture-sent"), "--dump-text", chat, "--tap",
-                             "240,404", "--wait", "2", "--screenshot", app.png("kvxapp-chat-picture-browser")});
+                             "240,404", "--screenshot", app.png("kvxapp-chat-picture-browser")});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     EXPECT_TRUE(chatHas(kvxAppRun::read(chat), "收到“[图片]”")) << kvxAppRun::read(chat);
@@ -150,7 +155,7 @@ TEST(kvxappChat, AnAlbumPictureGoesOutIsUploadedAndOpensTheImageBrowser) {
     const auto chat = (app.home() / "again.txt").string();
     std::vector<std::string> args = kvxLaterStart(intoAdviserChat());
     args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-picture-again"), "--dump-text", chat, "--tap",
-                             "240,404", "--wait", "2", "--screenshot", app.png("kvxapp-chat-picture-again-browser")});
+                             "240,404", "--screenshot", app.png("kvxapp-chat-picture-again-browser")});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     EXPECT_TRUE(chatHas(kvxAppRun::read(chat), "收到“[图片]”")) << kvxAppRun::read(chat);
@@ -162,13 +167,21 @@ TEST(kvxappChat, AHeldMicrophoneSendsAVoiceOfThatLengthAndATapIsTooShort) {
   const auto sent = (app.home() / "sent.txt").string(), shortHold = (app.home() / "short.txt").string();
   std::vector<std::string> args = intoAdviserChat();
   // The voice key, the microphone held 2.5 s; a press of 0.3 s; then a tap on the new bubble
-  // plays it (the panel goes), to its end.
-  args.insert(args.end(), {"--tap", "24,641", "--wait", "1", "--long-press", "187,557,2.5", "--wait", "3",
-                           "--screenshot", app.png("kvxapp-chat-voice-sent"), "--dump-text", sent, "--long-press",
-                           "187,557,0.3", "--wait", "0.3", "--screenshot", app.png("kvxapp-chat-voice-short"),
-                           "--dump-text", shortHold, "--tap", "277,225", "--wait", "0.5", "--screenshot",
-                           app.png("kvxapp-chat-voice-playing"), "--wait", "2.5", "--screenshot",
-                           app.png("kvxapp-chat-voice-played")});
+  // plays it (the panel goes), to its end: the voice's 2 s play on the wall clock.
+  args.insert(args.end(), {"--tap",        "24,641",
+                           "--wait-for",   "按住 说话",
+                           "--long-press", "187,557,2.5",
+                           "--wait-for",   "收到“[语音]”",
+                           "--screenshot", app.png("kvxapp-chat-voice-sent"),
+                           "--dump-text",  sent,
+                           "--long-press", "187,557,0.3",
+                           "--wait-for",   "录音时间太短",
+                           "--screenshot", app.png("kvxapp-chat-voice-short"),
+                           "--dump-text",  shortHold,
+                           "--tap",        "277,225",
+                           "--screenshot", app.png("kvxapp-chat-voice-playing"),
+                           "--wait",       "2.5",
+                           "--screenshot", app.png("kvxapp-chat-voice-played")});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shown = kvxAppRun::read(sent);
@@ -196,11 +209,35 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
     const auto menu = (app.home() / "menu.txt").string(), after = (app.home() / "after.txt").string();
     std::vector<std::string> args = intoAdviserChat();
     // The adviser's first text: its menu, 复制; the own text: its menu, 删除; the input, a paste.
-    args.insert(args.end(), {"--long-press", "@成交放量，券商有行情，注意节奏。", "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu"),
-                             "--dump-text", menu, "--tap", "@复制", "--wait", "0.5", "--long-press", "@好的，谢谢王老师！",
-                             "--wait", "0.5", "--tap", "@删除", "--wait", "1", "--tap", "150,642", "--paste",
-                             "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu-pasted"), "--type", "\n",
-                             "--wait", "2", "--screenshot", app.png("kvxapp-chat-menu-sent"), "--dump-text", after});
+    args.insert(args.end(), {"--long-press",
+                             "@成交放量，券商有行情，注意节奏。",
+                             "--wait-for",
+                             "复制",
+                             "--screenshot",
+                             app.png("kvxapp-chat-menu"),
+                             "--dump-text",
+                             menu,
+                             "--tap",
+                             "@复制",
+                             "--long-press",
+                             "@好的，谢谢王老师！",
+                             "--tap",
+                             "@删除",
+                             "--wait-gone",
+                             "好的，谢谢王老师！",
+                             "--tap",
+                             "150,642",
+                             "--paste",
+                             "--screenshot",
+                             app.png("kvxapp-chat-menu-pasted"),
+                             "--type",
+                             "\n",
+                             "--wait-for",
+                             "收到“成交放量，券商有行情，注意节奏。”",
+                             "--screenshot",
+                             app.png("kvxapp-chat-menu-sent"),
+                             "--dump-text",
+                             after});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();
     const std::string shownMenu = kvxAppRun::read(menu);
@@ -229,13 +266,18 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
 }
 
 // Into the conversation list: the disclaimer, 行情, its logo, until the rows are there.
-const std::vector<std::string> kIntoList = {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2",
-                                            "--tap", "32,42", "--wait-for", "在线客服", "--wait", "2"};
+const std::vector<std::string> kIntoList =
+    kvxWithSteps(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "在线客服",
+                                "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "财富资讯",
+                                "--wait-for", "财富服务号"});
 // From the list: 设置, 更多 (the settings), 切换皮肤.
-const std::vector<std::string> kListToSkins = {"--tap", "352,42", "--wait", "2", "--tap", "345,42",
-                                               "--wait", "2", "--tap", "187,248", "--wait", "2"};
-const std::vector<std::string> kSkinsToList = {"--tap", "22,42", "--wait", "1", "--tap", "22,42",
-                                               "--wait", "1", "--tap", "22,42", "--wait", "1"};
+const std::vector<std::string> kListToSkins = {"--tap", "352,42",  "--wait-for", "消息提醒设置",
+                                               "--tap", "345,42",  "--wait-for", "切换皮肤",
+                                               "--tap", "187,248", "--wait-for", "黑色主题"};
+// Each screen on the way back by a text only it shows.
+const std::vector<std::string> kSkinsToList = {"--tap", "22,42", "--wait-for", "消息通知",
+                                               "--tap", "22,42", "--wait-for", "消息提醒设置",
+                                               "--tap", "22,42", "--wait-for", "消息中心"};
 
 // The share of a screenshot's pixels that are dark.
 double darkShare(const std::string& png) {
@@ -268,12 +310,13 @@ TEST(kvxappChat, TheBlackSkinIsTickedAtOnceDarkensTheListAndTheChatAndTheBlueCom
   std::vector<std::string> args = kIntoList;
   args.insert(args.end(), kListToSkins.begin(), kListToSkins.end());
   // 黑色主题; back to the list; the adviser's chat; back, and the skins again; 蓝色主题.
-  args.insert(args.end(), {"--tap", "187,156", "--wait", "1", "--screenshot", skin});
+  args.insert(args.end(), {"--tap", "187,156", "--screenshot", skin});
   args.insert(args.end(), kSkinsToList.begin(), kSkinsToList.end());
-  args.insert(args.end(), {"--screenshot", list, "--tap", "@投资顾问王明", "--wait", "2", "--screenshot", chat,
-                           "--tap", "22,42", "--wait", "2"});
+  args.insert(args.end(), {"--screenshot", list, "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--screenshot",
+                           chat, "--tap", "22,42", "--wait-for", "消息中心"});
   args.insert(args.end(), kListToSkins.begin(), kListToSkins.end());
-  args.insert(args.end(), {"--screenshot", again, "--tap", "187,101", "--wait", "1"});
+  // 蓝色主题's row waited for again, so its tap's effects settle before the way back.
+  args.insert(args.end(), {"--screenshot", again, "--tap", "187,101", "--wait-for", "蓝色主题"});
   args.insert(args.end(), kSkinsToList.begin(), kSkinsToList.end());
   args.insert(args.end(), {"--screenshot", blue});
   ASSERT_TRUE(app.start(args));
@@ -304,8 +347,9 @@ TEST(kvxappChat, ALiveMessageGetsItsTimeRowAndARightToLeftLineGoesOut) {
   const auto before = (app.home() / "before.txt").string(), after = (app.home() / "after.txt").string();
   const std::string arabic = "مرحبا بكم في خدمة العملاء";
   std::vector<std::string> args = intoAdviserChat();
-  args.insert(args.end(), {"--dump-text", before, "--tap", "150,642", "--type", arabic, "--type", "\n", "--wait",
-                           "2", "--screenshot", app.png("kvxapp-chat-time-row"), "--dump-text", after});
+  args.insert(args.end(),
+              {"--dump-text", before, "--tap", "150,642", "--type", arabic, "--type", "\n", "--wait-for",
+               "收到“" + arabic + "”", "--screenshot", app.png("kvxapp-chat-time-row"), "--dump-text", after});
   ASSERT_TRUE(app.start(args));
   const std::string from = chatClock(0);
   ASSERT_EQ(app.wait(150), 0) << app.output();
@@ -329,10 +373,18 @@ TEST(kvxappChat, ASwipedRowShowsItsDeleteOverItsTimeAndBadgeComesBackOrGoes) {
   // The fifth row (its order follows what arrived first): swiped, a tap on its left puts it
   // back; swiped again, 删除.
   std::vector<std::string> args = kIntoList;
-  args.insert(args.end(), {"--dump-text", first, "--drag", "300,425,100,425", "--wait", "1", "--screenshot", swiped, "--tap", "100,425",
-                           "--wait", "1", "--screenshot", app.png("kvxapp-chat-swipe-back"), "--dump-text", back,
-                           "--drag", "300,425,100,425", "--wait", "1", "--tap", "338,423", "--wait", "1", "--screenshot",
-                           app.png("kvxapp-chat-swipe-deleted"), "--dump-text", gone});
+  args.insert(args.end(), {"--dump-text",  first,
+                           "--drag",       "300,425,100,425",
+                           "--screenshot", swiped,
+                           "--tap",        "100,425",
+                           "--screenshot", app.png("kvxapp-chat-swipe-back"),
+                           "--dump-text",  back,
+                           "--drag",       "300,425,100,425",
+                           "--wait-for",   "删除",
+                           "--tap",        "338,423",
+                           "--wait-gone",  "删除",
+                           "--screenshot", app.png("kvxapp-chat-swipe-deleted"),
+                           "--dump-text",  gone});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   // The button covers the row's right end: red with its white title, none of the row's grey

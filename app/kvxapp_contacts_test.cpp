@@ -21,16 +21,15 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 
 // The disclaimer closed, 消息中心 from the home's envelope with every row in its place (the
 // group's row from the room, the others' from the server's counts).
-const std::vector<std::string> kConversations = {"--tap", "187,400", "--wait", "2", "--tap", "22,42",
-                                                 "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明"};
+const std::vector<std::string> kConversations =
+    with(kvxHomeShown, {"--tap", "22,42", "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明"});
 // Then the adviser's chat (the fourth row), his head: 聊天设置.
 const std::vector<std::string> kAdviserChatSettings = with(
     kConversations, {"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "25,@成交放量，券商有行情，注意节奏。", "--wait-for", "聊天设置"});
 // 聊天设置's header beside the head: the friend's card.
 const std::vector<std::string> kOpenCard = {"--tap", "250,100", "--wait-for", "个人资料"};
 // The disclaimer closed, 消息中心, then 通讯录 with the server's friends.
-const std::vector<std::string> kContacts = {"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5",
-                                            "--tap", "290,42", "--wait-for", "位联系人"};
+const std::vector<std::string> kContacts = with(kConversations, {"--tap", "290,42", "--wait-for", "位联系人"});
 
 }  // namespace
 
@@ -78,17 +77,14 @@ TEST(kvxappContacts, AFriendsCardShowsItsTagsAndTheTagsGivenAreKept) {
 TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
   kvxAppRun app("kvxapp-home-friend-accepted");
   const std::string listed = (app.home() / "listed.txt").string(), chat = (app.home() / "chat.txt").string();
-  std::vector<std::string> args = with(kContacts, {"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86",
-                                                   "--type", "李\n", "--wait-for", "lisi", "--tap", "330,138",
-                                                   "--wait", "1", "--type", "您好，我是演示用户", "--tap", "255,375",
-                                                   "--wait-for", "申请发送成功", "--tap", "30,42", "--wait-for", "李四(",
-                                                   "--screenshot", app.png("kvxapp-messaging-friend-listed"),
-                                                   "--dump-text", listed,
-                                                   // 李四 is the first friend (by his name's letters).
-                                                   "--tap", "187,375", "--wait-for", "返回", "--tap", "150,642",
-                                                   "--type", "你好\n", "--wait-for", "很高兴成为好友",
-                                                   "--screenshot", app.png("kvxapp-messaging-friend-chat"),
-                                                   "--dump-text", chat});
+  std::vector<std::string> args =
+      with(kContacts, {"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86", "--type", "李\n", "--wait-for",
+                       "lisi", "--tap", "330,138", "--wait-for", "说点啥", "--type", "您好，我是演示用户", "--tap",
+                       "255,375", "--wait-for", "申请发送成功", "--tap", "30,42", "--wait-for", "李四(", "--screenshot",
+                       app.png("kvxapp-messaging-friend-listed"), "--dump-text", listed,
+                       // 李四 is the first friend (by his name's letters).
+                       "--tap", "187,375", "--wait-for", "返回", "--tap", "150,642", "--type", "你好\n", "--wait-for",
+                       "很高兴成为好友", "--screenshot", app.png("kvxapp-messaging-friend-chat"), "--dump-text", chat});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shownListed = kvxAppRun::read(listed), shownChat = kvxAppRun::read(chat);
@@ -112,21 +108,36 @@ TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
 TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
   kvxAppRun app("kvxapp-home-requests-accepted");
   const std::string listed = (app.home() / "listed.txt").string(), requests = (app.home() / "requests.txt").string();
-  ASSERT_TRUE(app.start(with(kContacts, {"--tap", "187,135", "--wait-for", "一起交流投资心得吧", "--wait-for",
-                                         "我是李四，想加您为好友", "--tap", "332,91", "--wait-for", "为好友？", "--tap",
-                                         "120,370", "--wait", "1", "--tap", "332,91", "--wait-for", "为好友？", "--tap",
-                                         "120,370", "--wait", "1", "--tap", "30,42", "--wait-for", "李四(", "--wait-for", "王五(",
+  // wangwu's request accepted by the 同意 of his row (the rows may come in either order); his
+  // row goes once he is accepted, then lisi's the same way.
+  ASSERT_TRUE(app.start(with(kContacts, {"--tap",        "187,135",
+                                         "--wait-for",   "一起交流投资心得吧",
+                                         "--wait-for",   "我是李四，想加您为好友",
+                                         "--tap",        "332,@一起交流投资心得吧",
+                                         "--wait-for",   "是否同意添加wangwu为好友？",
+                                         "--tap",        "120,370",
+                                         "--wait-gone",  "一起交流投资心得吧",
+                                         "--tap",        "332,@我是李四，想加您为好友",
+                                         "--wait-for",   "是否同意添加lisi为好友？",
+                                         "--tap",        "120,370",
+                                         "--wait-gone",  "我是李四，想加您为好友",
+                                         // The list asks the server for the friends as it
+                                         // appears and again when the server pushes a friend
+                                         // it took the consent for.
+                                         "--tap",        "30,42",
+                                         "--wait-for",   "李四(",
+                                         "--wait-for",   "王五(",
                                          "--screenshot", app.png("kvxapp-messaging-requests-accepted"),
-                                         "--dump-text", listed})));
+                                         "--dump-text",  listed})));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shownListed = kvxAppRun::read(listed);
   // The rows (the footer's count comes before them).
   for (const char* part : {"4位联系人", "李四(", "王五(", "张三(", "投资顾问王明("})
     EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
 
-  ASSERT_TRUE(app.start(with(kvxLaterStart(kContacts), {"--wait-for", "4位联系人", "--tap", "187,135", "--wait", "2",
-                                         "--screenshot", app.png("kvxapp-messaging-requests-after-restart"),
-                                         "--dump-text", requests})));
+  ASSERT_TRUE(app.start(with(kvxLaterStart(kContacts),
+                             {"--wait-for", "4位联系人", "--tap", "187,135", "--wait-for", "申请与通知", "--screenshot",
+                              app.png("kvxapp-messaging-requests-after-restart"), "--dump-text", requests})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownRequests = kvxAppRun::read(requests);
   EXPECT_TRUE(shows(shownRequests, "申请与通知")) << shownRequests;
@@ -140,17 +151,17 @@ TEST(kvxappContacts, TheBlackListIsReachedNamesTheFriendAndRemoves) {
   kvxAppRun app("kvxapp-home-black-list");
   const std::string listed = (app.home() / "listed.txt").string(), removed = (app.home() / "removed.txt").string(),
                     again = (app.home() / "again.txt").string();
-  std::vector<std::string> args = with(
-      kAdviserChatSettings,
-      {"--tap", "350,42", "--wait-for", "加入黑名单", "--tap", "335,179", "--wait", "1", "--screenshot",
-       app.png("kvxapp-messaging-black-listed"),
-       // Back to 消息中心, then 消息设置, 更多 (设置), 黑名单.
-       "--tap", "30,42", "--wait-for", "聊天设置", "--tap", "30,42", "--wait-for", "成交放量", "--tap", "30,42",
-       "--wait-for", "消息中心", "--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for",
-       "意见反馈", "--screenshot", app.png("kvxapp-messaging-settings"), "--tap", "187,418", "--wait-for", "移除",
-       "--screenshot", app.png("kvxapp-messaging-black-list"), "--dump-text", listed, "--tap", "330,86",
-       "--screenshot", app.png("kvxapp-messaging-black-list-removed"), "--dump-text", removed, "--tap", "30,42",
-       "--wait-for", "意见反馈", "--tap", "187,418", "--wait-for", "黑名单", "--dump-text", again});
+  std::vector<std::string> args =
+      with(kAdviserChatSettings,
+           {"--tap", "350,42", "--wait-for", "加入黑名单", "--tap", "335,179", "--screenshot",
+            app.png("kvxapp-messaging-black-listed"),
+            // Back to 消息中心, then 消息设置, 更多 (设置), 黑名单.
+            "--tap", "30,42", "--wait-for", "聊天设置", "--tap", "30,42", "--wait-for", "成交放量", "--tap", "30,42",
+            "--wait-for", "消息中心", "--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for",
+            "意见反馈", "--screenshot", app.png("kvxapp-messaging-settings"), "--tap", "187,418", "--wait-for", "移除",
+            "--screenshot", app.png("kvxapp-messaging-black-list"), "--dump-text", listed, "--tap", "330,86",
+            "--screenshot", app.png("kvxapp-messaging-black-list-removed"), "--dump-text", removed, "--tap", "30,42",
+            "--wait-for", "意见反馈", "--tap", "187,418", "--wait-for", "黑名单", "--dump-text", again});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shownListed = kvxAppRun::read(listed), shownRemoved = kvxAppRun::read(removed),

@@ -75,7 +75,10 @@ TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsShowsSomething) 
   {
     kvxAppRun app("sweep-base");
     const std::string texts = (app.home() / "texts.txt").string();
-    ASSERT_TRUE(app.start({"--wait", "2", "--dump-text", texts, "--screenshot", app.png("kvxapp-sweep-base")}));
+    // Once the home's parts came from the demo server.
+    ASSERT_TRUE(
+        app.start({"--wait-for", "免责条款", "--wait-for", "我的资讯", "--wait-for", "新能源汽车板块异动", "--wait-for",
+                   "晨会纪要", "--dump-text", texts, "--screenshot", app.png("kvxapp-sweep-base")}));
     ASSERT_EQ(app.wait(120), 0) << app.output();
     base = kvxAppRun::read(texts);
   }
@@ -91,8 +94,9 @@ TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsShowsSomething) 
       name += "-" + std::to_string(j);
       runs.push_back(std::make_unique<kvxAppRun>("sweep-" + name));
       texts.push_back((runs.back()->home() / "texts.txt").string());
-      ASSERT_TRUE(runs.back()->start({"--msg", all[j], "--wait", "2", "--dump-text", texts.back(), "--screenshot",
-                                      runs.back()->png("kvxapp-sweep-" + name)}));
+      // The disclaimer shows over whatever the message opened; what that started settles then.
+      ASSERT_TRUE(runs.back()->start({"--msg", all[j], "--wait-for", "免责条款", "--dump-text", texts.back(),
+                                      "--screenshot", runs.back()->png("kvxapp-sweep-" + name)}));
     }
     for (size_t k = 0; k < runs.size(); ++k) {
       const std::string& m = all[i + k];

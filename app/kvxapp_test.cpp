@@ -15,16 +15,21 @@
 
 namespace {
 
-// Dismisses the first launch's disclaimer; then the messaging root is on screen, the binding
-// and the login done (with room for a loaded machine).
-const std::vector<std::string> kAppOpenMessages = {"--msg", "5813", "--tap", "187,400", "--wait", "6"};
+// The messaging root opened by the router, the first launch's disclaimer over it closed.
+const std::vector<std::string> kAppMessagesUnderTheDisclaimer = kvxWithSteps({"--msg", "5813"}, kvxDisclaimerClosed);
+// Then the binding and the login done: every row in its place (the group's from the room, the
+// service account's last card from the server), so a row can be tapped by its point.
+const std::vector<std::string> kAppOpenMessages = kvxWithSteps(
+    kAppMessagesUnderTheDisclaimer,
+    {"--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开"});
 
 bool appHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(kvxapp, TheHomeTabIsFilledFromTheDemoServer) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--screenshot", app.png("kvxapp-home"), "--dump-text", texts}));
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--screenshot",
+                                                    app.png("kvxapp-home"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   // The main functions, the morning meeting, the chosen functions and the first news.
@@ -37,8 +42,9 @@ TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   // 定制 is the grid's last item, on its second line; the header's 定制 starts editing.
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--tap", "262,487", "--wait", "2", "--tap", "343,42", "--wait",
-                         "1", "--screenshot", app.png("kvxapp-home-customise"), "--dump-text", texts}));
+  ASSERT_TRUE(app.start(
+      kvxWithSteps(kvxHomeShown, {"--tap", "262,487", "--wait-for", "我要定制", "--tap", "343,42", "--wait-for", "完成",
+                                  "--screenshot", app.png("kvxapp-home-customise"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   for (const char* part : {"我要定制", "我的定制", "最多可添加9个", "完成", "更多服务", "买入", "今日头条", "国债逆回购"})
@@ -49,8 +55,9 @@ TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {
 TEST(kvxapp, TheHomeGridsAccountOpeningItemOpensTheDemoPages) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--tap", "187,487", "--wait", "4", "--screenshot",
-                         app.png("kvxapp-account-opening"), "--dump-text", texts}));
+  ASSERT_TRUE(
+      app.start(kvxWithSteps(kvxHomeShown, {"--tap", "187,487", "--wait-for", "网上开户", "--wait-for", "联系客服",
+                                            "--screenshot", app.png("kvxapp-account-opening"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   for (const char* part : {"网上开户", "返回", "联系客服"}) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
@@ -63,29 +70,29 @@ TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
     int y;
     const char* title;
     std::vector<const char*> shown;
+    const char* waitFor;  // what the list shows once its answer came
   };
-  const Row rows[] = {{96, "自选股", {"海岳银行", "600001"}},
+  const Row rows[] = {{96, "自选股", {"海岳银行", "600001"}, "600001"},
                       // Both exchanges (a row's code at a line's start); which rows come first
                       // follows the market's clock.
-                      {184, "沪深A股", {"\n600", "\n000"}},
-                      {228, "ETF基金", {"演示50ETF", "510001"}},
-                      {272, "行业板块", {"医药板块", "BK0465"}},
-                      {316, "行业涨幅", {"银行板块", "BK0475"}},
-                      {360, "期权", {"50ETF购3月2500", "50ETF沽3月2500"}},
-                      {404, "外汇", {"美元离岸人民币", "USDCNH"}},
-                      {448, "排行", {"东江电力", "\n000"}},
-                      {492, "港股", {"港华科技", "00801"}}};
+                      {184, "沪深A股", {"\n600", "\n000"}, "总手"},
+                      {228, "ETF基金", {"演示50ETF", "510001"}, "510001"},
+                      {272, "行业板块", {"医药板块", "BK0465"}, "BK0465"},
+                      {316, "行业涨幅", {"银行板块", "BK0475"}, "BK0475"},
+                      {360, "期权", {"50ETF购3月2500", "50ETF沽3月2500"}, "50ETF沽3月2500"},
+                      {404, "外汇", {"美元离岸人民币", "USDCNH"}, "USDCNH"},
+                      {448, "排行", {"东江电力", "\n000"}, "东江电力"},
+                      {492, "港股", {"港华科技", "00801"}, "00801"}};
   kvxAppRun app;
-  std::vector<std::string> args = {"--tap", "187,400", "--wait", "3", "--tap", "330,207", "--wait", "1"};
+  // The menu waited for by a row only it shows.
+  std::vector<std::string> args = kvxWithSteps(kvxHomeShown, {"--tap", "330,207", "--wait-for", "最近浏览"});
   auto texts = [&](const std::string& name) { return (app.home() / (name + ".txt")).string(); };
   for (const auto& r : rows)
-    for (const std::string& a : {std::string("--tap"), "100," + std::to_string(r.y), std::string("--wait"), std::string("2"),
-                                 std::string("--dump-text"), texts(r.title), std::string("--tap"), std::string("22,42"),
-                                 std::string("--wait"), std::string("1")})
-      args.push_back(a);
-  // 沪深, then its 上证A股 tab in the bar under the list.
-  for (const char* a : {"--tap", "100,184", "--wait", "2", "--tap", "143,649", "--wait", "2", "--screenshot"})
-    args.push_back(a);
+    args = kvxWithSteps(args, {"--tap", "100," + std::to_string(r.y), "--wait-for", r.title, "--wait-for", r.waitFor,
+                               "--dump-text", texts(r.title), "--tap", "22,42", "--wait-for", "最近浏览"});
+  // 沪深, then its 上证A股 tab in the bar under the list (a Shenzhen row of the whole list gone).
+  args = kvxWithSteps(
+      args, {"--tap", "100,184", "--wait-for", "总手", "--tap", "143,649", "--wait-gone", "000002", "--screenshot"});
   args.push_back(app.png("kvxapp-ranking-shanghai"));
   args.push_back("--dump-text");
   args.push_back(texts("shanghai"));
@@ -109,8 +116,9 @@ TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   std::vector<std::string> args = kAppOpenMessages;
   // The adviser's row (by name: the rows' order follows what the servers delivered first), the
   // input line, the text and the keyboard's send key, and a little over the adviser's second.
-  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait",
-                           "3", "--screenshot", app.png("kvxapp-messaging-chat"), "--dump-text", texts});
+  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642", "--type",
+                           "今天适合加仓吗\n", "--wait-for", "收到“今天适合加仓吗”。我是投资顾问王明", "--screenshot",
+                           app.png("kvxapp-messaging-chat"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -134,18 +142,25 @@ TEST(kvxapp, TheMessagesBackArrowReturnsToTheTabTheyWereOpenedFrom) {
   };
   const Entry entries[] = {
       {"home", {"--tap", "22,42"}, "龙虎榜", "93,645", "涨幅榜"},
-      {"quotes", {"--tap", "93,645", "--wait", "2", "--tap", "22,42"}, "涨幅榜", "31,645", "龙虎榜"},
+      {"quotes", {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "22,42"}, "涨幅榜", "31,645", "龙虎榜"},
   };
   for (const auto& e : entries) {
     SCOPED_TRACE(e.name);
     kvxAppRun app(std::string("kvxapp-home-back-") + e.name);
     const std::string in = (app.home() / "in.txt").string(), out = (app.home() / "out.txt").string(),
                       other = (app.home() / "other.txt").string();
-    std::vector<std::string> args{"--tap", "187,400", "--wait", "2"};
-    args.insert(args.end(), e.taps.begin(), e.taps.end());
-    args.insert(args.end(), {"--wait", "4", "--dump-text", in, "--tap", "22,42", "--wait", "2", "--screenshot",
-                             app.png(std::string("kvxapp-messaging-back-") + e.name), "--dump-text", out, "--tap",
-                             e.otherTab, "--wait", "2", "--dump-text", other});
+    std::vector<std::string> args = kvxWithSteps(kvxHomeShown, e.taps);
+    args.insert(args.end(), {"--wait-for",   "消息中心",
+                             "--wait-for",   "投资顾问王明",
+                             "--dump-text",  in,
+                             "--tap",        "22,42",
+                             "--wait-gone",  "消息中心",
+                             "--wait-for",   e.left,
+                             "--screenshot", app.png(std::string("kvxapp-messaging-back-") + e.name),
+                             "--dump-text",  out,
+                             "--tap",        e.otherTab,
+                             "--wait-for",   e.otherShows,
+                             "--dump-text",  other});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(120), 0) << app.output();
     const std::string shownIn = kvxAppRun::read(in), shownOut = kvxAppRun::read(out);
@@ -167,6 +182,11 @@ struct ContactsRoute {
 
 void PrintTo(const ContactsRoute& r, std::ostream* os) { *os << r.name; }
 
+// From the home tab: the home's envelope, 消息中心 with its rows, 通讯录 with the server's friends.
+const std::vector<std::string> kAppContacts =
+    kvxWithSteps(kvxHomeShown, {"--tap", "22,42", "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--tap",
+                                "290,42", "--wait-for", "位联系人"});
+
 // Each route is a case of its own, so the shards of the program share them out.
 class kvxappContactsRoutes : public ::testing::TestWithParam<ContactsRoute> {};
 
@@ -174,11 +194,11 @@ TEST_P(kvxappContactsRoutes, TheRouteEndsOnItsScreenFilledByTheServers) {
   const ContactsRoute& r = GetParam();
   kvxAppRun app(std::string("kvxapp-home-contacts-") + r.name);
   const std::string texts = (app.home() / "texts.txt").string();
-  std::vector<std::string> args{"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap",
-                                "290,42", "--wait", "2"};
-  args.insert(args.end(), r.taps.begin(), r.taps.end());
-  args.insert(args.end(), {"--wait", "2", "--screenshot", app.png(std::string("kvxapp-messaging-") + r.name),
-                           "--dump-text", texts});
+  std::vector<std::string> args = kvxWithSteps(kAppContacts, r.taps);
+  // The route's screen, once it shows what it should and no more what it should not.
+  for (const char* part : r.shown) args = kvxWithSteps(args, {"--wait-for", part});
+  for (const char* part : r.gone) args = kvxWithSteps(args, {"--wait-gone", part});
+  args = kvxWithSteps(args, {"--screenshot", app.png(std::string("kvxapp-messaging-") + r.name), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -200,46 +220,64 @@ constexpr const char* kServiceAccountsRow = "187,245";
 constexpr const char* kGroupsRow = "187,300";
 
 const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
-      // The entry rows over the friends the server keeps.
-      {"contacts", {}, {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组", "张三", "投资顾问王明", "2位联系人"}},
-      // The pending requests the server sent.
-      {"requests", {"--tap", kRequestsRow}, {"申请与通知", "我是李四，想加您为好友", "一起交流投资心得吧", "同意", "拒绝"}},
-      // The first request accepted (同意 in its alert), then the other refused: none is left.
-      {"requests-answered",
-       {"--tap", kRequestsRow, "--wait", "3", "--tap", "332,91", "--wait", "1", "--tap", "120,370", "--wait", "2",
-        "--tap", "332,91", "--wait", "1", "--tap", "255,370"},
-       {"申请与通知"},
-       {"我是李四，想加您为好友", "一起交流投资心得吧"}},
-      {"rooms", {"--tap", kRoomsRow}, {"聊天室列表", "股市早茶室", "收评夜话"}},
-      {"room-chat", {"--tap", kRoomsRow, "--wait", "2", "--tap", "187,90"}, {"股市早茶室", "返回"}},
-      {"service-accounts", {"--tap", kServiceAccountsRow}, {"财富资讯", "财富服务号", "2个公众号"}},
-      {"service-search", {"--tap", kServiceAccountsRow, "--wait", "2", "--tap", "350,42"}, {"查找公众号"}},
+    // The entry rows over the friends the server keeps.
+    {"contacts", {}, {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组", "张三", "投资顾问王明", "2位联系人"}},
+    // The pending requests the server sent.
+    {"requests",
+     {"--tap", kRequestsRow},
+     {"申请与通知", "我是李四，想加您为好友", "一起交流投资心得吧", "同意", "拒绝"}},
+    // wangwu's request accepted by its row's 同意 (同意 in its alert; the rows may come in
+    // either order), its row gone, then lisi's refused: none is left.
+    {"requests-answered",
+     {"--tap",       kRequestsRow,
+      "--wait-for",  "我是李四，想加您为好友",
+      "--wait-for",  "一起交流投资心得吧",
+      "--tap",       "332,@一起交流投资心得吧",
+      "--wait-for",  "是否同意添加wangwu为好友？",
+      "--tap",       "120,370",
+      "--wait-gone", "一起交流投资心得吧",
+      "--tap",       "332,@我是李四，想加您为好友",
+      "--wait-for",  "是否同意添加lisi为好友？",
+      "--tap",       "255,370"},
+     {"申请与通知"},
+     {"我是李四，想加您为好友", "一起交流投资心得吧"}},
+    {"rooms", {"--tap", kRoomsRow}, {"聊天室列表", "股市早茶室", "收评夜话"}},
+    {"room-chat", {"--tap", kRoomsRow, "--wait-for", "收评夜话", "--tap", "187,90"}, {"股市早茶室", "返回"}},
+    {"service-accounts", {"--tap", kServiceAccountsRow}, {"财富资讯", "财富服务号", "2个公众号"}},
+    {"service-search", {"--tap", kServiceAccountsRow, "--wait-for", "2个公众号", "--tap", "350,42"}, {"查找公众号"}},
 };
 INSTANTIATE_TEST_SUITE_P(RequestsRoomsAndServiceAccounts, kvxappContactsRoutes,
                          ::testing::ValuesIn(kRequestsRoomsAndServiceAccounts), contactsRouteName);
 
 const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
-      {"groups", {"--tap", kGroupsRow}, {"群组", "新建群组", "添加公开群", "价值投资交流群", "我的投资小组"}},
-      {"group-search", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190"}, {"公开群", "新股申购交流群", "港股通投资交流群"}},
-      {"group-preview", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190", "--wait", "2", "--tap", "187,135"},
-       {"新股申购交流群", "每周新股申购提醒与讨论", "adviser01", "加入群组"}},
-      // 加入群组 joins at once and goes back to the search; the group's preview then says so.
-      {"group-joined",
-       {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190", "--wait", "2", "--tap", "187,135", "--wait", "3",
-        "--tap", "187,294", "--wait", "4", "--tap", "187,135", "--wait", "3"},
-       {"新股申购交流群", "已加入"},
-       {"加入群组"}},
-      {"group-create", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,135"}, {"创建群组", "创建"}},
-      // The group the demo user owns: its information with the invite and removal buttons.
-      {"own-group", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42"},
-       {"我的投资小组", "群创建者", "kvxdemo", "管理群", "全部群成员(2)"}},
-      {"group-invite", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42",
-                        "--wait", "2", "--tap", "177,107"},
-       {"邀请好友", "投资顾问王明"},
-       {"暂无可邀请的好友"}},
-      {"group-remove", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42",
-                        "--wait", "2", "--tap", "242,107"},
-       {"张三"}},
+    {"groups", {"--tap", kGroupsRow}, {"群组", "新建群组", "添加公开群", "价值投资交流群", "我的投资小组"}},
+    {"group-search",
+     {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190"},
+     {"公开群", "新股申购交流群", "港股通投资交流群"}},
+    {"group-preview",
+     {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190", "--wait-for", "港股通投资交流群", "--tap",
+      "187,135"},
+     {"新股申购交流群", "每周新股申购提醒与讨论", "adviser01", "加入群组"}},
+    // 加入群组 joins at once and goes back to the search; the group's preview then says so.
+    {"group-joined",
+     {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190", "--wait-for", "港股通投资交流群", "--tap",
+      "187,135", "--wait-for", "加入群组", "--tap", "187,294", "--wait-for", "港股通投资交流群", "--tap", "187,135"},
+     {"新股申购交流群", "已加入"},
+     {"加入群组"}},
+    {"group-create", {"--tap", kGroupsRow, "--wait-for", "新建群组", "--tap", "187,135"}, {"创建群组", "创建"}},
+    // The group the demo user owns: its information with the invite and removal buttons.
+    {"own-group",
+     {"--tap", kGroupsRow, "--wait-for", "我的投资小组", "--tap", "187,320", "--wait-for", "●●●", "--tap", "350,42"},
+     {"我的投资小组", "群创建者", "kvxdemo", "管理群", "全部群成员(2)"}},
+    {"group-invite",
+     {"--tap", kGroupsRow, "--wait-for", "我的投资小组", "--tap", "187,320", "--wait-for", "●●●", "--tap", "350,42",
+      "--wait-for", "管理群", "--tap", "177,107"},
+     {"邀请好友", "投资顾问王明"},
+     {"暂无可邀请的好友"}},
+    {"group-remove",
+     {"--tap", kGroupsRow, "--wait-for", "我的投资小组", "--tap", "187,320", "--wait-for", "●●●", "--tap", "350,42",
+      "--wait-for", "管理群", "--tap", "242,107"},
+     {"张三"}},
 };
 INSTANTIATE_TEST_SUITE_P(GroupsTheirSearchCreationAndTheOwnGroup, kvxappContactsRoutes,
                          ::testing::ValuesIn(kGroupsTheirSearchCreationAndTheOwnGroup), contactsRouteName);
@@ -269,12 +307,23 @@ TEST(kvxapp, WithoutTheMessagingServerTheListSaysSoRetriesAndASendIsToldFailed) 
   kvxAppRun app("kvxapp-home-offline");
   const std::string list = (app.home() / "list.txt").string(), chat = (app.home() / "chat.txt").string();
   std::vector<std::string> args{"--im-server", "127.0.0.1:1"};
-  args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
-  // The head is over the rows: the adviser's row is the third, under 财富资讯 and 股价预警.
-  args.insert(args.end(), {"--screenshot", app.png("kvxapp-messaging-offline"), "--dump-text", list, "--wait", "7",
-                           "--tap", "187,128", "--wait", "1", "--tap", "187,330", "--wait", "2", "--tap", "150,642",
-                           "--type", "还在吗\n", "--screenshot", app.png("kvxapp-messaging-offline-send"),
-                           "--dump-text", chat});
+  args.insert(args.end(), kAppMessagesUnderTheDisclaimer.begin(), kAppMessagesUnderTheDisclaimer.end());
+  // The head is over the rows: the adviser's row is the third, under 财富资讯 and 股价预警. The
+  // retry by itself comes 5 s after the refusal, on the wall clock: the wait of 7 s lets it
+  // come before the tap's.
+  args.insert(args.end(), {"--wait-for",   "连接被拒，点击重新连接",
+                           "--wait-for",   "投资顾问王明",
+                           "--screenshot", app.png("kvxapp-messaging-offline"),
+                           "--dump-text",  list,
+                           "--wait",       "7",
+                           "--tap",        "187,128",
+                           "--wait-for",   "连接被拒，点击重新连接",
+                           "--tap",        "187,330",
+                           "--wait-gone",  "消息中心",
+                           "--tap",        "150,642",
+                           "--type",       "还在吗\n",
+                           "--screenshot", app.png("kvxapp-messaging-offline-send"),
+                           "--dump-text",  chat});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownList = kvxAppRun::read(list), shownChat = kvxAppRun::read(chat);
@@ -291,11 +340,22 @@ TEST(kvxapp, WithoutTheMessagingServerTheListSaysSoRetriesAndASendIsToldFailed) 
 TEST(kvxapp, AFriendIsFoundBySearchAndAskedWithAGreeting) {
   kvxAppRun app("kvxapp-home-friend-search");
   const std::string found = (app.home() / "found.txt").string(), sent = (app.home() / "sent.txt").string();
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap", "290,42",
-                         "--wait", "2", "--tap", "350,42", "--wait", "2", "--tap", "187,86", "--type", "李\n",
-                         "--wait", "2", "--screenshot", app.png("kvxapp-messaging-friend-search"), "--dump-text",
-                         found, "--tap", "330,138", "--wait", "1", "--type", "您好，我是演示用户", "--tap", "255,375",
-                         "--screenshot", app.png("kvxapp-messaging-friend-asked"), "--dump-text", sent}));
+  // 添加 asks for the greeting in a box (说点啥).
+  ASSERT_TRUE(app.start(kvxWithSteps(kAppContacts, {"--tap",        "350,42",
+                                                    "--wait-for",   "手机联系人",
+                                                    "--tap",        "187,86",
+                                                    "--type",       "李\n",
+                                                    "--wait-for",   "lisi",
+                                                    "--wait-gone",  "正在搜索",
+                                                    "--screenshot", app.png("kvxapp-messaging-friend-search"),
+                                                    "--dump-text",  found,
+                                                    "--tap",        "330,138",
+                                                    "--wait-for",   "说点啥",
+                                                    "--type",       "您好，我是演示用户",
+                                                    "--tap",        "255,375",
+                                                    "--wait-for",   "申请发送成功",
+                                                    "--screenshot", app.png("kvxapp-messaging-friend-asked"),
+                                                    "--dump-text",  sent})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownFound = kvxAppRun::read(found), shownSent = kvxAppRun::read(sent);
   for (const char* part : {"添加好友", "lisi", "添加"}) EXPECT_TRUE(appHas(shownFound, part)) << part << "\n" << shownFound;
@@ -311,9 +371,10 @@ std::vector<std::string> appLines(const std::string& text);
 TEST(kvxapp, PhoneContactsShowWhoIsAFriendAlready) {
   kvxAppRun app("kvxapp-home-phone-contacts");
   const std::string texts = (app.home() / "texts.txt").string();
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap", "290,42",
-                         "--wait", "2", "--tap", "350,42", "--wait", "2", "--tap", "187,175", "--wait", "3",
-                         "--screenshot", app.png("kvxapp-messaging-phone-contacts"), "--dump-text", texts}));
+  ASSERT_TRUE(
+      app.start(kvxWithSteps(kAppContacts, {"--tap", "350,42", "--wait-for", "手机联系人", "--tap", "187,175",
+                                            "--wait-for", "已添加", "--wait-for", "王五", "--screenshot",
+                                            app.png("kvxapp-messaging-phone-contacts"), "--dump-text", texts})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const auto lines = appLines(kvxAppRun::read(texts));
   auto buttonAfter = [&](const std::string& name) {
@@ -334,10 +395,22 @@ TEST(kvxapp, ALocationIsFixedSentShownAndOpened) {
   const std::string map = (app.home() / "map.txt").string(), sent = (app.home() / "sent.txt").string(),
                     opened = (app.home() / "opened.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait", "2", "--tap", "351,642", "--wait", "1", "--tap", "236,483",
-                           "--wait", "3", "--screenshot", app.png("kvxapp-messaging-location"), "--dump-text", map,
-                           "--tap", "350,42", "--wait", "3", "--screenshot", app.png("kvxapp-messaging-location-sent"),
-                           "--dump-text", sent, "--tap", "220,400", "--wait", "3", "--dump-text", opened});
+  args.insert(args.end(), {"--tap",        "@投资顾问王明",
+                           "--wait-for",   "成交放量",
+                           "--tap",        "351,642",
+                           "--wait-for",   "位置",
+                           "--tap",        "236,483",
+                           "--wait-for",   "位置信息",
+                           "--wait-gone",  "正在定位",
+                           "--screenshot", app.png("kvxapp-messaging-location"),
+                           "--dump-text",  map,
+                           "--tap",        "350,42",
+                           "--wait-for",   "收到“[位置]”",
+                           "--screenshot", app.png("kvxapp-messaging-location-sent"),
+                           "--dump-text",  sent,
+                           "--tap",        "220,400",
+                           "--wait-for",   "位置信息",
+                           "--dump-text",  opened});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownMap = kvxAppRun::read(map), shownSent = kvxAppRun::read(sent),
@@ -358,9 +431,11 @@ TEST(kvxapp, CustomerServiceGreetsOnceAndAnswers) {
   kvxAppRun app("kvxapp-home-kefu");
   const std::string opened = (app.home() / "opened.txt").string(), asked = (app.home() / "asked.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "187,423", "--wait", "4", "--dump-text", opened, "--tap", "150,642", "--type",
-                           "开户需要什么\n", "--wait", "2", "--screenshot", app.png("kvxapp-messaging-kefu"),
-                           "--dump-text", asked});
+  // A second greeting would come before the answer to the question (one stream, in order).
+  args.insert(args.end(),
+              {"--tap", "187,423", "--wait-gone", "消息中心", "--wait-for", "您好，欢迎咨询在线客服", "--dump-text",
+               opened, "--tap", "150,642", "--type", "开户需要什么\n", "--wait-for", "已收到您的问题：“开户需要什么”",
+               "--screenshot", app.png("kvxapp-messaging-kefu"), "--dump-text", asked});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownOpened = kvxAppRun::read(opened), shownAsked = kvxAppRun::read(asked);
@@ -376,9 +451,20 @@ TEST(kvxapp, LeavingAGroupTakesItsRowAway) {
   const std::string before = (app.home() / "before.txt").string(), after = (app.home() / "after.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
   // The group's row, its information (●●●), ●●● again, 退出群组, 确定.
-  args.insert(args.end(), {"--dump-text", before, "--tap", "187,143", "--wait", "3", "--tap", "350,42", "--wait", "3",
-                           "--tap", "350,42", "--wait", "2", "--tap", "187,591", "--wait", "1", "--tap", "255,375",
-                           "--wait", "3", "--screenshot", app.png("kvxapp-messaging-group-left"), "--dump-text", after});
+  args.insert(args.end(), {"--dump-text",  before,
+                           "--tap",        "187,143",
+                           "--wait-for",   "大家好，今天的成交量很大。",
+                           "--tap",        "350,42",
+                           "--wait-for",   "全部群成员(",
+                           "--tap",        "350,42",
+                           "--wait-for",   "退出群组",
+                           "--tap",        "187,591",
+                           "--wait-for",   "你确定要退出群",
+                           "--tap",        "255,375",
+                           "--wait-for",   "消息中心",
+                           "--wait-gone",  "价值投资交流群",
+                           "--screenshot", app.png("kvxapp-messaging-group-left"),
+                           "--dump-text",  after});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownBefore = kvxAppRun::read(before), shownAfter = kvxAppRun::read(after);
@@ -392,8 +478,9 @@ TEST(kvxapp, AServiceCardOpensItsDemoPage) {
   kvxAppRun app("kvxapp-home-card");
   const std::string page = (app.home() / "page.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "187,283", "--wait", "3", "--tap", "187,180", "--wait", "4", "--screenshot",
-                           app.png("kvxapp-messaging-card-page"), "--dump-text", page});
+  // The account's screen (管理), then its card's page in place of it.
+  args.insert(args.end(), {"--tap", "187,283", "--wait-for", "管理", "--tap", "187,180", "--wait-gone", "管理",
+                           "--screenshot", app.png("kvxapp-messaging-card-page"), "--dump-text", page});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(page);
@@ -406,8 +493,8 @@ TEST(kvxapp, TheServiceAccountsNoticesWithManage) {
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
   // The service account's row (the third, under the group and 股价预警), then 管理.
-  args.insert(args.end(), {"--tap", "187,283", "--wait", "3", "--tap", "350,42", "--wait", "1", "--screenshot",
-                           app.png("kvxapp-messaging-service"), "--dump-text", texts});
+  args.insert(args.end(), {"--tap", "187,283", "--wait-for", "管理", "--tap", "350,42", "--wait-for", "全选",
+                           "--screenshot", app.png("kvxapp-messaging-service"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
@@ -444,12 +531,16 @@ TEST(kvxapp, ASidewaysDragOnTheChartKeepsTheStockAndOneOnTheHeaderPagesOn) {
   kvxAppRun app;
   const std::string onChart = (app.home() / "chart.txt").string(), onHeader = (app.home() / "header.txt").string();
   // The watch list (行情, 自选), its first row 示范银行, its day K-line; then a drag on the
-  // chart and one on the price header.
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
-                         "--wait", "2", "--tap", "100,220", "--wait", "3", "--tap", "155,250", "--wait", "2",
-                         "--drag", "300,360,80,360", "--wait", "1", "--dump-text", onChart, "--drag",
-                         "300,120,60,120", "--wait", "2", "--dump-text", onHeader, "--screenshot",
-                         app.png("kvxapp-detail-paged")}));
+  // chart and one on the price header. The detail is waited for by its 删自选, the day K-line
+  // by the intraday chart's 叠加 gone, the next stock by its name.
+  ASSERT_TRUE(app.start(
+      kvxWithSteps(kvxHomeShown, {"--tap",       "93,645",         "--wait-for",   "涨幅榜",
+                                  "--tap",       "162,42",         "--wait-for",   "+添加自选股",
+                                  "--tap",       "100,220",        "--wait-for",   "删自选",
+                                  "--tap",       "155,250",        "--wait-gone",  "叠加",
+                                  "--drag",      "300,360,80,360", "--dump-text",  onChart,
+                                  "--drag",      "300,120,60,120", "--wait-for",   "海岳银行",
+                                  "--dump-text", onHeader,         "--screenshot", app.png("kvxapp-detail-paged")})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const auto chart = appLines(kvxAppRun::read(onChart)), header = appLines(kvxAppRun::read(onHeader));
   ASSERT_GE(chart.size(), 2u) << app.output();
@@ -466,9 +557,10 @@ TEST(kvxapp, WithTheSidePanelsOnTheMainInterfaceIsFoundAtOnce) {
   kvxAppRunMode mode;
   mode.env = {"KVX_SIDE_PANELS=both"};
   // 行情 of the tab bar, the side menu's centre, opens the quote home.
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--dump-text", texts,
-                         "--screenshot", app.png("kvxapp-side-panels")},
-                        mode));
+  ASSERT_TRUE(app.start(
+      kvxWithSteps(kvxDisclaimerClosed, {"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜",
+                                         "--dump-text", texts, "--screenshot", app.png("kvxapp-side-panels")}),
+      mode));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   EXPECT_FALSE(appHas(app.output(), "did not appear")) << app.output();
   EXPECT_TRUE(appHas(kvxAppRun::read(texts), "自选")) << kvxAppRun::read(texts);
@@ -476,6 +568,7 @@ TEST(kvxapp, WithTheSidePanelsOnTheMainInterfaceIsFoundAtOnce) {
 
 TEST(kvxapp, ChildrenEndWhenTheAppIsKilled) {
   kvxAppRun app;
+  // The app is to run until the test kills it: a wall time longer than the test waits.
   ASSERT_TRUE(app.start({"--wait", "60", "--screenshot", app.png("kvxapp-killed")}));
   // The market simulator, the two messaging servers (and the broker, when installed).
   ASSERT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).size() >= 4; }, 60)) << app.output();
@@ -491,8 +584,8 @@ TEST(kvxapp, WhatTheAppMakesUnderItsHomeIsTheUsersAlone) {
   const mode_t before = ::umask(022);
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait", "2", "--screenshot", app.png("kvxapp-modes-chat"), "--dump-text",
-                           texts});
+  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--screenshot",
+                           app.png("kvxapp-modes-chat"), "--dump-text", texts});
   const bool started = app.start(args);
   ::umask(before);
   ASSERT_TRUE(started);

@@ -54,9 +54,9 @@ struct Checkpoints {
 // holdings by their last row); the moves the screens make then (pushes, the keyboard
 // going) end in the settle before each output.
 std::vector<std::string> tradeRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "155,645", "--wait",
-                             "1", "--tap", "56,86", "--wait-for", "登 录"};
+  std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
   add(c.at("login"));
   add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
        "--wait-for", "资金账号:C88*001", "--wait-for", "星源网络"});
@@ -64,44 +64,54 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add(c.at("order-code"));
   for (int i = 0; i < 6; ++i) add({"--tap", "22,245"});
-  add({"--tap", "120,309", "--type", "100", "--wait", "0.5"});
+  add({"--tap", "120,309", "--type", "100"});
   add(c.at("order-stepped"));
   add({"--tap", "120,390", "--wait-for", "确认买入该证券?"});
   add(c.at("order-confirm"));
   add({"--tap", "107,424", "--wait-for", "委托成功,合同号:1001"});
   add(c.at("order-placed"));
   // The open orders (901, 902 and the new one) come in one answer.
-  add({"--tap", "187,370", "--wait", "0.5", "--tap", "187,85", "--wait-for", "902"});
+  add({"--tap", "187,370", "--wait-gone", "委托成功", "--tap", "187,85", "--wait-for", "902"});
   add(c.at("withdraw-list"));
-  add({"--tap", "60,260", "--wait", "0.5", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?"});
+  // The row chosen; 撤单 waited for (it shows already) lets the choice settle before its tap.
+  add({"--tap", "60,260", "--wait-for", "撤单", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?"});
   add(c.at("withdraw-confirm"));
-  // The list asks again half a second after the answer; the wait lets that answer come.
+  // The list asks again half a second after the answer, on a timer nothing pending announces
+  // (and the withdrawal's text stays in the alert): the wall-time wait lets that answer come.
   add({"--tap", "107,370", "--wait-for", "撤单成功,合同号:1001", "--wait", "2"});
   add(c.at("withdrawn"));
   return r;
 }
 
+// 行情 by its 涨幅榜, then its 自选: the watch list.
+const std::vector<std::string> kWatchList{"--tap", "93,645", "--wait-for", "涨幅榜",
+                                          "--tap", "162,42", "--wait-for", "+添加自选股"};
+
 // The watch list's 示范银行, its detail, a sideways drag on the intraday chart and one on
 // the day K-line each way (to today's bar, then back through the history), a long press on
 // it, one on the header, back to the tabs and the mine tab's page (a hybrid page).
 std::vector<std::string> detailRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
-                             "--wait", "2", "--tap", "100,220", "--wait", "3"};
+  // The detail by its 删自选, the day K-line by the intraday chart's 叠加 gone, the next stock
+  // by its name; what a drag or a press moves settles before each output.
+  std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(kWatchList);
+  add({"--tap", "100,220", "--wait-for", "删自选"});
   add(c.at("detail"));
-  add({"--drag", "300,330,100,330", "--wait", "1"});
+  add({"--drag", "300,330,100,330"});
   add(c.at("detail-chart-dragged"));
-  add({"--tap", "155,250", "--wait", "2"});
+  add({"--tap", "155,250", "--wait-gone", "叠加"});
   add(c.at("detail-dayK"));
-  add({"--drag", "300,360,80,360", "--wait", "1"});
+  add({"--drag", "300,360,80,360"});
   add(c.at("detail-dayK-dragged"));
-  add({"--drag", "60,330,320,330", "--wait", "1"});
+  add({"--drag", "60,330,320,330"});
   add(c.at("detail-dayK-back"));
-  add({"--long-press", "200,340", "--wait", "1"});
+  add({"--long-press", "200,340"});
   add(c.at("detail-dayK-cross"));
-  add({"--drag", "300,120,60,120", "--wait", "2"});
+  add({"--drag", "300,120,60,120", "--wait-for", "海岳银行"});
   add(c.at("detail-paged"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "279,645", "--wait-for", "银证转账"});  // the page, drawn
+  add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for",
+       "银证转账"});  // the page, drawn
   add(c.at("hybrid-mine"));
   return r;
 }
@@ -113,10 +123,11 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
 std::vector<std::string> wheelRoute(const Checkpoints& c) {
   // The home screen builds its parts again as their answers come (a tap meanwhile can land
   // on a tile that is being replaced): its last parts, then the tile where its title shows.
-  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait-for", "我的资讯", "--wait-for",
-                             "新能源汽车板块异动", "--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH"};
+  std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH"});
   add(c.at("winners"));
+  // The wheel's fling comes to rest on the wall clock, by a timer the settle does not see.
   add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612", "--wait", "3"});
   add(c.at("winners-wheel"));
   add({"--tap", "343,445", "--wait-for", ".SH"});
@@ -124,7 +135,8 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for", "沪深两市早盘震荡走高 银行板块领涨",
        "--tap", "150,165", "--wait-for", "北向资金净流入"});
   add(c.at("zx-article"));
-  add({"--tap", "40,118", "--wait", "2"});
+  // The article gone (its last paragraph), the column's headline again.
+  add({"--tap", "40,118", "--wait-gone", "北向资金净流入", "--wait-for", "沪深两市早盘震荡走高 银行板块领涨"});
   add(c.at("zx-back"));
   return r;
 }
@@ -132,15 +144,18 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
 // 行情, 自选, its editor; the first row's handle dragged below the last row; the first row's
 // delete question (cancelled); back to the watch list and its first row's detail.
 std::vector<std::string> watchOrderRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
-                             "--wait", "2", "--tap", "307,42", "--wait", "2"};
+  std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(kWatchList);
+  add({"--tap", "307,42", "--wait-for", "拖动"});
   add(c.at("editor"));
-  add({"--drag", "352,120,352,300", "--wait", "1"});
+  add({"--drag", "352,120,352,300"});
   add(c.at("editor-dragged"));
-  add({"--tap", "20,120", "--wait", "1"});
+  add({"--tap", "20,120", "--wait-for", "确定删除该股票?"});
   add(c.at("editor-delete"));
-  add({"--tap", "267,380", "--wait", "1", "--tap", "22,42", "--wait", "2", "--tap", "100,120", "--wait", "3"});
+  // The first row is an index now: its detail, once the list is gone, has no 删自选.
+  add({"--tap", "267,380", "--wait-gone", "确定删除该股票?", "--tap", "22,42", "--wait-for", "+添加自选股", "--tap",
+       "100,120", "--wait-gone", "+添加自选股"});
   add(c.at("watch-first-detail"));
   return r;
 }
@@ -153,9 +168,13 @@ std::string shownDay(const std::string& text) {
 }
 
 // From the first start to 消息中心: the disclaimer, 行情, its logo.
-const std::vector<std::string> kIntoMessages{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap",
-                                             "93,645", "--wait", "2", "--tap", "32,42", "--wait-for", "消息中心",
-                                             "--wait-for", "投资顾问王明"};
+const std::vector<std::string> kIntoMessages = [] {
+  std::vector<std::string> r = kvxHomeShown;
+  for (const char* s : {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "消息中心",
+                        "--wait-for", "投资顾问王明"})
+    r.push_back(s);
+  return r;
+}();
 
 // From the tab bar into messaging and back, in the window with its keyboard: 行情's logo, the
 // adviser's chat, a question typed and sent with the return key, the contacts, and back to
@@ -164,13 +183,14 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("messages"));
-  add({"--tap", "@投资顾问王明", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait-for",
-       "收到“今天适合加仓吗”。我是投资顾问王明"});
+  add({"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642", "--type", "今天适合加仓吗\n",
+       "--wait-for", "收到“今天适合加仓吗”。我是投资顾问王明"});
   add(c.at("chat-sent"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "290,42", "--wait-for", "申请与通知", "--wait-for", "聊天室列表"});
+  add({"--tap", "22,42", "--wait-for", "消息中心", "--tap", "290,42", "--wait-for", "申请与通知", "--wait-for",
+       "聊天室列表"});
   add(c.at("contacts"));
   // The contacts' bare back arrow, then 消息中心's.
-  add({"--tap", "14,42", "--wait", "1", "--tap", "22,42", "--wait-for", "涨幅榜"});
+  add({"--tap", "14,42", "--wait-for", "消息中心", "--tap", "22,42", "--wait-for", "涨幅榜"});
   add(c.at("back-on-quotes"));
   return r;
 }
@@ -181,13 +201,13 @@ std::vector<std::string> chatRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   // The adviser's row by its name: the rows' order follows what the servers delivered first.
-  add({"--tap", "@投资顾问王明", "--wait", "2", "--long-press", "@成交放量，券商有行情，注意节奏。", "--wait-for", "复制"});
+  add({"--tap", "@投资顾问王明", "--long-press", "@成交放量，券商有行情，注意节奏。", "--wait-for", "复制"});
   add(c.at("chat-menu"));
-  add({"--tap", "@复制", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
+  add({"--tap", "@复制", "--wait-gone", "复制", "--tap", "150,642", "--paste"});
   add(c.at("chat-pasted"));
   add({"--type", "\n", "--wait-for", "收到“成交放量，券商有行情，注意节奏。”"});
   add(c.at("chat-paste-sent"));
-  add({"--tap", "24,425", "--wait", "1", "--long-press", "187,557,2.5", "--wait-for", "收到“[语音]”"});
+  add({"--tap", "24,425", "--wait-for", "按住 说话", "--long-press", "187,557,2.5", "--wait-for", "收到“[语音]”"});
   add(c.at("chat-voice"));
   add({"--long-press", "187,557,0.3", "--wait-for", "录音时间太短"});
   add(c.at("chat-voice-short"));
@@ -536,8 +556,8 @@ TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
   Checkpoints c{app, "window-2"};
   const kvxAppRunMode mode = windowAt(2);
   // The mine tab's page, waited for until it is drawn.
-  std::vector<std::string> route{"--wait-for", "免责条款", "--tap", "187,400", "--wait", "1", "--tap", "279,645",
-                                 "--wait-for", "银证转账"};
+  std::vector<std::string> route = kvxHomeShown;
+  for (const char* s : {"--tap", "279,645", "--wait-for", "银证转账"}) route.push_back(s);
   const auto out = c.at("hybrid-mine");
   route.insert(route.end(), out.begin(), out.end());
   ASSERT_TRUE(app.start(route, mode));

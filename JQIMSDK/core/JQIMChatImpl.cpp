@@ -339,6 +339,8 @@ void JQIMChatImpl::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (code == 102 || code == 106 || code == 107) {
     // Stream error, logout, login elsewhere: transfers fail and pending requests go.
     if (auto svc = service()) svc->cancelAll();
+    std::lock_guard<std::mutex> l(loadsMu_);
+    conversationLoads_.clear();
     return;
   }
   if (code == 0) {
@@ -718,10 +720,38 @@ bool JQIMChatImpl::loadConversationsFromServer(ResultCallBack cb) {
 bool JQIMChatImpl::loadConversationsWithCountFromServer(const ns::Dictionary& extra, ResultCallBack cb) {
   auto svc = service();
   if (!svc) return true;
+  const std::string key = ns::Value(extra).description();
+  uint64_t token;
+  {
+    std::lock_guard<std::mutex> l(loadsMu_);
+    auto it = conversationLoads_.find(key);
+    const auto now = std::chrono::steady_clock::now();
+    if (it != conversationLoads_.end() && it->second.service.lock() == svc &&
+        now - it->second.sent < std::chrono::seconds(60)) {
+      it->second.again = true;
+      if (cb) it->second.waiting.push_back(std::move(cb));
+      return true;
+    }
+    token = nextLoadToken_++;
+    ConversationLoad& load = conversationLoads_[key];
+    load = ConversationLoad{};
+    load.token = token;
+    load.sent = now;
+    load.service = svc;
+  }
+  std::vector<ResultCallBack> callBacks;
+  if (cb) callBacks.push_back(std::move(cb));
+  startConversationLoad(svc, extra, key, token, std::move(callBacks));
+  return true;
+}
+
+void JQIMChatImpl::startConversationLoad(const std::shared_ptr<JQIMEngineServices>& svc, const ns::Dictionary& extra,
+                                         const std::string& key, uint64_t token,
+                                         std::vector<ResultCallBack> callBacks) {
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  svc->loadConversationsWithCountFromServer(extra, [weak, cb](const JQIMResultVoRef& r) {
+  svc->loadConversationsWithCountFromServer(extra, [weak, callBacks, extra, key, token](const JQIMResultVoRef& r) {
     auto reply = chatImplReply(r);
-    gcd::async(gcd::globalQueue(), [weak, cb, reply] {
+    gcd::async(gcd::globalQueue(), [weak, callBacks, extra, key, token, reply] {
       const ns::Array& pair = reply->results.array();
       ns::Value messages = pair.empty() ? ns::Value() : pair.front();
       ns::Value counts = pair.empty() ? ns::Value() : pair.back();
@@ -736,14 +766,37 @@ bool JQIMChatImpl::loadConversationsWithCountFromServer(const ns::Dictionary& ex
         }
       JQIMConverseList rows = chatImplStoredRows();
       reply->results = JQIMObjectsValue(rows);
-      gcd::async(gcd::mainQueue(), [weak, cb, reply, rows] {
-        if (cb) cb(reply);
-        if (auto self = weak.lock())
+      gcd::async(gcd::mainQueue(), [weak, callBacks, extra, key, token, reply, rows] {
+        for (const auto& cb : callBacks) cb(reply);
+        if (auto self = weak.lock()) {
           if (auto d = self->delegate()) d->didReceiveConverse(rows);
+          self->conversationLoadAnswered(extra, key, token);
+        }
       });
     });
   });
-  return true;
+}
+
+void JQIMChatImpl::conversationLoadAnswered(const ns::Dictionary& extra, const std::string& key, uint64_t token) {
+  std::shared_ptr<JQIMEngineServices> svc;
+  std::vector<ResultCallBack> callBacks;
+  uint64_t next;
+  {
+    std::lock_guard<std::mutex> l(loadsMu_);
+    auto it = conversationLoads_.find(key);
+    if (it == conversationLoads_.end() || it->second.token != token) return;
+    svc = it->second.service.lock();
+    if (!it->second.again || !svc) {
+      conversationLoads_.erase(it);
+      return;
+    }
+    next = nextLoadToken_++;
+    it->second.token = next;
+    it->second.sent = std::chrono::steady_clock::now();
+    it->second.again = false;
+    callBacks.swap(it->second.waiting);
+  }
+  startConversationLoad(svc, extra, key, next, std::move(callBacks));
 }
 
 bool JQIMChatImpl::loadUserHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count,

@@ -14,6 +14,7 @@
 //   auto chat = JQIMChatImpl::initWithDelegate(facade);
 //   chat->activate(stream);
 //   chat->sendMessage(msg);   // stored in state 2, then didSendMessage on the facade
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "JQIMChatProtocol.h"
 #include "JQIMDataDecoder.h"
@@ -138,6 +140,21 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   bool isRoomMsg(const JQIMMessage& msg) const;
   bool isGroupMsg(const JQIMMessage& msg) const;
   std::shared_ptr<JQIMManager> delegate() const { return delegate_.lock(); }
+  // One conversation load out per set of extra fields: the network helper drops a request
+  // identical to one still out and never answers it, so a load asked meanwhile (after a login
+  // or a new room, say) waits here and goes out once the one before is answered, with the
+  // stored rows read again. Cleared when the service's requests are cancelled; one out for
+  // longer than twice the helper's time-out was lost on some other way and no longer counts.
+  struct ConversationLoad {
+    uint64_t token = 0;
+    std::chrono::steady_clock::time_point sent;
+    std::weak_ptr<JQIMEngineServices> service;
+    bool again = false;
+    std::vector<ResultCallBack> waiting;
+  };
+  void startConversationLoad(const std::shared_ptr<JQIMEngineServices>& svc, const ns::Dictionary& extra,
+                             const std::string& key, uint64_t token, std::vector<ResultCallBack> callBacks);
+  void conversationLoadAnswered(const ns::Dictionary& extra, const std::string& key, uint64_t token);
 
   std::weak_ptr<JQIMManager> delegate_;
   gcd::QueuePtr chatImpQueue_;
@@ -150,6 +167,9 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
   Uploader uploader_;
   std::shared_ptr<JQIMEngineServices> service_;
+  std::mutex loadsMu_;
+  std::map<std::string, ConversationLoad> conversationLoads_;
+  uint64_t nextLoadToken_ = 1;
 };
 
 // The body decoder named by the configuration's class name (the brokerage's by default).

@@ -268,6 +268,40 @@ TEST_F(JQIMHttpEngineTest, ServerConversationsReportTheFirstMessageAndSetTheCoun
   EXPECT_EQ(lastFields()["number"], std::to_string(total));
 }
 
+// A load asked while an identical one is still out (after a login, say) would be dropped
+// unanswered by the network helper: it goes out once the first is answered, and each caller
+// hears the answer of a load asked after it, with the rows the later answer stored.
+TEST_F(JQIMHttpEngineTest, AConversationLoadAskedWhileTheSameIsOutGoesOutOnceItIsAnswered) {
+  im = JQIMManager::shareInstance();
+  im->registerDelegate(listener);
+  sim->clearLog();
+  auto held = sim->hold("first-load");
+  const ns::Dictionary row{{"messages", *ns::toJson(ns::Value(ns::Array{jqimHttpChatRow("b-1", 1)})).text},
+                           {"number", "2"},
+                           {"mtype", "chat"}};
+  sim->script(R"({"1003047": [)" + jqimHttpHeld("first-load", jqimHttpReply(ns::Array{})) + ", " +
+              jqimHttpReply(ns::Array{row}) + "]}");
+  JQIMResultVoRef first, second, third;
+  const ns::Dictionary extra{{"role", "customer"}};
+  im->loadConversationsWithCountFromServer(extra, [&](const JQIMResultVoRef& r) { first = r; });
+  ASSERT_TRUE(waitForRequests("/fn", 1));
+  im->loadConversationsWithCountFromServer(extra, [&](const JQIMResultVoRef& r) { second = r; });
+  im->loadConversationsWithCountFromServer(extra, [&](const JQIMResultVoRef& r) { third = r; });
+  held.release();
+  ASSERT_TRUE(waitFor([&] { return first && second && third; }));
+  // The two asked meanwhile share one load.
+  EXPECT_EQ(countOf("1003047"), 2u);
+  auto hasRow = [](const JQIMResultVoRef& r) {
+    for (const auto& v : r->results.array())
+      if (auto c = v.objectAs<JQIMConverseMessage>(); c && c->targetUser() == "alice") return true;
+    return false;
+  };
+  EXPECT_FALSE(hasRow(first));
+  EXPECT_TRUE(hasRow(second));
+  EXPECT_TRUE(hasRow(third));
+  EXPECT_EQ(second, third);
+}
+
 TEST_F(JQIMHttpEngineTest, ServerDeletionRemovesTheLocalMessageOnlyOnSuccess) {
   im = JQIMManager::shareInstance();
   auto db = JQIMDBManager::shareInstance();

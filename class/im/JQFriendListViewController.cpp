@@ -77,6 +77,10 @@ void JQFriendListViewController::didReceiveNotification(const JQIMNotifyRef& not
   if (fetchesFriends_ && notice && notice->type() == kAcceptedNotice && isViewLoaded()) refresh();
 }
 
+void JQFriendListViewController::didReceiveFriendListChange() {
+  if (isViewLoaded()) refresh();
+}
+
 void JQFriendListViewController::didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) {
   if (friendView_) friendView_->reloadData(std::nullopt);
 }

@@ -41,7 +41,9 @@ class JQFriendListViewController : public ui::ViewController,
   static constexpr int64_t kAcceptedNotice = 2;
   using JQIMManagerDelegate::didReceiveFriendRequest;
   void didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) override;
-  void didReceiveFriendListChange() override {}
+  // The server changed the friends (a request the user accepted went through, say): shown
+  // again, fetched first with the server fetch on.
+  void didReceiveFriendListChange() override;
 
   // ---- the friend view ----
   void toChat(const JQIMUserRef& user) override;

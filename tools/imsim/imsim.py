@@ -393,9 +393,13 @@ class DemoSession:
                 self.enter_room(to.split("/", 1)[0], to.split("/", 1)[1] or imdemo.USER)
             return
         if kind == "subscribed":
-            # A friend request accepted: the requester is a friend from now on.
+            # A friend request accepted: the requester is a friend from now on (it asked for the
+            # user's presence and takes the user's ask back at once), pushed to the roster as
+            # a server does once the subscription changed.
             who = to.split("@", 1)[0]
-            self.server.state.add_friend(who, imdemo.nick_of(who))
+            nick = imdemo.nick_of(who)
+            self.server.state.add_friend(who, nick)
+            self.roster_push(who, nick)
             self.send("<presence from='%s@%s/demo' to=%s/>" % (who, self.domain, quoteattr(self.me)))
             return
         if kind == "unsubscribed":
@@ -431,12 +435,16 @@ class DemoSession:
         def agree():
             self.server.state.add_friend(who, nick)
             jid = "%s@%s" % (who, self.domain)
-            self.send("<iq type='set' id='push-%d' to=%s><query xmlns='jabber:iq:roster'><item jid='%s' name=%s "
-                      "subscription='both'><group>%s</group></item></query></iq>"
-                      % (next(self.ids), quoteattr(self.me), jid, quoteattr(nick), escape(imdemo.FRIEND_GROUP[1])))
+            self.roster_push(who, nick)
             self.send("<presence type='subscribed' from='%s' to=%s/>" % (jid, quoteattr(self.me)))
             self.send("<presence from='%s/demo' to=%s/>" % (jid, quoteattr(self.me)))
         self.later(1.0, agree)
+
+    def roster_push(self, who, nick):
+        self.send("<iq type='set' id='push-%d' to=%s><query xmlns='jabber:iq:roster'><item jid='%s@%s' name=%s "
+                  "subscription='both'><group>%s</group></item></query></iq>"
+                  % (next(self.ids), quoteattr(self.me), who, self.domain, quoteattr(nick),
+                     escape(imdemo.FRIEND_GROUP[1])))
 
     def join_room(self, room_jid):
         for uid, nick in imdemo.GROUP_MEMBERS:
