@@ -14,10 +14,7 @@ namespace {
 
 bool shows(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+constexpr auto with = kvxWithSteps;
 
 // The disclaimer closed, 消息中心 from the home's envelope with every row in its place (the
 // group's row from the room, the others' from the server's counts).
@@ -108,27 +105,17 @@ TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
 TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
   kvxAppRun app("kvxapp-home-requests-accepted");
   const std::string listed = (app.home() / "listed.txt").string(), requests = (app.home() / "requests.txt").string();
-  // wangwu's request accepted by the 同意 of his row (the rows may come in either order); his
-  // row goes once he is accepted, then lisi's the same way.
-  ASSERT_TRUE(app.start(with(kContacts, {"--tap",        "187,135",
-                                         "--wait-for",   "一起交流投资心得吧",
-                                         "--wait-for",   "我是李四，想加您为好友",
-                                         "--tap",        "332,@一起交流投资心得吧",
-                                         "--wait-for",   "是否同意添加wangwu为好友？",
-                                         "--tap",        "120,370",
-                                         "--wait-gone",  "一起交流投资心得吧",
-                                         "--tap",        "332,@我是李四，想加您为好友",
-                                         "--wait-for",   "是否同意添加lisi为好友？",
-                                         "--tap",        "120,370",
-                                         "--wait-gone",  "我是李四，想加您为好友",
-                                         // The list asks the server for the friends as it
-                                         // appears and again when the server pushes a friend
-                                         // it took the consent for.
-                                         "--tap",        "30,42",
-                                         "--wait-for",   "李四(",
-                                         "--wait-for",   "王五(",
-                                         "--screenshot", app.png("kvxapp-messaging-requests-accepted"),
-                                         "--dump-text",  listed})));
+  // wangwu's request accepted, then lisi's the same way and his row gone. The list asks the
+  // server for the friends as it appears and again when the server pushes a friend it took
+  // the consent for.
+  ASSERT_TRUE(app.start(with(with(kContacts, with({"--tap", "187,135"}, kvxWangwuAcceptedLisiAsked)),
+                             {"--tap",        "120,370",
+                              "--wait-gone",  "我是李四，想加您为好友",
+                              "--tap",        "30,42",
+                              "--wait-for",   "李四(",
+                              "--wait-for",   "王五(",
+                              "--screenshot", app.png("kvxapp-messaging-requests-accepted"),
+                              "--dump-text",  listed})));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shownListed = kvxAppRun::read(listed);
   // The rows (the footer's count comes before them).

@@ -226,19 +226,9 @@ const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
     {"requests",
      {"--tap", kRequestsRow},
      {"申请与通知", "我是李四，想加您为好友", "一起交流投资心得吧", "同意", "拒绝"}},
-    // wangwu's request accepted by its row's 同意 (同意 in its alert; the rows may come in
-    // either order), its row gone, then lisi's refused: none is left.
+    // wangwu's request accepted, then lisi's refused: none is left.
     {"requests-answered",
-     {"--tap",       kRequestsRow,
-      "--wait-for",  "我是李四，想加您为好友",
-      "--wait-for",  "一起交流投资心得吧",
-      "--tap",       "332,@一起交流投资心得吧",
-      "--wait-for",  "是否同意添加wangwu为好友？",
-      "--tap",       "120,370",
-      "--wait-gone", "一起交流投资心得吧",
-      "--tap",       "332,@我是李四，想加您为好友",
-      "--wait-for",  "是否同意添加lisi为好友？",
-      "--tap",       "255,370"},
+     kvxWithSteps(kvxWithSteps({"--tap", kRequestsRow}, kvxWangwuAcceptedLisiAsked), {"--tap", "255,370"}),
      {"申请与通知"},
      {"我是李四，想加您为好友", "一起交流投资心得吧"}},
     {"rooms", {"--tap", kRoomsRow}, {"聊天室列表", "股市早茶室", "收评夜话"}},
