@@ -349,21 +349,23 @@ TEST_F(WebDetailPages, TheHeaderFadesInOverADarkPage) {
   scroll.setContentOffset({0, 70});
   ASSERT_EQ(page->naviView()->alpha(), 0.5);
   ASSERT_TRUE(web::WebView::waitFor([&] { return page->WebView()->scrollView().contentOffset().y == 70; }, 5));
-  // The engine scrolls on its own time: until a fresh picture of the page no longer shows
-  // its dark bar under the header.
-  ASSERT_TRUE(web::WebView::waitFor(
+  // The engine scrolls and draws on its own time, and a picture from before the scroll shows
+  // white below the dark bar too: each fresh picture is judged whole until one shows the
+  // header half faded over the page's white body, its dark bar scrolled away.
+  decltype(driver->renderScreen(1)) shot;
+  const bool halfFaded = web::WebView::waitFor(
       [&] {
         if (!pageDrawn(*page, 5)) return false;
-        return near(*driver->renderScreen(1), cg::Rect(0, 70, 375, 60), "3b3a3e", 12) < 375u * 5;
+        shot = driver->renderScreen(1);
+        // Dark 3b3a3e at half over white: about 9d9c9e across the header.
+        return near(*shot, cg::Rect(0, 0, 375, 60), "9d9c9e", 12) > 375u * 40 &&
+               near(*shot, cg::Rect(0, 70, 375, 60), "3b3a3e", 12) < 375u * 5;
       },
-      20));
+      20);
   png("news_dark_page_half_faded");
-  auto shot = driver->renderScreen(1);
-  const cg::BitmapContext& bmp = *shot;
-  // Dark 3b3a3e at half over white: about 9d9c9e across the header.
-  EXPECT_GT(near(bmp, cg::Rect(0, 0, 375, 60), "9d9c9e", 12), 375u * 40);
-  // Under it the page's white body, not its dark bar (scrolled away).
-  EXPECT_LT(near(bmp, cg::Rect(0, 70, 375, 60), "3b3a3e", 12), 375u * 5);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(halfFaded) << "header pixels near 9d9c9e: " << near(*shot, cg::Rect(0, 0, 375, 60), "9d9c9e", 12)
+                         << ", dark bar pixels under it: " << near(*shot, cg::Rect(0, 70, 375, 60), "3b3a3e", 12);
   // Back over the top the header goes.
   scroll.setContentOffset({0, -5});
   EXPECT_EQ(page->naviView()->alpha(), 0);
