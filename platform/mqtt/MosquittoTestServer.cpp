@@ -54,9 +54,10 @@ bool MosquittoTestServer::prepare() {
     return false;
   }
   dir_ = tmpl;
-  port_ = net::testing::freeLoopbackPort();
-  do tlsPort_ = net::testing::freeLoopbackPort();
-  while (tlsPort_ == port_);
+  reserved_ = std::make_unique<net::testing::ReservedLoopbackPort>();
+  reservedTls_ = std::make_unique<net::testing::ReservedLoopbackPort>();
+  port_ = reserved_->port();
+  tlsPort_ = reservedTls_->port();
   const std::string d = dir_;
   bool ok = net::testing::makeTestCertificates(d, "localhost", "DNS:localhost,IP:127.0.0.1", d + "/server.key",
                                                d + "/server.pem");

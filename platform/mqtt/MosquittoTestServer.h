@@ -1,5 +1,5 @@
 #pragma once
-// A real MQTT broker for the tests: mosquitto started on free loopback ports (one plain,
+// A real MQTT broker for the tests: mosquitto started on loopback ports kept for it (one plain,
 // one TLS listener with a test CA made by openssl) with a config, password file and log
 // of its own under a temporary folder. Started once per test program on first use and
 // stopped when the program ends; tests that need it skip when mosquitto is not installed.
@@ -11,8 +11,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace net::testing {
+class ReservedLoopbackPort;
+}
 
 namespace mqtt {
 
@@ -60,6 +65,8 @@ class MosquittoTestServer {
   int run(const std::vector<std::string>& argv);
 
   std::string dir_;
+  // Kept for the broker from before its first start to the end, restarts included.
+  std::unique_ptr<net::testing::ReservedLoopbackPort> reserved_, reservedTls_;
   uint16_t port_ = 0;
   uint16_t tlsPort_ = 0;
   pid_t pid_ = -1;

@@ -504,14 +504,17 @@ struct HttpClient::Impl {
     t->req = std::move(req);
     t->cb = std::move(cb);
     t->queue = queue ? std::move(queue) : gcd::mainQueue();
-    {
-      std::lock_guard<std::mutex> lock(cmdMutex);
-      t->id = nextId++;
-      pendingStarts.push_back(t);
-    }
+    t->id = nextId.fetch_add(1);
+    // Counted before the worker can see it: started from another thread than its queue's, a
+    // quick transfer's completion could otherwise run (and uncount it) before it is counted,
+    // leaving it counted for ever.
     {
       std::lock_guard<std::mutex> lock(flagTable->mutex);
       flagTable->flags[t->id] = t->cancelled;
+    }
+    {
+      std::lock_guard<std::mutex> lock(cmdMutex);
+      pendingStarts.push_back(t);
     }
     curl_multi_wakeup(multi);
     return t->id;
@@ -591,7 +594,7 @@ struct HttpClient::Impl {
   std::thread worker;
   std::mutex cmdMutex;
   bool stopping = false;
-  HttpTaskId nextId = 1;
+  std::atomic<HttpTaskId> nextId{1};
   std::vector<std::shared_ptr<Transfer>> pendingStarts;
   std::vector<HttpTaskId> pendingCancels;
   // Cancellation flags of the tasks not yet completed; completions still on their way to

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "ProxySettings.h"
 #include "TestServers.h"
@@ -485,6 +486,36 @@ TEST(HttpClient, HeaderWithALineBreakIsRefused) {
   Transfer run(req);
   ASSERT_TRUE(run.wait());
   EXPECT_FALSE(run.result().ok());
+}
+
+// Requests started on other threads than the queue their completions run on (as a screen's
+// requests are formed off the main queue): once every completion has run, none is counted as
+// running, however soon after its start the worker ended it (here at once, in its set-up).
+TEST(HttpClient, TransfersStartedOffTheirQueueAreUncountedOnceTheirCompletionsRan) {
+  HttpClient own;
+  constexpr int kThreads = 16, kEach = 2000;
+  int completed = 0;
+  std::atomic<bool> done{false};
+  std::vector<std::jthread> starters;  // joined however the case ends
+  // The count read meanwhile, as a test's wait for quiet reads it.
+  starters.emplace_back([&own, &done] {
+    while (!done) (void)own.runningCount();
+  });
+  for (int i = 0; i < kThreads; ++i)
+    starters.emplace_back([&own, &completed] {
+      for (int j = 0; j < kEach; ++j) {
+        HttpClientRequest req;
+        req.url = "http://127.0.0.1:9/";
+        req.headers.set("X-A", "1\r\nInjected: yes");
+        HttpCallbacks cb;
+        cb.onComplete = [&completed](const HttpResult&) { ++completed; };
+        own.start(std::move(req), std::move(cb), gcd::mainQueue());
+      }
+    });
+  const bool allRan = gcd::runMainLoopUntil([&] { return completed == kThreads * kEach; }, kHttpClientLimit);
+  done = true;
+  ASSERT_TRUE(allRan);
+  EXPECT_EQ(own.runningCount(), 0u);
 }
 
 TEST(HttpClientTls, SelfSignedServerRefusedWithoutAnchorAcceptedWithIt) {

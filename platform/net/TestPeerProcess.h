@@ -1,15 +1,15 @@
 #pragma once
 // What the tests' real peers (prosody, mosquitto, their tools) need to be run as child
-// processes of a threaded test program: a free loopback port, a probe that the peer
-// accepts there, a program lookup, and fork-and-exec with the argument list built before
-// the fork (the child of a threaded program may only exec). A spawned child gets SIGTERM
-// when the test program ends, however it ends.
+// processes of a threaded test program: a loopback port kept for the peer, a probe that the
+// peer accepts there, a program lookup, and fork-and-exec with the argument list built
+// before the fork (the child of a threaded program may only exec). A spawned child gets
+// SIGTERM when the test program ends, however it ends.
 //
 // Any thread of the test program.
 //
-//   uint16_t port = net::testing::freeLoopbackPort();
-//   pid_t pid = net::testing::spawnProgram({"mosquitto", "-p", std::to_string(port)});
-//   ASSERT_TRUE(net::testing::waitForLoopbackPort(port, 10000, &pid));
+//   net::testing::ReservedLoopbackPort port;  // held while the peer may run
+//   pid_t pid = net::testing::spawnProgram({"mosquitto", "-p", std::to_string(port.port())});
+//   ASSERT_TRUE(net::testing::waitForLoopbackPort(port.port(), 10000, &pid));
 //   net::testing::stopProgram(pid);
 #include <sys/types.h>
 
@@ -19,9 +19,30 @@
 
 namespace net::testing {
 
-// A port nothing listens on now (0 when none could be had).
-uint16_t freeLoopbackPort();
+// A loopback port kept for a peer the test starts on it: bound (never listened on) with
+// SO_REUSEADDR while the object lives, so the peer, which binds its listening port with
+// SO_REUSEADDR as prosody and mosquitto do, can listen there, started and restarted, but no
+// other server, of this program or of another running beside it, is given the port. A port
+// only found free and let go could be taken by another program's server before the peer
+// binds it; the peer then fails to listen and the tests would talk to that server.
+class ReservedLoopbackPort {
+ public:
+  ReservedLoopbackPort();
+  ~ReservedLoopbackPort();
+  ReservedLoopbackPort(const ReservedLoopbackPort&) = delete;
+  ReservedLoopbackPort& operator=(const ReservedLoopbackPort&) = delete;
+  // 0 when no port could be had.
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
 bool loopbackAccepts(uint16_t port);
+// Whether a server asking for the loopback port now (binding it without SO_REUSEADDR)
+// would be given it.
+bool loopbackPortFree(uint16_t port);
 // On the PATH, or in /usr/sbin.
 bool programInstalled(const std::string& name);
 // Starts the program with stdin and stderr on /dev/null and stdout on outFile (empty:

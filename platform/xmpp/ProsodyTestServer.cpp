@@ -50,7 +50,8 @@ bool ProsodyTestServer::prepare() {
   dir_ = tmpl;
   std::filesystem::create_directories(dir_ + "/data");
   std::filesystem::create_directories(dir_ + "/certs");
-  port_ = net::testing::freeLoopbackPort();
+  reserved_ = std::make_unique<net::testing::ReservedLoopbackPort>();
+  port_ = reserved_->port();
   const std::string d = dir_;
   // The test CA and a server certificate naming the XMPP domain.
   bool ok = net::testing::makeTestCertificates(d, domain_, "DNS:" + domain_, d + "/certs/server.key",

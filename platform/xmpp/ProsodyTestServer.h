@@ -1,5 +1,5 @@
 #pragma once
-// A real XMPP server for the tests: prosody started on a free loopback port with a config,
+// A real XMPP server for the tests: prosody started on a loopback port kept for it, with a config,
 // data folder and test CA of its own under a temporary folder (nothing system-wide is read
 // or written). TLS is required, registration open, no server-to-server. Started once per
 // test program on first use and stopped when the program ends; tests that need it skip
@@ -14,8 +14,13 @@
 #include <cstdint>
 #include <ios>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace net::testing {
+class ReservedLoopbackPort;
+}
 
 namespace xmpp {
 
@@ -73,6 +78,8 @@ class ProsodyTestServer {
 
   std::string dir_;
   std::string domain_ = "im.kvx.test";
+  // Kept for the server from before its first start to the end, restarts included.
+  std::unique_ptr<net::testing::ReservedLoopbackPort> reserved_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;
   std::string error_;

@@ -11,6 +11,7 @@
 #include "TestServers.h"
 #include "dispatch/Clock.h"
 #include "kvx_test_queues.h"
+#include "net/TestPeerProcess.h"
 
 namespace xmpp {
 namespace {
@@ -302,6 +303,8 @@ TEST_F(XMPPStreamTest, ReconnectsAfterTheServerWentAwayNeverAfterBeingTold) {
   ASSERT_TRUE(waitFor([&] { return r->count("connect") == 2; }));
 
   server->stop();
+  // Down, it keeps its port: no server of another program can take it before the restart.
+  EXPECT_FALSE(net::testing::loopbackPortFree(server->port()));
   ASSERT_TRUE(waitFor([&] { return r->count("disconnect") == 2; }));
   EXPECT_TRUE(r->has("error"));  // the server's shutdown
   EXPECT_TRUE(server->start());
