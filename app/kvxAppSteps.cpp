@@ -18,7 +18,9 @@
 #include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/Pasteboard.h"
+#include "ui/Picker.h"
 #include "ui/RichTextView.h"
+#include "ui/ScrollView.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
@@ -90,12 +92,13 @@ bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, doubl
 
 // Lets the app run in short slices until no view and no page on screen shows the text (a
 // row taken away once the server answered), bounded as a text waited for is.
-bool waitForTextGone(kvxStepPerformer& p, const std::string& text, double seconds) {
+bool waitForTextGone(kvxStepPerformer& p, const std::string& text, bool whole, double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (p.alive()) {
     ui::runLayoutPass();
     cg::Rect where;
-    if (!kvxFindScreenText(text, where, false) && !findPageText(text, where)) return true;
+    // A page's text is never a view's whole text.
+    if (!kvxFindScreenText(text, where, whole) && (whole || !findPageText(text, where))) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     p.wait(0.05);
   }
@@ -140,6 +143,10 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   s.kind = form->kind;
   if (form->numbers == 0) {
     s.text = arg;
+    if (s.kind == K::WaitGone && s.text.size() > 1 && s.text[0] == '@') {
+      s.text.erase(0, 1);
+      s.wholeText = true;
+    }
     if (s.text.empty() && s.kind != K::Type)
       error = a + (s.kind == K::WaitFor || s.kind == K::WaitGone ? " needs a text" : " needs a file");
   } else if ((s.kind == K::Tap || s.kind == K::LongPress) && (arg[0] == '@' || std::strstr(arg, ",@"))) {
@@ -204,7 +211,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       if (s.kind == K::WaitFor) continue;
     }
     if (s.kind == K::WaitGone) {
-      if (!waitForTextGone(p, s.text, s.textWait)) {
+      if (!waitForTextGone(p, s.text, s.wholeText, s.textWait)) {
         std::fprintf(stderr, "kvxapp: \"%s\" was still on screen after %.0f s\n", s.text.c_str(), s.textWait);
         return false;
       }
@@ -346,12 +353,18 @@ bool layerMoving(const ui::Layer& layer) {
   return false;
 }
 
-// A web view on screen under the view (hidden ones left out) still loading its page.
-bool pageLoading(ui::View& v) {
+// A view on screen under the view (hidden ones left out) not yet at rest: a web view
+// loading its page, a scroll view gliding or bouncing back, a picker's wheel turning. Their
+// motions run on timers, so the main queue is empty between their frames.
+bool viewBusy(ui::View& v) {
   if (v.isHidden()) return false;
   if (auto* page = dynamic_cast<web::WebView*>(&v); page && page->isLoading()) return true;
+  if (auto* scroll = dynamic_cast<ui::ScrollView*>(&v); scroll && (scroll->isDragging() || scroll->isDecelerating()))
+    return true;
+  if (auto* wheel = dynamic_cast<ui::DatePicker*>(&v); wheel && wheel->isMoving()) return true;
+  if (auto* wheel = dynamic_cast<ui::PickerView*>(&v); wheel && wheel->isMoving()) return true;
   for (const auto& sub : v.subviews())
-    if (sub && pageLoading(*sub)) return true;
+    if (sub && viewBusy(*sub)) return true;
   return false;
 }
 
@@ -367,7 +380,7 @@ bool kvxScreenStill() {
   ui::runLayoutPass();
   if (gcd::drainMainQueue() > 0) return false;
   for (const auto& w : ui::Application::shared().windows())
-    if (w && !w->isHidden() && (layerMoving(*w->layer()) || pageLoading(*w))) return false;
+    if (w && !w->isHidden() && (layerMoving(*w->layer()) || viewBusy(*w))) return false;
   return net::HttpClient::shared().runningCount() == 0 && !channelsWaiting();
 }
 

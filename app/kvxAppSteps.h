@@ -40,6 +40,9 @@ struct kvxAppStep {
   std::optional<double> atX;
   double seconds = 0;    // a wait, a drag's or a long press's duration
   std::string text;      // typed text, the output file, or the text waited for (or waited away)
+  // Waited away as @TEXT: a view whose whole text it is (a table's cell), so a longer text
+  // quoting it (an alert naming the row) stays out of it.
+  bool wholeText = false;
   double textWait = kvxStepTextWaitSeconds;
 };
 
@@ -75,7 +78,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& perform
 // Whether the screen is still: nothing left on the main queue (what was there has run), the
 // layout pass done, no finite animation or transition before its end in a visible window
 // (a spinner that turns for ever does not count), no HTTP transfer running, no request of
-// the quote or trade channels waiting for its answer and no web view on screen loading.
+// the quote or trade channels waiting for its answer, no web view on screen loading and no
+// scroll view or picker wheel on screen dragged, gliding, bouncing back or turning to rest.
 bool kvxScreenStill();
 
 // The texts of the views on screen, one a line, in the order of the view tree (labels,

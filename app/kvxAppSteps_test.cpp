@@ -18,6 +18,8 @@
 #include "net/TestServers.h"
 #include "ui/Controls.h"
 #include "ui/Layer.h"
+#include "ui/Picker.h"
+#include "ui/ScrollView.h"
 #include "ui/Window.h"
 #include "web/WebView.h"
 
@@ -111,6 +113,7 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--wait-for", ""}, true, "--wait-for needs a text", K::WaitFor},
       {{"--wait-gone", "投资顾问王明"}, true, "", K::WaitGone},
       {{"--wait-gone", ""}, true, "--wait-gone needs a text", K::WaitGone},
+      {{"--wait-gone", "@1001"}, true, "", K::WaitGone},
       {{"--tap", "@投资顾问王明"}, true, "", K::Tap},
       {{"--long-press", "@成交放量"}, true, "", K::LongPress},
       {{"--tap", "@"}, true, "--tap needs a text after @", K::Tap},
@@ -136,6 +139,10 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
   const Parsed held = parseOne({"--long-press", "1,2,2.5"});
   EXPECT_EQ(held.steps[0].at, (cg::Point{1, 2}));
   EXPECT_DOUBLE_EQ(held.steps[0].seconds, 2.5);
+  const Parsed cell = parseOne({"--wait-gone", "@1001"});
+  EXPECT_EQ(cell.steps[0].text, "1001");
+  EXPECT_TRUE(cell.steps[0].wholeText);
+  EXPECT_FALSE(parseOne({"--wait-gone", "1001"}).steps[0].wholeText);
 }
 
 TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
@@ -208,6 +215,48 @@ TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
     EXPECT_GE(ui::animationTime(), end);
     EXPECT_LT(ui::animationTime() - end, 20) << "the spinner held the settle to its cap";
   }
+  window->setHidden(true);
+}
+
+// Scroll views and picker wheels move on timers of their own (the main queue is empty
+// between their frames): the settle after a flick, a bounce back or a turned wheel ends
+// only once the motion has come to rest, so a tap after it lands on what the user sees.
+TEST(kvxAppSteps, HeadlessSettleWaitsForScrollViewsAndWheelsToRest) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto scroll = std::make_shared<ui::ScrollView>(cg::Rect(0, 0, 375, 300));
+  scroll->setContentSize({375, 5000});
+  auto wheel = std::make_shared<ui::DatePicker>(cg::Rect(0, 400, 375, 216));
+  wheel->datePickerMode = ui::DatePickerMode::Date;
+  int picked = 0;
+  wheel->addTarget(
+      wheel.get(), [&](ui::Control&, const ui::Event*) { ++picked; }, ui::ControlEventValueChanged);
+  window->addSubview(scroll);
+  window->addSubview(wheel);
+  kvxHeadlessPerformer headless(window, 1);
+  struct Case {
+    const char* what;
+    cg::Point from, to;
+    bool fromTop;  // the content at its top first
+    bool onWheel;  // the wheel's value changes once it rests
+  };
+  // 80 points are no whole number of rows: the wheel always turns on to one after the lift.
+  const Case cases[] = {
+      {"a flick of the scroll view", {180, 280}, {180, 40}, false, false},
+      {"a pull past the top, bounced back", {180, 40}, {180, 280}, true, false},
+      {"a drag of the day wheel", {312, 500}, {312, 580}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int pickedBefore = picked;
+    if (c.fromTop) scroll->setContentOffset({0, 0});
+    headless.drag(c.from, c.to, 0.3);
+    headless.settleScreen(30);
+    EXPECT_FALSE(c.onWheel ? wheel->isMoving() : scroll->isDragging() || scroll->isDecelerating());
+    EXPECT_TRUE(kvxScreenStill());
+    EXPECT_EQ(picked, pickedBefore + (c.onWheel ? 1 : 0));
+  }
+  EXPECT_EQ(scroll->contentOffset(), (cg::Point{0, 0})) << "the pull came back to the top";
   window->setHidden(true);
 }
 
@@ -316,6 +365,24 @@ TEST(kvxAppSteps, AWaitGoneWaitsUntilNoViewShowsTheText) {
   EXPECT_EQ(r.waits, 3);
   EXPECT_EQ(r.done, (std::vector<std::string>{"tap 1,1", "wait 0.050000", "wait 0.050000", "wait 0.050000", "settle",
                                               "tap 2,2"}));
+
+  // @TEXT: a cell whose whole text it is goes while an alert quoting it stays; without the @
+  // the alert holds the wait.
+  auto alert = std::make_shared<ui::Label>(cg::Rect(20, 200, 300, 40));
+  alert->setText("撤单成功,合同号:1001");
+  auto cellText = std::make_shared<ui::Label>(cg::Rect(20, 400, 100, 40));
+  cellText->setText("1001");
+  window->addSubview(alert);
+  window->addSubview(cellText);
+  ArrivingOnTheThirdWait list;
+  list.arrive = [&] { cellText->removeFromSuperview(); };
+  steps = parsedSteps({"--tap", "1,1", "--wait-gone", "@1001", "--tap", "2,2", "--wait-gone", "1001"}, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(steps.size(), 4u);
+  steps[3].textWait = 0;
+  EXPECT_FALSE(kvxRunSteps(steps, list));
+  EXPECT_EQ(list.done, (std::vector<std::string>{"tap 1,1", "wait 0.050000", "wait 0.050000", "wait 0.050000", "settle",
+                                                 "tap 2,2"}));
   window->setHidden(true);
 }
 

@@ -76,9 +76,10 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   // The row chosen; 撤单 waited for (it shows already) lets the choice settle before its tap.
   add({"--tap", "60,260", "--wait-for", "撤单", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?"});
   add(c.at("withdraw-confirm"));
-  // The list asks again half a second after the answer, on a timer nothing pending announces
-  // (and the withdrawal's text stays in the alert): the wall-time wait lets that answer come.
-  add({"--tap", "107,370", "--wait-for", "撤单成功,合同号:1001", "--wait", "2"});
+  // The list asks again half a second after the answer, on a timer nothing pending announces:
+  // its answer is waited for by the withdrawn order's row going (the alert that names the
+  // order stays, so the row's cell by its whole text).
+  add({"--tap", "107,370", "--wait-for", "撤单成功,合同号:1001", "--wait-gone", "@1001"});
   add(c.at("withdrawn"));
   return r;
 }
@@ -127,8 +128,8 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add({"--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH"});
   add(c.at("winners"));
-  // The wheel's fling comes to rest on the wall clock, by a timer the settle does not see.
-  add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612", "--wait", "3"});
+  // The output's settle lets the wheel's fling come to rest before 确定 is tapped.
+  add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612"});
   add(c.at("winners-wheel"));
   add({"--tap", "343,445", "--wait-for", ".SH"});
   add(c.at("winners-other-day"));

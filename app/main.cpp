@@ -48,7 +48,8 @@ void usage() {
                "  --type TEXT                   typed into the focused field\n"
                "  --wait SECONDS                the app runs that long (answers arrive)\n"
                "  --wait-for TEXT               the app runs until a view on screen shows TEXT (at most 30 s)\n"
-               "  --wait-gone TEXT              the app runs until no view on screen shows TEXT (at most 30 s)\n"
+               "  --wait-gone TEXT | @TEXT      the app runs until no view on screen shows TEXT (at most 30 s;\n"
+               "                                @TEXT: no view whose whole text is TEXT)\n"
 
                "  --screenshot FILE             a PNG of the screen (in the window: its pixels)\n"
                "  --dump-text FILE              the texts on screen, one a line\n"

@@ -87,6 +87,8 @@ class DatePicker : public Control {
   int64_t rowsInWheel(int64_t w) const;
   int64_t rowOfWheel(int64_t w) const;
   std::string titleOfRow(int64_t w, int64_t row) const;
+  // A wheel is held by a finger or still turning to the row it rests on.
+  bool isMoving() const { return wheels_.isMoving(); }
 
  private:
   double clamp(double d) const;
@@ -138,6 +140,8 @@ class PickerView : public View {
   void touchesEnded(const TouchSet& t, const Event& e) override;
   void touchesCancelled(const TouchSet& t, const Event& e) override;
   double rowHeight() const;
+  // A wheel is held by a finger or still turning to the row it rests on.
+  bool isMoving() const { return wheels_.isMoving(); }
   // The x where each component starts, and its width (the delegate's widths, else equal).
   std::vector<std::pair<double, double>> componentSpans() const;
 

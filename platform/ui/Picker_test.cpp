@@ -150,16 +150,20 @@ TEST(PickerView, AWheelFollowsDragsTapsAndFlicksAndReportsWhereItRests) {
   int64_t atLift = s.wheel->selectedRowInComponent(0);
   EXPECT_EQ(atLift, 0);  // nothing is reported while it still turns
   EXPECT_TRUE(s.rows->picked.empty());
+  EXPECT_TRUE(s.wheel->isMoving()) << "the wheel coasts after the lift";
   s.driver.advance(0.05);
   s.driver.advance(3);
+  EXPECT_FALSE(s.wheel->isMoving());
   EXPECT_GT(s.wheel->selectedRowInComponent(0), 5);  // well past the 3 rows the finger moved
   ASSERT_EQ(s.rows->picked.size(), 1u);
-  // A touch on the moving wheel stops it where it stands.
+  // A touch on the moving wheel stops it where it stands; held, the wheel counts as moving.
   s.driver.drag(at, {at.x, at.y - 150}, 0.1, 5);
   s.driver.advance(0.1);
   auto t = s.driver.touchDown(at);
+  EXPECT_TRUE(s.wheel->isMoving());
   s.driver.touchUp(t);
   s.driver.advance(3);
+  EXPECT_FALSE(s.wheel->isMoving());
   int64_t caught = s.wheel->selectedRowInComponent(0);
   s.driver.advance(3);
   EXPECT_EQ(s.wheel->selectedRowInComponent(0), caught);
@@ -249,9 +253,12 @@ TEST(DatePicker, ItsWheelsTurnTheDateAndStayInsideTheBounds) {
   heldDrag(day, {day.x, day.y - 360});
   screen.driver.advance(3);
   EXPECT_EQ(text(), "2026-12-20");
-  // A tap on the month above the band: November, same day.
+  // A tap on the month above the band: November, same day, once the wheel has turned there.
+  EXPECT_FALSE(p->isMoving());
   screen.driver.tapAt({month.x, month.y - 36});
+  EXPECT_TRUE(p->isMoving());
   screen.driver.advance(1);
+  EXPECT_FALSE(p->isMoving());
   EXPECT_EQ(text(), "2026-11-20");
   ASSERT_EQ(changed.size(), 3u);
   EXPECT_EQ(p->date() - std::floor(p->date() / 86400) * 86400, 3600);  // the time of day is kept
