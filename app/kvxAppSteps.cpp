@@ -62,6 +62,8 @@ void settle() {
 }
 
 std::shared_ptr<web::WebView> findPageText(const std::string& text, cg::Rect& where);
+// The screen's texts on one line, for a route that went astray to say where it is.
+std::string screenTextsLine();
 
 // Lets the app run in short slices until a view shows the text (answers and pushes land
 // meanwhile), bounded so a route that went astray ends instead of hanging. A text waited
@@ -198,7 +200,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       cg::Rect where;
       // A text waited for may be part of a view's; one tapped is a view's whole text.
       if (!waitForText(p, wanted, s.kind != K::WaitFor, s.textWait, where)) {
-        std::fprintf(stderr, "kvxapp: \"%s\" did not appear on screen within %.0f s\n", wanted.c_str(), s.textWait);
+        std::fprintf(stderr, "kvxapp: \"%s\" did not appear on screen within %.0f s; on screen: %s\n", wanted.c_str(),
+                     s.textWait, screenTextsLine().c_str());
         return false;
       }
       at = {s.atX ? *s.atX : where.midX(), where.midY()};
@@ -212,7 +215,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
     }
     if (s.kind == K::WaitGone) {
       if (!waitForTextGone(p, s.text, s.wholeText, s.textWait)) {
-        std::fprintf(stderr, "kvxapp: \"%s\" was still on screen after %.0f s\n", s.text.c_str(), s.textWait);
+        std::fprintf(stderr, "kvxapp: \"%s\" was still on screen after %.0f s; on screen: %s\n", s.text.c_str(),
+                     s.textWait, screenTextsLine().c_str());
         return false;
       }
       // What took it away (a pop, the answer's other rows) runs its course first.
@@ -304,6 +308,17 @@ bool kvxWriteScreenTexts(const std::string& path) {
 }
 
 namespace {
+
+std::string screenTextsLine() {
+  std::string line;
+  size_t n = 0;
+  forEachScreenText([&](ui::View*, const std::string& text, const cg::Rect&) {
+    if (n++) line += " | ";
+    line += text;
+    return n < 60;
+  });
+  return line;
+}
 
 // The text a web view's page shows: headless, the page's own text; with the engine, what
 // its body renders, asked of the engine (not while a load is under way).
