@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "JQIMChatViewCell.h"
 #include "JQIMChatViewController.h"
 #include "JQIMConverseViewController.h"
+#include "JQIMDBManager.h"
+#include "JQIMManager.h"
+#include "JQIMSDKConfig.h"
+#include "JQIMSDKHelper.h"
 #include "JQIMQXTxtMsgView.h"
 #include "JQIMRootViewController.h"
 #include "JQIMRouterEvent.h"
@@ -227,6 +232,42 @@ TEST_F(JQIMChatScreensTest, TheListDropsHiddenPartnersAndShowsPreviews) {
   EXPECT_TRUE(driver.findByText("[图片]"));
   EXPECT_FALSE(driver.findByText("甲"));
   EXPECT_FALSE(list->converseView()->noMsg()->superview());
+}
+
+// With a store the list draws the stored rows when it redraws: a report whose snapshot was
+// taken before a group's row was stored, arriving after the report of that row, leaves the
+// row drawn.
+TEST_F(JQIMChatScreensTest, AnOlderSnapshotArrivingLastDrawsNoRowAway) {
+  // The other cases of this set run without a store.
+  struct NoStoreAfter {
+    ~NoStoreAfter() {
+      JQIMDBManager::destroy();
+      JQIMSDKHelper::setLoginUserName(std::nullopt);
+      JQIMManager::resetForTests();
+    }
+  } noStoreAfter;
+  JQIMSDKHelper::setLoginUserName("me");
+  JQIMSDKConfig::resetForTests();
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  JQIMManager::resetForTests();
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store && store->converseDB());
+  auto list = pushList();
+  auto friendRow = row("friend", "朋友", 0);
+  auto groupRow = row("g1", "价值投资交流群", 0);
+  store->converseDB()->insertConverses({friendRow});
+  const JQIMConverseList older = store->queryConverse();
+  store->converseDB()->insertConverses({groupRow});
+  list->didReceiveConverse(store->queryConverse());
+  list->didReceiveConverse(older);
+  gcd::sync(list->updateQueue(), [] {});
+  driver.settle();
+  std::vector<std::string> shown;
+  for (const auto& r : list->rows()) shown.push_back(r->targetUser().value_or(""));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "g1"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "friend"), shown.end());
+  holder->popViewControllerAnimated(false);
+  driver.settle();
 }
 
 TEST_F(JQIMChatScreensTest, OpeningAConversationByItsChannel) {

@@ -157,19 +157,27 @@ void JQIMConverseViewController::didReceiveServerStatus(const JQIMStatusRef& sta
 }
 
 void JQIMConverseViewController::didReceiveConverse(const JQIMConverseList& rows) {
-  auto shown = std::make_shared<JQIMConverseList>();
-  const auto pushHidden = converseHidden("SDK_PUSHITEMNOSHOWDATALISTJID");
-  const auto customerHidden = converseHidden("SDK_CUSTOMERITEMNOSHOWDATALISTJID");
-  for (const auto& row : rows) {
-    if (!row) continue;
-    const std::string target = row->targetUser().value_or("");
-    auto hidden = [&](const std::vector<std::string>& ids) { return std::find(ids.begin(), ids.end(), target) != ids.end(); };
-    if (hidden(pushHidden) || hidden(customerHidden)) continue;
-    shown->push_back(row);
-  }
   if (!queue_) return;
+  auto hiddenIds = std::make_shared<std::vector<std::string>>(converseHidden("SDK_PUSHITEMNOSHOWDATALISTJID"));
+  for (auto& id : converseHidden("SDK_CUSTOMERITEMNOSHOWDATALISTJID")) hiddenIds->push_back(std::move(id));
+  // The rows come as snapshots of the store taken on several queues (a load's answer, a
+  // message stored, a count reset), and an older one can arrive after a newer one: with a
+  // store the list reads the stored rows as they are when it redraws (in the order the
+  // reports came), so the last redraw shows the last state and a row stored meanwhile (a
+  // group's, a newer message) is not drawn away again.
+  const bool fromStore = JQIMDBManager::shareInstance() != nullptr;
+  auto given = std::make_shared<JQIMConverseList>(fromStore ? JQIMConverseList{} : rows);
   std::weak_ptr<JQIMConverseViewController> weak = std::dynamic_pointer_cast<JQIMConverseViewController>(sharedSelf());
-  gcd::async(queue_, [weak, shown] {
+  gcd::async(queue_, [weak, given, hiddenIds, fromStore] {
+    auto store = fromStore ? JQIMDBManager::shareInstance() : nullptr;
+    const JQIMConverseList all = store ? store->queryConverse() : *given;
+    auto shown = std::make_shared<JQIMConverseList>();
+    for (const auto& row : all) {
+      if (!row) continue;
+      const std::string target = row->targetUser().value_or("");
+      if (std::find(hiddenIds->begin(), hiddenIds->end(), target) != hiddenIds->end()) continue;
+      shown->push_back(row);
+    }
     for (const auto& row : *shown)
       if (row->type() == 0 && row->text()) row->setText(JQIMHelper::filterMessage(*row->text()));
     gcd::async(gcd::mainQueue(), [weak, shown] {
