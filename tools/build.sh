@@ -9,9 +9,11 @@
 #   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1
 #   --app (first argument) build-app/: the app and the demo servers it starts, optimised
 #                        (-O2, no sanitizer, no tests or benchmarks built): what
-#                        tools/run-app.sh runs, so the window a user sees is the fast one
+#                        tools/run-app.sh runs, so the window a user sees is the fast one.
+#                        Its libraries are static only: both programs link them whole,
+#                        and nothing there would load a shared one
 # A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
-# In every configuration the libraries are shared libraries and kvxapp and kvxsim are linked
+# In every other configuration the libraries are shared libraries and kvxapp and kvxsim are linked
 # whole (docs/ci.md, "Disk"); the configure step stops with what to do when the disk has too
 # little free space for the build (cmake/KvxDisk.cmake).
 set -euo pipefail
@@ -30,11 +32,15 @@ case "$kind" in
   none|0) dir=${KVX_BUILD_DIR:-build-plain}
      extra+=(-DKVX_SANITIZE=OFF) ;;
   app) dir=${KVX_BUILD_DIR:-build-app}
-     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF)
+     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF -DKVX_SHARED_LIBS=OFF)
      targets=(--target kvxapp) ;;
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
 jobs=${KVX_JOBS:-$(nproc)}
+# GCC's larger heap (CMakeLists.txt, KVX_COMPILER_HEAP) only where each job has 4 GB.
+mem_kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+heap=OFF; [ "$(( ${mem_kb:-0} / jobs ))" -ge 4000000 ] && heap=ON
+extra+=(-DKVX_COMPILER_HEAP=$heap)
 # Build output goes to stderr; stdout carries only the build folder for the callers.
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >&2
 cmake --build "$dir" -j "$jobs" "${targets[@]}" "$@" >&2
