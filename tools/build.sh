@@ -37,9 +37,10 @@ case "$kind" in
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
 jobs=${KVX_JOBS:-$(nproc)}
-# GCC's larger heap (CMakeLists.txt, KVX_COMPILER_HEAP) only where each job has 4 GB.
+# GCC's larger heap (CMakeLists.txt, KVX_COMPILER_HEAP) only where each core has 4 GB: by the
+# machine, not the jobs asked, since turning it over changes every compile command.
 mem_kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
-heap=OFF; [ "$(( ${mem_kb:-0} / jobs ))" -ge 4000000 ] && heap=ON
+heap=OFF; [ "$(( ${mem_kb:-0} / $(nproc --all) ))" -ge 4000000 ] && heap=ON
 extra+=(-DKVX_COMPILER_HEAP=$heap)
 # Build output goes to stderr; stdout carries only the build folder for the callers.
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >&2
