@@ -37,10 +37,12 @@ case "$kind" in
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
 jobs=${KVX_JOBS:-$(nproc)}
-# GCC's larger heap (CMakeLists.txt, KVX_COMPILER_HEAP) only where each core has 4 GB: by the
-# machine, not the jobs asked, since turning it over changes every compile command.
+# GCC's larger heap (CMakeLists.txt, KVX_COMPILER_HEAP: up to 1.9 GB a compile) where each
+# processor has 3.4 GB (a two-core machine with 7 GB has): by the machine, not the jobs asked,
+# since turning it over changes every compile command. KVX_COMPILER_HEAP=ON|OFF decides.
 mem_kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
-heap=OFF; [ "$(( ${mem_kb:-0} / $(nproc --all) ))" -ge 4000000 ] && heap=ON
+heap=OFF; [ "$(( ${mem_kb:-0} / $(nproc --all) ))" -ge 3400000 ] && heap=ON
+heap=${KVX_COMPILER_HEAP:-$heap}
 extra+=(-DKVX_COMPILER_HEAP=$heap)
 # Build output goes to stderr; stdout carries only the build folder for the callers.
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >&2

@@ -22,7 +22,10 @@ run_ci() {  # <name>
   git clone --quiet "$repo" "$dir" && git -C "$dir" checkout --quiet "$full"
   local t0=$(date +%s)
   local rc=0
-  (cd "$dir" && taskset -c "$cpus" env KVX_JOBS=2 bash .ci/run) >"$work/$1.log" 2>&1 || rc=$?
+  # The two-core machine it stands for has the memory for the compiler's larger heap, which
+  # tools/build.sh would not choose on this one (it goes by all its processors).
+  (cd "$dir" && taskset -c "$cpus" env KVX_JOBS=2 KVX_COMPILER_HEAP=${KVX_COMPILER_HEAP:-ON} bash .ci/run) \
+    >"$work/$1.log" 2>&1 || rc=$?
   local secs=$(( $(date +%s) - t0 ))
   {
     echo "$1 ($commit, cpus $cpus): ${secs}s, exit $rc"
