@@ -1,6 +1,10 @@
 #include "JQFriendListViewController.h"
 
+#include <chrono>
+#include <utility>
+
 #include "chat/JQIMChatViewController.h"
+#include "dispatch/Queue.h"
 #include "JQIMManager.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
@@ -55,10 +59,30 @@ void JQFriendListViewController::refresh() {
   showStored();
   // The server's list is stored (friends it no longer lists go), then shown.
   auto im = JQIMManager::shareInstance();
-  if (fetchesFriends_ && im->friendGroups() && im->isAuthenticate())
-    im->queryUserPacketDetailInfo([showStored](const JQIMResultVoRef& r) {
-      if (r && r->errorNo == 0) showStored();
+  if (!fetchesFriends_ || !im->friendGroups() || !im->isAuthenticate()) return;
+  // One fetch out at a time: the network helper drops a request identical to one still out
+  // without answering it, and two answers could come in either order (the older list
+  // pruning a friend the newer one brought). A refresh asked meanwhile (the server reporting
+  // a new friend) fetches again once the answer came; a fetch unanswered for a minute was
+  // lost some other way and no longer holds the next one back.
+  const auto now = std::chrono::steady_clock::now();
+  if (fetching_ && now - fetchSent_ < std::chrono::seconds(60)) {
+    fetchAgain_ = true;
+    return;
+  }
+  fetching_ = true;
+  fetchAgain_ = false;
+  fetchSent_ = now;
+  const uint64_t round = ++fetchRound_;
+  im->queryUserPacketDetailInfo([weak, showStored, round](const JQIMResultVoRef& r) {
+    if (r && r->errorNo == 0) showStored();
+    gcd::async(gcd::mainQueue(), [weak, round] {
+      auto self = weak.lock();
+      if (!self || self->fetchRound_ != round) return;
+      self->fetching_ = false;
+      if (std::exchange(self->fetchAgain_, false)) self->refresh();
     });
+  });
 }
 
 bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {

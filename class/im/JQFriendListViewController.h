@@ -4,6 +4,8 @@
 // appears and follows the engine while it lives: a new friend list reloads the sections, a
 // notice or a friend request only redraws (the red dot of "申请与通知"). Screens it opens
 // come by name and are pushed with the bottom bar hidden. Main thread.
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,4 +64,9 @@ class JQFriendListViewController : public ui::ViewController,
   std::vector<JQIMUserRef> dataSource_;
   bool listening_ = false;
   bool fetchesFriends_ = false;
+  // The server fetch out, and whether a refresh asked meanwhile wants another (main thread).
+  bool fetching_ = false;
+  bool fetchAgain_ = false;
+  uint64_t fetchRound_ = 0;
+  std::chrono::steady_clock::time_point fetchSent_;
 };
