@@ -107,11 +107,18 @@ void JQIMConverseDB::insertConverse(const JQIMConverseRef& row, JQIMDatabase& db
   ns::Value name = JQIMTextOrNull(row->targetUserName());
   std::string time = row->time();
   if (exists) {
+    // The row shows its conversation's newest message: one older than the row's (the same
+    // messages come by the server's conversation load and by the stream, in either order)
+    // leaves the row's message as it is and still counts below. A message without a
+    // readable time replaces it, as before.
+    const ns::Value timeMs = JQIMTimeMsValue(time);
     if (!db.executeUpdate(
             "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ?, timeMs = ?, "
-            "isRemind = ?, ext = ?, refId = ?, channel = ?, folder = ? WHERE targetUser = ?",
-            {JQIMTextOrNull(row->text()), row->type(), row->isSender() ? 1 : 0, name, time, JQIMTimeMsValue(time),
-             row->isRemind() ? 1 : 0, ext, JQIMTextOrNull(row->refId()), row->channel(), row->folder(), target}))
+            "isRemind = ?, ext = ?, refId = ?, channel = ?, folder = ? WHERE targetUser = ? AND "
+            "(? IS NULL OR timeMs IS NULL OR timeMs <= ?)",
+            {JQIMTextOrNull(row->text()), row->type(), row->isSender() ? 1 : 0, name, time, timeMs,
+             row->isRemind() ? 1 : 0, ext, JQIMTextOrNull(row->refId()), row->channel(), row->folder(), target, timeMs,
+             timeMs}))
       logFailure("更新会话失败", db);
     if (!row->isPoint())
       db.executeUpdate("UPDATE converseTable SET msgCount = 0 WHERE targetUser = ?", {target});

@@ -53,6 +53,23 @@ TEST_F(ConverseTest, UnreadCountsFollowTheMessages) {
   EXPECT_EQ(c->queryConverseTotal(), 7);
 }
 
+// The same messages come by the server's load and by the stream in either order: an older
+// one stored after a newer keeps the row's newer message and still counts as unread.
+TEST_F(ConverseTest, AnOlderMessageStoredLastLeavesTheNewerOneOnTheRow) {
+  auto c = db->converseDB();
+  c->insertConverseByMsg(in("2", "bob", 2000));
+  c->insertConverseByMsg(in("1", "bob", 1000));
+  EXPECT_EQ(row("bob")->text(), "text 2");
+  EXPECT_EQ(row("bob")->msgCount(), 2);
+  c->insertConversesByMsgs({in("4", "bob", 4000), in("3", "bob", 3000)});
+  EXPECT_EQ(row("bob")->text(), "text 4");
+  // The same time replaces (a message changed in place).
+  auto again = textMsg("4b", "bob", "me", "changed", kConverseDBT0 + 4000);
+  db->msgRefDB()->insertMsg(again);
+  c->insertConverseByMsg(again);
+  EXPECT_EQ(row("bob")->text(), "changed");
+}
+
 TEST_F(ConverseTest, MentionsStayUntilReset) {
   auto c = db->converseDB();
   int64_t roomKind = JQIMModelContext::shareInstance().getUserType("room");
