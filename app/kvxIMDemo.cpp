@@ -88,8 +88,10 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
   // channel stays off and nothing is said.
   mqttPort_ = 0;
   mqttStarted_ = false;
+  mqttReserved_.reset();
   if (xmppServer.empty() && kvxProgramInstalled("mosquitto")) {
-    mqttPort_ = kvxFreeLoopbackPort();
+    mqttReserved_ = std::make_unique<net::ReservedLoopbackPort>();
+    mqttPort_ = mqttReserved_->port();
     const std::string conf = dir + "/mosquitto.conf", log = dir + "/mosquitto.log";
     std::ofstream out(conf, std::ios::trunc);
     // Run as root the broker would change to its own account and lose the folder.

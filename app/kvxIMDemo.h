@@ -13,6 +13,7 @@
 
 #include "foundation/Value.h"
 #include "kvxChildServers.h"
+#include "net/LoopbackPort.h"
 
 class kvxIMDemo {
  public:
@@ -27,6 +28,8 @@ class kvxIMDemo {
   // Signals every child to end without waiting; stop() ends and reaps them.
   void terminate();
   void stop();
+  // The broker's loopback port from launch() on (0: no broker), held for it from the start.
+  uint16_t brokerPort() const { return mqttPort_; }
   // The configuration items start() set (for the log line and the tests).
   const ns::Dictionary& items() const { return items_; }
   // Where the demo keeps its CA, logs and broker configuration, and what its servers
@@ -41,5 +44,8 @@ class kvxIMDemo {
   ns::Dictionary items_;
   std::string xmppServer_, httpServer_;
   bool launched_ = false, xmppStarted_ = false, httpStarted_ = false, mqttStarted_ = false;
+  // The broker's port, kept from before the broker starts until a new launch: another
+  // program's server (a second app's broker, say) could take a port only found free.
+  std::unique_ptr<net::ReservedLoopbackPort> mqttReserved_;
   uint16_t mqttPort_ = 0;
 };

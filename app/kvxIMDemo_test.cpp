@@ -15,6 +15,7 @@
 #include "JQIMSDKConfig.h"
 #include "kvxAppTestSupport_test.h"
 #include "kvx_testing.h"
+#include "net/TestPeerProcess.h"
 
 namespace {
 
@@ -119,6 +120,20 @@ TEST_F(kvxIMDemoTest, StartsTheServersAndPointsTheEngineAtThem) {
   EXPECT_GE(kvxMarkedProcesses(mark).size(), 2u);
   demo.stop();
   EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(mark).empty(); }, 10));
+}
+
+// The broker's port is chosen before the broker runs. Found free and let go, it could be
+// given to another program's server (a second app's broker) before this broker binds it.
+TEST_F(kvxIMDemoTest, TheBrokersPortIsKeptForItFromBeforeItStarts) {
+  if (!kvxProgramInstalled("mosquitto")) GTEST_SKIP() << "mosquitto is not installed";
+  demo.launch("", "");
+  const uint16_t port = demo.brokerPort();
+  ASSERT_NE(port, 0);
+  EXPECT_FALSE(net::testing::loopbackPortFree(port));
+  demo.finish();
+  ASSERT_EQ(item("openMqtt"), "1");
+  EXPECT_EQ(imDemoPortOf(item("mqttUrl")), port);
+  EXPECT_FALSE(net::testing::loopbackPortFree(port));
 }
 
 TEST_F(kvxIMDemoTest, NamedServersAreUsedAndNothingStarts) {

@@ -54,8 +54,8 @@ bool MosquittoTestServer::prepare() {
     return false;
   }
   dir_ = tmpl;
-  reserved_ = std::make_unique<net::testing::ReservedLoopbackPort>();
-  reservedTls_ = std::make_unique<net::testing::ReservedLoopbackPort>();
+  reserved_ = std::make_unique<net::ReservedLoopbackPort>();
+  reservedTls_ = std::make_unique<net::ReservedLoopbackPort>();
   port_ = reserved_->port();
   tlsPort_ = reservedTls_->port();
   const std::string d = dir_;

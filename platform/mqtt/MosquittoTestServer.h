@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace net::testing {
+namespace net {
 class ReservedLoopbackPort;
 }
 
@@ -66,7 +66,7 @@ class MosquittoTestServer {
 
   std::string dir_;
   // Kept for the broker from before its first start to the end, restarts included.
-  std::unique_ptr<net::testing::ReservedLoopbackPort> reserved_, reservedTls_;
+  std::unique_ptr<net::ReservedLoopbackPort> reserved_, reservedTls_;
   uint16_t port_ = 0;
   uint16_t tlsPort_ = 0;
   pid_t pid_ = -1;

@@ -7,7 +7,7 @@
 //
 // Any thread of the test program.
 //
-//   net::testing::ReservedLoopbackPort port;  // held while the peer may run
+//   net::ReservedLoopbackPort port;  // held while the peer may run
 //   pid_t pid = net::testing::spawnProgram({"mosquitto", "-p", std::to_string(port.port())});
 //   ASSERT_TRUE(net::testing::waitForLoopbackPort(port.port(), 10000, &pid));
 //   net::testing::stopProgram(pid);
@@ -17,27 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackPort.h"
+
 namespace net::testing {
-
-// A loopback port kept for a peer the test starts on it: bound (never listened on) with
-// SO_REUSEADDR while the object lives, so the peer, which binds its listening port with
-// SO_REUSEADDR as prosody and mosquitto do, can listen there, started and restarted, but no
-// other server, of this program or of another running beside it, is given the port. A port
-// only found free and let go could be taken by another program's server before the peer
-// binds it; the peer then fails to listen and the tests would talk to that server.
-class ReservedLoopbackPort {
- public:
-  ReservedLoopbackPort();
-  ~ReservedLoopbackPort();
-  ReservedLoopbackPort(const ReservedLoopbackPort&) = delete;
-  ReservedLoopbackPort& operator=(const ReservedLoopbackPort&) = delete;
-  // 0 when no port could be had.
-  uint16_t port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-};
 
 bool loopbackAccepts(uint16_t port);
 // Whether a server asking for the loopback port now (binding it without SO_REUSEADDR)

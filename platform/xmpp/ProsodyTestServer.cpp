@@ -50,7 +50,7 @@ bool ProsodyTestServer::prepare() {
   dir_ = tmpl;
   std::filesystem::create_directories(dir_ + "/data");
   std::filesystem::create_directories(dir_ + "/certs");
-  reserved_ = std::make_unique<net::testing::ReservedLoopbackPort>();
+  reserved_ = std::make_unique<net::ReservedLoopbackPort>();
   port_ = reserved_->port();
   const std::string d = dir_;
   // The test CA and a server certificate naming the XMPP domain.

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace net::testing {
+namespace net {
 class ReservedLoopbackPort;
 }
 
@@ -79,7 +79,7 @@ class ProsodyTestServer {
   std::string dir_;
   std::string domain_ = "im.kvx.test";
   // Kept for the server from before its first start to the end, restarts included.
-  std::unique_ptr<net::testing::ReservedLoopbackPort> reserved_;
+  std::unique_ptr<net::ReservedLoopbackPort> reserved_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;
   std::string error_;
