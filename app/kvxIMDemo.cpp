@@ -86,22 +86,20 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
 
   // The push channel's broker: a local mosquitto beside the demo servers; without one the
   // channel stays off and nothing is said.
-  mqttPort_ = 0;
   mqttStarted_ = false;
   mqttReserved_.reset();
   if (xmppServer.empty() && kvxProgramInstalled("mosquitto")) {
     mqttReserved_ = std::make_unique<net::ReservedLoopbackPort>();
-    mqttPort_ = mqttReserved_->port();
     const std::string conf = dir + "/mosquitto.conf", log = dir + "/mosquitto.log";
     std::ofstream out(conf, std::ios::trunc);
     // Run as root the broker would change to its own account and lose the folder.
     if (::geteuid() == 0) out << "user root\n";
     out << "persistence false\n"
         << "log_dest file " << log << "\n"
-        << "listener " << mqttPort_ << " 127.0.0.1\n"
+        << "listener " << brokerPort() << " 127.0.0.1\n"
         << "allow_anonymous true\n";
     out.close();
-    mqttStarted_ = mqttPort_ && mqtt_.start({"mosquitto", "-c", conf}, log);
+    mqttStarted_ = brokerPort() && mqtt_.start({"mosquitto", "-c", conf}, log);
   }
 }
 
@@ -149,8 +147,8 @@ void kvxIMDemo::finish() {
 
   items_.set("openMqtt", "0");
   if (xmppServer_.empty() && kvxProgramInstalled("mosquitto")) {
-    if (mqttStarted_ && mqtt_.waitForPort(mqttPort_, 5000)) {
-      items_.set("mqttUrl", "127.0.0.1:" + std::to_string(mqttPort_));
+    if (mqttStarted_ && mqtt_.waitForPort(brokerPort(), 5000)) {
+      items_.set("mqttUrl", "127.0.0.1:" + std::to_string(brokerPort()));
       items_.set("openMqtt", "1");
     } else {
       mqtt_.stop();

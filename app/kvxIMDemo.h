@@ -29,7 +29,7 @@ class kvxIMDemo {
   void terminate();
   void stop();
   // The broker's loopback port from launch() on (0: no broker), held for it from the start.
-  uint16_t brokerPort() const { return mqttPort_; }
+  uint16_t brokerPort() const { return mqttReserved_ ? mqttReserved_->port() : 0; }
   // The configuration items start() set (for the log line and the tests).
   const ns::Dictionary& items() const { return items_; }
   // Where the demo keeps its CA, logs and broker configuration, and what its servers
@@ -47,5 +47,4 @@ class kvxIMDemo {
   // The broker's port, kept from before the broker starts until a new launch: another
   // program's server (a second app's broker, say) could take a port only found free.
   std::unique_ptr<net::ReservedLoopbackPort> mqttReserved_;
-  uint16_t mqttPort_ = 0;
 };
