@@ -48,19 +48,23 @@ void JQIMFriendView::reloadData(const std::optional<JQIMUserList>& users) {
 
 ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   if (ip.section == 0) {
-    auto cell = std::dynamic_pointer_cast<JQIMNotifyTipCell>(table.dequeueReusableCellWithIdentifier("cell2"));
+    const auto& items = setGroup()->items();
+    const JQIMSettingItem* item =
+        ip.row >= 0 && ip.row < static_cast<int64_t>(items.size()) ? items[static_cast<size_t>(ip.row)].get() : nullptr;
+    // Entry cells are reused by icon class: a reload hands each row a cell already showing
+    // its icon (applying a class looks its image up on disk), whatever order the table
+    // hands cells back in.
+    const std::string reuseId = "cell2" + (item ? item->cssClass() : std::string());
+    auto cell = std::dynamic_pointer_cast<JQIMNotifyTipCell>(table.dequeueReusableCellWithIdentifier(reuseId));
     if (!cell) {
-      cell = std::make_shared<JQIMNotifyTipCell>(ui::TableViewCellStyle::Default, "cell2");
+      cell = std::make_shared<JQIMNotifyTipCell>(ui::TableViewCellStyle::Default, reuseId);
       cell->title()->setBackgroundColor(cg::Color::clear());
       addCssClass(cell->title(), ".IMListTitle");
       cell->title()->setFont(cg::Font::systemFont(15.5));
     }
-    const auto& items = setGroup()->items();
-    if (ip.row >= 0 && ip.row < static_cast<int64_t>(items.size())) {
-      const auto& item = items[static_cast<size_t>(ip.row)];
+    if (item) {
       cell->title()->setText(item->title());
-      // A reused cell drops the icon of the row it showed before; one already showing this
-      // row's icon keeps it (applying a class looks its image up on disk).
+      // A cell of another row drops that row's icon first.
       if (cssClassesOf(cell->headView()) != std::vector<std::string>{item->cssClass()}) {
         removeCss(cell->headView());
         addCssClass(cell->headView(), item->cssClass());
