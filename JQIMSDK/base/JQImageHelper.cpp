@@ -60,9 +60,17 @@ cg::ImagePtr JQImageHelper::imageByName(const std::string& name, const std::stri
   std::error_code ec;
   std::string wanted = without2x(name);
   bool noDot = name.find('.') == std::string::npos;
+  // The walk's paths are the folder's own text and the names below it; only a link can make
+  // the resolved relative path another (it names its target), so only links are resolved
+  // (each resolution reads every folder on the way).
+  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::string rel = std::filesystem::relative(it->path(), folder, ec).string();
+    const std::string& walked = it->path().native();
+    std::error_code linkEc;
+    std::string rel = !it->is_symlink(linkEc) && !linkEc && walked.starts_with(prefix)
+                          ? walked.substr(prefix.size())
+                          : std::filesystem::relative(it->path(), folder, ec).string();
     if (ec || !hasImageExtension(rel)) continue;
     std::string k = ns::lastPathComponent(rel);
     if (noDot) k = k.substr(0, k.find('.'));

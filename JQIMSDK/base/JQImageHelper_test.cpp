@@ -89,6 +89,25 @@ TEST(JQImageHelper, ImagesByNameInBundleFolders) {
   EXPECT_FALSE(JQImageHelper::imageByName("logo", bundle + "/Extra.bundle"));  // exact case
   EXPECT_FALSE(JQImageHelper::imageByName(""));
   EXPECT_FALSE(JQImageHelper::imageByName("none"));
+  // The folder as written, with a trailing slash or a "." in it, and a link known by the
+  // name of the file it leads to, not its own.
+  fs::create_directories(bundle + "/Extra.bundle/links/deeper");
+  ASSERT_TRUE(
+      cg::Image::withColor(cg::Color::blue(), {2, 2})->writePNG(bundle + "/Extra.bundle/links/deeper/Deep.png"));
+  fs::create_symlink("../images/Logo@2x.png", bundle + "/Extra.bundle/links/Alias.png");
+  struct Case {
+    const char* name;
+    std::string folder;
+    bool found;
+  };
+  const Case cases[] = {
+      {"Deep", bundle + "/Extra.bundle", true},         {"Deep", bundle + "/Extra.bundle/", true},
+      {"Deep.png", bundle + "/./Extra.bundle", true},   {"Deep", bundle + "/Extra.bundle/links/deeper", true},
+      {"Alias", bundle + "/Extra.bundle/links", false}, {"Logo", bundle + "/Extra.bundle/links", true},
+      {"deep", bundle + "/Extra.bundle", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JQImageHelper::imageByName(c.name, c.folder) != nullptr, c.found) << c.name << " in " << c.folder;
 }
 
 TEST(JQImageHelper, LaunchImageByScreen) {
