@@ -110,7 +110,10 @@ std::unique_ptr<JQIMDatabase> JQIMDatabase::open(const std::string& path, const 
     return nullptr;
   };
   if (path.empty()) return fail("no path");
-  int rc = sqlite3_open_v2(path.c_str(), &db->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // No lock of SQLite's own around every call (three a text cell): a connection is used by
+  // one block at a time, its queue's or its opener's.
+  int rc = sqlite3_open_v2(path.c_str(), &db->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) return fail("open failed, code " + std::to_string(rc));
   if (options.encrypt) {
     sqlite3_key(db->db_, options.passphrase.data(), static_cast<int>(options.passphrase.size()));
@@ -184,9 +187,20 @@ JQIMRows JQIMDatabase::executeQuery(std::string_view sql, const ns::Array& args,
 }
 
 int JQIMStatementRow::indexOf(std::string_view col) const {
-  for (const auto& [name, index] : columns_)
+  const size_t k = nextAsk_++;
+  if (k < asked_.size() && asked_[k] >= 0) {
+    const auto& [name, index] = columns_[static_cast<size_t>(asked_[k])];
     if (name == col) return index;
-  return -1;
+  }
+  int found = -1;
+  for (size_t p = 0; p < columns_.size(); ++p)
+    if (columns_[p].first == col) {
+      found = static_cast<int>(p);
+      break;
+    }
+  if (k < asked_.size()) asked_[k] = found;
+  else if (k == asked_.size()) asked_.push_back(found);
+  return found < 0 ? -1 : columns_[static_cast<size_t>(found)].second;
 }
 
 ns::Value JQIMStatementRow::get(std::string_view col) const {
@@ -234,7 +248,10 @@ bool JQIMDatabase::forEachRow(std::string_view sql, const ns::Array& args,
   }
   const JQIMStatementRow row(st, columns);
   int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) fn(row);
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    row.nextRow();
+    fn(row);
+  }
   release(st);
   return rc == SQLITE_DONE;
 }

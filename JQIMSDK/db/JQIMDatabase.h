@@ -54,9 +54,15 @@ class JQIMStatementRow {
   JQIMStatementRow(sqlite3_stmt* st, const std::vector<std::pair<std::string, int>>& columns)
       : st_(st), columns_(columns) {}
   int indexOf(std::string_view col) const;
+  // Called before each row is handed on.
+  void nextRow() const { nextAsk_ = 0; }
   sqlite3_stmt* st_;
   const std::vector<std::pair<std::string, int>>& columns_;
   mutable ns::Value last_;
+  // The rows of a query are read alike: the k-th look-up of a row tries first the entry of
+  // columns_ that the k-th look-up of an earlier row found (-1: none).
+  mutable std::vector<int> asked_;
+  mutable size_t nextAsk_ = 0;
 };
 
 class JQIMDatabase {

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kvx_testing.h"
 
@@ -98,6 +101,83 @@ TEST(JQIMDatabaseTest, CommittedBatchesSurviveTheWriterBeingKilled) {
   // Every connection logs ahead and syncs at the log's checkpoints, not at each commit.
   EXPECT_EQ(db->firstRow("PRAGMA journal_mode;").value_or(JQIMRow())["journal_mode"].stringValue(), "wal");
   EXPECT_EQ(db->firstRow("PRAGMA synchronous;").value_or(JQIMRow())["synchronous"].integerValue(), 1);
+}
+
+// Rows read by name straight from the statement, the look-ups changing from row to row
+// (another order, a NULL cell read again through find, a column the query lacks, a joined
+// column of an earlier one's name): each look-up gives its own column, as the rows built
+// by executeQuery hold them.
+TEST(JQIMDatabaseTest, StatementRowsReadByNameWhateverTheOrderOfLookUps) {
+  auto db = JQIMDatabase::open((kvx::testing::appHome() / "rows.db").string(), JQIMDBOpenOptions{}, true);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->executeStatements(
+      "CREATE TABLE t (id INTEGER, a TEXT, b TEXT, n INTEGER, blob BLOB);"
+      "CREATE TABLE u (id INTEGER, a TEXT);"
+      "INSERT INTO t VALUES (0, 'a0', 'b0', 10, x'01'), (1, NULL, 'b1', NULL, NULL), (2, 'a2', NULL, 12, x'0203'),"
+      " (3, '', 'b3', 'thirteen', NULL), (4, 'a4', 'b4', 14, x''), (5, 'a5', 'b5', 15, NULL);"
+      "INSERT INTO u VALUES (0, 'u0'), (1, 'u1'), (2, 'u2'), (3, 'u3'), (4, 'u4'), (5, 'u5');"));
+  const std::string sql = "SELECT t.*, u.a FROM t JOIN u ON u.id = t.id ORDER BY t.id";
+  const JQIMRows expected = db->executeQuery(sql);
+  ASSERT_EQ(expected.size(), 6u);
+  // The look-ups of each row, by row id; "?" a column the query does not have.
+  const std::vector<std::vector<std::string>> lookUps = {
+      {"a", "b", "n", "blob", "id"}, {"a", "b", "n", "blob", "id"}, {"id", "blob", "n", "b", "a"},
+      {"a", "?", "b", "n"},          {"n", "n", "a", "a", "b"},     {"b", "a", "id", "blob", "?", "n"}};
+  size_t seen = 0;
+  ASSERT_TRUE(db->forEachRow(sql, {}, [&](const JQIMStatementRow& row) {
+    const size_t r = seen++;
+    ASSERT_LT(r, lookUps.size());
+    for (const auto& col : lookUps[r]) {
+      SCOPED_TRACE("row " + std::to_string(r) + ", column " + col);
+      const ns::Value* want = expected[r].find(col);
+      const bool missing = !want || want->isNull();
+      EXPECT_EQ(row.get(col), missing ? ns::Value() : *want);
+      std::string text = "untouched";
+      EXPECT_EQ(row.text(col, &text), !missing && want->isText());
+      EXPECT_EQ(text, !missing && want->isText() ? want->text() : "untouched");
+      int64_t number = -1;
+      EXPECT_EQ(row.integer(col, &number), !missing && want->isInteger());
+      EXPECT_EQ(number, !missing && want->isInteger() ? want->integerValue() : -1);
+      const ns::Value* found = row.find(col);
+      EXPECT_EQ(found == nullptr, missing);
+      if (found && !missing) EXPECT_EQ(*found, *want);
+    }
+  }));
+  EXPECT_EQ(seen, lookUps.size());
+}
+
+// A connection takes no lock of its own: its queue runs one block at a time whichever
+// threads ask, so blocks from many threads at once see and leave a consistent store.
+TEST(JQIMDatabaseTest, QueueBlocksFromManyThreadsRunOneAtATime) {
+  auto q = JQIMDatabaseQueue::databaseQueueWithPath((kvx::testing::appHome() / "threads.db").string(), {});
+  ASSERT_TRUE(q);
+  q->inDatabase([](JQIMDatabase& db) { ASSERT_TRUE(db.executeStatements("CREATE TABLE c (k INTEGER, v TEXT);")); });
+  constexpr int kThreads = 4, kBlocks = 50;
+  std::atomic<int> inside{0}, overlaps{0}, badReads{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i)
+        q->inDatabase([&](JQIMDatabase& db) {
+          if (inside.fetch_add(1) != 0) ++overlaps;
+          const int64_t before = db.executeQuery("SELECT count(*) AS n FROM c")[0]["n"].integerValue();
+          db.executeUpdate("INSERT INTO c VALUES (?, ?)", {ns::Value(t), ns::Value("v" + std::to_string(i))});
+          int64_t rows = 0;
+          db.forEachRow("SELECT k, v FROM c", {}, [&](const JQIMStatementRow& row) {
+            std::string v;
+            if (!row.text("v", &v) || v.empty() || v[0] != 'v') ++badReads;
+            ++rows;
+          });
+          if (rows != before + 1) ++badReads;
+          inside.fetch_sub(1);
+        });
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(badReads.load(), 0);
+  q->inDatabase([&](JQIMDatabase& db) {
+    EXPECT_EQ(db.executeQuery("SELECT count(*) AS n FROM c")[0]["n"].integerValue(), kThreads * kBlocks);
+  });
 }
 
 }  // namespace
