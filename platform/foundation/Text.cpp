@@ -9,6 +9,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ns {
@@ -150,6 +151,14 @@ bool containsString(std::string_view s, std::string_view needle) {
 }
 
 std::string uppercaseString(std::string_view s) {
+  // ASCII has no special casing in the root locale: only a-z change (lists upper-case
+  // thousands of spelled names).
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  }
   icu::UnicodeString u = toUnicode(s);
   u.toUpper(icu::Locale::getRoot());
   return toUtf8(u);

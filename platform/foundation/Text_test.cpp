@@ -41,6 +41,12 @@ TEST(Text, Utf16LengthsSubstringsAndRanges) {
 
 TEST(Text, CaseMappingAndComparison) {
   EXPECT_EQ(ns::uppercaseString("action reqno ß é"), "ACTION REQNO SS É");
+  // A text of ASCII alone is upper-cased as the same bytes beside a non-ASCII letter are.
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    EXPECT_EQ(ns::uppercaseString(one) + "É", ns::uppercaseString(one + "é")) << "byte " << c;
+  }
+  EXPECT_EQ(ns::uppercaseString(std::string_view("wang\0wei 12", 11)), std::string("WANG\0WEI 12", 11));
   EXPECT_EQ(ns::lowercaseString("ÉCOLE İ"), "école i̇");
   EXPECT_EQ(ns::caseInsensitiveCompare("Reqno", "REQNO"), 0);
   EXPECT_EQ(ns::caseInsensitiveCompare("straße", "STRASSE"), 0);
