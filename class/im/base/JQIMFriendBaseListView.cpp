@@ -117,8 +117,8 @@ void JQIMFriendBaseListView::reloadData(const std::optional<JQIMUserList>& users
   std::weak_ptr<JQIMFriendBaseListView> weak = std::static_pointer_cast<JQIMFriendBaseListView>(shared_from_this());
   gcd::async(friendQueue_, [weak, users = *users] {
     if (weak.expired()) return;
-    std::vector<JQIMUserList> sections = JQIMHelper::getFriendListDataBy(users);
-    std::vector<std::string> titles = JQIMHelper::getFriendListSectionBy(sections);
+    std::vector<std::string> titles;
+    std::vector<JQIMUserList> sections = JQIMHelper::getFriendListDataBy(users, &titles);
     gcd::async(gcd::mainQueue(), [weak, sections = std::move(sections), titles = std::move(titles)]() mutable {
       auto self = weak.lock();
       if (!self) return;

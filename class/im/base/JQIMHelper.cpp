@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,9 +221,13 @@ JQIMHelper::Group JQIMHelper::getOfficialSettingItems() {
 std::string JQIMHelper::sectionKeyOf(const JQIMUser& user) { return jqimUpperPinyin(user.remark()); }
 
 std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& users) {
+  return getFriendListDataBy(users, nullptr);
+}
+
+std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& users, std::vector<std::string>* index) {
   struct Keyed {
     std::string section, nick;
-    std::shared_ptr<JQIMUser> user;
+    const std::shared_ptr<JQIMUser>* user;
   };
   // Every remark and nick name spelled in one batch (as sectionKeyOf and jqimUpperPinyin
   // spell them one by one): thousands of friends cost one transliteration per distinct character.
@@ -233,37 +238,48 @@ std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& user
       texts.push_back(u->remark());
       texts.push_back(u->nickName());
     }
-  const std::vector<std::string> spelled = JQIMStringHelper::parseCnToEn(texts);
+  std::vector<std::string> spelled = JQIMStringHelper::parseCnToEn(texts);
   std::vector<Keyed> keyed;
   keyed.reserve(users.size());
   size_t next = 0;
   for (const auto& u : users) {
     if (!u) continue;
-    keyed.push_back({ns::uppercaseString(spelled[next]), ns::uppercaseString(spelled[next + 1]), u});
+    keyed.push_back({ns::uppercaseString(spelled[next]), ns::uppercaseString(spelled[next + 1]), &u});
     next += 2;
   }
-  // Sorted by the key the sections are cut by, so each letter heads one section.
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  // Sorted by the key the sections are cut by, so each letter heads one section. The
+  // positions are sorted, not the keys: a stable sort moves its elements many times over.
+  std::vector<uint32_t> order(keyed.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&keyed](uint32_t ia, uint32_t ib) {
+    const Keyed& a = keyed[ia];
+    const Keyed& b = keyed[ib];
     if (a.section != b.section) return a.section < b.section;
     return a.nick < b.nick;
   });
   std::vector<Users> out;
   Users current, others;
   char letter = 0;
-  for (auto& k : keyed) {
+  if (index) *index = {ui::TableViewIndexSearch};
+  for (uint32_t i : order) {
+    const Keyed& k = keyed[i];
     if (!jqimIsSectionLetter(k.section)) {
-      others.push_back(k.user);
+      others.push_back(*k.user);
       continue;
     }
     if (k.section[0] != letter) {
       if (!current.empty()) out.push_back(std::move(current));
       current.clear();
       letter = k.section[0];
+      if (index) index->push_back(std::string(1, letter));
     }
-    current.push_back(k.user);
+    current.push_back(*k.user);
   }
   if (!current.empty()) out.push_back(std::move(current));
-  if (!others.empty()) out.push_back(std::move(others));
+  if (!others.empty()) {
+    out.push_back(std::move(others));
+    if (index) index->push_back("#");
+  }
   return out;
 }
 

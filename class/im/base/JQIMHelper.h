@@ -9,6 +9,7 @@
 //   auto groups = JQIMHelper::getSetGroups();                 // the settings screen's rows
 //   auto sections = JQIMHelper::getFriendListDataBy(friends);  // on the list's own queue
 //   auto index = JQIMHelper::getFriendListSectionBy(sections);
+//   // or both at once: JQIMHelper::getFriendListDataBy(friends, &index)
 //   label->setText(JQIMHelper::filterMessage(msg->text()));   // "[@emoji_1.gif]" -> "[微笑]"
 //   JQIMHelper::getIpAddress([](std::optional<std::string> ip) { ... });  // main queue, nullopt on failure
 //
@@ -56,6 +57,9 @@ class JQIMHelper {
   // in order, then one section of the others (a remark that starts with no letter); within a
   // section the users keep the order of that key, ties in the order of the nickname's.
   static std::vector<Users> getFriendListDataBy(const Users& users);
+  // The same, with *index set to getFriendListSectionBy of the sections (read from the keys
+  // already spelled, not spelled again).
+  static std::vector<Users> getFriendListDataBy(const Users& users, std::vector<std::string>* index);
   // The table's index: the search symbol, then one title per section (its letter, or "#").
   static std::vector<std::string> getFriendListSectionBy(const std::vector<Users>& sections);
   // The grouping key of a user: the upper-cased pinyin of the remark.

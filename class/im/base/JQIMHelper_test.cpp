@@ -129,12 +129,22 @@ TEST(JQIMHelperSections, OneSectionPerLetterInKeyOrderOthersLast) {
        {{"a"}, {"l"}, {"z"}},
        {S, "A", "L", "Z"}},
       {"nobody", {}, {}, {S}},
+      // Equal keys and nicknames keep the list's order; a missing user is left out.
+      {"equal keys in list order",
+       {jhUser("x2", "amy", "same"), jhUser("x1", "Amy", "same"), nullptr, jhUser("x0", "艾米", ""),
+        jhUser("x3", "AMY", "same"), jhUser("y", "", "zz")},
+       {{"x0", "x2", "x1", "x3"}, {"y"}},  // "AI MI" before "AMY"
+       {S, "A", "#"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto sections = JQIMHelper::getFriendListDataBy(c.users);
     EXPECT_EQ(jhIds(sections), c.sections);
     EXPECT_EQ(JQIMHelper::getFriendListSectionBy(sections), c.index);
+    // Both at once: the same sections, and the index read from the keys already spelled.
+    std::vector<std::string> index{"stale"};
+    EXPECT_EQ(jhIds(JQIMHelper::getFriendListDataBy(c.users, &index)), c.sections);
+    EXPECT_EQ(index, c.index);
   }
 }
 
