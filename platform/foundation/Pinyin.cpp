@@ -61,6 +61,26 @@ const std::set<UChar32>& contextualHan() {
   }();
   return chars;
 }
+// Each Chinese character's own spelling, kept for the process once asked (the
+// transliterator never changes): a list spelled again costs no transliteration.
+std::mutex gSyllableMutex;
+std::unordered_map<UChar32, std::string>& syllableMemo() {
+  static std::unordered_map<UChar32, std::string> memo;
+  return memo;
+}
+
+std::string syllableOf(UChar32 c) {
+  {
+    std::lock_guard lock(gSyllableMutex);
+    auto& memo = syllableMemo();
+    if (auto it = memo.find(c); it != memo.end()) return it->second;
+  }
+  std::string one;
+  icu::UnicodeString(c).toUTF8String(one);
+  std::string spelled = latinSpelling(one);
+  std::lock_guard lock(gSyllableMutex);
+  return syllableMemo().emplace(c, std::move(spelled)).first->second;
+}
 }  // namespace
 
 std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
@@ -96,11 +116,7 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
         break;
       }
       auto it = syllables.find(c);
-      if (it == syllables.end()) {
-        std::string one;
-        icu::UnicodeString(c).toUTF8String(one);
-        it = syllables.emplace(c, latinSpelling(one)).first;
-      }
+      if (it == syllables.end()) it = syllables.emplace(c, syllableOf(c)).first;
       // Only a plain Latin syllable can be joined as the transliterator would join it.
       const std::string& syl = it->second;
       if (syl.empty() ||

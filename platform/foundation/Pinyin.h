@@ -18,7 +18,7 @@ std::string latinSpelling(std::string_view text);
 // made only of Chinese characters, ASCII letters, digits and blanks is put together from its
 // characters' spellings (each asked once a call, spaced as the transliterator spaces them),
 // unless one of them reads differently beside others in the transliterator's own rules; any
-// other text is spelled whole. Nothing is kept between calls.
+// other text is spelled whole. Each character's spelling is kept for the process once asked.
 std::vector<std::string> latinSpellings(const std::vector<std::string>& texts);
 // The first letter or digit of each blank-separated word of latinSpelling, upper case.
 std::string pinyinInitials(std::string_view text);

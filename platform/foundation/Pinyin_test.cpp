@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(Pinyin, ABatchSpellsEachNameAsItsOwnCallWould) {
@@ -24,5 +26,29 @@ TEST(Pinyin, ABatchSpellsEachNameAsItsOwnCallWould) {
   const std::vector<std::string> batch = ns::latinSpellings(names);
   ASSERT_EQ(batch.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(batch[i], ns::latinSpelling(names[i])) << "[" << names[i] << "]";
+  // Again, with the characters' spellings known from the first batch.
+  EXPECT_EQ(ns::latinSpellings(names), batch);
   EXPECT_EQ(ns::latinSpellings({"王伟12"}), std::vector<std::string>{"wang wei12"});
+}
+
+// Threads spelling the same characters at once, none of them asked before in this program.
+TEST(Pinyin, BatchesOnSeveralThreadsAtOnceReadAsOneByOne) {
+  const std::vector<std::string> rare = {"鑫", "淼", "焱", "垚", "犇", "骉", "羴", "赑", "磊", "晶", "森", "众"};
+  std::vector<std::string> names;
+  for (size_t i = 0; i < rare.size(); ++i)
+    names.push_back(rare[i] + rare[(i + 1) % rare.size()] + std::to_string(i) + " " + rare[(i + 5) % rare.size()]);
+  std::vector<std::vector<std::string>> spelled(6);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < spelled.size(); ++t)
+    threads.emplace_back([&, t] {
+      // Each thread in its own order, so they meet on different characters first.
+      std::vector<std::string> mine(names.begin() + static_cast<long>(t % names.size()), names.end());
+      mine.insert(mine.end(), names.begin(), names.begin() + static_cast<long>(t % names.size()));
+      spelled[t] = ns::latinSpellings(mine);
+      std::rotate(spelled[t].rbegin(), spelled[t].rbegin() + static_cast<long>(t % names.size()), spelled[t].rend());
+    });
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < spelled.size(); ++t)
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(spelled[t][i], ns::latinSpelling(names[i])) << "thread " << t << " [" << names[i] << "]";
 }
