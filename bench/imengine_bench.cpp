@@ -55,7 +55,8 @@ class ImengineCounter : public JQIMManagerDelegate {
 };
 
 void BM_ChatStanzasStoredAndDelivered(benchmark::State& state) {
-  int round = 0;
+  // Across repetitions too: each round's messages and user are new, else they are duplicates.
+  static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     imengineUser(round);
@@ -88,7 +89,7 @@ void BM_ChatStanzasStoredAndDelivered(benchmark::State& state) {
 BENCHMARK(BM_ChatStanzasStoredAndDelivered)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainStoreInserts_Anchor(benchmark::State& state) {
-  int round = 1000;
+  static int round = 1000000;
   JQIMMessageList msgs;
   for (int i = 0; i < kImengineCount; ++i) {
     auto m = std::make_shared<JQIMMessage>();

@@ -83,6 +83,7 @@ void JQIMSDKConfig::mergeItems(const ns::Dictionary& items) {
   xmppHostName_ = xmppDomain_ = mqttHostName_ = fileUpDownUrl_ = generalUrl_ = httpPushUrl_ = pushAppKey_ =
       pushAppSecret_ = std::nullopt;
   xmppPort_ = mqttPort_ = 0;
+  userTypeTable_.reset();
 }
 
 JQIMSDKConfig::JQIMSDKConfig(ns::Dictionary sets) : sets_(std::move(sets)) {}
@@ -121,8 +122,14 @@ std::map<std::string, int64_t> JQIMSDKConfig::getADicByKey(std::string_view key)
 }
 
 int64_t JQIMSDKConfig::getUserType(std::string_view name) const {
-  auto table = userTypes();
-  if (auto it = table.find(std::string(name)); it != table.end()) return it->second;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (!userTypeTable_) {
+      auto read = userTypes();
+      userTypeTable_.emplace(read.begin(), read.end());
+    }
+    if (auto it = userTypeTable_->find(name); it != userTypeTable_->end()) return it->second;
+  }
   static const std::map<std::string, int64_t, std::less<>> defaults = {
       {"default", 100}, {"off", 101}, {"sys", 102}, {"room", 103}, {"group", 104}, {"push", 105}, {"folder", 106}};
   if (auto it = defaults.find(name); it != defaults.end()) return it->second;

@@ -97,7 +97,9 @@ class JQIMSDKConfig : public ns::Object {
   int64_t cachedPort(int64_t& slot, std::string_view urlKey);
 
   ns::Dictionary sets_;
-  std::mutex mu_;
+  mutable std::mutex mu_;
+  // The user type table as read from sets_, once: every received message asks it several times.
+  mutable std::optional<std::map<std::string, int64_t, std::less<>>> userTypeTable_;
   Text xmppHostName_, xmppDomain_, mqttHostName_, fileUpDownUrl_, generalUrl_, httpPushUrl_, pushAppKey_,
       pushAppSecret_;
   int64_t xmppPort_ = 0, mqttPort_ = 0;

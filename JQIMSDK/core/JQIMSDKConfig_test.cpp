@@ -145,6 +145,12 @@ TEST(JQIMSDKConfig, ItemsOverTheFile) {
   EXPECT_EQ(c->xmppHostName(), "127.0.0.2");
   EXPECT_EQ(c->xmppPort(), 6002);
   EXPECT_EQ(c->getConfigByKey("generalUrl"), "http://127.0.0.1:7/fn");
+  // The user type table read once follows a merge too.
+  EXPECT_EQ(c->getUserType("room"), 103);
+  JQIMSDKConfig::setItemsOverFile(ns::Dictionary{{"userTypes", "room:9|sys:12"}});
+  EXPECT_EQ(c->getUserType("room"), 9);
+  EXPECT_EQ(c->getUserType("sys"), 12);
+  EXPECT_EQ(c->getUserType("group"), 104);
   // A reset forgets them: the file's items come back.
   bundle.put("JQIMSDKConfiguration.xml", configXml({{"appkey", "again"}, {"xmppUrl", "file.host:5222"}}));
   JQIMSDKConfig::resetForTests();

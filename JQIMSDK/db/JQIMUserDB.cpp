@@ -250,9 +250,11 @@ JQIMUserRef JQIMUserDB::queryAHisUserByUserId(const std::string& userId) {
 }
 JQIMUserRef JQIMUserDB::readAHisUserByUserId(const std::string& userId) {
   JQIMUserRef out;
+  // Every received message asks for its sender: read straight from the statement.
   inReadDatabase([&](JQIMDatabase& db) {
-    auto rows = db.executeQuery("SELECT * FROM userTable WHERE userID = ? GROUP BY userID LIMIT 1", {userId});
-    if (!rows.empty()) out = parseRs(rows.front());
+    const bool read = db.forEachRow("SELECT * FROM userTable WHERE userID = ? GROUP BY userID LIMIT 1", {userId},
+                                    [&](const JQIMStatementRow& row) { out = parseUserRow(row); });
+    if (!read) out = nullptr;
   });
   return out;
 }

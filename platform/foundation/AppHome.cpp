@@ -18,7 +18,7 @@ std::string sub(std::string_view relative) { return ensure(homeDirectory() + "/"
 
 }  // namespace
 
-std::string homeDirectory() {
+std::string homeDirectoryPath() {
   const char* env = std::getenv("KVX_APP_HOME");
   std::string root;
   if (env && *env) {
@@ -29,8 +29,10 @@ std::string homeDirectory() {
     root = "/tmp/kvxapp-" + std::to_string(::getuid());
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return ensure(root);
+  return root;
 }
+
+std::string homeDirectory() { return ensure(homeDirectoryPath()); }
 
 std::string documentsDirectory() { return sub("Documents"); }
 std::string libraryDirectory() { return sub("Library"); }

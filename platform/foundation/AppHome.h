@@ -12,6 +12,9 @@
 namespace ns {
 
 std::string homeDirectory();         // the root (the platform's home directory)
+// The root's path alone, without making it: for keying what belongs to one home, where a
+// folder made at every call costs a system call a component.
+std::string homeDirectoryPath();
 std::string documentsDirectory();    // <root>/Documents
 std::string libraryDirectory();      // <root>/Library
 std::string cachesDirectory();       // <root>/Library/Caches

@@ -51,7 +51,8 @@ std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
 std::shared_ptr<UserDefaults> UserDefaults::suite(std::string_view suiteName) {
   if (!validSuiteName(suiteName)) return nullptr;
   auto& s = shared();
-  std::string home = homeDirectory();
+  // A new suite's constructor makes its folders; a known one only needs to know the home.
+  std::string home = homeDirectoryPath();
   std::lock_guard lock(s.mutex);
   if (home != s.home) {
     s.suites.clear();

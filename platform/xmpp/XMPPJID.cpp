@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace xmpp {
 
@@ -11,10 +12,7 @@ namespace {
 
 constexpr size_t kMaxPart = 1023;
 
-std::optional<std::string> prep(std::string_view text, const char* profile) {
-  if (text.empty()) return std::string();
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string in(text);
+std::optional<std::string> prepUncached(const std::string& in, const char* profile) {
   char* out = nullptr;
   int rc = stringprep_profile(in.c_str(), &out, profile, STRINGPREP_NO_UNASSIGNED);
   if (rc != STRINGPREP_OK || !out) {
@@ -27,13 +25,34 @@ std::optional<std::string> prep(std::string_view text, const char* profile) {
   return result;
 }
 
+// Every stanza's addresses are prepared, and a stream sees the same few again and again:
+// the profiles are pure functions of the text, so each thread keeps what it prepared.
+enum PrepProfile { kNode, kName, kResource, kProfiles };
+constexpr const char* kProfileNames[kProfiles] = {"Nodeprep", "Nameprep", "Resourceprep"};
+constexpr size_t kPrepKept = 256;
+constexpr size_t kPrepKeptLength = 256;  // longer texts are rare, and would make the cache large
+
+std::optional<std::string> prep(std::string_view text, PrepProfile profile) {
+  if (text.empty()) return std::string();
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string in(text);
+  if (in.size() > kPrepKeptLength) return prepUncached(in, kProfileNames[profile]);
+  thread_local std::unordered_map<std::string, std::optional<std::string>> kept[kProfiles];
+  auto& cache = kept[profile];
+  if (auto it = cache.find(in); it != cache.end()) return it->second;
+  auto result = prepUncached(in, kProfileNames[profile]);
+  if (cache.size() >= kPrepKept) cache.clear();
+  cache.emplace(std::move(in), result);
+  return result;
+}
+
 }  // namespace
 
-std::optional<std::string> XMPPJID::nodeprep(std::string_view text) { return prep(text, "Nodeprep"); }
-std::optional<std::string> XMPPJID::resourceprep(std::string_view text) { return prep(text, "Resourceprep"); }
+std::optional<std::string> XMPPJID::nodeprep(std::string_view text) { return prep(text, kNode); }
+std::optional<std::string> XMPPJID::resourceprep(std::string_view text) { return prep(text, kResource); }
 
 std::optional<std::string> XMPPJID::nameprep(std::string_view text) {
-  auto r = prep(text, "Nameprep");
+  auto r = prep(text, kName);
   if (!r) return r;
   // A domain is a host name or an address literal: no characters that would let it
   // be read as something else.

@@ -42,3 +42,25 @@ TEST(XMPPJID, RejectsInvalidAddresses) {
   EXPECT_FALSE(XMPPJID::jidWithUser("a", "", "r"));
   EXPECT_FALSE(XMPPJID::jidWithString(std::string("a\0b@d", 5)));
 }
+
+// Prepared parts are kept per thread: the same text through each profile, asked again and
+// past the cache's size, keeps the answer of its own profile, accepted or refused.
+TEST(XMPPJID, PreparedPartsAreTheSameWhenAskedAgain) {
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(XMPPJID::nodeprep("Bob"), "bob");
+    EXPECT_EQ(XMPPJID::resourceprep("Bob"), "Bob");
+    EXPECT_EQ(XMPPJID::nameprep("Bob"), "bob");
+    EXPECT_FALSE(XMPPJID::nodeprep("a b"));
+    EXPECT_EQ(XMPPJID::resourceprep("a b"), "a b");
+    EXPECT_FALSE(XMPPJID::nameprep("a<b"));
+    EXPECT_EQ(XMPPJID::resourceprep("a<b"), "a<b");
+    EXPECT_EQ(XMPPJID::nodeprep(std::string(300, 'A')), std::string(300, 'a'));
+    EXPECT_FALSE(XMPPJID::nodeprep(std::string(1100, 'a')));
+    for (int i = 0; i < 600; ++i) {
+      const std::string user = "User" + std::to_string(i);
+      auto j = XMPPJID::jidWithString(user + "@D/R" + std::to_string(i % 7));
+      ASSERT_TRUE(j) << user;
+      EXPECT_EQ(j->full(), "user" + std::to_string(i) + "@d/R" + std::to_string(i % 7));
+    }
+  }
+}
