@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 #include "JQIMDateHelper.h"
 #include "JQIMFileHelper.h"
@@ -291,30 +290,15 @@ void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
 }
 
 void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
-  std::unordered_set<std::string> stored;
-  std::vector<std::string> ids;
-  ids.reserve(msgs.size());
-  for (auto& m : msgs)
-    if (m) ids.push_back(m->messageId());
-  for (size_t at = 0; at < ids.size(); at += 500) {
-    const size_t n = std::min<size_t>(500, ids.size() - at);
-    ns::Array args(ids.begin() + static_cast<std::ptrdiff_t>(at), ids.begin() + static_cast<std::ptrdiff_t>(at + n));
-    bool ok = false;
-    auto rows = db.executeQuery(std::string("SELECT messageId FROM ") + kTable + " WHERE messageId IN (" +
-                                    JQIMPlaceholders(n) + ")",
-                                args, &ok);
-    if (!ok) {
-      for (auto& m : msgs) insertMsg(m, db);
-      return;
-    }
-    for (auto& row : rows) stored.insert(JQIMRowText(row, "messageId"));
-  }
-  // The insert of the last new message's columns: messages of one kind share it. A new
-  // message's columns go straight into the statement's values (the rowValues columns, in
-  // their order), without a dictionary for each row.
+  // A message's columns go straight into the statements' values (the rowValues columns, in
+  // their order), without a dictionary for each row. A burst is mostly new messages or
+  // mostly stored ones (a history fetched again), so each message is first written the way
+  // the one before it was: a new message by one insert (ignored when its key is taken), a
+  // stored one by the upsert's update (followed by the insert when it finds nothing). The
+  // statements of the last message's columns are kept: messages of one kind share them.
   std::vector<const char*> names, last;
-  std::string insert;
-  bool known = false;
+  std::string insert, replace, update;
+  bool known = false, lastStored = false;
   ns::Array values;
   auto sink = [&](const char* col, ns::Value v) {
     names.push_back(col);
@@ -322,13 +306,6 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
   };
   for (auto& m : msgs) {
     if (!m) continue;
-    // A stored message takes the upsert's update; a new one its insert, without the update
-    // that would find nothing.
-    std::string id = m->messageId();
-    if (stored.count(id)) {
-      insertMsg(m, db);
-      continue;
-    }
     names.clear();
     values.clear();
     putRow(*m, sink);
@@ -338,17 +315,40 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
       for (size_t i = 0; same && i < names.size(); ++i) same = std::strcmp(names[i], last[i]) == 0;
       last = names;
       if (!same) {
-        known = !names.empty();
-        std::string cols, marks;
-        for (const char* c : names) {
+        known = true;
+        std::string cols, marks, sets, key;
+        // Numbered parameters: the update binds the same values, the key in its WHERE.
+        for (size_t i = 0; i < names.size(); ++i) {
+          const char* c = names[i];
+          const std::string mark = "?" + std::to_string(i + 1);
           known = known && JQIMIsKnownColumn(kTable, c);
-          cols += (cols.empty() ? "" : ",") + std::string(c);
-          marks += marks.empty() ? "?" : ",?";
+          cols += (i ? "," : "") + std::string(c);
+          marks += (i ? "," : "") + mark;
+          if (std::strcmp(c, "messageId") == 0)
+            key = mark;
+          else
+            sets += (sets.empty() ? "" : ",") + std::string(c) + "=" + mark;
         }
-        insert = std::string("insert or replace into ") + kTable + " (" + cols + ") values (" + marks + ")";
+        known = known && !key.empty() && !sets.empty();
+        const std::string into = std::string(kTable) + " (" + cols + ") values (" + marks + ")";
+        insert = "insert or ignore into " + into;
+        replace = "insert or replace into " + into;
+        update = std::string("UPDATE ") + kTable + " SET " + sets + " WHERE messageId=" + key;
       }
     }
-    if (known && db.executeUpdate(insert, values)) stored.insert(std::move(id));
+    if (!known) {
+      insertMsg(m, db);
+      continue;
+    }
+    if (!lastStored) {
+      // Ignored: the key is stored (any other constraint the upsert's insert meets as before).
+      if (!db.executeUpdate(insert, values) || db.changes() != 0) continue;
+      lastStored = true;
+      if (db.executeUpdate(update, values) && db.changes() == 0) db.executeUpdate(replace, values);
+    } else if (db.executeUpdate(update, values)) {
+      lastStored = db.changes() != 0;
+      if (!lastStored) db.executeUpdate(replace, values);
+    }
   }
 }
 

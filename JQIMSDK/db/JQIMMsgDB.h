@@ -71,8 +71,8 @@ class JQIMMsgDB : public JQIMDB {
 
   // The row writer and reader, on an open connection.
   void insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db);
-  // A burst on a connection already in a transaction: the same upsert for each message,
-  // with the messages not stored yet found in one query per 500 and written at once.
+  // A burst on a connection already in a transaction: the same upsert for each message, a
+  // message not stored yet written by one insert.
   void insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db);
   JQIMMessageRef parseResult(const JQIMRow& row, JQIMDatabase& db);
   static JQIMMessageRef getMsgInstance(int64_t type);

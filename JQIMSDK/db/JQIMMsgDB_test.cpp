@@ -461,6 +461,114 @@ TEST_F(MsgTableTest, ABurstStoresTheRowsSingleMessagesStore) {
   }
 }
 
+// A burst over messages stored before writes what the same messages stored one at a time
+// write, rows and their order (rowid) alike: new and stored messages in runs and
+// alternating, an id twice, removed messages, stored columns the new record leaves empty.
+TEST_F(MsgTableTest, ABurstOverStoredMessagesStoresTheRowsSingleMessagesStore) {
+  struct Msg {
+    const char* id;
+    const char* text;
+    const char* remoteUrl;  // an image with this address; nullptr for a text message
+  };
+  const struct {
+    const char* name;
+    std::vector<Msg> before;
+    std::vector<const char*> removed;
+    std::vector<Msg> burst;
+  } cases[] = {
+      {"all stored, unchanged", {{"a", "1", nullptr}, {"b", "2", nullptr}, {"c", "3", nullptr}}, {},
+       {{"a", "1", nullptr}, {"b", "2", nullptr}, {"c", "3", nullptr}}},
+      {"all stored, changed",
+       {{"a", "1", "/1.png"}, {"b", "2", nullptr}, {"c", "3", nullptr}},
+       {},
+       {{"a", "1 again", ""}, {"b", "2 again", nullptr}, {"c", "3 again", "/3.png"}}},
+      {"new and stored alternating",
+       {{"b", "2", nullptr}, {"d", "4", nullptr}, {"e", "5", "/5.png"}},
+       {},
+       {{"a", "1", nullptr},
+        {"b", "2b", nullptr},
+        {"c", "3", nullptr},
+        {"d", "4d", nullptr},
+        {"e", "5e", ""},
+        {"f", "6", nullptr},
+        {"g", "7", nullptr},
+        {"e", "5f", nullptr}}},
+      {"a stored run, then a new one",
+       {{"a", "1", nullptr}, {"b", "2", nullptr}},
+       {},
+       {{"a", "1", nullptr}, {"b", "2", nullptr}, {"x", "8", nullptr}, {"y", "9", "/9.png"}, {"x", "8x", nullptr}}},
+      {"a new run, then a stored one",
+       {{"x", "8", nullptr}, {"y", "9", nullptr}},
+       {},
+       {{"a", "1", nullptr}, {"a", "1a", nullptr}, {"x", "8x", nullptr}, {"y", "9y", nullptr}, {"c", "3", nullptr}}},
+      {"removed messages stay removed",
+       {{"a", "1", nullptr}, {"b", "2", nullptr}, {"c", "3", nullptr}},
+       {"a", "c"},
+       {{"a", "1", nullptr}, {"b", "2", nullptr}, {"c", "3c", nullptr}, {"d", "4", nullptr}}},
+  };
+  auto make = [](const std::vector<Msg>& specs) {
+    JQIMMessageList out;
+    int64_t t = kMsgDBT0;
+    for (const auto& s : specs) {
+      JQIMMessageRef m;
+      if (s.remoteUrl) {
+        auto img = std::make_shared<JQIMImageMessage>();
+        img->setType(JQIMMsgTypeImg);
+        if (*s.remoteUrl) img->setRemoteUrl(std::string(s.remoteUrl));
+        img->setImageSize(64, 48);
+        img->setFileName(std::string(s.id) + ".png");
+        m = img;
+      } else {
+        m = std::make_shared<JQIMMessage>();
+      }
+      m->setMessageId(std::string(s.id));
+      m->setFromUser(std::string("bob"));
+      m->setToUser(std::string("me"));
+      m->setSenderName(std::string("Bob"));
+      m->setText(std::string(s.text));
+      m->setTime(timeText(t++));
+      out.push_back(m);
+    }
+    return out;
+  };
+  auto tables = [&](bool asBurst, const auto& c) {
+    std::vector<JQIMRows> out;
+    db->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+      EXPECT_TRUE(d.executeUpdate("DELETE FROM userMsgTable"));
+      EXPECT_TRUE(d.executeUpdate("DELETE FROM msgRefTable"));
+    });
+    for (auto& m : make(c.before)) db->insertMsg(m);
+    for (const char* id : c.removed) db->msgDB()->removeMsg(stored(id));
+    auto burst = make(c.burst);
+    if (asBurst) {
+      db->insertMsgs(burst);
+    } else {
+      for (auto& m : burst) db->insertMsg(m);
+    }
+    db->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+      out.push_back(d.executeQuery("SELECT rowid AS at, * FROM userMsgTable ORDER BY messageId"));
+      out.push_back(d.executeQuery("SELECT * FROM msgRefTable ORDER BY userId"));
+    });
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto byBurst = tables(true, c);
+    const auto oneByOne = tables(false, c);
+    ASSERT_EQ(byBurst.size(), 2u);
+    ASSERT_EQ(oneByOne.size(), 2u);
+    EXPECT_FALSE(byBurst[0].empty());
+    for (size_t t = 0; t < 2; ++t) {
+      ASSERT_EQ(byBurst[t].size(), oneByOne[t].size()) << "table " << t;
+      for (size_t i = 0; i < byBurst[t].size(); ++i) {
+        if (byBurst[t][i] == oneByOne[t][i]) continue;
+        ADD_FAILURE() << "table " << t << " row " << i << ": " << ns::Value(byBurst[t][i]).description()
+                      << " against " << ns::Value(oneByOne[t][i]).description();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // Stored times read the wire form directly; every text gives the moment the date library
