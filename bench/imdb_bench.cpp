@@ -50,7 +50,8 @@ std::shared_ptr<JQIMDBManager> freshStore(int round) {
 
 void BM_Store10000ThroughFacade(benchmark::State& state) {
   auto msgs = makeMessages();
-  int round = 0;
+  // Across repetitions too: every round stores into a new file, as the anchor does.
+  static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto db = freshStore(round++);
@@ -103,10 +104,10 @@ void BM_Raw10000OneTransaction(benchmark::State& state) {
   }
   const std::string sql = "insert or replace into userMsgTable (" + names + ") values (" + marks + ")";
   const JQIMDBSettings settings = JQIMDBManager::settings();
-  int round = 0;
+  static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string path = freshStore(1000 + round++)->msgDB()->dbQueue()->path();
+    std::string path = freshStore(1000000 + round++)->msgDB()->dbQueue()->path();
     JQIMDBManager::destroy();
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
