@@ -782,7 +782,22 @@ class PlainXmlScanner {
   // White space between elements. A carriage return is left to libxml2, which turns line
   // ends into line feeds.
   void blanks() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n')) ++at_;
+    const char* p = s_.data() + at_;
+    const char* const end = s_.data() + s_.size();
+#if defined(__SSE2__)
+    // A line feed and the next line's tabs, mostly: sixteen bytes at a time.
+    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, space)));
+      if (const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF) {
+        at_ = static_cast<size_t>(p - s_.data()) + static_cast<size_t>(__builtin_ctz(other));
+        return;
+      }
+    }
+#endif
+    while (p != end && (*p == '\t' || *p == '\n' || *p == ' ')) ++p;
+    at_ = static_cast<size_t>(p - s_.data());
   }
   // The same inside a container, where libxml2 would keep the run as a text.
   bool between() {
@@ -791,9 +806,12 @@ class PlainXmlScanner {
     return at_ - from < kLongText;
   }
   std::string_view tagName() {
-    const size_t from = at_;
-    while (at_ < s_.size() && s_[at_] >= 'a' && s_[at_] <= 'z') ++at_;
-    return s_.substr(from, at_ - from);
+    const char* const from = s_.data() + at_;
+    const char* const end = s_.data() + s_.size();
+    const char* p = from;
+    while (p != end && static_cast<unsigned char>(*p - 'a') <= 'z' - 'a') ++p;
+    at_ += static_cast<size_t>(p - from);
+    return {from, static_cast<size_t>(p - from)};
   }
   bool atClose() const { return at_ + 1 < s_.size() && s_[at_] == '<' && s_[at_ + 1] == '/'; }
   // "<name>" or "<name/>"; the root plist element may carry its version.
@@ -1319,12 +1337,23 @@ bool xmlNode(std::string& out, const Value& v, int depth) {
         return true;
       }
       out += "<dict>\n"sv;
+      // The pieces around a key, made once for the dictionary's lines; a text value is
+      // written here, the usual value of a large list.
+      std::string keyOpen, keyClose = "</key>\n";
+      tabs(keyOpen, depth + 1);
+      keyOpen += "<key>"sv;
+      tabs(keyClose, depth + 1);
+      const bool textHere = depth + 1 <= kMaxDepth;
       for (const auto& [key, item] : d) {
-        tabs(out, depth + 1);
-        out += "<key>"sv;
+        out += keyOpen;
         if (!xmlEscaped(out, key)) return false;
-        out += "</key>\n"sv;
-        tabs(out, depth + 1);
+        out += keyClose;
+        if (const std::string* t = item.ifText(); t && textHere) {
+          out += "<string>"sv;
+          if (!xmlEscaped(out, *t)) return false;
+          out += "</string>\n"sv;
+          continue;
+        }
         if (!xmlNode(out, item, depth + 1)) return false;
         out += '\n';
       }
