@@ -19,6 +19,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -779,6 +780,13 @@ class PlainXmlScanner {
     at_ += what.size();
     return true;
   }
+  // The same for a short literal, compared inline.
+  template <size_t N>
+  bool literal(const char (&what)[N]) {
+    if (s_.size() - at_ < N - 1 || std::memcmp(s_.data() + at_, what, N - 1) != 0) return false;
+    at_ += N - 1;
+    return true;
+  }
   // White space between elements. A carriage return is left to libxml2, which turns line
   // ends into line feeds.
   void blanks() {
@@ -859,9 +867,16 @@ class PlainXmlScanner {
       case Kind::Array: {
         const size_t from = items_.size();
         if (!empty) {
+          const bool leaves = open + 1 < kOpenLimit;
           for (;;) {
             if (!between()) return false;
             if (atClose()) break;
+            if (leaves && literal("<string>")) {  // made in place
+              std::string_view t;
+              if (!characters(t) || !closeTag("string")) return false;
+              items_.emplace_back(std::string(t));
+              continue;
+            }
             Value item;
             if (!element(item, open + 1)) return false;
             items_.push_back(std::move(item));
@@ -876,18 +891,31 @@ class PlainXmlScanner {
       case Kind::Dict: {
         const size_t from = entries_.size();
         if (!empty) {
+          const bool leaves = open + 1 < kOpenLimit;
           for (;;) {
             if (!between()) return false;
             if (atClose()) break;
-            Kind k;
-            bool keyEmpty;
             std::string_view key;
-            if (!openTag(k, keyEmpty, false) || k != Kind::Key) return false;
-            if (!keyEmpty && open + 1 >= kOpenLimit) return false;
-            if (!leafText(k, keyEmpty, key)) return false;
+            if (leaves && literal("<key>")) {  // the usual key, matched whole
+              if (!characters(key) || !closeTag("key")) return false;
+            } else {
+              Kind k;
+              bool keyEmpty;
+              if (!openTag(k, keyEmpty, false) || k != Kind::Key) return false;
+              if (!keyEmpty && !leaves) return false;
+              if (!leafText(k, keyEmpty, key)) return false;
+            }
             std::string name(key);
+            if (!between()) return false;
+            if (leaves && literal("<string>")) {  // and the usual value, made in place
+              std::string_view t;
+              if (!characters(t) || !closeTag("string")) return false;
+              entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(name)),
+                                    std::forward_as_tuple(std::string(t)));
+              continue;
+            }
             Value item;
-            if (!between() || !element(item, open + 1)) return false;
+            if (!element(item, open + 1)) return false;
             entries_.emplace_back(std::move(name), std::move(item));
           }
           if (!closeTag("dict")) return false;
