@@ -721,7 +721,7 @@ class PlainXmlScanner {
     if (!openTag(kind, empty, true)) return false;
     if (kind == Kind::Plist) {
       // Exactly one value, white space around it.
-      if (empty || !between() || !element(out, 1) || !between() || !closeTag("plist")) return false;
+      if (empty || !between() || !element(out, 1) || !between() || !literal("</plist>")) return false;
     } else if (!value(kind, empty, out, 0)) {
       return false;
     }
@@ -873,7 +873,7 @@ class PlainXmlScanner {
             if (atClose()) break;
             if (leaves && literal("<string>")) {  // made in place
               std::string_view t;
-              if (!characters(t) || !closeTag("string")) return false;
+              if (!characters(t) || !literal("</string>")) return false;
               items_.emplace_back(std::string(t));
               continue;
             }
@@ -881,7 +881,7 @@ class PlainXmlScanner {
             if (!element(item, open + 1)) return false;
             items_.push_back(std::move(item));
           }
-          if (!closeTag("array")) return false;
+          if (!literal("</array>")) return false;
         }
         const auto first = items_.begin() + static_cast<std::ptrdiff_t>(from);
         out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
@@ -897,7 +897,7 @@ class PlainXmlScanner {
             if (atClose()) break;
             std::string_view key;
             if (leaves && literal("<key>")) {  // the usual key, matched whole
-              if (!characters(key) || !closeTag("key")) return false;
+              if (!characters(key) || !literal("</key>")) return false;
             } else {
               Kind k;
               bool keyEmpty;
@@ -909,7 +909,7 @@ class PlainXmlScanner {
             if (!between()) return false;
             if (leaves && literal("<string>")) {  // and the usual value, made in place
               std::string_view t;
-              if (!characters(t) || !closeTag("string")) return false;
+              if (!characters(t) || !literal("</string>")) return false;
               entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(name)),
                                     std::forward_as_tuple(std::string(t)));
               continue;
@@ -918,7 +918,7 @@ class PlainXmlScanner {
             if (!element(item, open + 1)) return false;
             entries_.emplace_back(std::move(name), std::move(item));
           }
-          if (!closeTag("dict")) return false;
+          if (!literal("</dict>")) return false;
         }
         const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(from);
         Dictionary dict(std::vector<Dictionary::Entry>(std::make_move_iterator(first), std::make_move_iterator(entries_.end())));
