@@ -159,7 +159,7 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
   // Entries are built as nodes first: children are attached by index, then the tree is
   // turned into dictionaries once.
   struct Node {
-    ns::Dictionary d;
+    std::vector<ns::Dictionary::Entry> d;  // made a dictionary at once, its keys all distinct
     std::vector<size_t> children;
     bool top = false;
   };
@@ -224,16 +224,29 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
     std::string data;
     data.reserve(id.size() + name.size() + param.size() + order.size() + look.size() + six.size() + seven.size() +
                  flag.size() + 16);
-    data.append(id).append("|").append(name).append("|3201|").append(param).append("|").append(order);
-    data.append("|||||").append(look).append(six).append("|").append(seven).append("|").append(flag);
+    using namespace std::string_view_literals;
+    data += id;
+    data += '|';
+    data += name;
+    data += "|3201|"sv;
+    data += param;
+    data += '|';
+    data += order;
+    data += "|||||"sv;
+    data += look;
+    data += six;
+    data += '|';
+    data += seven;
+    data += '|';
+    data += flag;
     system.push_back(ns::Value(data));
 
     Node node;
     node.d.reserve(6);  // these four, a level, children
-    node.d.set("Image", ns::Value(id));
-    node.d.set("Show", ns::Value("1"));
-    node.d.set("Expanded", ns::Value("0"));
-    node.d.set("MenuData", ns::Value(std::move(data)));
+    node.d.emplace_back("Image", ns::Value(id));
+    node.d.emplace_back("Show", ns::Value("1"));
+    node.d.emplace_back("Expanded", ns::Value("0"));
+    node.d.emplace_back("MenuData", ns::Value(std::move(data)));
     const std::string& parent = column(row, nParentIDIndex);
     if (ns::textIntValue(parent) == 0) {
       node.top = true;
@@ -244,7 +257,7 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
       // A parent not yet in the tree leaves the row out of it.
       if (first == kNone) continue;
       size_t p = firstDepthFirst(first);
-      node.d.set("Level", ns::Value(nodes[p].top ? "1" : "2"));
+      node.d.emplace_back("Level", ns::Value(nodes[p].top ? "1" : "2"));
       nodes.push_back(std::move(node));
       nodes[p].children.push_back(nodes.size() - 1);
     }
@@ -263,14 +276,14 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
   // Children are always made after their parents: build the dictionaries from the end.
   std::vector<ns::Value> built(nodes.size());
   for (size_t i = nodes.size(); i-- > 0;) {
-    ns::Dictionary d = std::move(nodes[i].d);
+    std::vector<ns::Dictionary::Entry>& d = nodes[i].d;
     if (!nodes[i].children.empty()) {
       ns::Array kids;
       kids.reserve(nodes[i].children.size());
       for (size_t c : nodes[i].children) kids.push_back(std::move(built[c]));
-      d.set("children", ns::Value(std::move(kids)));
+      d.emplace_back("children", ns::Value(std::move(kids)));
     }
-    built[i] = ns::Value(std::move(d));
+    built[i] = ns::Value(ns::Dictionary(std::move(d)));
   }
   ns::Array tradelist;
   tradelist.reserve(top.size());

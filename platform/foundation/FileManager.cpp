@@ -157,7 +157,28 @@ std::optional<std::string> readFileText(const std::string& path) {
   if (fd < 0) return std::nullopt;
   std::string out;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    // Its size known, the file is read straight into the text (one copy, one call for most);
+    // what it grew by since is read below.
+    const size_t expect = static_cast<size_t>(st.st_size);
+    out.resize(expect);
+    size_t got = 0;
+    while (got < expect) {
+      ssize_t n = ::read(fd, out.data() + got, expect - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    if (got < expect) {
+      ::close(fd);
+      return out;
+    }
+  }
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -2,6 +2,9 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <charconv>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +29,8 @@
 
 namespace ns {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr int kMaxDepth = 512;
 
@@ -101,6 +107,18 @@ constexpr auto kPlainTextByte = [] {
 size_t plainRunEnd(std::string_view s, size_t at) {
   const char* p = s.data() + at;
   const char* const end = s.data() + s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time (the texts of a large list are most of its bytes). Compared as
+  // signed bytes, those below 0x20 are the control characters and every non-ASCII byte.
+  const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
+  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), gt = _mm_set1_epi8('>');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stop = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmplt_epi8(v, space));
+    stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, gt))));
+    if (const int m = _mm_movemask_epi8(stop)) return static_cast<size_t>(p - s.data()) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+#endif
   while (p != end && kPlainTextByte[static_cast<unsigned char>(*p)]) ++p;
   return static_cast<size_t>(p - s.data());
 }
@@ -493,9 +511,7 @@ class XmlReader {
 // stays the one given.
 class PlistXmlBuilder {
  public:
-  // textsChecked: the caller hands over only texts it has found to be UTF-8 of XML
-  // characters (so without NUL), which need no second look.
-  explicit PlistXmlBuilder(bool textsChecked = false) : textsChecked_(textsChecked) {
+  PlistXmlBuilder() {
     stack_.reserve(32);
     items_.reserve(64);
     entries_.reserve(64);
@@ -614,7 +630,7 @@ class PlistXmlBuilder {
   static bool leaf(Kind k) { return k != Kind::Plist && k != Kind::Array && k != Kind::Dict; }
   // A key or string the tree reader takes as it is.
   bool plainText(const std::string& t) const {
-    return textsChecked_ || (validUtf8(t) && t.find('\0') == std::string::npos);
+    return validUtf8(t) && t.find('\0') == std::string::npos;
   }
 
   // The value a closed element gives, or false when the tree reader would refuse it.
@@ -677,7 +693,6 @@ class PlistXmlBuilder {
   Array items_;                           // the values of the open arrays, innermost last
   std::vector<Dictionary::Entry> entries_;  // the entries of the open dictionaries, the same
   Value result_;
-  const bool textsChecked_;
   bool started_ = false;  // the root element was seen
   bool ended_ = false;    // the root's value was taken
 };
@@ -685,9 +700,15 @@ class PlistXmlBuilder {
 // The lists this program writes, read without libxml2: only the plain form (the header and
 // document type as written here, elements without attributes but the plist version, text of
 // XML characters with the three escapes written here) is taken; anything else, well formed
-// or not, is left to libxml2.
+// or not, is left to libxml2. Read by descent, each value made where its element closes: no
+// frame is kept for an element, and a tag is matched once.
 class PlainXmlScanner {
  public:
+  PlainXmlScanner() {
+    items_.reserve(64);
+    entries_.reserve(64);
+  }
+
   bool read(std::string_view doc, Value& out) {
     s_ = doc;
     at_ = 0;
@@ -695,61 +716,268 @@ class PlainXmlScanner {
     blanks();
     skip("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">");
     blanks();
-    std::vector<std::string_view> open;
-    open.reserve(32);
-    std::string scratch;
-    std::string_view text;
-    while (true) {
-      if (at_ >= s_.size() || s_[at_] != '<') return false;
-      if (at_ + 1 < s_.size() && s_[at_ + 1] == '/') {
-        at_ += 2;
-        const std::string_view name = tagName();
-        if (open.empty() || name != open.back() || !skip(">")) return false;
-        open.pop_back();
-        if (!b_.close()) return false;
-        if (open.empty()) break;
-      } else {
-        ++at_;
-        const std::string_view name = tagName();
-        if (name.empty()) return false;
-        if (open.empty() && name == "plist") skip(" version=\"1.0\"");
-        const bool empty = skip("/");
-        if (!skip(">") || !b_.open(name)) return false;
-        if (empty) {
-          if (!b_.close()) return false;
-          if (open.empty()) break;
-        } else {
-          // libxml2 stops far deeper nesting; well short of its limit both read alike.
-          if (open.size() >= 200) return false;
-          open.push_back(name);
-        }
-      }
-      if (!characters(scratch, text) || !b_.text(text)) return false;
+    Kind kind;
+    bool empty;
+    if (!openTag(kind, empty, true)) return false;
+    if (kind == Kind::Plist) {
+      // Exactly one value, white space around it.
+      if (empty || !between() || !element(out, 1) || !between() || !literal("</plist>")) return false;
+    } else if (!value(kind, empty, out, 0)) {
+      return false;
     }
     blanks();
-    if (at_ != s_.size() || !b_.finished()) return false;
-    out = b_.take();
-    return true;
+    return at_ == s_.size();
   }
 
  private:
+  enum class Kind { Other, Plist, Key, String, Integer, Real, True, False, Date, Data, Array, Dict };
+  // libxml2 stops far deeper nesting; well short of its limit both read alike.
+  static constexpr int kOpenLimit = 200;
+  // libxml2 refuses very long texts without its huge option; those are left to it.
+  static constexpr size_t kLongText = 1000000;
+
+  // n.size() == N - 1 already: a compare of fixed length, made inline.
+  template <size_t N>
+  static bool is(std::string_view n, const char (&name)[N]) {
+    return std::memcmp(n.data(), name, N - 1) == 0;
+  }
+  static Kind kindOf(std::string_view n) {
+    switch (n.size()) {
+      case 3: return is(n, "key") ? Kind::Key : Kind::Other;
+      case 4:
+        if (is(n, "dict")) return Kind::Dict;
+        if (is(n, "true")) return Kind::True;
+        if (is(n, "real")) return Kind::Real;
+        if (is(n, "date")) return Kind::Date;
+        if (is(n, "data")) return Kind::Data;
+        return Kind::Other;
+      case 5:
+        if (is(n, "array")) return Kind::Array;
+        if (is(n, "false")) return Kind::False;
+        if (is(n, "plist")) return Kind::Plist;
+        return Kind::Other;
+      case 6: return is(n, "string") ? Kind::String : Kind::Other;
+      case 7: return is(n, "integer") ? Kind::Integer : Kind::Other;
+      default: return Kind::Other;
+    }
+  }
+  static std::string_view nameOf(Kind k) {
+    switch (k) {
+      case Kind::Key: return "key";
+      case Kind::String: return "string";
+      case Kind::Integer: return "integer";
+      case Kind::Real: return "real";
+      case Kind::True: return "true";
+      case Kind::False: return "false";
+      case Kind::Date: return "date";
+      case Kind::Data: return "data";
+      default: return {};
+    }
+  }
+
   bool skip(std::string_view what) {
     if (s_.substr(at_, what.size()) != what) return false;
     at_ += what.size();
     return true;
   }
-  // A carriage return is left to libxml2, which turns line ends into line feeds.
+  // The same for a short literal, compared inline.
+  template <size_t N>
+  bool literal(const char (&what)[N]) {
+    if (s_.size() - at_ < N - 1 || std::memcmp(s_.data() + at_, what, N - 1) != 0) return false;
+    at_ += N - 1;
+    return true;
+  }
+  // White space between elements. A carriage return is left to libxml2, which turns line
+  // ends into line feeds.
   void blanks() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n')) ++at_;
+    const char* p = s_.data() + at_;
+    const char* const end = s_.data() + s_.size();
+#if defined(__SSE2__)
+    // A line feed and the next line's tabs, mostly: sixteen bytes at a time.
+    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, space)));
+      if (const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF) {
+        at_ = static_cast<size_t>(p - s_.data()) + static_cast<size_t>(__builtin_ctz(other));
+        return;
+      }
+    }
+#endif
+    while (p != end && (*p == '\t' || *p == '\n' || *p == ' ')) ++p;
+    at_ = static_cast<size_t>(p - s_.data());
+  }
+  // The same inside a container, where libxml2 would keep the run as a text.
+  bool between() {
+    const size_t from = at_;
+    blanks();
+    return at_ - from < kLongText;
   }
   std::string_view tagName() {
-    const size_t from = at_;
-    while (at_ < s_.size() && s_[at_] >= 'a' && s_[at_] <= 'z') ++at_;
-    return s_.substr(from, at_ - from);
+    const char* const from = s_.data() + at_;
+    const char* const end = s_.data() + s_.size();
+    const char* p = from;
+    while (p != end && static_cast<unsigned char>(*p - 'a') <= 'z' - 'a') ++p;
+    at_ += static_cast<size_t>(p - from);
+    return {from, static_cast<size_t>(p - from)};
   }
-  // The text up to the next '<', unescaped (kept in scratch when it held an escape, else a
+  bool atClose() const { return at_ + 1 < s_.size() && s_[at_] == '<' && s_[at_ + 1] == '/'; }
+  // "<name>" or "<name/>"; the root plist element may carry its version.
+  bool openTag(Kind& kind, bool& empty, bool root) {
+    if (at_ >= s_.size() || s_[at_] != '<' || atClose()) return false;
+    ++at_;
+    const std::string_view name = tagName();
+    if (name.empty()) return false;
+    kind = kindOf(name);
+    if (root && kind == Kind::Plist) skip(" version=\"1.0\"");
+    empty = at_ < s_.size() && s_[at_] == '/';
+    at_ += empty;
+    if (at_ >= s_.size() || s_[at_] != '>') return false;
+    ++at_;
+    return true;
+  }
+  // "</name>" (a name of lower-case letters, which '>' cannot continue).
+  bool closeTag(std::string_view name) {
+    const size_t n = name.size();
+    if (s_.size() - at_ < n + 3) return false;
+    const char* p = s_.data() + at_;
+    if (p[0] != '<' || p[1] != '/' || p[n + 2] != '>') return false;
+    for (size_t i = 0; i < n; ++i)
+      if (p[i + 2] != name[i]) return false;
+    at_ += n + 3;
+    return true;
+  }
+
+  // The element at at_, whose parents (the plist element counted) are `open` many.
+  bool element(Value& out, int open) {
+    Kind kind;
+    bool empty;
+    return openTag(kind, empty, false) && value(kind, empty, out, open);
+  }
+
+  // A leaf's text up to its closing tag.
+  bool leafText(Kind kind, bool empty, std::string_view& text) {
+    text = {};
+    return empty || (characters(text) && closeTag(nameOf(kind)));
+  }
+
+  bool value(Kind kind, bool empty, Value& out, int open) {
+    if (!empty && open >= kOpenLimit) return false;
+    switch (kind) {
+      case Kind::Array: {
+        const size_t from = items_.size();
+        if (!empty) {
+          const bool leaves = open + 1 < kOpenLimit;
+          for (;;) {
+            if (!between()) return false;
+            if (atClose()) break;
+            if (leaves && literal("<string>")) {  // made in place
+              std::string_view t;
+              if (!characters(t) || !literal("</string>")) return false;
+              items_.emplace_back(std::string(t));
+              continue;
+            }
+            Value item;
+            if (!element(item, open + 1)) return false;
+            items_.push_back(std::move(item));
+          }
+          if (!literal("</array>")) return false;
+        }
+        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(from);
+        out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
+        items_.erase(first, items_.end());
+        return true;
+      }
+      case Kind::Dict: {
+        const size_t from = entries_.size();
+        if (!empty) {
+          const bool leaves = open + 1 < kOpenLimit;
+          for (;;) {
+            if (!between()) return false;
+            if (atClose()) break;
+            std::string_view key;
+            if (leaves && literal("<key>")) {  // the usual key, matched whole
+              if (!characters(key) || !literal("</key>")) return false;
+            } else {
+              Kind k;
+              bool keyEmpty;
+              if (!openTag(k, keyEmpty, false) || k != Kind::Key) return false;
+              if (!keyEmpty && !leaves) return false;
+              if (!leafText(k, keyEmpty, key)) return false;
+            }
+            std::string name(key);
+            if (!between()) return false;
+            if (leaves && literal("<string>")) {  // and the usual value, made in place
+              std::string_view t;
+              if (!characters(t) || !literal("</string>")) return false;
+              entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(name)),
+                                    std::forward_as_tuple(std::string(t)));
+              continue;
+            }
+            Value item;
+            if (!element(item, open + 1)) return false;
+            entries_.emplace_back(std::move(name), std::move(item));
+          }
+          if (!literal("</dict>")) return false;
+        }
+        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(from);
+        Dictionary dict(std::vector<Dictionary::Entry>(std::make_move_iterator(first), std::make_move_iterator(entries_.end())));
+        entries_.erase(first, entries_.end());
+        if (dict.size() == 1) {
+          const Value* u = dict.find("CF$UID");
+          if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
+            out = Value::uid(u->unsignedIntegerValue());
+            return true;
+          }
+        }
+        out = Value(std::move(dict));
+        return true;
+      }
+      case Kind::String: {
+        std::string_view t;
+        if (!leafText(kind, empty, t)) return false;
+        out = Value(std::string(t));
+        return true;
+      }
+      case Kind::Integer: {
+        std::string_view t;
+        return leafText(kind, empty, t) && parseXmlInteger(t, out);
+      }
+      case Kind::Real: {
+        std::string_view t;
+        double d;
+        if (!leafText(kind, empty, t) || !parseXmlReal(t, d)) return false;
+        out = Value(d);
+        return true;
+      }
+      case Kind::True:
+      case Kind::False: {
+        std::string_view t;
+        if (!leafText(kind, empty, t) || !trimmed(t).empty()) return false;
+        out = Value(kind == Kind::True);
+        return true;
+      }
+      case Kind::Date: {
+        std::string_view t;
+        double secs;
+        if (!leafText(kind, empty, t) || !parseXmlDate(trimmed(t), secs)) return false;
+        out = Value(Date{secs});
+        return true;
+      }
+      case Kind::Data: {
+        std::string_view t;
+        Data d;
+        if (!leafText(kind, empty, t) || !parseBase64(t, d)) return false;
+        out = Value(std::move(d));
+        return true;
+      }
+      default: return false;  // a key out of place, a plist inside, an unknown element
+    }
+  }
+
+  // The text up to the next '<', unescaped (kept in scratch_ when it held an escape, else a
   // view of the document); false for what the plain form does not hold.
-  bool characters(std::string& scratch, std::string_view& out) {
+  bool characters(std::string_view& out) {
     const size_t start = at_;
     size_t from = at_;
     bool escaped = false;
@@ -759,12 +987,12 @@ class PlainXmlScanner {
       const unsigned char c = static_cast<unsigned char>(s_[at_]);
       if (c == '<') break;
       if (c == '&') {
-        if (!escaped) scratch.clear();
+        if (!escaped) scratch_.clear();
         escaped = true;
-        scratch.append(s_.data() + from, at_ - from);
-        if (skip("&amp;")) scratch += '&';
-        else if (skip("&lt;")) scratch += '<';
-        else if (skip("&gt;")) scratch += '>';
+        scratch_.append(s_.data() + from, at_ - from);
+        if (skip("&amp;")) scratch_ += '&';
+        else if (skip("&lt;")) scratch_ += '<';
+        else if (skip("&gt;")) scratch_ += '>';
         else return false;
         from = at_;
         continue;
@@ -777,17 +1005,19 @@ class PlainXmlScanner {
       if (c < 0x80 || !xmlCharRun(s_, at_)) return false;  // a control character, or not UTF-8 of XML
     }
     if (escaped) {
-      scratch.append(s_.data() + from, at_ - from);
-      out = scratch;
+      scratch_.append(s_.data() + from, at_ - from);
+      out = scratch_;
     } else {
       out = s_.substr(start, at_ - start);
     }
-    // libxml2 refuses very long texts without its huge option; those are left to it.
-    return out.size() < 1000000;
+    return out.size() < kLongText;
   }
+
   std::string_view s_;
   size_t at_ = 0;
-  PlistXmlBuilder b_{true};
+  std::string scratch_;
+  Array items_;                             // the values of the open arrays, innermost last
+  std::vector<Dictionary::Entry> entries_;  // the entries of the open dictionaries, the same
 };
 
 // The same reading from libxml2's callbacks, with no tree built. Whatever it does not take as
@@ -1069,75 +1299,94 @@ void xmlInteger(std::string& out, const Value& v) {
   out += "</integer>";
 }
 
+// The indentation of a line: tabs by depth.
+void tabs(std::string& out, int depth) {
+  static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  const size_t n = static_cast<size_t>(depth);
+  if (n <= kTabs.size()) out.append(kTabs.data(), n);
+  else out.append(n, '\t');
+}
+
 // Writes the value, checking as it goes what plistWritable checks: false (and part of a
 // document written) when the value or one it holds has no XML form.
 bool xmlNode(std::string& out, const Value& v, int depth) {
   // A text is checked as it is escaped.
   if (depth > kMaxDepth || (!v.isText() && unwritable(v, PlistFormat::Xml))) return false;
   switch (v.type()) {
-    case Value::Type::Bool: out += v.boolValue() ? "<true/>" : "<false/>"; return true;
+    case Value::Type::Bool: out += v.boolValue() ? "<true/>"sv : "<false/>"sv; return true;
     case Value::Type::Integer: xmlInteger(out, v); return true;
     case Value::Type::Double:
-      out += "<real>";
+      out += "<real>"sv;
       xmlReal(out, v.doubleValue());
-      out += "</real>";
+      out += "</real>"sv;
       return true;
     case Value::Type::Text:
-      out += "<string>";
+      out += "<string>"sv;
       if (!xmlEscaped(out, v.text())) return false;
-      out += "</string>";
+      out += "</string>"sv;
       return true;
     case Value::Type::Data: xmlData(out, v.data(), depth); return true;
     case Value::Type::Date:
-      out += "<date>";
+      out += "<date>"sv;
       xmlDateText(v.date().secondsSince1970, out);
-      out += "</date>";
+      out += "</date>"sv;
       return true;
     case Value::Type::Object: {  // a UID
-      out += "<dict>\n";
-      out.append(static_cast<size_t>(depth + 1), '\t');
-      out += "<key>CF$UID</key>\n";
-      out.append(static_cast<size_t>(depth + 1), '\t');
+      out += "<dict>\n"sv;
+      tabs(out, depth + 1);
+      out += "<key>CF$UID</key>\n"sv;
+      tabs(out, depth + 1);
       xmlInteger(out, Value::unsignedInteger(v.uidValue().value_or(0)));
       out += '\n';
-      out.append(static_cast<size_t>(depth), '\t');
-      out += "</dict>";
+      tabs(out, depth);
+      out += "</dict>"sv;
       return true;
     }
     case Value::Type::Array: {
       const Array& a = v.array();
       if (a.empty()) {
-        out += "<array/>";
+        out += "<array/>"sv;
         return true;
       }
-      out += "<array>\n";
+      out += "<array>\n"sv;
       for (const Value& item : a) {
-        out.append(static_cast<size_t>(depth + 1), '\t');
+        tabs(out, depth + 1);
         if (!xmlNode(out, item, depth + 1)) return false;
         out += '\n';
       }
-      out.append(static_cast<size_t>(depth), '\t');
-      out += "</array>";
+      tabs(out, depth);
+      out += "</array>"sv;
       return true;
     }
     case Value::Type::Dictionary: {
       const Dictionary& d = v.dictionary();
       if (d.empty()) {
-        out += "<dict/>";
+        out += "<dict/>"sv;
         return true;
       }
-      out += "<dict>\n";
+      out += "<dict>\n"sv;
+      // The pieces around a key, made once for the dictionary's lines; a text value is
+      // written here, the usual value of a large list.
+      std::string keyOpen, keyClose = "</key>\n";
+      tabs(keyOpen, depth + 1);
+      keyOpen += "<key>"sv;
+      tabs(keyClose, depth + 1);
+      const bool textHere = depth + 1 <= kMaxDepth;
       for (const auto& [key, item] : d) {
-        out.append(static_cast<size_t>(depth + 1), '\t');
-        out += "<key>";
+        out += keyOpen;
         if (!xmlEscaped(out, key)) return false;
-        out += "</key>\n";
-        out.append(static_cast<size_t>(depth + 1), '\t');
+        out += keyClose;
+        if (const std::string* t = item.ifText(); t && textHere) {
+          out += "<string>"sv;
+          if (!xmlEscaped(out, *t)) return false;
+          out += "</string>\n"sv;
+          continue;
+        }
         if (!xmlNode(out, item, depth + 1)) return false;
         out += '\n';
       }
-      out.append(static_cast<size_t>(depth), '\t');
-      out += "</dict>";
+      tabs(out, depth);
+      out += "</dict>"sv;
       return true;
     }
     case Value::Type::Null: return false;

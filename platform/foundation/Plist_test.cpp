@@ -682,6 +682,26 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
       "<dict/>",
       "<array><dict/><array/><string/></array>",
       "<stringx>x</stringx>",
+      // The plain form's usual keys and texts beside their rarer spellings.
+      "<dict><key/><string/><key>a</key><string></string><key>b</key><string>&lt;&amp;&gt;</string></dict>",
+      "<dict><key>a</key>\n\t<string>x</string>\n</dict>",
+      "<dict><keys>a</keys><string>x</string></dict>",
+      "<dict><key>a</key><strings>x</strings></dict>",
+      "<dict><key>a</key><string>x</key></dict>",
+      "<dict><key>a</string><string>x</string></dict>",
+      "<dict><key>a<string>x</string></key></dict>",
+      "<dict><key>a</key><string>x<true/></string></dict>",
+      "<dict><key>a</key><key>b</key><string>x</string></dict>",
+      "<dict><key>a</key><string>x</string><string>y</string></dict>",
+      "<dict><key>a</key><string>x</string>y</dict>",
+      "<dict><key>a</key><string>x</string></array>",
+      "<dict><key>a</key><string>x",
+      "<array><string>a</string><string/><string>\xE4\xB8\xAD|b</string>\t<integer>1</integer></array>",
+      "<array><string>x</string></dict>",
+      "<array><string>x</array>",
+      "<array><string>x</strin></array>",
+      "<array><string>x\x01</string></array>",
+      "<array><string>a&amp;</string><string>&gt;</string></array>",
   };
   for (const char* body : bodies) expectReadAsTheTreeReads(head + body + tail, body);
   // Past the size where a dictionary indexes its keys, with keys given again, nested.
@@ -730,6 +750,16 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
     for (int i = 0; i < depth; ++i) doc += "<array>";
     for (int i = 0; i < depth; ++i) doc += "</array>";
     expectReadAsTheTreeReads(doc + tail, "depth " + std::to_string(depth));
+  }
+  // Keys and texts at the depth where the plain reading leaves a list to libxml2.
+  for (int depth : {197, 198, 199, 200, 201}) {
+    for (const char* inner : {"<key>k</key><string>s</string>", "<key/><string/>", "<key>k</key><array><string>s</string></array>"}) {
+      std::string doc = head;
+      for (int i = 0; i < depth; ++i) doc += "<dict><key>d</key>";
+      doc += "<dict>" + std::string(inner) + "</dict>";
+      for (int i = 0; i < depth; ++i) doc += "</dict>";
+      expectReadAsTheTreeReads(doc + tail, "dictionaries " + std::to_string(depth) + " deep, " + inner);
+    }
   }
   // A refusal past the line numbers libxml2 keeps in its tree.
   std::string tall = head + "<array>\n";
