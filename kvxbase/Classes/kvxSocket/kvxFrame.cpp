@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <forward_list>
 #include <vector>
@@ -234,11 +235,28 @@ void putField2013(ns::Data& d, std::string_view key, const ns::Data& value) {
   kvxwire::putBytes(d, value.data(), value.size());
 }
 
+// One 2016 record appended, the data grown once.
 void putField2016(ns::Data& d, std::string_view key, const uint8_t* value, size_t n) {
-  kvxwire::putU8(d, static_cast<uint8_t>(key.size()));
-  kvxwire::putBytes(d, key.data(), key.size());
-  kvxwire::putU32(d, static_cast<uint32_t>(n));
-  kvxwire::putBytes(d, value, n);
+  const size_t at = d.size();
+  d.resize(at + 1 + key.size() + 4 + n);
+  uint8_t* p = d.data() + at;
+  *p++ = static_cast<uint8_t>(key.size());
+  std::memcpy(p, key.data(), key.size());
+  p += key.size();
+  for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(n >> (8 * i));
+  if (n) std::memcpy(p, value, n);
+}
+
+// The RC4 variant from in to out (the same or apart): the 2016 tail is enciphered on its way
+// into the frame and deciphered on its way into the stream, without a copy first.
+void rc4Variant(const uint8_t* in, uint8_t* out, size_t n, const uint8_t* key, size_t k);
+
+// The head block's input, per thread and kept between frames (the cipher takes a whole
+// ns::Data). Used up before the call returns.
+ns::Data& headScratch() {
+  thread_local ns::Data h;
+  h.clear();
+  return h;
 }
 
 uint32_t secureWord() {
@@ -384,8 +402,9 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
     out.compressed = true;
   }
 
-  ns::Data head;
-  head.reserve(31);
+  // The head is the tail's key as well; the caller's cipher must not build a frame itself
+  // (as with the stream's working memory above).
+  ns::Data& head = headScratch();
   kvxwire::putU32(head, random ? random() : secureWord());
   kvxwire::putU32(head, kvxCRC32(stream, streamLen));
   kvxwire::putU8(head, flag);
@@ -399,17 +418,15 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   }
 
   ns::Data& f = out.frame;
-  f.reserve(8 + block->size() + (streamLen > 22 ? streamLen - 22 : 0));
-  kvxwire::putBytes(f, kvxMagic2016.data(), 2);
-  kvxwire::putU32(f, 0);
-  kvxwire::putU16(f, c.action);
-  kvxwire::putBytes(f, block->data(), block->size());
-  if (streamLen > 22) {
-    size_t at = f.size();
-    kvxwire::putBytes(f, stream + 22, streamLen - 22);
-    kvxEncodeRC4InPlace(f.data() + at, streamLen - 22, head.data(), head.size());
-  }
+  const size_t tail = streamLen > 22 ? streamLen - 22 : 0;
+  f.resize(8 + block->size() + tail);
+  uint8_t* p = f.data();
+  std::memcpy(p, kvxMagic2016.data(), 2);
   kvxwire::setU32(f, 2, static_cast<uint32_t>(f.size() - 6));
+  p[6] = static_cast<uint8_t>(c.action);
+  p[7] = static_cast<uint8_t>(c.action >> 8);
+  std::memcpy(p + 8, block->data(), block->size());
+  if (tail) rc4Variant(stream + 22, p + 8 + block->size(), tail, head.data(), head.size());
   out.ok = true;
   return out;
 }
@@ -508,7 +525,9 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   }
   out.action = kvxwire::getU16(unit);
   size_t blockEnd = n < 34 ? n : 34;
-  std::optional<ns::Data> head = decrypt(ns::Data(unit + 2, unit + blockEnd));
+  ns::Data& block = headScratch();
+  block.assign(unit + 2, unit + blockEnd);
+  std::optional<ns::Data> head = decrypt(block);
   if (!head || head->size() < 9) {
     out.reason = "head block does not decrypt";
     return out;
@@ -523,10 +542,7 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   stream.reserve(inHead + tail + 16);
   stream.resize(inHead + tail);
   std::memcpy(stream.data(), head->data() + 9, inHead);
-  if (tail) {
-    std::memcpy(stream.data() + inHead, unit + 34, tail);
-    kvxEncodeRC4InPlace(stream.data() + inHead, tail, head->data(), head->size());
-  }
+  if (tail) rc4Variant(unit + 34, stream.data() + inHead, tail, head->data(), head->size());
   auto drop = [&](const char* why) {
     out.unit.clear();
     out.reason = why;
@@ -553,14 +569,20 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
       return drop("inflation failed");
     }
   }
-  std::string digits = std::to_string(out.action);
-  putField2016(out.unit, "Action", reinterpret_cast<const uint8_t*>(digits.data()), digits.size());
+  char digits[8];
+  const size_t nd = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, out.action).ptr - digits);
+  putField2016(out.unit, "Action", reinterpret_cast<const uint8_t*>(digits), nd);
   out.status = kvxUnitStatus::Answer;
   return out;
 }
 
-void kvxEncodeRC4InPlace(uint8_t* data, size_t n, const uint8_t* key, size_t k) {
-  if (k == 0 || n == 0) return;
+namespace {
+
+void rc4Variant(const uint8_t* in, uint8_t* out, size_t n, const uint8_t* key, size_t k) {
+  if (k == 0 || n == 0) {
+    if (n && in != out) std::memmove(out, in, n);
+    return;
+  }
   // The table holds 1..256; all indexes stay in 0..255 by masking (values are never negative).
   int S[256];
   for (int i = 0; i < 256; ++i) S[i] = i + 1;
@@ -577,9 +599,13 @@ void kvxEncodeRC4InPlace(uint8_t* data, size_t n, const uint8_t* key, size_t k) 
     i = (i + 1) & 255;
     j = (j + S[i]) & 255;
     std::swap(S[i], S[j]);
-    data[m] ^= static_cast<uint8_t>(S[(S[i] + S[j]) & 255] & 0xFF);
+    out[m] = in[m] ^ static_cast<uint8_t>(S[(S[i] + S[j]) & 255] & 0xFF);
   }
 }
+
+}  // namespace
+
+void kvxEncodeRC4InPlace(uint8_t* data, size_t n, const uint8_t* key, size_t k) { rc4Variant(data, data, n, key, k); }
 
 ns::Data kvxEncodeRC4(const ns::Data& data, const ns::Data& key) {
   ns::Data out = data;
