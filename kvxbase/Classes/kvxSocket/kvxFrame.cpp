@@ -19,8 +19,11 @@
 
 namespace {
 
+// Read for every frame: two words read without a lock (a reader racing a change may see one
+// limit old and the other new, each a limit that was set).
 std::mutex g_limitsMutex;
-kvxFrameLimits g_limits;
+std::atomic<uint64_t> g_maxFrameLength{kvxFrameLimits{}.maxFrameLength};
+std::atomic<uint64_t> g_maxUncompressedLength{kvxFrameLimits{}.maxUncompressedLength};
 
 // Keys that never become field records of a 2013 frame.
 constexpr std::string_view kSkip2013[] = {"ReqNo",           "Action",        "IntactToServer", "kvxIphoneReSend",
@@ -98,14 +101,22 @@ Common readCommon(const ns::Dictionary& dict, std::string_view defaults) {
       }
     }
   }
-  auto text = [&](size_t i) { return textOf(exact[i] ? exact[i] : folded[i]); };
+  // Each value as textOf gives it: a text value viewed where it is, others made into text.
+  std::string made[4];
+  auto text = [&](size_t i) -> std::string_view {
+    const ns::Value* v = exact[i] ? exact[i] : folded[i];
+    if (!v || v->isNull()) return {};
+    if (const std::string* s = v->ifText()) return *s;
+    return made[i] = v->stringValue();
+  };
   Common c;
-  std::string resend = text(0);
+  std::string_view resend = text(0);
   c.resend = !resend.empty() && ns::textIntValue(resend) > 0;
-  std::string action = text(1);
-  if (action.empty()) action = ns::componentsSeparatedByString(defaults, "|").front();
+  std::string_view action = text(1);
+  std::string fromDefaults;
+  if (action.empty()) action = fromDefaults = ns::componentsSeparatedByString(defaults, "|").front();
   c.action = static_cast<uint16_t>(static_cast<uint32_t>(ns::textIntValue(action)));
-  std::string timeout = text(2);
+  std::string_view timeout = text(2);
   if (!timeout.empty()) c.timeout = ns::textDoubleValue(timeout);
   c.showProcess = ns::textIntValue(text(3)) == 1;
   return c;
@@ -117,13 +128,25 @@ struct Field {
   std::string_view value;
 };
 
-// The calling thread's list of field views, emptied for each frame: the views are used up
-// before the builder calls out (cipher, random word), so one list serves every frame.
-std::vector<Field>& fieldScratch() {
-  thread_local std::vector<Field> fields;
-  if (fields.capacity() > 256) std::vector<Field>().swap(fields);
-  fields.clear();
-  return fields;
+// The calling thread's working memory for frames, kept between them: found once per frame
+// (each thread-local object of a shared library is a call to find).
+struct ThreadMemory {
+  std::vector<Field> fields;  // views of a request's fields
+  ns::Data kept[2];           // streams on their way through zlib (Scratch)
+  ns::Data head;              // the 2016 head block's input
+  ns::Data decoded;           // a deciphered body on its way into the inflater
+};
+ThreadMemory& threadMemory() {
+  thread_local ThreadMemory m;
+  return m;
+}
+
+// The list of field views, emptied for each frame: the views are used up before the builder
+// calls out (cipher, random word), so one list serves every frame.
+std::vector<Field>& fieldScratch(ThreadMemory& m) {
+  if (m.fields.capacity() > 256) std::vector<Field>().swap(m.fields);
+  m.fields.clear();
+  return m.fields;
 }
 
 // Appends the fields of a request in the dictionary's order, without the skipped keys, with
@@ -200,14 +223,12 @@ void appendFields(ns::Data& d, const std::vector<Field>& fields, size_t keyWidth
 // frames up to kKeep bytes (grown, never zeroed again), beyond that made for the one frame.
 class Scratch {
  public:
-  Scratch(int which, size_t n) {
+  Scratch(ns::Data& k, size_t n) {
     if (n > kKeep) {
       own_.resize(n);
       p_ = own_.data();
       return;
     }
-    thread_local ns::Data kept[2];
-    ns::Data& k = kept[which];
     if (k.size() < n) k.resize(std::max(n, size_t{4096}));
     p_ = k.data();
   }
@@ -251,12 +272,10 @@ void putField2016(ns::Data& d, std::string_view key, const uint8_t* value, size_
 // into the frame and deciphered on its way into the stream, without a copy first.
 void rc4Variant(const uint8_t* in, uint8_t* out, size_t n, const uint8_t* key, size_t k);
 
-// The head block's input, per thread and kept between frames (the cipher takes a whole
-// ns::Data). Used up before the call returns.
-ns::Data& headScratch() {
-  thread_local ns::Data h;
-  h.clear();
-  return h;
+// The head block's input, kept between frames (the cipher takes a whole ns::Data).
+ns::Data& headScratch(ThreadMemory& m) {
+  m.head.clear();
+  return m.head;
 }
 
 uint32_t secureWord() {
@@ -267,12 +286,15 @@ uint32_t secureWord() {
 }  // namespace
 
 kvxFrameLimits kvxCurrentFrameLimits() {
-  std::lock_guard<std::mutex> lock(g_limitsMutex);
-  return g_limits;
+  kvxFrameLimits l;
+  l.maxFrameLength = g_maxFrameLength.load(std::memory_order_acquire);
+  l.maxUncompressedLength = g_maxUncompressedLength.load(std::memory_order_acquire);
+  return l;
 }
 void kvxSetFrameLimits(const kvxFrameLimits& limits) {
   std::lock_guard<std::mutex> lock(g_limitsMutex);
-  g_limits = limits;
+  g_maxFrameLength.store(limits.maxFrameLength, std::memory_order_release);
+  g_maxUncompressedLength.store(limits.maxUncompressedLength, std::memory_order_release);
 }
 void kvxResetFrameLimits() { kvxSetFrameLimits(kvxFrameLimits{}); }
 
@@ -298,7 +320,8 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
   }
 
   std::forward_list<std::string> spare;
-  std::vector<Field>& fields = fieldScratch();
+  ThreadMemory& memory = threadMemory();
+  std::vector<Field>& fields = fieldScratch(memory);
   collectFields(dict, defaults, kSkip2013, spare, false, fields);
   const size_t bodyLen = fieldsLength(fields, 2);
   out.fieldBytes = bodyLen;
@@ -340,9 +363,9 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
     std::optional<Scratch> plain;
     size_t zn = 0;
     if (bodyLen >= kvxCompressThreshold) {
-      plain.emplace(0, bodyLen);
+      plain.emplace(memory.kept[0], bodyLen);
       writeFields(plain->data(), fields, 2);
-      Scratch z(1, bodyLen);
+      Scratch z(memory.kept[1], bodyLen);
       zn = compressInto(plain->data(), bodyLen, z.data());
       if (zn) {
         f.reserve(headLen + prefix + zn + 3);
@@ -378,7 +401,8 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   out.showProcess = c.showProcess;
 
   std::forward_list<std::string> spare;
-  std::vector<Field>& fields = fieldScratch();
+  ThreadMemory& memory = threadMemory();
+  std::vector<Field>& fields = fieldScratch(memory);
   fields.reserve(dict.size() + 1);
   if (!token.empty())
     fields.push_back(Field{"IntactToServer", {reinterpret_cast<const char*>(token.data()), token.size()}});
@@ -388,9 +412,9 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
 
   // The stream (the field bytes, or their length and the compressed bytes) is made in the
   // thread's working memory: its CRC and first bytes go into the head before the tail is sent.
-  Scratch plain(0, fieldsLen);
+  Scratch plain(memory.kept[0], fieldsLen);
   writeFields(plain.data(), fields, 1);
-  Scratch packed(1, fieldsLen + 4);
+  Scratch packed(memory.kept[1], fieldsLen + 4);
   const uint8_t* stream = plain.data();
   size_t streamLen = fieldsLen;
   uint8_t flag = 0;
@@ -404,7 +428,7 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
 
   // The head is the tail's key as well; the caller's cipher must not build a frame itself
   // (as with the stream's working memory above).
-  ns::Data& head = headScratch();
+  ns::Data& head = headScratch(memory);
   kvxwire::putU32(head, random ? random() : secureWord());
   kvxwire::putU32(head, kvxCRC32(stream, streamLen));
   kvxwire::putU8(head, flag);
@@ -435,10 +459,9 @@ namespace {
 
 // The deciphered body of a compressed answer on its way into the inflater: per thread,
 // kept between frames (cleared, not freed) unless it grew beyond a megabyte.
-ns::Data& decodedScratch() {
-  thread_local ns::Data d;
-  if (d.capacity() > (1u << 20)) ns::Data().swap(d);
-  return d;
+ns::Data& decodedScratch(ThreadMemory& m) {
+  if (m.decoded.capacity() > (1u << 20)) ns::Data().swap(m.decoded);
+  return m.decoded;
 }
 
 // The head of a 2013 answer unit with its request number, no token and no body length,
@@ -504,7 +527,7 @@ kvxReadUnit kvxRead2013Unit(const uint8_t* unit, size_t n, uint64_t decodeType, 
     out.unit.assign(unit, unit + headLen);
     if (!kvxdecodeddataAppend(r.ptr(), r.remaining(), type, out.unit)) return fail("数据解密失败");
   } else {
-    ns::Data& z = decodedScratch();
+    ns::Data& z = decodedScratch(threadMemory());
     z.clear();
     if (!kvxdecodeddataAppend(r.ptr(), r.remaining(), type, z)) return fail("数据解密失败");
     out.unit.resize(headLen + L);
@@ -525,7 +548,8 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   }
   out.action = kvxwire::getU16(unit);
   size_t blockEnd = n < 34 ? n : 34;
-  ns::Data& block = headScratch();
+  ThreadMemory& memory = threadMemory();
+  ns::Data& block = headScratch(memory);
   block.assign(unit + 2, unit + blockEnd);
   std::optional<ns::Data> head = decrypt(block);
   if (!head || head->size() < 9) {
@@ -535,7 +559,7 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   uint32_t crc = kvxwire::getU32(head->data() + 4);
   uint8_t flag = (*head)[8];
   // An uncompressed stream is the answer unit itself; a compressed one is inflated into it.
-  ns::Data& stream = flag == 1 ? decodedScratch() : out.unit;
+  ns::Data& stream = flag == 1 ? decodedScratch(memory) : out.unit;
   stream.clear();
   const size_t tail = n > 34 ? n - 34 : 0;
   const size_t inHead = head->size() - 9;
@@ -543,18 +567,25 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   stream.resize(inHead + tail);
   std::memcpy(stream.data(), head->data() + 9, inHead);
   if (tail) rc4Variant(unit + 34, stream.data() + inHead, tail, head->data(), head->size());
+  // Every return gives out itself (built where the caller receives it, never copied).
   auto drop = [&](const char* why) {
     out.unit.clear();
     out.reason = why;
-    return out;
   };
   if (kvxCRC32(stream.data(), stream.size()) != crc) {
     ns::logIf(kvxLogBitTrace, "crc校验失败");
-    return drop("CRC-32 mismatch");
+    drop("CRC-32 mismatch");
+    return out;
   }
-  if (stream.empty()) return drop("empty stream");
+  if (stream.empty()) {
+    drop("empty stream");
+    return out;
+  }
   if (flag == 1) {
-    if (stream.size() < 4) return drop("compressed stream without its length");
+    if (stream.size() < 4) {
+      drop("compressed stream without its length");
+      return out;
+    }
     uint32_t L = kvxwire::getU32(stream.data());
     if (L > limits.maxUncompressedLength) {
       out.status = kvxUnitStatus::Close;
@@ -566,7 +597,8 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
     if (!kvxZlibUncompress(stream.data() + 4, static_cast<int64_t>(stream.size() - 4), out.unit.data(), L)) {
       // The request number is inside the lost stream: the request ends by its time-out.
       ns::logIf(kvxLogBitError, "数据解压失败");
-      return drop("inflation failed");
+      drop("inflation failed");
+      return out;
     }
   }
   char digits[8];
