@@ -129,14 +129,15 @@ struct Field {
 };
 
 // The calling thread's working memory for frames, kept between them: found once per frame
-// (each thread-local object of a shared library is a call to find).
+// (each thread-local object of a shared library is a call to find, and inlined the compiler
+// would find it again rather than keep its address).
 struct ThreadMemory {
   std::vector<Field> fields;  // views of a request's fields
   ns::Data kept[2];           // streams on their way through zlib (Scratch)
   ns::Data head;              // the 2016 head block's input
   ns::Data decoded;           // a deciphered body on its way into the inflater
 };
-ThreadMemory& threadMemory() {
+__attribute__((noinline)) ThreadMemory& threadMemory() {
   thread_local ThreadMemory m;
   return m;
 }
