@@ -128,18 +128,24 @@ struct Field {
   std::string_view value;
 };
 
-// The calling thread's working memory for frames, kept between them: found once per frame
-// (each thread-local object of a shared library is a call to find, and inlined the compiler
-// would find it again rather than keep its address).
+// The calling thread's working memory for frames, kept between them and found once per frame:
+// a thread-local object of a shared library is a call to find (two for one that is destroyed
+// with the thread, its guard and itself), and inlined the compiler would find it again after
+// each call out rather than keep its address.
 struct ThreadMemory {
   std::vector<Field> fields;  // views of a request's fields
   ns::Data kept[2];           // streams on their way through zlib (Scratch)
   ns::Data head;              // the 2016 head block's input
   ns::Data decoded;           // a deciphered body on its way into the inflater
 };
+__attribute__((noinline)) ThreadMemory* makeThreadMemory() {
+  thread_local ThreadMemory m;  // destroyed when the thread ends
+  return &m;
+}
 __attribute__((noinline)) ThreadMemory& threadMemory() {
-  thread_local ThreadMemory m;
-  return m;
+  thread_local ThreadMemory* m = nullptr;  // nothing to destroy: no guard
+  if (__builtin_expect(m == nullptr, 0)) m = makeThreadMemory();
+  return *m;
 }
 
 // The list of field views, emptied for each frame: the views are used up before the builder
