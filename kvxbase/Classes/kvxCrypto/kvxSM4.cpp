@@ -110,7 +110,10 @@ void cbcInPlace(const uint8_t* key, int mode, ns::Data& data) {
 
 std::optional<ns::Data> sessionEncrypt(const uint8_t* key, int keyLen, const ns::Data& data) {
   if (!key || keyLen != 32) return std::nullopt;
-  ns::Data out = data;
+  // Room for the padding from the start: the copy is not made twice.
+  ns::Data out;
+  out.reserve(data.size() + 16 - data.size() % 16);
+  out.assign(data.begin(), data.end());
   kvxPad16(out);
   cbcInPlace(key, 1, out);
   return out;

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <forward_list>
 #include <vector>
@@ -18,8 +19,11 @@
 
 namespace {
 
+// Read for every frame: two words read without a lock (a reader racing a change may see one
+// limit old and the other new, each a limit that was set).
 std::mutex g_limitsMutex;
-kvxFrameLimits g_limits;
+std::atomic<uint64_t> g_maxFrameLength{kvxFrameLimits{}.maxFrameLength};
+std::atomic<uint64_t> g_maxUncompressedLength{kvxFrameLimits{}.maxUncompressedLength};
 
 // Keys that never become field records of a 2013 frame.
 constexpr std::string_view kSkip2013[] = {"ReqNo",           "Action",        "IntactToServer", "kvxIphoneReSend",
@@ -97,14 +101,22 @@ Common readCommon(const ns::Dictionary& dict, std::string_view defaults) {
       }
     }
   }
-  auto text = [&](size_t i) { return textOf(exact[i] ? exact[i] : folded[i]); };
+  // Each value as textOf gives it: a text value viewed where it is, others made into text.
+  std::string made[4];
+  auto text = [&](size_t i) -> std::string_view {
+    const ns::Value* v = exact[i] ? exact[i] : folded[i];
+    if (!v || v->isNull()) return {};
+    if (const std::string* s = v->ifText()) return *s;
+    return made[i] = v->stringValue();
+  };
   Common c;
-  std::string resend = text(0);
+  std::string_view resend = text(0);
   c.resend = !resend.empty() && ns::textIntValue(resend) > 0;
-  std::string action = text(1);
-  if (action.empty()) action = ns::componentsSeparatedByString(defaults, "|").front();
+  std::string_view action = text(1);
+  std::string fromDefaults;
+  if (action.empty()) action = fromDefaults = ns::componentsSeparatedByString(defaults, "|").front();
   c.action = static_cast<uint16_t>(static_cast<uint32_t>(ns::textIntValue(action)));
-  std::string timeout = text(2);
+  std::string_view timeout = text(2);
   if (!timeout.empty()) c.timeout = ns::textDoubleValue(timeout);
   c.showProcess = ns::textIntValue(text(3)) == 1;
   return c;
@@ -116,13 +128,32 @@ struct Field {
   std::string_view value;
 };
 
-// The calling thread's list of field views, emptied for each frame: the views are used up
-// before the builder calls out (cipher, random word), so one list serves every frame.
-std::vector<Field>& fieldScratch() {
-  thread_local std::vector<Field> fields;
-  if (fields.capacity() > 256) std::vector<Field>().swap(fields);
-  fields.clear();
-  return fields;
+// The calling thread's working memory for frames, kept between them and found once per frame:
+// a thread-local object of a shared library is a call to find (two for one that is destroyed
+// with the thread, its guard and itself), and inlined the compiler would find it again after
+// each call out rather than keep its address.
+struct ThreadMemory {
+  std::vector<Field> fields;  // views of a request's fields
+  ns::Data kept[2];           // streams on their way through zlib (Scratch)
+  ns::Data head;              // the 2016 head block's input
+  ns::Data decoded;           // a deciphered body on its way into the inflater
+};
+__attribute__((noinline)) ThreadMemory* makeThreadMemory() {
+  thread_local ThreadMemory m;  // destroyed when the thread ends
+  return &m;
+}
+__attribute__((noinline)) ThreadMemory& threadMemory() {
+  thread_local ThreadMemory* m = nullptr;  // nothing to destroy: no guard
+  if (__builtin_expect(m == nullptr, 0)) m = makeThreadMemory();
+  return *m;
+}
+
+// The list of field views, emptied for each frame: the views are used up before the builder
+// calls out (cipher, random word), so one list serves every frame.
+std::vector<Field>& fieldScratch(ThreadMemory& m) {
+  if (m.fields.capacity() > 256) std::vector<Field>().swap(m.fields);
+  m.fields.clear();
+  return m.fields;
 }
 
 // Appends the fields of a request in the dictionary's order, without the skipped keys, with
@@ -199,14 +230,12 @@ void appendFields(ns::Data& d, const std::vector<Field>& fields, size_t keyWidth
 // frames up to kKeep bytes (grown, never zeroed again), beyond that made for the one frame.
 class Scratch {
  public:
-  Scratch(int which, size_t n) {
+  Scratch(ns::Data& k, size_t n) {
     if (n > kKeep) {
       own_.resize(n);
       p_ = own_.data();
       return;
     }
-    thread_local ns::Data kept[2];
-    ns::Data& k = kept[which];
     if (k.size() < n) k.resize(std::max(n, size_t{4096}));
     p_ = k.data();
   }
@@ -234,11 +263,26 @@ void putField2013(ns::Data& d, std::string_view key, const ns::Data& value) {
   kvxwire::putBytes(d, value.data(), value.size());
 }
 
+// One 2016 record appended, the data grown once.
 void putField2016(ns::Data& d, std::string_view key, const uint8_t* value, size_t n) {
-  kvxwire::putU8(d, static_cast<uint8_t>(key.size()));
-  kvxwire::putBytes(d, key.data(), key.size());
-  kvxwire::putU32(d, static_cast<uint32_t>(n));
-  kvxwire::putBytes(d, value, n);
+  const size_t at = d.size();
+  d.resize(at + 1 + key.size() + 4 + n);
+  uint8_t* p = d.data() + at;
+  *p++ = static_cast<uint8_t>(key.size());
+  std::memcpy(p, key.data(), key.size());
+  p += key.size();
+  for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(n >> (8 * i));
+  if (n) std::memcpy(p, value, n);
+}
+
+// The RC4 variant from in to out (the same or apart): the 2016 tail is enciphered on its way
+// into the frame and deciphered on its way into the stream, without a copy first.
+void rc4Variant(const uint8_t* in, uint8_t* out, size_t n, const uint8_t* key, size_t k);
+
+// The head block's input, kept between frames (the cipher takes a whole ns::Data).
+ns::Data& headScratch(ThreadMemory& m) {
+  m.head.clear();
+  return m.head;
 }
 
 uint32_t secureWord() {
@@ -249,12 +293,15 @@ uint32_t secureWord() {
 }  // namespace
 
 kvxFrameLimits kvxCurrentFrameLimits() {
-  std::lock_guard<std::mutex> lock(g_limitsMutex);
-  return g_limits;
+  kvxFrameLimits l;
+  l.maxFrameLength = g_maxFrameLength.load(std::memory_order_acquire);
+  l.maxUncompressedLength = g_maxUncompressedLength.load(std::memory_order_acquire);
+  return l;
 }
 void kvxSetFrameLimits(const kvxFrameLimits& limits) {
   std::lock_guard<std::mutex> lock(g_limitsMutex);
-  g_limits = limits;
+  g_maxFrameLength.store(limits.maxFrameLength, std::memory_order_release);
+  g_maxUncompressedLength.store(limits.maxUncompressedLength, std::memory_order_release);
 }
 void kvxResetFrameLimits() { kvxSetFrameLimits(kvxFrameLimits{}); }
 
@@ -280,7 +327,8 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
   }
 
   std::forward_list<std::string> spare;
-  std::vector<Field>& fields = fieldScratch();
+  ThreadMemory& memory = threadMemory();
+  std::vector<Field>& fields = fieldScratch(memory);
   collectFields(dict, defaults, kSkip2013, spare, false, fields);
   const size_t bodyLen = fieldsLength(fields, 2);
   out.fieldBytes = bodyLen;
@@ -322,9 +370,9 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
     std::optional<Scratch> plain;
     size_t zn = 0;
     if (bodyLen >= kvxCompressThreshold) {
-      plain.emplace(0, bodyLen);
+      plain.emplace(memory.kept[0], bodyLen);
       writeFields(plain->data(), fields, 2);
-      Scratch z(1, bodyLen);
+      Scratch z(memory.kept[1], bodyLen);
       zn = compressInto(plain->data(), bodyLen, z.data());
       if (zn) {
         f.reserve(headLen + prefix + zn + 3);
@@ -360,7 +408,8 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   out.showProcess = c.showProcess;
 
   std::forward_list<std::string> spare;
-  std::vector<Field>& fields = fieldScratch();
+  ThreadMemory& memory = threadMemory();
+  std::vector<Field>& fields = fieldScratch(memory);
   fields.reserve(dict.size() + 1);
   if (!token.empty())
     fields.push_back(Field{"IntactToServer", {reinterpret_cast<const char*>(token.data()), token.size()}});
@@ -370,9 +419,9 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
 
   // The stream (the field bytes, or their length and the compressed bytes) is made in the
   // thread's working memory: its CRC and first bytes go into the head before the tail is sent.
-  Scratch plain(0, fieldsLen);
+  Scratch plain(memory.kept[0], fieldsLen);
   writeFields(plain.data(), fields, 1);
-  Scratch packed(1, fieldsLen + 4);
+  Scratch packed(memory.kept[1], fieldsLen + 4);
   const uint8_t* stream = plain.data();
   size_t streamLen = fieldsLen;
   uint8_t flag = 0;
@@ -384,8 +433,9 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
     out.compressed = true;
   }
 
-  ns::Data head;
-  head.reserve(31);
+  // The head is the tail's key as well; the caller's cipher must not build a frame itself
+  // (as with the stream's working memory above).
+  ns::Data& head = headScratch(memory);
   kvxwire::putU32(head, random ? random() : secureWord());
   kvxwire::putU32(head, kvxCRC32(stream, streamLen));
   kvxwire::putU8(head, flag);
@@ -399,17 +449,15 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   }
 
   ns::Data& f = out.frame;
-  f.reserve(8 + block->size() + (streamLen > 22 ? streamLen - 22 : 0));
-  kvxwire::putBytes(f, kvxMagic2016.data(), 2);
-  kvxwire::putU32(f, 0);
-  kvxwire::putU16(f, c.action);
-  kvxwire::putBytes(f, block->data(), block->size());
-  if (streamLen > 22) {
-    size_t at = f.size();
-    kvxwire::putBytes(f, stream + 22, streamLen - 22);
-    kvxEncodeRC4InPlace(f.data() + at, streamLen - 22, head.data(), head.size());
-  }
+  const size_t tail = streamLen > 22 ? streamLen - 22 : 0;
+  f.resize(8 + block->size() + tail);
+  uint8_t* p = f.data();
+  std::memcpy(p, kvxMagic2016.data(), 2);
   kvxwire::setU32(f, 2, static_cast<uint32_t>(f.size() - 6));
+  p[6] = static_cast<uint8_t>(c.action);
+  p[7] = static_cast<uint8_t>(c.action >> 8);
+  std::memcpy(p + 8, block->data(), block->size());
+  if (tail) rc4Variant(stream + 22, p + 8 + block->size(), tail, head.data(), head.size());
   out.ok = true;
   return out;
 }
@@ -418,10 +466,9 @@ namespace {
 
 // The deciphered body of a compressed answer on its way into the inflater: per thread,
 // kept between frames (cleared, not freed) unless it grew beyond a megabyte.
-ns::Data& decodedScratch() {
-  thread_local ns::Data d;
-  if (d.capacity() > (1u << 20)) ns::Data().swap(d);
-  return d;
+ns::Data& decodedScratch(ThreadMemory& m) {
+  if (m.decoded.capacity() > (1u << 20)) ns::Data().swap(m.decoded);
+  return m.decoded;
 }
 
 // The head of a 2013 answer unit with its request number, no token and no body length,
@@ -487,7 +534,7 @@ kvxReadUnit kvxRead2013Unit(const uint8_t* unit, size_t n, uint64_t decodeType, 
     out.unit.assign(unit, unit + headLen);
     if (!kvxdecodeddataAppend(r.ptr(), r.remaining(), type, out.unit)) return fail("数据解密失败");
   } else {
-    ns::Data& z = decodedScratch();
+    ns::Data& z = decodedScratch(threadMemory());
     z.clear();
     if (!kvxdecodeddataAppend(r.ptr(), r.remaining(), type, z)) return fail("数据解密失败");
     out.unit.resize(headLen + L);
@@ -508,7 +555,10 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   }
   out.action = kvxwire::getU16(unit);
   size_t blockEnd = n < 34 ? n : 34;
-  std::optional<ns::Data> head = decrypt(ns::Data(unit + 2, unit + blockEnd));
+  ThreadMemory& memory = threadMemory();
+  ns::Data& block = headScratch(memory);
+  block.assign(unit + 2, unit + blockEnd);
+  std::optional<ns::Data> head = decrypt(block);
   if (!head || head->size() < 9) {
     out.reason = "head block does not decrypt";
     return out;
@@ -516,29 +566,33 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   uint32_t crc = kvxwire::getU32(head->data() + 4);
   uint8_t flag = (*head)[8];
   // An uncompressed stream is the answer unit itself; a compressed one is inflated into it.
-  ns::Data& stream = flag == 1 ? decodedScratch() : out.unit;
+  ns::Data& stream = flag == 1 ? decodedScratch(memory) : out.unit;
   stream.clear();
   const size_t tail = n > 34 ? n - 34 : 0;
   const size_t inHead = head->size() - 9;
   stream.reserve(inHead + tail + 16);
   stream.resize(inHead + tail);
   std::memcpy(stream.data(), head->data() + 9, inHead);
-  if (tail) {
-    std::memcpy(stream.data() + inHead, unit + 34, tail);
-    kvxEncodeRC4InPlace(stream.data() + inHead, tail, head->data(), head->size());
-  }
+  if (tail) rc4Variant(unit + 34, stream.data() + inHead, tail, head->data(), head->size());
+  // Every return gives out itself (built where the caller receives it, never copied).
   auto drop = [&](const char* why) {
     out.unit.clear();
     out.reason = why;
-    return out;
   };
   if (kvxCRC32(stream.data(), stream.size()) != crc) {
     ns::logIf(kvxLogBitTrace, "crc校验失败");
-    return drop("CRC-32 mismatch");
+    drop("CRC-32 mismatch");
+    return out;
   }
-  if (stream.empty()) return drop("empty stream");
+  if (stream.empty()) {
+    drop("empty stream");
+    return out;
+  }
   if (flag == 1) {
-    if (stream.size() < 4) return drop("compressed stream without its length");
+    if (stream.size() < 4) {
+      drop("compressed stream without its length");
+      return out;
+    }
     uint32_t L = kvxwire::getU32(stream.data());
     if (L > limits.maxUncompressedLength) {
       out.status = kvxUnitStatus::Close;
@@ -550,36 +604,62 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
     if (!kvxZlibUncompress(stream.data() + 4, static_cast<int64_t>(stream.size() - 4), out.unit.data(), L)) {
       // The request number is inside the lost stream: the request ends by its time-out.
       ns::logIf(kvxLogBitError, "数据解压失败");
-      return drop("inflation failed");
+      drop("inflation failed");
+      return out;
     }
   }
-  std::string digits = std::to_string(out.action);
-  putField2016(out.unit, "Action", reinterpret_cast<const uint8_t*>(digits.data()), digits.size());
+  char digits[8];
+  const size_t nd = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, out.action).ptr - digits);
+  putField2016(out.unit, "Action", reinterpret_cast<const uint8_t*>(digits), nd);
   out.status = kvxUnitStatus::Answer;
   return out;
 }
 
-void kvxEncodeRC4InPlace(uint8_t* data, size_t n, const uint8_t* key, size_t k) {
-  if (k == 0 || n == 0) return;
-  // The table holds 1..256; all indexes stay in 0..255 by masking (values are never negative).
-  int S[256];
-  for (int i = 0; i < 256; ++i) S[i] = i + 1;
-  int j = 0;
-  size_t ki = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = (j + S[i] + key[ki]) & 255;
-    if (++ki == k) ki = 0;
-    std::swap(S[i], S[j]);
+namespace {
+
+void rc4Variant(const uint8_t* in, uint8_t* out, size_t n, const uint8_t* key, size_t k) {
+  if (k == 0 || n == 0) {
+    if (n && in != out) std::memmove(out, in, n);
+    return;
   }
-  int i = 0;
+  // The table holds 1..256; all indexes stay in 0..255 by masking (values are never negative).
+  // Each step reads the entry the next step starts from before storing its own swap, and keeps
+  // the swapped value when the swap wrote that entry: the chain through j waits on one load
+  // less a step (about a fifth of the time, keyed and streamed alike).
+  uint32_t S[257];
+  for (uint32_t i = 0; i < 256; ++i) S[i] = i + 1;
+  S[256] = 0;  // read (and not used) after the last step of the key
+  uint32_t j = 0;
+  size_t ki = 0;
+  uint32_t a = S[0];
+  for (uint32_t i = 0; i < 256; ++i) {
+    j = (j + a + key[ki]) & 255;
+    if (++ki == k) ki = 0;
+    const uint32_t b = S[j];
+    const uint32_t next = S[i + 1];
+    S[i] = b;
+    S[j] = a;
+    if (__builtin_expect(j != i + 1, 1)) a = next;
+  }
+  uint32_t i = 1;
   j = 0;
+  a = S[1];
   for (size_t m = 0; m < n; ++m) {
-    i = (i + 1) & 255;
-    j = (j + S[i]) & 255;
-    std::swap(S[i], S[j]);
-    data[m] ^= static_cast<uint8_t>(S[(S[i] + S[j]) & 255] & 0xFF);
+    j = (j + a) & 255;
+    const uint32_t b = S[j];
+    const uint32_t i1 = (i + 1) & 255;
+    const uint32_t next = S[i1];
+    S[i] = b;
+    S[j] = a;
+    out[m] = in[m] ^ static_cast<uint8_t>(S[(a + b) & 255]);
+    if (__builtin_expect(j != i1, 1)) a = next;
+    i = i1;
   }
 }
+
+}  // namespace
+
+void kvxEncodeRC4InPlace(uint8_t* data, size_t n, const uint8_t* key, size_t k) { rc4Variant(data, data, n, key, k); }
 
 ns::Data kvxEncodeRC4(const ns::Data& data, const ns::Data& key) {
   ns::Data out = data;

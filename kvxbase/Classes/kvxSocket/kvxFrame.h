@@ -5,7 +5,7 @@
 // on its connection; nothing here touches a socket.
 //
 // Pure functions and values owned by the caller: any thread (a data socket works on its own
-// queue). The frame limits and the token table are guarded by their own locks.
+// queue). The frame limits are atomic words (set under a lock); the token table has its lock.
 //
 //   kvxFrameCutter cutter;  // one per connection
 //   auto r = cutter.receive(chunk, n, kvxMagic2013, [&](const uint8_t* f, size_t len) {

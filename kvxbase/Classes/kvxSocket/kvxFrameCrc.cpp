@@ -4,7 +4,6 @@
 // reduction), and zlib does the short streams.
 #include <zlib.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,20 +15,6 @@
 #endif
 
 namespace {
-
-#ifdef KVX_FRAME_CRC_FOLD
-// The byte-wise table for the few bytes after the folded part (cheaper than a call into
-// zlib for them).
-constexpr auto kCrcTable = [] {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}();
-#endif
 
 uint32_t crcByZlib(uint32_t crc, const uint8_t* p, size_t n) {
   while (n) {
@@ -57,7 +42,16 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i crcFold(__m128i x, __m12
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-// The CRC register (not inverted) over n bytes, n a multiple of 16 and at least 64.
+// Byte selectors for the last partial block: 16 bytes from offset r move a register's bytes
+// up by 16 - r (the top r bytes out), from offset 16 + r down by r with the top r selectors
+// set (zeroed by a shuffle, taken from the other operand by a blend).
+alignas(16) constexpr uint8_t kShift[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+// The CRC register (not inverted) over n bytes, n at least 64.
 __attribute__((target("pclmul,sse4.1"))) uint32_t crcByFolding(uint32_t crc, const uint8_t* p, size_t n) {
   auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
   __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
@@ -76,6 +70,15 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t crcByFolding(uint32_t crc, con
   x1 = crcFold(x1, k128, x3);
   x1 = crcFold(x1, k128, x4);
   for (; n >= 16; p += 16, n -= 16) x1 = crcFold(x1, k128, load(p));
+  if (n) {
+    // The last n bytes after the register's 16: its first n bytes fold onto the other 16 - n
+    // followed by the tail (the 16 bytes that end the stream, already read ones blended out).
+    // A byte loop here costs about as much as all the folding of a 200-byte stream.
+    const __m128i down = load(kShift + 16 + n);
+    const __m128i first = _mm_shuffle_epi8(x1, load(kShift + n));
+    const __m128i rest = _mm_blendv_epi8(_mm_shuffle_epi8(x1, down), load(p + n - 16), down);
+    x1 = crcFold(first, k128, rest);
+  }
 
   // 128 bits to 64, then to 32 by Barrett reduction.
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
@@ -100,12 +103,7 @@ bool crcCanFold() {
 uint32_t kvxCRC32(const uint8_t* p, size_t n) {
   uint32_t crc = 0;
 #ifdef KVX_FRAME_CRC_FOLD
-  if (n >= 64 && crcCanFold()) {
-    const size_t folded = n & ~size_t{15};
-    crc = crcByFolding(~crc, p, folded);
-    for (p += folded, n -= folded; n; --n, ++p) crc = kCrcTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-  }
+  if (n >= 64 && crcCanFold()) return ~crcByFolding(~crc, p, n);
 #endif
   return crcByZlib(crc, p, n);
 }

@@ -217,6 +217,71 @@ TEST(kvxFrame2016, HeadBlockAndTailSizes) {
   }
 }
 
+// The RC4 variant as its definition writes it: the table of 1..256 keyed by the whole key,
+// then one swap and one output byte per data byte, every index taken modulo 256.
+ns::Data textbookRC4(const ns::Data& data, const ns::Data& key) {
+  ns::Data out = data;
+  if (key.empty()) return out;
+  int S[256];
+  for (int i = 0; i < 256; ++i) S[i] = i + 1;
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + S[i] + key[size_t(i) % key.size()]) % 256;
+    std::swap(S[i], S[j]);
+  }
+  for (size_t m = 0, i = 0, j = 0; m < out.size(); ++m) {
+    i = (i + 1) % 256;
+    j = (j + size_t(S[i])) % 256;
+    std::swap(S[i], S[j]);
+    out[m] ^= uint8_t(S[(S[i] + S[j]) % 256] % 256);
+  }
+  return out;
+}
+
+ns::Data randomBytes(size_t n, uint32_t seed) {
+  ns::Data d(n);
+  for (auto& b : d) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  return d;
+}
+
+// Frames with a tail, byte for byte as the layout makes them: the head (random word, CRC of
+// the stream, flag, the stream's first 22 bytes) under SM4, the rest of the stream under the
+// RC4 variant keyed by the head. Bodies of noise do not compress at any length.
+TEST(kvxFrame2016, FramesWithATailByHand) {
+  ns::Data key = sessionKey();
+  for (size_t n : {size_t{1}, size_t{13}, size_t{200}, size_t{513}, size_t{4000}, size_t{70000}}) {
+    ns::Data body = randomBytes(n, uint32_t(n));
+    ns::Dictionary d{{"Action", "300"}, {"Reqno", "1=1=0=0=0=1.000"}, {"body", ns::Value(body)}};
+    const uint32_t word = 0x9E3779B9u * uint32_t(n);
+    kvxBuiltFrame f = kvxBuild2016Frame(d, "", {}, encryptWith(key), [&] { return word; });
+    ASSERT_TRUE(f.ok) << n;
+    ASSERT_FALSE(f.compressed) << n;
+
+    ns::Data stream{5, 'R', 'e', 'q', 'n', 'o', 15, 0, 0, 0};
+    for (char c : std::string("1=1=0=0=0=1.000")) stream.push_back(uint8_t(c));
+    for (uint8_t b : ns::Data{4, 'b', 'o', 'd', 'y'}) stream.push_back(b);
+    kvxwire::putU32(stream, uint32_t(n));
+    stream.insert(stream.end(), body.begin(), body.end());
+    ns::Data head;
+    kvxwire::putU32(head, word);
+    kvxwire::putU32(head, uint32_t(crc32(0, stream.data(), uInt(stream.size()))));
+    head.push_back(0);
+    head.insert(head.end(), stream.begin(), stream.begin() + 22);
+    ns::Data want{0xE0, 0x07, 0, 0, 0, 0, 0x2C, 0x01};
+    ns::Data block = *kvxEncodeSM4(head, 0, key);
+    want.insert(want.end(), block.begin(), block.end());
+    ns::Data tail = textbookRC4(ns::Data(stream.begin() + 22, stream.end()), head);
+    want.insert(want.end(), tail.begin(), tail.end());
+    kvxwire::setU32(want, 2, uint32_t(want.size() - 6));
+    ASSERT_EQ(f.frame, want) << n;
+
+    kvxReadUnit r = kvxRead2016Unit(f.frame.data() + 6, f.frame.size() - 6, decryptWith(key));
+    ASSERT_EQ(r.status, kvxUnitStatus::Answer) << n;
+    ns::Data unit = stream;
+    for (uint8_t b : ns::Data{6, 'A', 'c', 't', 'i', 'o', 'n', 3, 0, 0, 0, '3', '0', '0'}) unit.push_back(b);
+    EXPECT_EQ(r.unit, unit) << n;
+  }
+}
+
 TEST(kvxFrame2016, TokenFieldHandshakeKeyAndCompression) {
   ns::Data key = sessionKey();
   std::vector<int> keyTypes;
@@ -339,6 +404,25 @@ TEST(kvxFrame, RC4VariantIsItsOwnInverse) {
   ns::Data viaText(data.size());
   ASSERT_TRUE(kvxRC4Crypt("abc", data.data(), viaText.data(), data.size()));
   EXPECT_EQ(kvxEncodeRC4(data, bytes("abc")), viaText);
+}
+
+// The variant against its definition: keys of one byte to beyond the table, with bytes above
+// 127, and data lengths around the table's size, in place and through kvxEncodeRC4.
+TEST(kvxFrame, RC4VariantMatchesItsDefinition) {
+  for (size_t k : {size_t{1}, size_t{2}, size_t{3}, size_t{16}, size_t{31}, size_t{255}, size_t{256}, size_t{257},
+                   size_t{300}}) {
+    ns::Data key = randomBytes(k, uint32_t(7 * k + 1));
+    for (size_t n : {size_t{1}, size_t{2}, size_t{255}, size_t{256}, size_t{257}, size_t{511}, size_t{4097}}) {
+      ns::Data data = randomBytes(n, uint32_t(n * 31 + k));
+      ns::Data want = textbookRC4(data, key);
+      ns::Data got = data;
+      kvxEncodeRC4InPlace(got.data(), got.size(), key.data(), key.size());
+      ASSERT_EQ(got, want) << "key " << k << ", data " << n;
+      ASSERT_EQ(kvxEncodeRC4(data, key), want) << "key " << k << ", data " << n;
+    }
+  }
+  ns::Data data = randomBytes(40, 3);
+  EXPECT_EQ(kvxEncodeRC4(data, {}), data);
 }
 
 // --- stream cutter ---
