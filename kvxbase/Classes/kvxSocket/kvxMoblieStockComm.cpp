@@ -474,9 +474,12 @@ uint64_t kvxMoblieStockComm::onSendDataAction(const std::string& action, ns::Dic
   }
   auto s = dataSocket();
   const int64_t connection = s ? s->lossCount() : -1;  // read before the write
+  // Kept before the write: a request sent off the main thread can be answered (and its
+  // record looked for) before the write returns, and its time-out counts from the send.
+  const bool sentUnrecorded = ns::textIntValue(action) == 46;
+  if (!sentUnrecorded) addSendObject(dict, connection);
   uint64_t r = s ? s->onSendData(ns::Value(), "", dict) : 0;
-  if (r > 0 && ns::textIntValue(action) == 46) return r;
-  addSendObject(dict, connection);
+  if (sentUnrecorded && r == 0) addSendObject(dict, connection);
   return r;
 }
 
