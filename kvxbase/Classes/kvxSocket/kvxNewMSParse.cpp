@@ -34,6 +34,9 @@ std::string upper(std::string_view name) {
   return out;
 }
 
+// Room for the fields of a usual answer at once, not one allocation per doubling.
+constexpr size_t kFieldRoom = 8;
+
 std::string bytesText(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 
 // Characters of code 1 to 9 are the servers' in-cell separators.
@@ -50,6 +53,7 @@ std::string withoutControl1to9(std::string_view s) {
 void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
   _dictvalue.clear();
   if (!unit || n <= 5) return;
+  _dictvalue.reserve(kFieldRoom);
   kvxwire::Reader r(unit, n);
   uint16_t action = r.u16();
   _dictvalue.set("ACTION", kvxwire::textData(std::to_string(action)));
@@ -84,6 +88,7 @@ void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
 void kvxNewMSParse::setActionAns2016(const uint8_t* unit, size_t n) {
   _dictvalue.clear();
   if (!unit || n == 0) return;
+  _dictvalue.reserve(kFieldRoom);
   kvxwire::Reader r(unit, n);
   while (r.remaining() > 0) {
     size_t K = r.peekU8();
