@@ -108,8 +108,8 @@ void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
     size_t V = r.u32();
     if (!r.has(V)) break;
     if (!key.empty() && ns::isValidUtf8(key)) {
-      std::string up = upper(key);
-      if (up != "ACTION" && up != "REQNO") _dictvalue.set(up, ns::Data(r.ptr(), r.ptr() + V));
+      const UpperName up(key);
+      if (up.view() != "ACTION" && up.view() != "REQNO") _dictvalue.set(up.view(), ns::Data(r.ptr(), r.ptr() + V));
     }
     r.skip(V);
   }
@@ -129,7 +129,7 @@ void kvxNewMSParse::setActionAns2016(const uint8_t* unit, size_t n) {
     r.skip(K);
     size_t V = r.u32();
     if (!r.has(V)) break;
-    if (!key.empty() && ns::isValidUtf8(key)) _dictvalue.set(upper(key), ns::Data(r.ptr(), r.ptr() + V));
+    if (!key.empty() && ns::isValidUtf8(key)) _dictvalue.set(UpperName(key).view(), ns::Data(r.ptr(), r.ptr() + V));
     r.skip(V);
   }
   expandHsString();
@@ -150,9 +150,9 @@ void kvxNewMSParse::expandHsString() {
     size_t eq = start;
     while (eq < end && bytes[eq] != '=') ++eq;
     if (eq == end || eq == start) continue;
-    std::string name = bytesText(bytes.data() + start, eq - start);
+    const std::string_view name = bytesView(bytes.data() + start, eq - start);
     if (!ns::isValidUtf8(name)) continue;
-    _dictvalue.set(upper(name), ns::Data(bytes.begin() + long(eq + 1), bytes.begin() + long(end)));
+    _dictvalue.set(UpperName(name).view(), ns::Data(bytes.begin() + long(eq + 1), bytes.begin() + long(end)));
   }
 }
 
