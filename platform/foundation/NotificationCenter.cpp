@@ -73,19 +73,20 @@ void NotificationCenter::removeObserver(const void* owner, std::string_view name
   });
 }
 
-void NotificationCenter::postNotificationName(std::string_view name, const Value& object,
-                                              const Dictionary& userInfo) {
-  postNotification(Notification{std::string(name), object, userInfo});
+namespace {
+
+// The observers of that name and object, as they are now.
+template <class Entries>
+Entries observersOf(const Entries& entries, std::string_view name, const Value& object) {
+  Entries targets;
+  for (const auto& e : entries)
+    if ((e->name.empty() || e->name == name) && (e->object.isNull() || e->object == object)) targets.push_back(e);
+  return targets;
 }
 
-void NotificationCenter::postNotification(const Notification& n) {
-  std::vector<std::shared_ptr<Entry>> targets;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& e : entries_)
-      if ((e->name.empty() || e->name == n.name) && (e->object.isNull() || e->object == n.object))
-        targets.push_back(e);
-  }
+// Calls or queues each observer's callback (an observer removed meanwhile is skipped).
+template <class Entries>
+void deliver(const Entries& targets, const Notification& n) {
   std::shared_ptr<const Notification> queued;
   for (const auto& e : targets) {
     if (e->removed) continue;
@@ -98,6 +99,29 @@ void NotificationCenter::postNotification(const Notification& n) {
       if (!e->removed) e->callback(*queued);
     });
   }
+}
+
+}  // namespace
+
+void NotificationCenter::postNotificationName(std::string_view name, const Value& object,
+                                              const Dictionary& userInfo) {
+  std::vector<std::shared_ptr<Entry>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    targets = observersOf(entries_, name, object);
+  }
+  // Nobody to tell (many notices have no observer): the notice is not built at all.
+  if (targets.empty()) return;
+  deliver(targets, Notification{std::string(name), object, userInfo});
+}
+
+void NotificationCenter::postNotification(const Notification& n) {
+  std::vector<std::shared_ptr<Entry>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    targets = observersOf(entries_, n.name, n.object);
+  }
+  deliver(targets, n);
 }
 
 size_t NotificationCenter::observerCount() const {

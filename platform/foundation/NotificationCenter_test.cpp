@@ -36,6 +36,30 @@ TEST(NotificationCenter, NameAndObjectFilters) {
   EXPECT_EQ(info.get("UpDateURL").text(), "http://x");
 }
 
+// A post that no observer matches is dropped before the notice is built; one that an
+// observer matches, by name or by object alone, still carries its object and information.
+TEST(NotificationCenter, PostsThatOnlyAFilteredObserverMatches) {
+  auto& c = NotificationCenter::defaultCenter();
+  int owner = 0;
+  std::vector<std::string> seen;
+  c.postNotificationName("onlyObject", "1", ns::Dictionary{{"k", "before"}});
+  c.addObserver(
+      &owner, [&](const ns::Notification& n) { seen.push_back(n.object.text() + n.userInfo.get("k").text()); },
+      "onlyObject", "2");
+  struct Post {
+    const char* name;
+    const char* object;
+    const char* info;
+  };
+  for (const Post& p : {Post{"onlyObject", "1", "a"}, Post{"onlyObject", "2", "b"}, Post{"other", "2", "c"},
+                        Post{"onlyObject", "2", "d"}})
+    c.postNotificationName(p.name, p.object, ns::Dictionary{{"k", p.info}});
+  EXPECT_EQ(seen, (std::vector<std::string>{"2b", "2d"}));
+  c.removeObserver(&owner);
+  c.postNotificationName("onlyObject", "2", ns::Dictionary{{"k", "e"}});
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST(NotificationCenter, RemovalByTokenOwnerAndName) {
   auto& c = NotificationCenter::defaultCenter();
   int a = 0, b = 0;

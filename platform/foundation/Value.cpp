@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace ns {
 
@@ -81,7 +82,7 @@ const Value& Dictionary::get(std::string_view key) const {
 
 Value& Dictionary::operator[](std::string_view key) {
   if (Value* v = find(key)) return *v;
-  entries_.emplace_back(std::string(key), Value());
+  entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
   if (index_)
     index_->emplace(entries_.back().first, entries_.size() - 1);
   else if (entries_.size() > kIndexThreshold)
@@ -89,7 +90,18 @@ Value& Dictionary::operator[](std::string_view key) {
   return entries_.back().second;
 }
 
-void Dictionary::set(std::string_view key, Value v) { (*this)[key] = std::move(v); }
+void Dictionary::set(std::string_view key, Value v) {
+  if (Value* cur = find(key)) {
+    *cur = std::move(v);
+    return;
+  }
+  // A new key takes the value as it is built, without a null first and a move over it.
+  entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(v)));
+  if (index_)
+    index_->emplace(entries_.back().first, entries_.size() - 1);
+  else if (entries_.size() > kIndexThreshold)
+    reindex();
+}
 
 bool Dictionary::remove(std::string_view key) {
   size_t i = position(key);

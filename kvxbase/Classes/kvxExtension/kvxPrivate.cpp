@@ -1,14 +1,24 @@
 #include "kvxPrivate.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/Date.h"
 #include "foundation/Text.h"
 
 namespace {
 
 bool isAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
+  // Eight bytes at a time: a key look-up tests every key of the dictionary.
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    any |= w;
+  }
+  for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+  return (any & 0x8080808080808080ull) == 0;
 }
 
 // Keys are nearly always ASCII: compare those directly, the rest with full case folding.
@@ -89,9 +99,13 @@ std::string getkvxProperty(const ns::Dictionary& dict) {
 const ns::Value* kvxObjectForKey(const ns::Dictionary& dict, std::string_view key) {
   if (const ns::Value* v = dict.find(key)) return v;
   const ns::Value* hit = nullptr;
+  const bool keyAscii = isAscii(key);
   // Later keys win: the last case-insensitive match in key order.
-  for (const auto& [k, v] : dict)
+  for (const auto& [k, v] : dict) {
+    // Two ASCII keys of different lengths never match.
+    if (keyAscii && k.size() != key.size() && isAscii(k)) continue;
     if (keyEqualsIgnoreCase(k, key)) hit = &v;
+  }
   return hit;
 }
 

@@ -130,4 +130,34 @@ TEST(kvxObjectForKey, NonAsciiKeysFoldFully) {
   EXPECT_EQ(kvxObjectForKey(d, "STRASS"), nullptr);
 }
 
+// Keys whose bytes differ in length may still match once folded (KELVIN SIGN is k, LONG S
+// is s), and a non-ASCII byte anywhere in a key, also past its first eight, sends it to the
+// full folding; two ASCII keys of different lengths never match.
+TEST(kvxObjectForKey, FoldingByKeyLengthAndByteOfTheFirstNonAscii) {
+  struct Case {
+    std::string stored, asked;
+    bool found;
+  };
+  std::vector<Case> cases = {
+      {"\u212Avxtimeout", "kvxtimeout", true}, {"kvxtimeout", "\u212AVXTIMEOUT", true},
+      {"\u017Ftate", "STATE", true},           {"KVXTIMEOUT", "kvxtime", false},
+      {"kvxtime", "KVXTIMEOUT", false},         {"kvxIphoneReSend", "KVXIPHONERESEND", true},
+  };
+  const std::string base = "abcdefghijklmnopq";
+  for (size_t at = 0; at < base.size(); ++at) {
+    std::string lower = base, upper = base;
+    for (char& c : upper) c = static_cast<char>(c - 32);
+    lower.replace(at, 1, "\u00E4");
+    upper.replace(at, 1, "\u00C4");
+    cases.push_back({upper, lower, true});
+    cases.push_back({lower, upper, true});
+  }
+  for (const Case& c : cases) {
+    ns::Dictionary d{{"other", "0"}, {c.stored, "1"}, {"Action", "2"}};
+    const ns::Value* v = kvxObjectForKey(d, c.asked);
+    EXPECT_EQ(v != nullptr, c.found) << c.stored << " / " << c.asked;
+    if (v && c.found) EXPECT_EQ(v->text(), "1") << c.stored;
+  }
+}
+
 }  // namespace

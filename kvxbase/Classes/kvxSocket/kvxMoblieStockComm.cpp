@@ -86,6 +86,10 @@ SessionHooks& sessionHooks() {
 struct TableSettings {
   std::mutex mutex;
   std::optional<std::string> pageDownTimeOut, badgeClearActions;
+  // Derived from the two above, for each request and answer: the time-out in seconds, and
+  // the action list between bars ("|a|b||"), searched for "|action|".
+  std::optional<double> pageDownTimeOutSeconds;
+  std::optional<std::string> badgeClearActionsBarred;
 };
 TableSettings& tableSettings() {
   static TableSettings t;
@@ -101,6 +105,34 @@ std::string cachedTableString(std::optional<std::string> TableSettings::*slot, c
   std::string v = kvxTableString(table, key, def);
   std::lock_guard<std::mutex> lock(t.mutex);
   t.*slot = v;
+  return v;
+}
+
+double pageDownTimeOutSeconds() {
+  TableSettings& t = tableSettings();
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.pageDownTimeOutSeconds) return *t.pageDownTimeOutSeconds;
+  }
+  const double v = ns::textDoubleValue(
+      cachedTableString(&TableSettings::pageDownTimeOut, "kvxapphttp", "kvxserver_pagedown_timeout", "30"));
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.pageDownTimeOutSeconds = v;
+  return v;
+}
+
+std::string badgeClearActionsBarred() {
+  TableSettings& t = tableSettings();
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.badgeClearActionsBarred) return *t.badgeClearActionsBarred;
+  }
+  std::string v = "|" +
+                  cachedTableString(&TableSettings::badgeClearActions, "kvxappsys", "kvxapp_pushbadgeclearaction",
+                                    "41048|41046|") +
+                  "|";
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.badgeClearActionsBarred = v;
   return v;
 }
 
@@ -253,6 +285,8 @@ void kvxMoblieStockComm::resetForTests() {
     std::lock_guard<std::mutex> lock(tableSettings().mutex);
     tableSettings().pageDownTimeOut.reset();
     tableSettings().badgeClearActions.reset();
+    tableSettings().pageDownTimeOutSeconds.reset();
+    tableSettings().badgeClearActionsBarred.reset();
   }
   installProvider();
 }
@@ -460,6 +494,7 @@ std::vector<std::shared_ptr<kvxSocketDataDelegate>> kvxMoblieStockComm::receiver
 
 uint64_t kvxMoblieStockComm::onSendDataAction(const std::string& action, ns::Dictionary& dict, bool showProcess) {
   onInitGCDDataSocket();
+  dict.reserve(dict.size() + kHeadFieldRoom);  // one allocation for the head fields, not one per doubling
   setKvxObject(dict, ns::Value(action), "Action");
   if (action != kvxActionKeepAlive && action != kvxActionFile) {
     addKvxCommHead(dict);
@@ -527,8 +562,10 @@ struct kvxCommHeadKeychainValues {
   std::string imei;    // "kvxIMEI", from the keychain itself
 };
 
-// One of them (each caller wants one: copying all three for each cost more than the lookup).
-std::string commHeadKeychainValue(std::string kvxCommHeadKeychainValues::*field) {
+// The kept values, read again when stale, handed to use under the lock (callers copy the one
+// or two they need: copying all three for each cost more than the lookup).
+template <class Use>
+void withCommHeadKeychainValues(Use use) {
   static std::mutex mu;
   static bool have = false;
   static kvxKeyChain::Version version;
@@ -540,7 +577,10 @@ std::string commHeadKeychainValue(std::string kvxCommHeadKeychainValues::*field)
   // The version is read before the values, so a write while they are read makes the next
   // request read again.
   const kvxKeyChain::Version now = kvxKeyChain::version();
-  if (have && now == version && homeNow == home) return kept.*field;
+  if (have && now == version && homeNow == home) {
+    use(static_cast<const kvxCommHeadKeychainValues&>(kept));
+    return;
+  }
   auto textOf = [](const ns::Value& v) { return v.isText() ? v.text() : std::string(); };
   kept.mobile = textOf(kvxKeyChain::load("com.kvx.logmobile"));
   kept.unique = textOf(kvxKeyChain::load("com.kvx.uniqueid"));
@@ -548,7 +588,13 @@ std::string commHeadKeychainValue(std::string kvxCommHeadKeychainValues::*field)
   version = now;
   home = homeNow;
   have = true;
-  return kept.*field;
+  use(static_cast<const kvxCommHeadKeychainValues&>(kept));
+}
+
+std::string commHeadKeychainValue(std::string kvxCommHeadKeychainValues::*field) {
+  std::string v;
+  withCommHeadKeychainValues([&](const kvxCommHeadKeychainValues& k) { v = k.*field; });
+  return v;
 }
 
 }  // namespace
@@ -566,26 +612,37 @@ void kvxMoblieStockComm::addKvxCommJYHead(ns::Dictionary& dict) const { AddCommJ
 void kvxMoblieStockComm::AddCommHead(ns::Dictionary& dict) {
   std::string from;
   if (auto p = hook(g_sysFrom)) from = p();
-  dict.set("Cfrom", from.empty() ? std::string("kvx.iphone") : from);
+  dict.set("Cfrom", from.empty() ? std::string("kvx.iphone") : std::move(from));
   dict.set("TFrom", "iphone");
   auto params = kvxMobileInitParams::getShareInstance();
   dict.set("ClientVersion", params ? params->g_nsUpVersion() : std::string());
   const ns::Value* reqno = kvxValueForKey(dict, "Reqno");
   dict.set("IphoneKey", reqno ? std::to_string(kvxReqnoCallerKey(reqno->stringValue())) : std::string("0"));
-  std::string unique = commHeadKeychainValue(&kvxCommHeadKeychainValues::unique);
-  if (!unique.empty()) dict.set("uniqueid", unique);
-  AddClientInfo(dict);
+  std::string unique, id;  // one look at the kept values for both
+  withCommHeadKeychainValues([&](const kvxCommHeadKeychainValues& k) {
+    unique = k.unique;
+    id = k.imei;
+  });
+  if (!unique.empty()) dict.set("uniqueid", std::move(unique));
+  AddClientInfo(dict, id);
 }
 
 void kvxMoblieStockComm::AddClientInfo(ns::Dictionary& dict) {
-  std::string info = "/qxdulx";
-  const std::string id = commHeadKeychainValue(&kvxCommHeadKeychainValues::imei);
+  AddClientInfo(dict, commHeadKeychainValue(&kvxCommHeadKeychainValues::imei));
+}
+
+void kvxMoblieStockComm::AddClientInfo(ns::Dictionary& dict, const std::string& id) {
   auto params = kvxMobileInitParams::getShareInstance();
   const dev::DeviceFacts device = dev::facts();  // one copy of the facts for both of its parts
-  for (const std::string& part : {id, device.systemVersion,
-                                  params ? params->g_nsUpVersion() : std::string(), device.model})
-    if (!part.empty()) info += "/" + part;
-  dict.set("ClientInfo", info);
+  const std::string* parts[] = {&id, &device.systemVersion, params ? &params->g_nsUpVersion() : nullptr,
+                                &device.model};
+  std::string info = "/qxdulx";
+  for (const std::string* part : parts)
+    if (part && !part->empty()) {
+      info += '/';
+      info += *part;
+    }
+  dict.set("ClientInfo", std::move(info));
 }
 
 void kvxMoblieStockComm::AddCommJYHead(ns::Dictionary& dict) {
@@ -643,8 +700,13 @@ void kvxMoblieStockComm::kvxReceivedData(const std::shared_ptr<kvxNewMSParse>&) 
 // --- answers and events ---------------------------------------------------------------
 
 void kvxMoblieStockComm::routeAnswer(const std::shared_ptr<kvxNewMSParse>& answer) {
+  routeAnswer(answer, answer->GetByName("Reqno").value_or(""));
+}
+
+void kvxMoblieStockComm::routeAnswer(const std::shared_ptr<kvxNewMSParse>& answer,
+                                     const std::optional<std::string>& reqno) {
   int64_t bit = nSession_.load();
-  std::string key = std::to_string(kvxReqnoCallerKey(answer->GetByName("Reqno").value_or("")));
+  std::string key = std::to_string(kvxReqnoCallerKey(reqno));
   std::shared_ptr<kvxSocketDataDelegate> target;
   std::vector<std::shared_ptr<kvxSocketDataDelegate>> all;
   {
@@ -701,7 +763,10 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
     } else {
       a->setActionAns2013(data);
     }
-    removeSendObject(a->GetByName("Reqno").value_or(""));
+    // Read once for the table of outstanding requests and for the routing.
+    std::optional<std::string> reqno = a->GetByName("Reqno");
+    if (!reqno) reqno.emplace();
+    removeSendObject(*reqno);
     a->kvxDealWithStatisticsObj();
     kvxReceivedData(a);
     if (ns::logEnabled(0x04)) {
@@ -709,21 +774,17 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
       ns::logLine(channelTrace(nSessionIndex_.load()) + "=Action=" + std::to_string(a->GetAction()) +
                   ";RecvDataJson:\r\n" + json + "\r\n********************************");
     }
-    if (a->IsAction("20401") && a->GetErrorNo() == -202008) {
+    const std::string act = a->GetByName("Action").value_or("");
+    if (ns::textIntValue(act) == 20401 && a->GetErrorNo() == -202008) {
       kvxKeyChain::save("com.kvx.logmobile", ns::Value(std::string()));
       ns::NotificationCenter::defaultCenter().postNotificationName(KVXNotifi_CheckUserLoginFail,
                                                                    ns::Value(a->GetErrorMessage()));
     }
-    std::string list = "|" +
-                       cachedTableString(&TableSettings::badgeClearActions, "kvxappsys",
-                                         "kvxapp_pushbadgeclearaction", "41048|41046|") +
-                       "|";
-    std::string act = a->GetByName("Action").value_or("");
-    if (!act.empty() && list.find("|" + act + "|") != std::string::npos) {
+    if (!act.empty() && badgeClearActionsBarred().find("|" + act + "|") != std::string::npos) {
       if (auto h = hook(g_badge)) h(0);
       ns::NotificationCenter::defaultCenter().postNotificationName(kvxGetPushMessage);
     }
-    routeAnswer(a);
+    routeAnswer(a, reqno);
     return 1;
   }
   if (event == 2) {
@@ -856,15 +917,13 @@ void kvxMoblieStockComm::reconnectStep() {
 void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict, int64_t connection) {
   std::string a = text(dict, "Action"), r = text(dict, "Reqno"), t = text(dict, "kvxtimeout");
   if (a.empty() || r.empty()) return;
-  if (t.empty())
-    t = cachedTableString(&TableSettings::pageDownTimeOut, "kvxapphttp", "kvxserver_pagedown_timeout", "30");
   auto obj = std::make_shared<kvxSendDataObj>();
-  obj->setAction(a);
-  obj->setFTimeOut(ns::textDoubleValue(t));
+  obj->setAction(std::move(a));
+  obj->setFTimeOut(t.empty() ? pageDownTimeOutSeconds() : ns::textDoubleValue(t));
   obj->setConnection(connection);
   obj->setResend(ns::textIntValue(text(dict, "kvxIphoneReSend")) > 0);
   std::lock_guard<std::mutex> lock(tables_);
-  dictSendObjects_[r] = std::move(obj);
+  dictSendObjects_[std::move(r)] = std::move(obj);
 }
 
 void kvxMoblieStockComm::removeSendObject(const std::string& reqno) {

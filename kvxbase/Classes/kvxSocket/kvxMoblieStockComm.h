@@ -238,6 +238,11 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   bool stillAt(size_t i, const std::shared_ptr<kvxSocketDataDelegate>& r) const;
   void postConnectFail();
   void reconnectStep();  // main queue
+  // routeAnswer with the answer's Reqno text already read.
+  void routeAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const std::optional<std::string>& reqno);
+  static void AddClientInfo(ns::Dictionary& dict, const std::string& deviceId);
+  // Entries a request gains on its way out (head fields, frame fields).
+  static constexpr size_t kHeadFieldRoom = 16;
   // The two repeating timers on the global queue, every seconds; starting one that runs
   // keeps it as it is.
   void startTimer(gcd::TimerSource& slot, double seconds, void (*tick)(kvxMoblieStockComm&));

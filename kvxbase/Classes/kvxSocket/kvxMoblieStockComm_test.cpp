@@ -461,6 +461,27 @@ TEST_F(ChannelTest, TimeOutIsNotReportedBeforeItIsDue) {
   EXPECT_EQ(r->answers[0]->GetErrorNo(), -10000);
 }
 
+// A request without its own time-out has the strings table's (30 s here), read once and
+// kept as seconds for every later request.
+TEST_F(ChannelTest, RequestsWithoutATimeOutHaveTheTablesOne) {
+  gcd::TestClockScope clock;
+  sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  for (int i = 1; i <= 2; ++i) {
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, i)}};
+    ch->onSendDataAction("500", d);
+  }
+  ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
+  clock.advance(29s);
+  gcd::drainMainQueue();
+  EXPECT_TRUE(r->answers.empty());
+  EXPECT_EQ(ch->sendObjectCount(), 2u);
+  clock.advance(2s);
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 2; }));
+  for (auto& a : r->answers) EXPECT_EQ(a->GetErrorNo(), -10000);
+}
+
 TEST_F(ChannelTest, RefreshOnTheFourthTickWithTick3AndSetting10) {
   gcd::TestClockScope clock;
   g_nRequestTimer.store(3);

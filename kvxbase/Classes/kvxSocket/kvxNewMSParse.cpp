@@ -34,7 +34,41 @@ std::string upper(std::string_view name) {
   return out;
 }
 
+// Room for the fields of a usual answer at once, not one allocation per doubling.
+constexpr size_t kFieldRoom = 8;
+
+// upper() of a name asked for, without a string for the usual short ASCII ones: the getters
+// run for every answer and every receiver that looks at it.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view name) {
+    if (name.size() <= sizeof buf_) {
+      size_t i = 0;
+      for (; i < name.size(); ++i) {
+        const char c = name[i];
+        if (static_cast<unsigned char>(c) >= 0x80) break;
+        buf_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      }
+      if (i == name.size()) {
+        view_ = std::string_view(buf_, i);
+        return;
+      }
+    }
+    other_ = upper(name);
+    view_ = other_;
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buf_[32];
+  std::string other_;
+  std::string_view view_;
+};
+
 std::string bytesText(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+std::string_view bytesView(const uint8_t* p, size_t n) { return std::string_view(reinterpret_cast<const char*>(p), n); }
 
 // Characters of code 1 to 9 are the servers' in-cell separators.
 std::string withoutControl1to9(std::string_view s) {
@@ -50,6 +84,7 @@ std::string withoutControl1to9(std::string_view s) {
 void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
   _dictvalue.clear();
   if (!unit || n <= 5) return;
+  _dictvalue.reserve(kFieldRoom);
   kvxwire::Reader r(unit, n);
   uint16_t action = r.u16();
   _dictvalue.set("ACTION", kvxwire::textData(std::to_string(action)));
@@ -68,13 +103,13 @@ void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
     size_t K = r.peekU16();
     if (!r.has(K + 6)) break;
     r.skip(2);
-    std::string key = bytesText(r.ptr(), K);
+    const std::string_view key = bytesView(r.ptr(), K);
     r.skip(K);
     size_t V = r.u32();
     if (!r.has(V)) break;
     if (!key.empty() && ns::isValidUtf8(key)) {
-      std::string up = upper(key);
-      if (up != "ACTION" && up != "REQNO") _dictvalue.set(up, ns::Data(r.ptr(), r.ptr() + V));
+      const UpperName up(key);
+      if (up.view() != "ACTION" && up.view() != "REQNO") _dictvalue.set(up.view(), ns::Data(r.ptr(), r.ptr() + V));
     }
     r.skip(V);
   }
@@ -84,16 +119,17 @@ void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
 void kvxNewMSParse::setActionAns2016(const uint8_t* unit, size_t n) {
   _dictvalue.clear();
   if (!unit || n == 0) return;
+  _dictvalue.reserve(kFieldRoom);
   kvxwire::Reader r(unit, n);
   while (r.remaining() > 0) {
     size_t K = r.peekU8();
     if (!r.has(K + 5)) break;
     r.skip(1);
-    std::string key = bytesText(r.ptr(), K);
+    const std::string_view key = bytesView(r.ptr(), K);
     r.skip(K);
     size_t V = r.u32();
     if (!r.has(V)) break;
-    if (!key.empty() && ns::isValidUtf8(key)) _dictvalue.set(upper(key), ns::Data(r.ptr(), r.ptr() + V));
+    if (!key.empty() && ns::isValidUtf8(key)) _dictvalue.set(UpperName(key).view(), ns::Data(r.ptr(), r.ptr() + V));
     r.skip(V);
   }
   expandHsString();
@@ -114,9 +150,9 @@ void kvxNewMSParse::expandHsString() {
     size_t eq = start;
     while (eq < end && bytes[eq] != '=') ++eq;
     if (eq == end || eq == start) continue;
-    std::string name = bytesText(bytes.data() + start, eq - start);
+    const std::string_view name = bytesView(bytes.data() + start, eq - start);
     if (!ns::isValidUtf8(name)) continue;
-    _dictvalue.set(upper(name), ns::Data(bytes.begin() + long(eq + 1), bytes.begin() + long(end)));
+    _dictvalue.set(UpperName(name).view(), ns::Data(bytes.begin() + long(eq + 1), bytes.begin() + long(end)));
   }
 }
 
@@ -134,7 +170,7 @@ bool kvxNewMSParse::WriteParse(const std::string& path) const {
 
 std::optional<ns::Data> kvxNewMSParse::GetNSData(std::string_view name) const {
   if (name.empty() || _dictvalue.empty()) return std::nullopt;
-  const ns::Value* v = _dictvalue.find(upper(name));
+  const ns::Value* v = _dictvalue.find(UpperName(name).view());
   if (!v) return std::nullopt;
   if (v->isData()) return v->data();
   if (v->isText()) return kvxwire::textData(v->text());
@@ -157,7 +193,7 @@ std::optional<std::string> kvxNewMSParse::GetValueData(std::string_view name) co
 
 std::optional<std::string> kvxNewMSParse::GetByName(std::string_view name) const {
   if (name.empty() || _dictvalue.empty()) return std::string();
-  const ns::Value* v = _dictvalue.find(upper(name));
+  const ns::Value* v = _dictvalue.find(UpperName(name).view());
   if (!v) return std::string();
   if (v->isNull()) return std::nullopt;
   if (v->isText()) return v->text();
@@ -178,7 +214,7 @@ std::optional<kvxNewMSParse::Rows> kvxNewMSParse::GetArrayByName(std::string_vie
   // would copy, checked the same way).
   std::string other;
   std::string_view text;
-  const ns::Value* v = name.empty() || _dictvalue.empty() ? nullptr : _dictvalue.find(upper(name));
+  const ns::Value* v = name.empty() || _dictvalue.empty() ? nullptr : _dictvalue.find(UpperName(name).view());
   if (!v) return std::nullopt;
   if (v->isNull()) return std::nullopt;
   if (const ns::Data* d = v->ifData()) {

@@ -60,6 +60,37 @@ TEST(kvxNewMSParse, Reads2013UnitByUpperCasedNames) {
   EXPECT_FALSE(p.dictvalue().contains("TOKEN"));  // the head's token is no field
 }
 
+// A name is found however it is cased when asked for, at any length (around the 32 bytes
+// upper-cased without a string) and with letters beyond ASCII (upper-cased in full, so
+// "straße" is asked for as "STRASSE"), by every getter that looks a name up.
+TEST(kvxNewMSParse, NamesFoundInAnyCaseAtAnyLength) {
+  struct Case {
+    std::string sent, asked;
+  };
+  std::vector<Case> cases = {{"\u00C4pfel", "\u00E4PFEL"}, {"STRASSE", "stra\u00DFe"}, {"x", "X"}};
+  for (size_t n : {1, 15, 16, 31, 32, 33, 64}) {
+    std::string mixed, lower;
+    for (size_t i = 0; i < n; ++i) {
+      mixed += static_cast<char>((i % 2 ? 'A' : 'a') + i % 26);
+      lower += static_cast<char>('a' + i % 26);
+    }
+    cases.push_back({mixed, lower});
+    cases.push_back({lower + "_9", mixed + "_9"});
+    // A letter beyond ASCII at the end, where the short names' upper-casing stops.
+    cases.push_back({lower + "\u00E4", mixed + "\u00C4"});
+  }
+  for (const Case& c : cases) {
+    kvxNewMSParse p;
+    p.setActionAns2013(unit2013(1, "", "", {{"other", "0"}, {c.sent, "a\r\nb"}}));
+    EXPECT_EQ(p.GetByName(c.asked), "a\r\nb") << c.sent << " / " << c.asked;
+    EXPECT_EQ(p.GetNSData(c.asked), (ns::Data{'a', '\r', '\n', 'b'})) << c.sent;
+    auto rows = p.GetArrayByName(c.asked);
+    ASSERT_TRUE(rows) << c.sent;
+    EXPECT_EQ(rows->size(), 2u) << c.sent;
+    EXPECT_EQ(p.GetByName(c.asked + "z"), "") << c.sent;
+  }
+}
+
 TEST(kvxNewMSParse, Reads2016UnitTakingActionAndReqnoFromTheBody) {
   ns::Data u = field2016("Reqno", "7=3");
   for (auto& f : {field2016("kx2", "ab"), field2016("Action", "16")}) u.insert(u.end(), f.begin(), f.end());
