@@ -504,6 +504,28 @@ class XmlReader {
   std::string error_;
 };
 
+// The one-pass readers keep the values of the open containers on shared lists, innermost
+// last: each container is made of its own tail of the list, which leaves it.
+Value takeArray(Array& items, size_t from) {
+  const auto first = items.begin() + static_cast<std::ptrdiff_t>(from);
+  Value out(Array(std::make_move_iterator(first), std::make_move_iterator(items.end())));
+  items.erase(first, items.end());
+  return out;
+}
+// A dictionary of one integer "CF$UID" of 0 or more is the UID it stands for.
+Value takeDictionary(std::vector<Dictionary::Entry>& entries, size_t from) {
+  const auto first = entries.begin() + static_cast<std::ptrdiff_t>(from);
+  Dictionary dict(
+      std::vector<Dictionary::Entry>(std::make_move_iterator(first), std::make_move_iterator(entries.end())));
+  entries.erase(first, entries.end());
+  if (dict.size() == 1) {
+    const Value* u = dict.find("CF$UID");
+    if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0))
+      return Value::uid(u->unsignedIntegerValue());
+  }
+  return Value(std::move(dict));
+}
+
 // Builds the value from the events of one pass over the document (elements opened and
 // closed, text), as the tree reader would read it. Each call answers false where the tree
 // reader would refuse the document or where the pass cannot be sure it reads the same: the
@@ -664,27 +686,13 @@ class PlistXmlBuilder {
         out = Value(std::move(d));
         return true;
       }
-      case Kind::Array: {
-        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(f.from);
-        out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
-        items_.erase(first, items_.end());
+      case Kind::Array:
+        out = takeArray(items_, f.from);
         return true;
-      }
-      case Kind::Dict: {
+      case Kind::Dict:
         if (f.haveKey) return false;
-        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(f.from);
-        Dictionary dict(std::vector<Dictionary::Entry>(std::make_move_iterator(first), std::make_move_iterator(entries_.end())));
-        entries_.erase(first, entries_.end());
-        if (dict.size() == 1) {
-          const Value* u = dict.find("CF$UID");
-          if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
-            out = Value::uid(u->unsignedIntegerValue());
-            return true;
-          }
-        }
-        out = Value(std::move(dict));
+        out = takeDictionary(entries_, f.from);
         return true;
-      }
       default: return false;
     }
   }
@@ -883,9 +891,7 @@ class PlainXmlScanner {
           }
           if (!literal("</array>")) return false;
         }
-        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(from);
-        out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
-        items_.erase(first, items_.end());
+        out = takeArray(items_, from);
         return true;
       }
       case Kind::Dict: {
@@ -920,17 +926,7 @@ class PlainXmlScanner {
           }
           if (!literal("</dict>")) return false;
         }
-        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(from);
-        Dictionary dict(std::vector<Dictionary::Entry>(std::make_move_iterator(first), std::make_move_iterator(entries_.end())));
-        entries_.erase(first, entries_.end());
-        if (dict.size() == 1) {
-          const Value* u = dict.find("CF$UID");
-          if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
-            out = Value::uid(u->unsignedIntegerValue());
-            return true;
-          }
-        }
-        out = Value(std::move(dict));
+        out = takeDictionary(entries_, from);
         return true;
       }
       case Kind::String: {
