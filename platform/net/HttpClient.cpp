@@ -440,10 +440,11 @@ struct HttpClient::Impl {
     result.error = std::move(err);
     result.response = std::move(t->resp);
     auto fn = t->cb.onComplete;
-    auto id = t->id;
-    auto table = flagTable;
-    t->post([table, fn, result = std::move(result), id] {
-      table->erase(id);
+    // Uncounted when the completion runs, and also when its block is dropped unrun (a
+    // cancelled task, a queue gone or reset): else it would stay counted as running.
+    auto uncount = std::make_shared<Uncount>(flagTable, t->id);
+    t->post([uncount, fn, result = std::move(result)] {
+      uncount->now();
       if (fn) fn(result);
     });
   }
@@ -630,6 +631,19 @@ struct HttpClient::Impl {
     }
   };
   std::shared_ptr<FlagTable> flagTable = std::make_shared<FlagTable>();
+  // Takes a completed task off the table once, when told or when dropped.
+  struct Uncount {
+    Uncount(std::shared_ptr<FlagTable> t, HttpTaskId i) : table(std::move(t)), id(i) {}
+    ~Uncount() { now(); }
+    Uncount(const Uncount&) = delete;
+    Uncount& operator=(const Uncount&) = delete;
+    void now() {
+      if (table) table->erase(id);
+      table.reset();
+    }
+    std::shared_ptr<FlagTable> table;
+    HttpTaskId id;
+  };
   std::unordered_map<HttpTaskId, std::shared_ptr<Transfer>> running;  // worker only
 };
 
