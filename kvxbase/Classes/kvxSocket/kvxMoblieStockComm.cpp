@@ -85,9 +85,8 @@ SessionHooks& sessionHooks() {
 // the bundle's files: they are read once (again after a test reset).
 struct TableSettings {
   std::mutex mutex;
-  std::optional<std::string> pageDownTimeOut, badgeClearActions;
-  // Derived from the two above, for each request and answer: the time-out in seconds, and
-  // the action list between bars ("|a|b||"), searched for "|action|".
+  // In the form each request and answer uses: the time-out in seconds, and the action list
+  // between bars ("|a|b||"), searched for "|action|".
   std::optional<double> pageDownTimeOutSeconds;
   std::optional<std::string> badgeClearActionsBarred;
 };
@@ -95,45 +94,29 @@ TableSettings& tableSettings() {
   static TableSettings t;
   return t;
 }
-std::string cachedTableString(std::optional<std::string> TableSettings::*slot, const char* table, const char* key,
-                              const char* def) {
+template <class T, class Read>
+T cachedTableSetting(std::optional<T> TableSettings::*slot, Read read) {
   TableSettings& t = tableSettings();
   {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.*slot) return *(t.*slot);
   }
-  std::string v = kvxTableString(table, key, def);
+  T v = read();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.*slot = v;
   return v;
 }
 
 double pageDownTimeOutSeconds() {
-  TableSettings& t = tableSettings();
-  {
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.pageDownTimeOutSeconds) return *t.pageDownTimeOutSeconds;
-  }
-  const double v = ns::textDoubleValue(
-      cachedTableString(&TableSettings::pageDownTimeOut, "kvxapphttp", "kvxserver_pagedown_timeout", "30"));
-  std::lock_guard<std::mutex> lock(t.mutex);
-  t.pageDownTimeOutSeconds = v;
-  return v;
+  return cachedTableSetting(&TableSettings::pageDownTimeOutSeconds, [] {
+    return ns::textDoubleValue(kvxTableString("kvxapphttp", "kvxserver_pagedown_timeout", "30"));
+  });
 }
 
 std::string badgeClearActionsBarred() {
-  TableSettings& t = tableSettings();
-  {
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.badgeClearActionsBarred) return *t.badgeClearActionsBarred;
-  }
-  std::string v = "|" +
-                  cachedTableString(&TableSettings::badgeClearActions, "kvxappsys", "kvxapp_pushbadgeclearaction",
-                                    "41048|41046|") +
-                  "|";
-  std::lock_guard<std::mutex> lock(t.mutex);
-  t.badgeClearActionsBarred = v;
-  return v;
+  return cachedTableSetting(&TableSettings::badgeClearActionsBarred, [] {
+    return "|" + kvxTableString("kvxappsys", "kvxapp_pushbadgeclearaction", "41048|41046|") + "|";
+  });
 }
 
 std::vector<std::shared_ptr<kvxMoblieStockComm>> liveChannels() {
@@ -283,8 +266,6 @@ void kvxMoblieStockComm::resetForTests() {
   g_refreshSetting.store(0);
   {
     std::lock_guard<std::mutex> lock(tableSettings().mutex);
-    tableSettings().pageDownTimeOut.reset();
-    tableSettings().badgeClearActions.reset();
     tableSettings().pageDownTimeOutSeconds.reset();
     tableSettings().badgeClearActionsBarred.reset();
   }
