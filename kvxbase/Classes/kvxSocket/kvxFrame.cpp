@@ -202,20 +202,24 @@ size_t fieldsLength(const std::vector<Field>& fields, size_t keyWidth) {
   return n;
 }
 
-// Writes the records at p (room for fieldsLength bytes); keyWidth 2 (2013) or 1 (2016).
+// Writes one record at p (room for keyWidth + key + 4 + n bytes); keyWidth 2 (2013) or 1
+// (2016). Returns the end.
+uint8_t* writeRecord(uint8_t* p, std::string_view key, const void* value, size_t n, size_t keyWidth) {
+  p[0] = static_cast<uint8_t>(key.size());
+  if (keyWidth == 2) p[1] = static_cast<uint8_t>(key.size() >> 8);
+  p += keyWidth;
+  std::memcpy(p, key.data(), key.size());
+  p += key.size();
+  const uint32_t v = static_cast<uint32_t>(n);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  p += 4;
+  if (n) std::memcpy(p, value, n);
+  return p + n;
+}
+
+// Writes the records at p (room for fieldsLength bytes).
 uint8_t* writeFields(uint8_t* p, const std::vector<Field>& fields, size_t keyWidth) {
-  for (const Field& f : fields) {
-    p[0] = static_cast<uint8_t>(f.key.size());
-    if (keyWidth == 2) p[1] = static_cast<uint8_t>(f.key.size() >> 8);
-    p += keyWidth;
-    std::memcpy(p, f.key.data(), f.key.size());
-    p += f.key.size();
-    const uint32_t v = static_cast<uint32_t>(f.value.size());
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    p += 4;
-    if (!f.value.empty()) std::memcpy(p, f.value.data(), f.value.size());
-    p += f.value.size();
-  }
+  for (const Field& f : fields) p = writeRecord(p, f.key, f.value.data(), f.value.size(), keyWidth);
   return p;
 }
 
@@ -267,12 +271,7 @@ void putField2013(ns::Data& d, std::string_view key, const ns::Data& value) {
 void putField2016(ns::Data& d, std::string_view key, const uint8_t* value, size_t n) {
   const size_t at = d.size();
   d.resize(at + 1 + key.size() + 4 + n);
-  uint8_t* p = d.data() + at;
-  *p++ = static_cast<uint8_t>(key.size());
-  std::memcpy(p, key.data(), key.size());
-  p += key.size();
-  for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(n >> (8 * i));
-  if (n) std::memcpy(p, value, n);
+  writeRecord(d.data() + at, key, value, n, 1);
 }
 
 // The RC4 variant from in to out (the same or apart): the 2016 tail is enciphered on its way
