@@ -23,7 +23,8 @@ inline constexpr double kDefaultTestClockStart = 1704067200.0;
 class TestClock {
  public:
   // Moves both clocks forward by d, firing each due timer and `after` block at its
-  // moment, earliest first (ties in submission order). Blocks for the main queue run on
+  // moment, earliest first (ties in submission order). Blocks already queued run first,
+  // before the clocks move. Blocks for the main queue run on
   // the calling thread when it is the main thread; blocks of the other queues have run
   // (and the main queue is empty again) before the next one fires and before return.
   // advance(0s) fires what is due now. A block that stays busy holds each settling step

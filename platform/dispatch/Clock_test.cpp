@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -36,6 +38,24 @@ TEST(Clock, TestClockStandsStillUntilAdvanced) {
   EXPECT_NEAR(gcd::monotonicNow() - mono, 1.5, 1e-9);
   clock.advance(std::chrono::duration<double>(29.9));
   EXPECT_NEAR(gcd::now(), 36029.9, 1e-6);
+}
+
+// A block still queued when the clock is advanced runs at the present moment: a deadline
+// it sets counts from before the move, however late its thread comes to it.
+TEST(Clock, QueuedWorkRunsBeforeTheClockMoves) {
+  gcd::TestClockScope clock;
+  auto q = gcd::createSerialQueue("clock.test.late");
+  std::atomic<bool> fired{false};
+  std::atomic<double> seen{0};
+  const double before = gcd::monotonicNow();
+  gcd::async(q, [] { std::this_thread::sleep_for(20ms); });  // the queue's thread is late
+  gcd::async(q, [&] {
+    seen = gcd::monotonicNow();
+    gcd::after(10s, q, [&] { fired = true; });
+  });
+  clock.advance(10s);
+  EXPECT_DOUBLE_EQ(seen.load(), before);
+  EXPECT_TRUE(fired.load());
 }
 
 TEST(Clock, DefaultStartAndRestore) {

@@ -200,6 +200,10 @@ void TestClock::advance(Duration d) {
     return;
   }
   auto& s = detail::service();
+  // Work already under way happens at the present moment: a block a socket or a queue
+  // has yet to run would otherwise read the clock after the move, and a deadline it sets
+  // would land past the target however little real time it lagged.
+  detail::settle();
   const int64_t target = detail::monotonicNanos() + std::max<int64_t>(0, d.count());
   for (;;) {
     detail::Entry e;
