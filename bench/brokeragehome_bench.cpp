@@ -19,6 +19,7 @@
 #include "ZNewsModel.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "kvxBenchHome.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -28,9 +29,7 @@ namespace {
 void useHomeBenchSetting() {
   static bool done = false;
   if (done) return;
-  auto home = std::filesystem::temp_directory_path() / ("kvx-home-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  ::setenv("KVX_APP_HOME", home.c_str(), 1);
+  kvxbench::benchHome("kvx-home-bench-");
   // The shipped configuration and pictures: the main bundle finds the resources beside the
   // build folder (the compiler cache makes __FILE__ relative, so it cannot name them).
   ns::setLogFlags(0);

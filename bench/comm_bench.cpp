@@ -19,6 +19,7 @@
 #include "SimServer.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "kvxBenchHome.h"
 #include "kvxFrame.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxMoblieStockComm.h"
@@ -41,9 +42,7 @@ struct Counter : ns::Object, kvxSocketDataDelegate {
 void useScratchHome() {
   static bool done = false;
   if (done) return;
-  auto home = std::filesystem::temp_directory_path() / ("kvx-comm-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  ::setenv("KVX_APP_HOME", home.c_str(), 1);
+  kvxbench::benchHome("kvx-comm-bench-");
   ns::setLogFlags(0);
   done = true;
 }

@@ -8,19 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchHome.h"
 #include "kvxDataBase.h"
 #include "kvxPrivate.h"
 #include "kvxResourcePath.h"
 
 namespace {
 
-// Benchmarks write into a temporary app home of their own, never the user's.
-const bool kHome = [] {
-  auto dir = std::filesystem::temp_directory_path() / ("kvxbench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  return true;
-}();
+const bool kHome = !kvxbench::benchHome("kvxbench-").empty();
 
 ns::Dictionary answerFields(int n) {
   ns::Dictionary d;

@@ -12,13 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchHome.h"
+
 // Points the app's home at a fresh temporary folder named after the benchmark.
-inline bool kvxBenchHome(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("kvxbench-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  return true;
-}
+inline bool kvxBenchHome(const std::string& name) { return !kvxbench::benchHome("kvxbench-" + name + "-").empty(); }
 
 // A connected loopback socket without Nagle's delay, or -1.
 inline int kvxBenchConnect(uint16_t port) {

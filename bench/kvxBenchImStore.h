@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JQIMDBManager.h"
+#include "kvxBenchHome.h"
 
 namespace kvxbench {
 
@@ -24,9 +25,7 @@ inline std::string imAssetsBundle() {
 }
 
 inline bool useImStoreHome(const std::string& prefix) {
-  auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
+  kvxbench::benchHome(prefix);
   JQIMDBSettings s;
   s.assetsPath = imAssetsBundle();
   JQIMDBManager::setSettings(s);

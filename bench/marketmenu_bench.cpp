@@ -15,6 +15,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxBenchHome.h"
 #include "kvxResourcePath.h"
 
 namespace {
@@ -22,9 +23,7 @@ namespace {
 void useScratchHome() {
   static bool done = false;
   if (done) return;
-  auto home = std::filesystem::temp_directory_path() / ("kvx-menu-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  ::setenv("KVX_APP_HOME", home.c_str(), 1);
+  kvxbench::benchHome("kvx-menu-bench-");
   ns::setLogFlags(0);
   done = true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/FileManager.h"
+#include "kvxBenchHome.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPData.h"
 #include "kvxHTTPDataExten.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-// Benchmarks write into a temporary app home of their own, never the user's.
-const bool kHome = [] {
-  auto dir = std::filesystem::temp_directory_path() / ("kvxbench-pages-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  return true;
-}();
+const bool kHome = !kvxbench::benchHome("kvxbench-pages-").empty();
 
 ns::Dictionary pageFields() {
   ns::Dictionary f;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxBenchHome.h"
 #include "kvxInitStockCode.h"
 #include "kvxNewMSParse.h"
 #include "kvxUISearchStockViewEx.h"
@@ -22,10 +23,7 @@ namespace {
 const char* const kStockSearchKeys[] = {"6", "600", "PA", "平安"};
 
 bool stockSearchHome() {
-  auto dir = std::filesystem::temp_directory_path() / ("kvxstocksearch-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  return true;
+  return !kvxbench::benchHome("kvxstocksearch-").empty();
 }
 
 std::shared_ptr<kvxInitStockCode> stockTable() {

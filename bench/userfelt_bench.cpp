@@ -66,6 +66,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "kvxBenchHome.h"
 #include "kvxIMDemo.h"
 #include "kvxInitStockCode.h"
 #include "kvxMainViewController.h"
@@ -296,9 +297,7 @@ class UserFeltApp {
   cg::Point ignored_;
 
   bool start() {
-    auto home = std::filesystem::temp_directory_path() / ("kvx-userfelt-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    ::setenv("KVX_APP_HOME", home.c_str(), 1);
+    kvxbench::benchHome("kvx-userfelt-bench-");
     ns::setLogFlags(0);
     sim_ = std::make_unique<DemoServer>(ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site");
     if (!sim_->start()) return fail("the demo server did not start: " + sim_->server.lastError());
