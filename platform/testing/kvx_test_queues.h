@@ -12,7 +12,6 @@
 #include <chrono>
 #include <memory>
 
-#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 
 namespace kvx::testing {
@@ -27,17 +26,6 @@ inline bool mainQueueCaughtUp(std::chrono::milliseconds limit = std::chrono::sec
   for (int link = 0; link < 8 && gcd::drainMainQueue() > 0; ++link) {
   }
   return true;
-}
-
-// Moves the test clock on by d (test-clock time, not wall time) with nothing left in flight:
-// the worker queues and the main queue settle first, so the timers their blocks set fall
-// inside the span, then every block due by the end fires in order, each settled before
-// the next. A check that a step changed nothing reads its record after this. Needs the test
-// clock; on the main thread.
-inline void runTestClockFor(gcd::Duration d) {
-  gcd::TestClock clock;  // any instance moves the one clock
-  clock.advance(gcd::Duration(0));
-  clock.advance(d);
 }
 
 }  // namespace kvx::testing

@@ -26,8 +26,8 @@
 #include "JQIMPictureTestSupport_test.h"
 #include "JQIMRouterEvent.h"
 #include "JQMMulBrowserCell.h"
+#include "dispatch/Clock.h"
 #include "foundation/NotificationCenter.h"
-#include "kvx_test_queues.h"
 
 namespace {
 
@@ -410,7 +410,7 @@ TEST_F(JQIMImagePickerTest, ARefusedOrEmptyLibraryLeavesTheListEmpty) {
     auto picker = open();
     // A second of the test clock, all the library's answers handled: the list as it stays.
     quiet();
-    kvx::testing::runTestClockFor(gcd::seconds(1));
+    gcd::TestClock().advance(gcd::seconds(1));
     driver().settle();
     ASSERT_EQ(picker->viewControllers().size(), 1u) << refused;
     auto list = std::dynamic_pointer_cast<JQIMAlbumGroupViewController>(picker->topViewController());

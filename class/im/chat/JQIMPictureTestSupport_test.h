@@ -19,12 +19,12 @@
 #include "JQIMChatTestSupport_test.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMScreenBaseTestSupport_test.h"
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "graphics/Context.h"
 #include "kits/AssetsLibrary.h"
 #include "kits/Photos.h"
 #include "kvx_test_process.h"
-#include "kvx_test_queues.h"
 #include "net/HttpClient.h"
 #include "ui/Alert.h"
 #include "ui/TestDriver.h"
@@ -128,9 +128,9 @@ class PictureScreen : public ::testing::Test {
   // queues settled, no HTTP transfer running, and what their ends handed on run. What has
   // not happened by then is not going to.
   void quiet() {
-    kvx::testing::runTestClockFor(gcd::Duration(0));
+    gcd::TestClock().advance(gcd::Duration(0));
     ASSERT_TRUE(waitFor([] { return net::HttpClient::shared().runningCount() == 0; }));
-    kvx::testing::runTestClockFor(gcd::Duration(0));
+    gcd::TestClock().advance(gcd::Duration(0));
     driver().settle();
   }
   // The visible alert with the title, or nullptr.

@@ -17,10 +17,10 @@
 #include "JQIMRecordView.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMTextBinding.h"
+#include "dispatch/Clock.h"
 #include "foundation/FileManager.h"
 #include "kits/Audio.h"
 #include "kits/Photos.h"
-#include "kvx_test_queues.h"
 #include "ui/Pasteboard.h"
 
 namespace {
@@ -414,7 +414,7 @@ class JQIMRecordViewTest : public jqimib::InputBarScreen {
     driver().touchUp(t);
     // What the release started (the recorder's report, the tip) has run, on a quarter
     // second of the test clock.
-    kvx::testing::runTestClockFor(gcd::seconds(0.25));
+    gcd::TestClock().advance(gcd::seconds(0.25));
     driver().settle();
   }
   bool overlayShown() const { return panel->audioPowerView()->superviewPtr() != nullptr; }
