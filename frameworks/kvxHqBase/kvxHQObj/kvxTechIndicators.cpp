@@ -14,30 +14,32 @@ namespace {
 
 // Lines and working arrays are kept for the next pass instead of being freed: a pass over
 // thousands of bars would otherwise hand its memory back to the system and fault it in
-// again every time.
+// again every time. A kept line keeps its old values too: the loops write every value of
+// the lines they fill, and a line of the same length then needs no zeroing first (a pass
+// of its own over memory that is no longer in the cache).
 thread_local std::vector<kvxTechLine> g_indSpareLines;
 
 void indRelease(kvxTechLines& out) {
   for (auto& l : out) {
     if (g_indSpareLines.size() >= 64) break;  // enough for every pane of a chart
-    l.clear();
+    if (l.capacity() == 0) continue;
     g_indSpareLines.push_back(std::move(l));
   }
   out.clear();
 }
 
-kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t reserve) {
+// n lines, empty; each takes a kept line's memory when it is sized (indSized).
+kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t) {
   indRelease(out);
-  for (size_t i = 0; i < n; ++i) {
-    if (g_indSpareLines.empty()) {
-      out.emplace_back();
-    } else {
-      out.push_back(std::move(g_indSpareLines.back()));
-      g_indSpareLines.pop_back();
-    }
-    out.back().reserve(reserve);
-  }
+  out.resize(n);
   return out;
+}
+
+// A kept line's memory for an empty line, its old values still in it (beyond its size).
+void indTakeSpare(kvxTechLine& line) {
+  if (line.capacity() != 0 || g_indSpareLines.empty()) return;
+  line = std::move(g_indSpareLines.back());
+  g_indSpareLines.pop_back();
 }
 }  // namespace
 
