@@ -10,6 +10,10 @@
 
 #include "kvxUtility.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>  // the AVX2 copy's own vector code
+#endif
+
 namespace {
 
 // Lines and working arrays are kept for the next pass instead of being freed: a pass over
@@ -56,9 +60,12 @@ namespace kvxTechLoopsBase {
 #define KVX_TECH_WIDE_LOOPS 1
 #pragma GCC push_options
 #pragma GCC target("avx2", "no-fma")
+// The pragma does not define __AVX2__: the copy's own vector code asks for this instead.
+#define KVX_TECH_AVX2_COPY 1
 namespace kvxTechLoopsWide {
 #include "kvxTechIndicatorLoops.inc"
 }  // namespace kvxTechLoopsWide
+#undef KVX_TECH_AVX2_COPY
 #pragma GCC pop_options
 #endif
 
