@@ -33,13 +33,13 @@ void indRelease(kvxTechLines& out) {
 }
 
 // n lines, empty; each takes a kept line's memory when it is sized (indSized).
-kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t) {
+kvxTechLines& indLines(kvxTechLines& out, size_t n) {
   indRelease(out);
   out.resize(n);
   return out;
 }
 
-// A kept line's memory for an empty line, its old values still in it (beyond its size).
+// A kept line for an empty one, with its length and its old values.
 void indTakeSpare(kvxTechLine& line) {
   if (line.capacity() != 0 || g_indSpareLines.empty()) return;
   line = std::move(g_indSpareLines.back());
