@@ -6,6 +6,7 @@
 // the same closes.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -118,6 +119,26 @@ void BM_KLinePane(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_KLinePane, kvxTechObj)->Name("BM_KLineOlderPane")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_KLinePane, kvxTechObjNew)->Name("BM_KLineNewerPane")->Unit(benchmark::kMillisecond);
+
+// One indicator (its number the argument) in both pane classes, to see where a change to the
+// loops goes; the indicators without lines in the older pane compute in the newer one alone.
+void BM_KLineIndicator(benchmark::State& state) {
+  auto owner = klineBenchBars();
+  auto older = klineBenchPanes<kvxTechObj>(owner);
+  auto newer = klineBenchPanes<kvxTechObjNew>(owner);
+  size_t index = 0;
+  while (index < std::size(kKLineBenchNumbers) && kKLineBenchNumbers[index] != state.range(0)) ++index;
+  if (index == std::size(kKLineBenchNumbers)) {
+    state.SkipWithError("not an indicator of the benchmark");
+    return;
+  }
+  for (auto _ : state) {
+    older[index]->CalculateValue();
+    newer[index]->CalculateValue();
+    benchmark::DoNotOptimize(newer[index]->ayParamsValue.data());
+  }
+}
+BENCHMARK(BM_KLineIndicator)->DenseRange(1900, 1918)->Arg(1920)->Arg(1921)->Arg(1925)->Arg(1926)->Unit(benchmark::kMicrosecond);
 
 // Anchor: one 20-bar moving sum of the closes, written as a plain loop.
 void BM_KLinePlainMovingSum(benchmark::State& state) {

@@ -10,34 +10,40 @@
 
 #include "kvxUtility.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>  // the AVX2 copy's own vector code
+#endif
+
 namespace {
 
 // Lines and working arrays are kept for the next pass instead of being freed: a pass over
 // thousands of bars would otherwise hand its memory back to the system and fault it in
-// again every time.
+// again every time. A kept line keeps its old values too: the loops write every value of
+// the lines they fill, and a line of the same length then needs no zeroing first (a pass
+// of its own over memory that is no longer in the cache).
 thread_local std::vector<kvxTechLine> g_indSpareLines;
 
 void indRelease(kvxTechLines& out) {
   for (auto& l : out) {
     if (g_indSpareLines.size() >= 64) break;  // enough for every pane of a chart
-    l.clear();
+    if (l.capacity() == 0) continue;
     g_indSpareLines.push_back(std::move(l));
   }
   out.clear();
 }
 
-kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t reserve) {
+// n lines, empty; each takes a kept line's memory when it is sized (indSized).
+kvxTechLines& indLines(kvxTechLines& out, size_t n) {
   indRelease(out);
-  for (size_t i = 0; i < n; ++i) {
-    if (g_indSpareLines.empty()) {
-      out.emplace_back();
-    } else {
-      out.push_back(std::move(g_indSpareLines.back()));
-      g_indSpareLines.pop_back();
-    }
-    out.back().reserve(reserve);
-  }
+  out.resize(n);
   return out;
+}
+
+// A kept line for an empty one, with its length and its old values.
+void indTakeSpare(kvxTechLine& line) {
+  if (line.capacity() != 0 || g_indSpareLines.empty()) return;
+  line = std::move(g_indSpareLines.back());
+  g_indSpareLines.pop_back();
 }
 }  // namespace
 
@@ -54,9 +60,12 @@ namespace kvxTechLoopsBase {
 #define KVX_TECH_WIDE_LOOPS 1
 #pragma GCC push_options
 #pragma GCC target("avx2", "no-fma")
+// The pragma does not define __AVX2__: the copy's own vector code asks for this instead.
+#define KVX_TECH_AVX2_COPY 1
 namespace kvxTechLoopsWide {
 #include "kvxTechIndicatorLoops.inc"
 }  // namespace kvxTechLoopsWide
+#undef KVX_TECH_AVX2_COPY
 #pragma GCC pop_options
 #endif
 

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "kvxTechSetting.h"
@@ -357,6 +360,15 @@ TEST(kvxTechIndicators, AsiTable) {
   EXPECT_EQ(a[0][2], 3);
 }
 
+// Ranges wrapped past 32 bits give a divisor of -1 and 50 x the move the least 32-bit integer:
+// the quotient wraps as the rest of the arithmetic does (the division trapped before).
+TEST(kvxTechIndicators, AsiWrapsTheOneQuotientBeyondThirtyTwoBits) {
+  const int32_t pc = 2147483647, po = -2147483633, c = -1073741809;
+  auto a = calc(kvxTechASI, {bar(po, pc, 2147483643, pc), bar(c, 2147483646, 2147483647, c)}, params(1, {}));
+  // r = c + d = 3 + -16 / 4 = -1; x = 2^30, so 50x wraps to -2^31; k = 1; -2^31 / 38.
+  EXPECT_EQ(a[0][1], -56512727);
+}
+
 TEST(kvxTechIndicators, EmvTableAndItsChecks) {
   kvxTechValues bars = {bar(10, 12, 8, 10, 100), bar(12, 14, 10, 12, 100)};
   auto e = calc(kvxTechEMV, bars, params(2, {1, 1}));
@@ -564,6 +576,52 @@ TEST(kvxTechIndicators, EveryValueOverRandomBarsIsTheOneTheFormulasGaveBefore) {
   kvxTechUseBaselineLoops(true);
   EXPECT_EQ(indDigestOfAll(), 0xf471cca342fb09b6ULL);
   kvxTechUseBaselineLoops(false);
+}
+
+// The lines reuse the memory of lines given back before, old values and all: every value a
+// calculation leaves must be its own. Each indicator over one set of bars, its lines given
+// back, then over fewer, other bars (and with more parameters), against the same on a
+// thread of its own, where no line was kept.
+TEST(kvxTechIndicators, LinesReusingEarlierLinesHoldOnlyTheirOwnValues) {
+  auto factory = kvxTechSetting::factoryParamSets(false);
+  const kvxTechSeries longer(walk(900, 11)), shorter(walk(300, 5));
+  using Run = std::function<void(const kvxTechSeries&, const kvxtechParamSet&, kvxTechLines&)>;
+  auto plain = [](void (*f)(const kvxTechSeries&, const kvxtechParamSet&, kvxTechLines&)) { return Run(f); };
+  const std::vector<std::pair<const char*, Run>> cases = {
+      {"1900", [](auto& s, auto& set, auto& out) { kvxTechMA(s, set, false, out); }},
+      {"1901", [](auto& s, auto& set, auto& out) { kvxTechMA(s, set, true, out); }},
+      {"1902", plain(kvxTechMACD)}, {"1903", plain(kvxTechDMI)}, {"1904", plain(kvxTechDMA)},
+      {"1905", plain(kvxTechTRIX)}, {"1906", plain(kvxTechBRAR)},
+      {"1907", [](auto& s, auto& set, auto& out) { kvxTechVR(s, set, 100, out); }},
+      {"1908", plain(kvxTechOBV)}, {"1909", plain(kvxTechASI)}, {"1910", plain(kvxTechEMV)},
+      {"1911", [](auto& s, auto& set, auto& out) { kvxTechWVAD(s, set, 100, out); }},
+      {"1912", plain(kvxTechRSI)}, {"1913", plain(kvxTechWR)}, {"1914", plain(kvxTechKDJ)},
+      {"1915", plain(kvxTechCCI)}, {"1916", plain(kvxTechROC)}, {"1917", plain(kvxTechBOLL)},
+      {"1918", [](auto& s, auto& set, auto& out) { kvxTechBIAS(s, set, true, out); }},
+      {"1920", plain(kvxTechCR)}, {"1921", plain(kvxTechSAR)},
+      {"1925", [](auto& s, auto&, auto& out) { kvxTechDDX(s, out); }},
+      {"1926", [](auto& s, auto&, auto& out) { kvxTechDDY(s, out); }},
+  };
+  for (const auto& [number, run] : cases) {
+    SCOPED_TRACE(number);
+    auto it = factory.find(number);
+    const kvxtechParamSet set = it != factory.end() ? *it->second : params(4, {0, 0, 0, 0});
+    const kvxtechParamSet longerPeriods = [&] {
+      kvxtechParamSet more = set;
+      for (auto& p : more.ayParams) p += 3;
+      return more;
+    }();
+    for (const kvxtechParamSet* second : {&set, &longerPeriods}) {
+      kvxTechLines first, reused, fresh;
+      run(longer, set, first);
+      kvxTechReleaseLines(first);
+      run(shorter, *second, reused);
+      std::thread alone([&] { run(shorter, *second, fresh); });
+      alone.join();
+      EXPECT_FALSE(fresh.empty());
+      EXPECT_EQ(reused, fresh);
+    }
+  }
 }
 
 TEST(kvxTechIndicators, EveryFactorySetComputesAndAShortSetComputesNothing) {
