@@ -352,8 +352,8 @@ TEST_F(JQIMFriendScreensTest, DeletingAFriendGoesThroughTheRoster) {
   EXPECT_FALSE(JQIMDBManager::shareInstance()->queryAHisUserByUserId("bob"));
 }
 
-// 29.220: the show name in the field; "完成" only for a new, non-empty text; the 20-unit limit
-// for typing and pasting with its tip, deletions always pass.
+// The profile's remark editor: the show name in the field; "完成" only for a new, non-empty
+// text; the 20-unit limit for typing and pasting with its tip, deletions always pass.
 TEST_F(JQIMFriendScreensTest, ProfileRemarkEditorEnablingAndLimit) {
   login();
   struct Case {
@@ -449,8 +449,8 @@ TEST_F(JQIMFriendScreensTest, ProfileRemarkEditorSaving) {
   EXPECT_EQ(posted.object.objectAs<JQIMUser>(), user);
 }
 
-// 29.228: enabled whenever the text differs from the remark (also empty without one); an
-// empty text sends an empty remark.
+// The friend's remark editor: "完成" enabled whenever the text differs from the remark (also
+// empty without one); an empty text sends an empty remark.
 TEST_F(JQIMFriendScreensTest, FriendRemarkEditorEnabling) {
   login();
   auto withRemark = std::make_shared<JQIMNameMarkModifyController>();

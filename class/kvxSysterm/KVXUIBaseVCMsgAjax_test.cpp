@@ -189,8 +189,6 @@ TEST_F(AjaxTest, GoingBack) {
   EXPECT_TRUE(panel->told("OnWebReturnBack"));
 }
 
-// --- 7.121 ---
-
 TEST_F(AjaxTest, HomeSelectsTheHomePageAndRefillsTheHistory) {
   kvxMainViewController::didSelectNavController(0x10002, ns::Value());
   pushPlain(quote, "Q");
