@@ -14,6 +14,7 @@
 //   auto friends = JQIMUserImpl::make(facade);   // by mode
 //   friends->activate(stream);
 //   friends->addFriend("bob", "hello");
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -74,7 +75,9 @@ class JQIMUserImpl : public JQIMXmppMoudle, public xmpp::XMPPRosterDelegate {
   void xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& presence) override;
   void xmppRosterDidReceivePresenceSubscriptionRequest(xmpp::XMPPRoster&, const xmpp::XMLElementRef& presence) override;
 
-  static std::string userIdOf(const std::string& jid) { return jid.substr(0, jid.find('@')); }
+  static std::string userIdOf(const std::string& jid) {
+    return std::string(jid.begin(), std::find(jid.begin(), jid.end(), '@'));
+  }
   static int64_t defaultUserType();
 
  protected:

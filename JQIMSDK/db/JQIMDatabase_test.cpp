@@ -140,7 +140,9 @@ TEST(JQIMDatabaseTest, StatementRowsReadByNameWhateverTheOrderOfLookUps) {
       EXPECT_EQ(number, !missing && want->isInteger() ? want->integerValue() : -1);
       const ns::Value* found = row.find(col);
       EXPECT_EQ(found == nullptr, missing);
-      if (found && !missing) EXPECT_EQ(*found, *want);
+      if (found && !missing) {
+        EXPECT_EQ(*found, *want);
+      }
     }
   }));
   EXPECT_EQ(seen, lookUps.size());

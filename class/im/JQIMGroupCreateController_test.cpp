@@ -24,9 +24,11 @@ std::vector<std::string> publicFlags(const jqimgt::SentRecorder& sent) {
     auto q = iq->elementForName("query", "http://jabber.org/protocol/muc#owner");
     auto x = q ? q->elementForName("x", "jabber:x:data") : nullptr;
     if (!x) continue;
-    for (const auto& f : x->elementsForName("field"))
-      if (f->attributeStringValue("var").value_or("") == "muc#roomconfig_publicroom")
+    for (const auto& f : x->elementsForName("field")) {
+      auto var = f->attributeStringValue("var");
+      if (var && *var == "muc#roomconfig_publicroom")
         if (auto v = f->elementForName("value")) out.push_back(v->stringValue());
+    }
   }
   return out;
 }

@@ -137,9 +137,11 @@ class JQIMGroupProsodyTest : public AccountScreenTest {
     auto query = answer->elementForName("query", "http://jabber.org/protocol/disco#info");
     auto x = query ? query->elementForName("x", "jabber:x:data") : nullptr;
     if (!x) return "<no form>";
-    for (const auto& f : x->children())
-      if (f->attributeStringValue("var").value_or("") == "muc#roominfo_description")
+    for (const auto& f : x->children()) {
+      auto var = f->attributeStringValue("var");
+      if (var && *var == "muc#roominfo_description")
         if (auto v = f->elementForName("value")) return v->stringValue();
+    }
     return "";
   }
   ui::ViewController* top() { return nav->viewControllers().back().get(); }

@@ -13,17 +13,19 @@ struct Recorder : ScrollViewDelegate {
   int scrolls = 0;
   bool decelerate = false;
   std::shared_ptr<View> zoomed;
+  // Out of line: GCC 12 warns of an over-read where a long literal becomes a string inline.
+  [[gnu::noinline]] void note(const char* call) { calls.emplace_back(call); }
   void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
-  void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBeginDragging"); }
+  void scrollViewWillBeginDragging(ScrollView&) override { note("willBeginDragging"); }
   void scrollViewDidEndDragging(ScrollView&, bool d) override {
     decelerate = d;
-    calls.push_back("didEndDragging");
+    note("didEndDragging");
   }
-  void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("willBeginDecelerating"); }
-  void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("didEndDecelerating"); }
-  void scrollViewDidEndScrollingAnimation(ScrollView&) override { calls.push_back("didEndScrollingAnimation"); }
+  void scrollViewWillBeginDecelerating(ScrollView&) override { note("willBeginDecelerating"); }
+  void scrollViewDidEndDecelerating(ScrollView&) override { note("didEndDecelerating"); }
+  void scrollViewDidEndScrollingAnimation(ScrollView&) override { note("didEndScrollingAnimation"); }
   View* viewForZoomingInScrollView(ScrollView&) override { return zoomed.get(); }
-  void scrollViewDidZoom(ScrollView&) override { calls.push_back("didZoom"); }
+  void scrollViewDidZoom(ScrollView&) override { note("didZoom"); }
 };
 }  // namespace
 

@@ -61,7 +61,7 @@ std::vector<ChainMonth> chainMonthsOn(int32_t date) {
   if (date > chainExpiryOf(year, month)) next();
   std::vector<ChainMonth> out;
   auto take = [&] {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "%02d%02dM", year % 100, month);
     out.push_back({code, chainExpiryOf(year, month)});
   };

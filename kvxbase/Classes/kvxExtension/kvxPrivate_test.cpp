@@ -156,7 +156,9 @@ TEST(kvxObjectForKey, FoldingByKeyLengthAndByteOfTheFirstNonAscii) {
     ns::Dictionary d{{"other", "0"}, {c.stored, "1"}, {"Action", "2"}};
     const ns::Value* v = kvxObjectForKey(d, c.asked);
     EXPECT_EQ(v != nullptr, c.found) << c.stored << " / " << c.asked;
-    if (v && c.found) EXPECT_EQ(v->text(), "1") << c.stored;
+    if (v && c.found) {
+      EXPECT_EQ(v->text(), "1") << c.stored;
+    }
   }
 }
 

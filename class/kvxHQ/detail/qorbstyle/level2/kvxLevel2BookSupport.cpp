@@ -137,7 +137,7 @@ void kvxL2DrawLevelGrid(cg::Context& ctx, const cg::Rect& rect, const std::vecto
     // Price: a filler's or a negative one shows nothing.
     std::string p = kvxFormatPrice(e.price, decimals, divisor);
     cg::Size ps = cg::sizeWithFont(p, font);
-    bool hidden = e.price < 0 || (!style.tenLevelBook && p != "--" && p.find('-') != std::string::npos);
+    bool hidden = e.price < 0 || (!style.tenLevelBook && p != "--" && std::find(p.begin(), p.end(), '-') != p.end());
     if (!hidden) {
       cg::Color c = p == "--" ? kvxThemeHQBalanceColor() : kvxL2PriceColor(e.price, prev);
       cg::drawText(ctx, p, cg::Rect(colX + 45, t, ps.width + 1, ps.height + 1), font, c,
