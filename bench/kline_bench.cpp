@@ -138,7 +138,11 @@ void BM_KLineIndicator(benchmark::State& state) {
     benchmark::DoNotOptimize(newer[index]->ayParamsValue.data());
   }
 }
-BENCHMARK(BM_KLineIndicator)->DenseRange(1900, 1918)->Arg(1920)->Arg(1921)->Arg(1925)->Arg(1926)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KLineIndicator)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int64_t n : kKLineBenchNumbers) b->Arg(n);
+    })
+    ->Unit(benchmark::kMicrosecond);
 
 // Anchor: one 20-bar moving sum of the closes, written as a plain loop.
 void BM_KLinePlainMovingSum(benchmark::State& state) {
