@@ -81,7 +81,8 @@ TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
                       {316, "行业涨幅", {"银行板块", "BK0475"}, "BK0475"},
                       {360, "期权", {"50ETF购3月2500", "50ETF沽3月2500"}, "50ETF沽3月2500"},
                       {404, "外汇", {"美元离岸人民币", "USDCNH"}, "USDCNH"},
-                      {448, "排行", {"东江电力", "\n000"}, "东江电力"},
+                      // The whole market's ranking: its first rows move while the market trades.
+                      {448, "排行", {"\n600", "\n000"}, "总手"},
                       {492, "港股", {"港华科技", "00801"}, "00801"}};
   kvxAppRun app;
   // The menu waited for by a row only it shows.

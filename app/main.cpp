@@ -4,6 +4,7 @@
 // display. Either way the steps of the command line (taps, drags, long presses, typing,
 // waits, screenshots, the texts on screen) run in order once the main interface is up (at
 // most 15 s), the window's through its own SDL event queue. No child outlives the program.
+#include "dispatch/Clock.h"
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -194,6 +195,8 @@ int main(int argc, char** argv) {
   // Everything the app makes under its home is the user's alone (chat databases with their
   // journals, preferences, caches), whatever umask it was started with.
   umask(077);
+  // A clock KVX_CLOCK sets is anchored now, before the demo servers inherit it.
+  gcd::setClockFromEnvironment();
   Options o;
   if (!parse(argc, argv, o)) return 2;
   kvxAppSession app;

@@ -2,6 +2,7 @@
 // the information page address, the host's watch-list quotes, the trade account's log
 // volume and positions, the copy-trade state and the security look-up of the stock page.
 #include <algorithm>
+#include "dispatch/Clock.h"
 #include <filesystem>
 #include <optional>
 
@@ -63,9 +64,7 @@ std::optional<std::string> homeDataPictureName(const std::string& field) {
 }
 
 std::string homeDataToday() {
-  return kvxFormatDate("yyyyMMdd", static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                           std::chrono::system_clock::now().time_since_epoch())
-                                                           .count()));
+  return kvxFormatDate("yyyyMMdd", gcd::now());
 }
 
 std::optional<int32_t> homeDataIndex(const kvxNewMSParse& a, std::initializer_list<const char*> names) {

@@ -10,10 +10,27 @@
 //   clock.advance(std::chrono::seconds(30));  // on the main thread: fired on return
 #include "dispatch/Queue.h"
 
+#include <optional>
+#include <string_view>
+
 namespace gcd {
 
-// Wall-clock seconds since 1970-01-01 00:00:00 UTC.
+// Wall-clock seconds since 1970-01-01 00:00:00 UTC: the system's, moved by the setting
+// "KVX_CLOCK" when it is in the environment (see setClockFromEnvironment).
 double now();
+// The system's own wall clock, whatever KVX_CLOCK says (log stamps, certificates' validity).
+double systemNow();
+
+// KVX_CLOCK="2026-12-26T10:00[:SS][Z|+HH:MM|-HH:MM][@ANCHOR]" sets where this process's wall
+// clock stands: at that moment (Beijing time when no zone is given) at the real moment ANCHOR
+// (seconds since 1970), running on from there. Without an anchor the first reader anchors it
+// at its own real time and writes the anchored form back into the environment, so every
+// process started from this one (the demo servers) keeps the very same clock. Called early in
+// main (before threads) by the programs that start others; now() calls it too. Returns false
+// (and the system's clock stays) when the value cannot be read.
+bool setClockFromEnvironment();
+// The seconds since 1970 a KVX_CLOCK moment names (without its anchor), or nullopt.
+std::optional<double> parseClockMoment(std::string_view text);
 // Seconds on a clock that only moves forward (timers and `after` use it).
 double monotonicNow();
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,10 +17,43 @@ namespace {
 TEST(Clock, RealClockFollowsTheSystemTime) {
   EXPECT_FALSE(gcd::testClockActive());
   double system = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  EXPECT_NEAR(gcd::now(), system, 5.0);
+  EXPECT_NEAR(gcd::systemNow(), system, 5.0);
+  // Tests run on the clock their main sets (KVX_CLOCK): the system's moved by a fixed offset.
+  const char* set = std::getenv("KVX_CLOCK");
+  ASSERT_TRUE(set && *set);
+  const std::string text(set);
+  const size_t at = text.rfind('@');
+  ASSERT_NE(at, std::string::npos) << "the first reader anchors the clock: " << text;
+  const auto moment = gcd::parseClockMoment(std::string_view(text).substr(0, at));
+  ASSERT_TRUE(moment);
+  EXPECT_NEAR(gcd::now() - gcd::systemNow(), *moment - std::stod(text.substr(at + 1)), 1e-3);
   double a = gcd::monotonicNow();
   double b = gcd::monotonicNow();
   EXPECT_LE(a, b);
+}
+
+TEST(Clock, AClockSettingNamesItsMoment) {
+  const struct {
+    const char* text;
+    double seconds;  // 0: refused
+  } cases[] = {
+      {"2026-12-26T10:00", 1798250400.0},        // Beijing time without a zone
+      {"2026-12-26 10:00:30", 1798250430.0},
+      {"2026-12-26T02:00Z", 1798250400.0},
+      {"2026-12-26T03:00+01:00", 1798250400.0},
+      {"2026-12-25T21:00-05:00", 1798250400.0},
+      {"2026-02-30T10:00", 0}, {"2026-12-26T24:00", 0}, {"2026-12-26", 0}, {"tomorrow", 0},
+      {"2026-12-26T10:00+8", 0}, {"2026-12-26T10:00Zulu", 0}, {"", 0},
+  };
+  for (const auto& c : cases) {
+    const auto got = gcd::parseClockMoment(c.text);
+    if (c.seconds == 0) {
+      EXPECT_FALSE(got) << c.text;
+    } else {
+      ASSERT_TRUE(got) << c.text;
+      EXPECT_DOUBLE_EQ(*got, c.seconds) << c.text;
+    }
+  }
 }
 
 TEST(Clock, TestClockStandsStillUntilAdvanced) {

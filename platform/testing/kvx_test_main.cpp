@@ -1,6 +1,7 @@
 #include "kvx_testing.h"
 #include "kvx_test_paths.h"
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/TestSupport.h"
 
@@ -75,6 +76,13 @@ std::filesystem::path sourceDir() { return sourceDirText(); }
 }  // namespace kvx::testing
 
 int main(int argc, char** argv) {
+  // Every test, and every process it starts (the app, kvxsim, the messaging servers), runs on
+  // one set clock: the moment KVX_TEST_CLOCK names, by default a Saturday, when the demo market
+  // rests at Friday's close and shows the same figures whatever the hour. CI runs the app's
+  // routes again at a trading moment (docs/ci.md).
+  const char* moment = std::getenv("KVX_TEST_CLOCK");
+  ::setenv("KVX_CLOCK", moment && *moment ? moment : kvx::testing::kDefaultTestMoment, 1);
+  if (!gcd::setClockFromEnvironment()) return 2;
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new kvx::testing::FreshHome);
   return RUN_ALL_TESTS();

@@ -235,7 +235,28 @@ def search_service_accounts(key):
         return []
     return [a for a in SERVICE_ACCOUNTS if key in a[0].lower() or key in a[1].lower()]
 
-START_MS = int(time.time() * 1000)
+_CLOCK_READ_AT = time.time()
+
+
+def now():
+    """Seconds since 1970 on the clock the app and kvxsim share: the system's, or the one
+    KVX_CLOCK sets ("2026-12-26T10:00[:SS][Z|+HH:MM][@ANCHOR]", Beijing time without a zone,
+    ANCHOR the real second it stood there; the app exports the anchored form)."""
+    value = os.environ.get("KVX_CLOCK", "")
+    m = re.fullmatch(r"(\d{4})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d))?(Z|[+-]\d\d:\d\d)?(?:@([\d.]+))?", value)
+    if not m:
+        return time.time()
+    import calendar
+    y, mo, d, h, mi = (int(m.group(i)) for i in range(1, 6))
+    sec = int(m.group(6) or 0)
+    zone = m.group(7)
+    offset = 8 * 3600 if zone is None else 0 if zone == "Z" else \
+        (1 if zone[0] == "+" else -1) * (int(zone[1:3]) * 3600 + int(zone[4:6]) * 60)
+    moment = calendar.timegm((y, mo, d, h, mi, sec)) - offset
+    return moment + time.time() - (float(m.group(8)) if m.group(8) else _CLOCK_READ_AT)
+
+
+START_MS = int(now() * 1000)
 
 
 def password():

@@ -531,7 +531,7 @@ class DemoSession:
         # The server's delivery receipt: the sequence number and the server's time.
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"
                   "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), next(self.refs),
-                                  int(time.time() * 1000)))
+                                  int(imdemo.now() * 1000)))
         if parts[0].get("type") == "cmd":
             # A command (the customer-service window's opening, a menu order) is no question:
             # the service greets, the people say nothing.

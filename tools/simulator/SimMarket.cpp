@@ -1,4 +1,5 @@
 #include "SimMarket.h"
+#include "dispatch/Clock.h"
 #include "SimOptionChain.h"
 
 #include <algorithm>
@@ -357,7 +358,13 @@ void Market::setTime(MarketTime t) {
   refreshDerived(t.date);
 }
 
-void Market::followWallClock() { followClock([] { return std::chrono::system_clock::now(); }); }
+void Market::followWallClock() {
+  // gcd::now(): the system's clock, or the one KVX_CLOCK sets for the app and its servers alike.
+  followClock([] {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(gcd::now())));
+  });
+}
 
 void Market::followClock(WallClock clock) {
   {

@@ -1,4 +1,5 @@
 #include "SimOptionTrade.h"
+#include "dispatch/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,7 +287,7 @@ std::string optionDealText(const std::string& side) {
 }
 
 std::string optionNowText() {
-  std::time_t now = std::time(nullptr) + 8 * 3600;  // China Standard Time
+  std::time_t now = static_cast<std::time_t>(gcd::now()) + 8 * 3600;  // China Standard Time
   std::tm t{};
   gmtime_r(&now, &t);
   char b[16];

@@ -1,4 +1,5 @@
 #include "SimTradeQueries.h"
+#include "dispatch/Clock.h"
 
 #include <algorithm>
 #include <ctime>
@@ -39,7 +40,7 @@ ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>&
 }
 
 std::string simTradingDayBack(int n) {
-  std::time_t t = std::time(nullptr) + 8 * 3600;
+  std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
   std::tm tm{};
   gmtime_r(&t, &tm);
   while (n > 0) {

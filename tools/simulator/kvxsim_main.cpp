@@ -4,6 +4,7 @@
 // the plain files of --files).
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
 // values otherwise.
+#include "dispatch/Clock.h"
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gcd::setClockFromEnvironment();  // KVX_CLOCK, before any thread reads it
   kvxsim::Options options;
   options.port = 8899;
   std::string siteFolder;

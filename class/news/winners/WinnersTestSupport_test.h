@@ -102,6 +102,9 @@ class WinnersFixture : public ::testing::Test {
     driver->settle();
   }
   void TearDown() override {
+    // A case may end while a request it started is still out (the summary beside a failed
+    // list): its transfer and its reply's block would outlive the case's server and screens.
+    if (driver) linger();
     nav.reset();
     window.reset();
     root.reset();

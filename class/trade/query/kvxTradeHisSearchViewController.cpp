@@ -1,4 +1,5 @@
 #include "kvxTradeHisSearchViewController.h"
+#include "dispatch/Clock.h"
 
 #include <chrono>
 #include <cstdio>
@@ -99,7 +100,7 @@ std::string kvxTradeHisSearchViewController::PageAddress(const std::string& url,
 
 double kvxTradeHisSearchViewController::nowSeconds() const {
   if (now) return now();
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return gcd::now();
 }
 
 void kvxTradeHisSearchViewController::viewDidLoad() {

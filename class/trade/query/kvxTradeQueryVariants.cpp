@@ -1,4 +1,5 @@
 #include "kvxTradeQueryVariants.h"
+#include "dispatch/Clock.h"
 
 #include <chrono>
 #include <iterator>
@@ -106,7 +107,7 @@ std::string kvxDFCGSearchView::GetReqAction(int64_t msg) {
 
 void kvxDFCGSearchView::AddSearchInfo(ns::Dictionary& request) {
   if (nMsgType == 3846 || nMsgType == 3852) {
-    double t = now ? now() : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    double t = now ? now() : gcd::now();
     std::string today = kvxTradeHisSearchViewController::StringWithNSDate(t, false);
     request.set("BeginDate", today);
     request.set("EndDate", today);

@@ -1,4 +1,5 @@
 #include "kvxBJHGOpenView.h"
+#include "dispatch/Clock.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -33,8 +34,7 @@ std::string kvxBJHGToday(int64_t unixSeconds) {
 namespace {
 
 std::string bjhgToday() {
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  return kvxBJHGToday(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  return kvxBJHGToday(static_cast<int64_t>(gcd::now()));
 }
 
 }  // namespace
