@@ -6,7 +6,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +28,37 @@ const std::vector<std::string> kAppOpenMessages = kvxWithSteps(
     {"--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开"});
 
 bool appHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The README's table of options names what --help lists, no more and no less.
+TEST(kvxapp, TheReadmesOptionsAreTheHelpsOptions) {
+  const std::regex option("--[a-z][a-z-]*");
+  auto options = [&](const std::string& text) {
+    std::set<std::string> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) out.insert(it->str());
+    return out;
+  };
+  std::string help;
+  {
+    std::FILE* p = ::popen((kvxAppRun::program() + " --help 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    ::pclose(p);
+  }
+  std::ifstream readme(kvx::testing::sourceDir() / "README.md");
+  ASSERT_TRUE(readme) << "README.md";
+  std::string line, table;
+  bool inOptions = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("## ", 0) == 0) inOptions = line == "## Options";
+    // The options' own column (the first), not the text that mentions others.
+    if (inOptions && line.rfind("| `--", 0) == 0) table += line.substr(0, line.find(" | ", 2)) + "\n";
+  }
+  ASSERT_FALSE(table.empty()) << "no options table in README.md";
+  const auto inHelp = options(help);
+  EXPECT_EQ(options(table), inHelp) << "README.md's options:\n" << table << "\n--help:\n" << help;
+  EXPECT_TRUE(inHelp.count("--wait-gone")) << help;
+}
 
 TEST(kvxapp, TheHomeTabIsFilledFromTheDemoServer) {
   kvxAppRun app;

@@ -3,8 +3,7 @@
 // and keyboard input as text for the first responder; or, with --headless, without a
 // display. Either way the steps of the command line (taps, drags, long presses, typing,
 // waits, screenshots, the texts on screen) run in order once the main interface is up (at
-// most 15 s), the window's through its own SDL event queue. No child outlives the program.
-#include "dispatch/Clock.h"
+// most 60 s), the window's through its own SDL event queue. No child outlives the program.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "web/WebView.h"
 #include "dispatch/Queue.h"
+#include "dispatch/Clock.h"
 #include "kvxAppSession.h"
 #include "kvxAppSteps.h"
 #include "ui/View.h"
