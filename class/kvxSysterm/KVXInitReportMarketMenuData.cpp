@@ -63,9 +63,7 @@ std::optional<std::string> homeDataPictureName(const std::string& field) {
   return field;
 }
 
-std::string homeDataToday() {
-  return kvxFormatDate("yyyyMMdd", gcd::now());
-}
+std::string homeDataToday() { return kvxFormatDate("yyyyMMdd", gcd::now()); }
 
 std::optional<int32_t> homeDataIndex(const kvxNewMSParse& a, std::initializer_list<const char*> names) {
   for (const char* n : names) {

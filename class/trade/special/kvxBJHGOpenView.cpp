@@ -33,9 +33,7 @@ std::string kvxBJHGToday(int64_t unixSeconds) {
 
 namespace {
 
-std::string bjhgToday() {
-  return kvxBJHGToday(static_cast<int64_t>(gcd::now()));
-}
+std::string bjhgToday() { return kvxBJHGToday(static_cast<int64_t>(gcd::now())); }
 
 }  // namespace
 
