@@ -40,6 +40,36 @@ set(KVX_LAYER_ORDER_class
                                 # trade (its option form shows quote lists), sharing, start-up,
                                 # the more menu, settings
 )
+# The order inside a folder of libraries, lowest first, by the library's path below it (a
+# word names a folder and everything below it; "." the folder itself). A library links only
+# the libraries of its own word and of the lines below its own; words on one line stand beside
+# each other and use neither the other; a library under no word stands on top, in a column of
+# its own. The orders are the ones today's links follow.
+set(KVX_INNER_LAYERS platform kvxbase/Classes JQIMSDK frameworks class/trade class/kvxHQ class/im)
+set(KVX_INNER_ORDER_platform
+  "dispatch"                    # queues, timers, the clock
+  "foundation"                  # values, files, preferences, logs
+  "graphics security testing"   # drawing; keychain and crypto; the tests' shared main
+  "device net"                  # screen, input and device facts; sockets and HTTP
+  "ui mqtt xmpp"                # views and controls; the messaging protocols
+  "desktop web kits"            # the window; the web engine; the vendors' kits
+)
+set(KVX_INNER_ORDER_kvxbase/Classes kvxExtension kvxOthers kvxCrypto kvxSocket kvxServer)
+set(KVX_INNER_ORDER_JQIMSDK base util model db core http push)
+set(KVX_INNER_ORDER_frameworks
+  "kvxHqBase/userinfo"          # the account session
+  "kvxControl"                  # widgets
+  "kvxHqBase/kvxHQObj"          # quote records and their channels
+)
+set(KVX_INNER_ORDER_class/trade
+  "base"                        # the trade screen base, the outcome check, the function table
+  "login query"                 # logins; queries and lists
+  "order bank"                  # order forms; bank transfers
+  "home option followtrade special margin"
+                                # the trade home and the forms built on orders and queries
+)
+set(KVX_INNER_ORDER_class/kvxHQ "userstock search" "detail" "market")
+set(KVX_INNER_ORDER_class/im "base" "chat" ".")
 set(KVX_TEST_PEER_LAYER "tools")
 set(KVX_PLATFORM_LAYER "platform")
 
@@ -103,6 +133,46 @@ function(kvx_layer_of folder out_layer out_rank)
   set(${out_rank} "${rank}" PARENT_SCOPE)
 endfunction()
 
+# kvx_inner_of(<folder> <out-prefix> <out-word> <out-rank>): the folder of KVX_INNER_LAYERS a
+# library folder lies in, the word of that folder's order it falls under (the longest that
+# names it or a folder above it) and that word's line; all empty outside those folders.
+function(kvx_inner_of folder out_prefix out_word out_rank)
+  set(prefix "")
+  set(word "")
+  set(rank "")
+  foreach(p IN LISTS KVX_INNER_LAYERS)
+    if(folder STREQUAL p)
+      set(rel ".")
+    elseif(folder MATCHES "^${p}/(.*)")
+      set(rel "${CMAKE_MATCH_1}")
+    else()
+      continue()
+    endif()
+    set(prefix "${p}")
+    set(i 0)
+    set(best -1)
+    foreach(entry IN LISTS KVX_INNER_ORDER_${p})
+      string(REPLACE " " ";" words "${entry}")
+      foreach(w IN LISTS words)
+        string(LENGTH "${w}" len)
+        if((rel STREQUAL w OR rel MATCHES "^${w}/") AND len GREATER best)
+          set(word "${w}")
+          set(rank ${i})
+          set(best ${len})
+        endif()
+      endforeach()
+      math(EXPR i "${i} + 1")
+    endforeach()
+    if(word STREQUAL "")
+      string(REGEX REPLACE "/.*" "" word "${rel}")
+      set(rank ${i})
+    endif()
+  endforeach()
+  set(${out_prefix} "${prefix}" PARENT_SCOPE)
+  set(${out_word} "${word}" PARENT_SCOPE)
+  set(${out_rank} "${rank}" PARENT_SCOPE)
+endfunction()
+
 # kvx_layer_errors(<out-errors> <nodes...>): the rule violations of a dependency graph.
 # For each node N the caller sets kvxnode_<N>_folder (its folder relative to the source
 # root), kvxnode_<N>_test (TRUE for a test program) and kvxnode_<N>_deps (the nodes it
@@ -151,6 +221,17 @@ function(kvx_layer_errors out_errors)
         list(APPEND errors "${where} links ${what}, which is in the higher layer ${layer_${d}}")
       elseif(rank_${d} EQUAL rank_${n} AND NOT layer_${d} STREQUAL layer_${n})
         list(APPEND errors "${where} links ${what}: ${layer_${n}} and ${layer_${d}} stand beside each other and use neither the other")
+      elseif(NOT is_test)
+        # Inside a folder of libraries, its own order (KVX_INNER_ORDER_<folder>).
+        kvx_inner_of("${kvxnode_${n}_folder}" np nw nr)
+        kvx_inner_of("${kvxnode_${d}_folder}" dp dw dr)
+        if(NOT np STREQUAL "" AND np STREQUAL dp AND NOT nw STREQUAL dw)
+          if(dr GREATER nr)
+            list(APPEND errors "${where} links ${what}, which stands above it inside ${np}/ (its order: KVX_INNER_ORDER_${np})")
+          elseif(dr EQUAL nr)
+            list(APPEND errors "${where} links ${what}: inside ${np}/, ${nw} and ${dw} stand beside each other and use neither the other")
+          endif()
+        endif()
       endif()
     endforeach()
   endforeach()

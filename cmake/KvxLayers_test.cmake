@@ -72,16 +72,41 @@ set(sound
 
 kvx_layers_case(sound_graph NODES ${base} LINKS ${sound})
 kvx_layers_case(cycle_in_one_layer NODES ${base} LINKS ${sound} kvxSocket:kvxServer
-  EXPECT "cycle: kvxSocket -> kvxServer -> kvxSocket")
+  EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) links kvxServer (kvxbase/Classes/kvxServer), which stands above it inside kvxbase/Classes/"
+         "cycle: kvxSocket -> kvxServer -> kvxSocket")
 kvx_layers_case(longer_cycle NODES ${base} LINKS ${sound} kvxCrypto:kvxServer
-  EXPECT "cycle: kvxCrypto -> kvxServer -> kvxSocket -> kvxCrypto")
+  EXPECT "kvxCrypto (kvxbase/Classes/kvxCrypto) links kvxServer (kvxbase/Classes/kvxServer), which stands above it"
+         "cycle: kvxCrypto -> kvxServer -> kvxSocket -> kvxCrypto")
 kvx_layers_case(upward NODES ${base} LINKS ${sound} kvxSocket:kvxUserinfo
   EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) links kvxUserinfo (frameworks/kvxHqBase/userinfo), which is in the higher layer frameworks"
          "cycle: kvxSocket -> kvxUserinfo -> kvxSocket")
 # Two cycles through one library: both are named.
 kvx_layers_case(cycles_sharing_a_library NODES ${base} LINKS ${sound} kvxSocket:kvxUserinfo kvxSocket:kvxServer
-  EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) links kvxUserinfo"
+  EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) links kvxUserinfo" "kvxSocket (kvxbase/Classes/kvxSocket) links kvxServer"
          "cycle: kvxSocket -> kvxServer -> kvxSocket" "cycle: kvxSocket -> kvxUserinfo -> kvxSocket")
+# Inside a folder of libraries, its own order: downward links pass, upward and sideways ones
+# are named, a library below no word stands on top, and test programs are not held to it.
+set(inner
+  kvxOthers:kvxbase/Classes/kvxOthers kvxExtension:kvxbase/Classes/kvxExtension
+  kvx_graphics:platform/graphics kvx_security:platform/security kvx_ui:platform/ui
+  kvxTradeBase:class/trade/base kvxTradeQuery:class/trade/query kvxTradeOrder:class/trade/order
+  kvxTradeBank:class/trade/bank kvxTradeNew:class/trade/newform
+  JQIMScreens:class/im JQIMChatScreens:class/im/chat kvxHQLevel2:class/kvxHQ/detail/qorbstyle/level2
+  kvxHQDetail:class/kvxHQ/detail kvxHQMarket:class/kvxHQ/market
+  kvxTradeQuery_tests:class/trade/query:test)
+set(inner_sound kvxOthers:kvxExtension kvx_ui:kvx_graphics kvxTradeQuery:kvxTradeBase kvxTradeOrder:kvxTradeBase
+  kvxTradeBank:kvxTradeQuery kvxTradeNew:kvxTradeOrder JQIMScreens:JQIMChatScreens kvxHQLevel2:kvxHQDetail
+  kvxHQMarket:kvxHQLevel2 kvxTradeQuery_tests:kvxTradeOrder)
+kvx_layers_case(inner_order_sound NODES ${base} ${inner} LINKS ${sound} ${inner_sound})
+kvx_layers_case(inner_order_upward NODES ${base} ${inner} LINKS ${sound} ${inner_sound}
+  kvxExtension:kvxOthers kvxTradeQuery:kvxTradeOrder kvxHQLevel2:kvxHQMarket kvxTradeOrder:kvxTradeNew
+  EXPECT "kvxExtension (kvxbase/Classes/kvxExtension) links kvxOthers (kvxbase/Classes/kvxOthers), which stands above it inside kvxbase/Classes/"
+         "kvxTradeQuery (class/trade/query) links kvxTradeOrder (class/trade/order), which stands above it inside class/trade/"
+         "kvxHQLevel2 (class/kvxHQ/detail/qorbstyle/level2) links kvxHQMarket (class/kvxHQ/market), which stands above it"
+         "kvxTradeOrder (class/trade/order) links kvxTradeNew (class/trade/newform), which stands above it"
+         "cycle" "cycle" "cycle")
+kvx_layers_case(inner_order_beside NODES ${base} ${inner} LINKS ${sound} ${inner_sound} kvx_security:kvx_graphics
+  EXPECT "kvx_security (platform/security) links kvx_graphics (platform/graphics): inside platform/, security and graphics stand beside each other")
 kvx_layers_case(upward_from_platform NODES ${base} LINKS ${sound} kvx_net:kvxCrypto
   EXPECT "kvx_net (platform/net) links kvxCrypto (kvxbase/Classes/kvxCrypto), which is in the higher layer kvxbase")
 kvx_layers_case(beside NODES ${base} LINKS ${sound} JQIMUtil:kvxSocket
