@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/Clock.h"
 #include "graphics/Image.h"
 #include "kvxAppTestSupport_test.h"
 
@@ -334,7 +335,8 @@ TEST(kvxappChat, TheBlackSkinIsTickedAtOnceDarkensTheListAndTheChatAndTheBlueCom
 
 // The time of day as the chat labels today's times (the app's zone, UTC+8), minutes from now.
 std::string chatClock(int minutes) {
-  const std::time_t t = std::time(nullptr) + 8 * 3600 + minutes * 60;
+  // The app's clock: the tests' set one (KVX_CLOCK), the app's child inherits it.
+  const std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600 + minutes * 60;
   std::tm tm{};
   ::gmtime_r(&t, &tm);
   char out[8];

@@ -493,7 +493,7 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   c.name = "user_token";
   c.value = "t1";
   c.domain = "127.0.0.1";
-  c.expires = gcd::now() + 3600;
+  c.expires = gcd::systemNow() + 3600;  // the engine's clock is the system's
   c.httpOnly = true;
   ASSERT_TRUE(web::CookieStore::shared().setCookie(c));
   auto spy2 = std::make_shared<Spy>();
