@@ -78,7 +78,10 @@ void kvxBottomViewConfig::load() {
   ayButtonsRZRQ = {"15010||kvxQuickRZRQBuy.png|kvxQuickRZRQBuyOn.png", "15011||kvxQuickRZRQSell.png|kvxQuickRZRQSellOn.png"};
   for (auto* list : {&ayButtons, &ayButtonsRZRQ}) {
     if (warning) list->push_back("10419||kvxQuickWarning.png|kvxQuickWarningOn.png");
-    if (margin) list->push_back("77889||kvxQuickSwitch.png|kvxQuickSwitchOn.png");
+    // In margin mode the switch shows its "on" picture at rest: the images swap.
+    if (margin)
+      list->push_back(list == &ayButtons ? "77889||kvxQuickSwitch.png|kvxQuickSwitchOn.png"
+                                         : "77889||kvxQuickSwitchOn.png|kvxQuickSwitch.png");
   }
 }
 

@@ -41,6 +41,25 @@ TEST_F(BottomBarTest, WithoutAFileTheBarHasBuyAndSell) {
   EXPECT_EQ(tags(*bar), (std::vector<int64_t>{12310, 12311}));
 }
 
+// Without a file, the margin bar's switch shows its "on" picture at rest: its images swap.
+TEST_F(BottomBarTest, WithoutAFileTheMarginBarsSwitchHasItsImagesSwapped) {
+  bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
+               *ns::plistToXml(ns::Dictionary{{"kvxFenShiSupportRZRQ", true}, {"kvxSupportWarning", true}}));
+  KVXCSystermConfig::resetForTests();
+  KVXCSystermConfig::initShareClass();
+  kvxBottomViewConfig::resetForTests();
+  auto config = kvxBottomViewConfig::getShareInstance();
+  EXPECT_EQ(config->ayButtons, (std::vector<std::string>{"12310||kvxQuickBuy.png|kvxQuickBuyOn.png",
+                                                         "12311||kvxQuickSell.png|kvxQuickSellOn.png",
+                                                         "10419||kvxQuickWarning.png|kvxQuickWarningOn.png",
+                                                         "77889||kvxQuickSwitch.png|kvxQuickSwitchOn.png"}));
+  EXPECT_EQ(config->ayButtonsRZRQ, (std::vector<std::string>{"15010||kvxQuickRZRQBuy.png|kvxQuickRZRQBuyOn.png",
+                                                             "15011||kvxQuickRZRQSell.png|kvxQuickRZRQSellOn.png",
+                                                             "10419||kvxQuickWarning.png|kvxQuickWarningOn.png",
+                                                             "77889||kvxQuickSwitchOn.png|kvxQuickSwitch.png"}));
+  KVXCSystermConfig::resetForTests();
+}
+
 TEST_F(BottomBarTest, FileItemsWithTitlesAndAShortItemEndsTheBar) {
   configFile("<key>buttons</key><array><string>12310|买入|none.png</string><integer>5</integer>"
              "<string>12311|卖出</string><string>10419</string><string>10101|自选</string></array>\n");

@@ -231,7 +231,9 @@ void kvxGCDDataSocket::SendMessageEvent(int64_t event, ns::Data data) {
 }
 
 void kvxGCDDataSocket::postToMain(gcd::Block fn) {
-  if (mainBatch_ && gcd::isCurrent(dataQueue_)) {
+  // mainBatch_ belongs to the data queue: read only there (the proxy mode's connect and the
+  // screens post from other threads while the data queue may be setting it).
+  if (gcd::isCurrent(dataQueue_) && mainBatch_) {
     mainBatch_->push_back(std::move(fn));
     return;
   }
