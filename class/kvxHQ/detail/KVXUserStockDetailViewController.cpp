@@ -293,7 +293,9 @@ void KVXUserStockDetailViewController::viewDidDisappear(bool animated) {
 
 void KVXUserStockDetailViewController::sendVisit(const kvxStockInfoPtr& stock) {
   if (!stock) return;
-  const std::string market = KVXInitReportMarketMenu::initShareInstance()->GetMarketNameByType(stock->stockType());
+  // The start-up's market menu, as viewDidAppear reads it: made here it would join the channels.
+  auto menu = KVXInitReportMarketMenu::getShareInstance();
+  const std::string market = menu ? menu->GetMarketNameByType(stock->stockType()) : std::string();
   ns::Dictionary params{{"name", ns::Value(stock->stockName())},
                         {"iid", ns::Value(stock->stockCode())},
                         {"catgory", ns::Value(market)}};
