@@ -43,6 +43,7 @@ import argparse
 import base64
 import hashlib
 import hmac
+import itertools
 import json
 import re
 import socket
@@ -250,6 +251,8 @@ def element_text(stanza, name):
 
 class DemoSession:
     """One client of the demo server after its login."""
+
+    streams = itertools.count(1)  # stream ids: new for each connection of this run
 
     def __init__(self, client, server, resource):
         self.c = client
@@ -594,7 +597,7 @@ class DemoServer:
     def serve(self, conn):
         c = Client(conn)
         try:
-            sid = "demo%d" % next(DemoSession.ids)
+            sid = "demo%d" % next(DemoSession.streams)
             c.open_stream(sid, self.domain, "<starttls xmlns='%s'><required/></starttls>" % TLS_NS)
             c.read_until(rb"<starttls\b[^>]*?(/>|>\s*</starttls>)")
             c.send("<proceed xmlns='%s'/>" % TLS_NS)
