@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KVXUIMessageBox.h"
+#include "device/Device.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
 #include "kvxTechSetting.h"
@@ -68,9 +69,7 @@ void kvxHQSetView::onReadWriteSettingValue(bool read) {
 
 void kvxHQSetView::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t) {
   if (list.kvxtagcode().value_or("") != std::to_string(kRefreshTag)) return;
-  // The screen has no 保存: a choice is kept as it is made, on a phone as on a pad, so that
-  // the app ended in the background (as a phone ends it) still has it.
-  onReadWriteSettingValue(false);
+  if (dev::facts().idiom == dev::InterfaceIdiom::Pad) onReadWriteSettingValue(false);
 }
 
 // --- kvxSystemSettingView ---
