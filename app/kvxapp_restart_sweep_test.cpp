@@ -61,8 +61,10 @@ const kvxRestartCase kRestartCases[] = {
                               "大家好，今天的成交量很大。", "--tap", "350,42", "--wait-for", "全部群成员(", "--tap",
                               "350,42", "--wait-for", "退出群组", "--tap", "187,591", "--wait-for", "你确定要退出群",
                               "--tap", "255,375", "--wait-for", "消息中心", "--wait-gone", "价值投资交流群"}),
-     kvxWithSteps(restartMessages(false), {"--wait-for", "财富资讯"}),
-     {"投资顾问王明"},
+     // 通讯录's 群组, as the server lists the user's groups: the other one there, not this one.
+     kvxWithSteps(restartMessages(false),
+                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
+     {"我的投资小组", "新建群组"},
      {"价值投资交流群"}},
 };
 
