@@ -21,6 +21,7 @@
 #include "ZRLNews.h"
 #include "ZRLWinnersScreens.h"
 #include "dispatch/Queue.h"
+#include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
 #include "kvxInitStockCode.h"
@@ -58,7 +59,12 @@ bool kvxAppSession::launchSimulator() {
   const std::string prog = simulatorProgram();
   // The hybrid site shipped in the bundle is what the demo deployment delivers.
   const std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
-  if (!sim_.start({prog, "0", "--site", site})) {
+  // What the user changes on the server (the news subscriptions) is kept under the home,
+  // as a deployment keeps it across restarts.
+  const std::string state = ns::homeDirectory() + "/kvxsim";
+  std::error_code ec;
+  std::filesystem::create_directories(state, ec);
+  if (!sim_.start({prog, "0", "--site", site, "--state", state})) {
     std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), sim_.error().c_str());
     return false;
   }

@@ -83,19 +83,20 @@ class JQIMChatProsodyTest : public JQIMProsodyTest {
     alice = server->domain().empty() ? "" : "alice@" + server->domain();
     bobJid = "bob@" + server->domain();
   }
-  void connectBob() {
-    bob = std::make_shared<ChatProsodyPeer>();
-    bob->password = "bobpw";
-    bob->stream->addDelegate(bob, gcd::mainQueue());
-    bob->stream->setMyJID(*xmpp::XMPPJID::jidWithString(bobJid + "/peer"));
-    bob->stream->setHostName("127.0.0.1");
-    bob->stream->setHostPort(server->port());
+  void connectBob() { connectPeer(bob, bobJid, "bobpw"); }
+  void connectPeer(std::shared_ptr<ChatProsodyPeer>& peer, const std::string& jid, const std::string& password) {
+    peer = std::make_shared<ChatProsodyPeer>();
+    peer->password = password;
+    peer->stream->addDelegate(peer, gcd::mainQueue());
+    peer->stream->setMyJID(*xmpp::XMPPJID::jidWithString(jid + "/peer"));
+    peer->stream->setHostName("127.0.0.1");
+    peer->stream->setHostPort(server->port());
     xmpp::XMPPSecurityPolicy policy;
     auto ca = server->caCertificate();
     policy.anchorCertificates.push_back(net::Bytes(ca.begin(), ca.end()));
-    bob->stream->setSecurityPolicy(policy);
-    ASSERT_TRUE(bob->stream->connectWithTimeout(10.0));
-    ASSERT_TRUE(waitFor([&] { return bob->authenticated; }));
+    peer->stream->setSecurityPolicy(policy);
+    ASSERT_TRUE(peer->stream->connectWithTimeout(10.0));
+    ASSERT_TRUE(waitFor([&] { return peer->authenticated; }));
   }
   // alice logs in through the facade; the completion's result.
   JQIMResultVoRef loginAlice() {
@@ -238,6 +239,33 @@ TEST_F(JQIMChatProsodyTest, ChatBothWaysWithReceiptsReadReportsAndDuplicates) {
   EXPECT_EQ(im->queryUserHisMessageByUserId("bob", 1).size(), 1u);
   EXPECT_EQ(im->queryHisMessageContain("alice", 10).size(), 1u);
   EXPECT_EQ(im->queryHisConverses().size(), 1u);
+}
+
+// Ids are the senders' own: two people's messages of one id are two messages, each in its
+// conversation, and one sent again (a redelivery) is still one.
+TEST_F(JQIMChatProsodyTest, OneIdFromTwoSendersIsTwoMessages) {
+  ASSERT_TRUE(server->registerUser("carol", "carolpw"));
+  connectBob();
+  std::shared_ptr<ChatProsodyPeer> carol;
+  connectPeer(carol, "carol@" + server->domain(), "carolpw");
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  bob->sendText(alice, "m-1", "bob's first", "bob");
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 1; }));
+  carol->sendText(alice, "m-1", "carol's first", "carol");
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 2; }));
+  bob->sendText(alice, "m-1", "bob's first", "bob");
+  bob->sendText(alice, "m-2", "bob's second", "bob");
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return store()->queryMsgByTargetId("bob").size() == 2; }));
+  auto texts = [&](const std::string& peer) {
+    std::vector<std::string> out;
+    for (const auto& m : store()->queryMsgByTargetId(peer)) out.push_back(m->text().value_or(""));
+    return out;
+  };
+  EXPECT_EQ(texts("bob"), (std::vector<std::string>{"bob's first", "bob's second"}));
+  EXPECT_EQ(texts("carol"), (std::vector<std::string>{"carol's first"}));
+  EXPECT_EQ(listener->userMessages[1]->fromUser(), "carol");
+  carol->stream->disconnect();
 }
 
 TEST_F(JQIMChatProsodyTest, NothingIsLostAcrossALogout) {

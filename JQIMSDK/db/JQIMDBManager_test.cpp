@@ -73,7 +73,8 @@ TEST(JQIMDBManager, BuildsFilesQueuesTablesAndMigrationsOnce) {
   auto user = JQIMDatabase::open(userFile("me"), o, false);
   auto applied = JQIMSchemaMigrator::appliedVersions(*user);
   std::vector<uint64_t> expected{201603000000000ULL, 201603010000000ULL, 201603020000000ULL, 201603030000000ULL,
-                                 201603040000000ULL, 201603050000000ULL, 202612150000000ULL, 202612160000000ULL};
+                                 201603040000000ULL, 201603050000000ULL, 202612150000000ULL, 202612160000000ULL,
+                                 202612280000000ULL};
   EXPECT_EQ(applied, expected);
   auto notify = JQIMDatabase::open(notifyFile("me"), o, false);
   EXPECT_EQ(JQIMSchemaMigrator::appliedVersions(*notify), std::vector<uint64_t>{201603000000000ULL});
@@ -292,6 +293,59 @@ TEST(JQIMDBManager, OldTimeTextsGetMillisecondsFromTheMigration) {
   EXPECT_EQ(msgs[0]->messageId(), "a");
   EXPECT_EQ(msgs[1]->messageId(), "b");
   EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), 1767232800000.0);
+}
+
+// A file keyed by the message id alone is keyed by id and conversation once opened: every
+// row and column kept (removal marks, times, order), and a repeated id of another
+// conversation stored beside the first from then on.
+TEST(JQIMDBManager, MessagesKeyedByIdAloneAreKeyedByConversationTooAfterTheMigration) {
+  useContext();
+  loginAs("me");
+  std::string folder = ns::documentsDirectory() + "/im/me";
+  fs::create_directories(folder);
+  {
+    auto d = JQIMDatabase::open(folder + "/JQIMUserDataBase.sqlite", JQIMDBOpenOptions(), true);
+    ASSERT_TRUE(d);
+    JQIMMsgDB t(folder + "/JQIMUserDataBase.sqlite", nullptr, JQIMDBOpenOptions());
+    t.creatMsgTable(*d, "userMsgTable");
+    ASSERT_TRUE(d->executeStatements(
+        "ALTER TABLE userMsgTable ADD COLUMN isDelete integer DEFAULT 0; ALTER TABLE userMsgTable ADD COLUMN refId "
+        "TEXT; ALTER TABLE userMsgTable ADD COLUMN targetId TEXT; ALTER TABLE userMsgTable ADD COLUMN channel "
+        "integer; ALTER TABLE userMsgTable ADD COLUMN fileID TEXT; ALTER TABLE userMsgTable ADD COLUMN suffix TEXT;"
+        "ALTER TABLE userMsgTable ADD COLUMN timeMs integer;"
+        "CREATE TABLE schema_migrations (version INTEGER UNIQUE NOT NULL);"
+        "INSERT INTO schema_migrations VALUES (201603020000000), (202612150000000);"
+        "CREATE TABLE msgRefTable (headUrl TEXT,userName TEXT,userId TEXT,primary key (userId));"
+        "INSERT INTO msgRefTable (userId, userName) VALUES ('adviser', '投资顾问'), ('lisi', '李四');"));
+    const struct {
+      const char *id, *from, *text;
+      int64_t ms, removed;
+    } rows[] = {{"demo-2", "adviser", "second", 1767229300000, 0},
+                {"demo-1", "adviser", "first", 1767229200000, 0},
+                {"demo-3", "adviser", "removed", 1767229400000, 1},
+                {"demo-9", "lisi", "lisi's", 1767229500000, 0}};
+    for (const auto& r : rows)
+      ASSERT_TRUE(d->executeUpdate("INSERT INTO userMsgTable (messageId, time, text, fromUser, toUser, targetId, type, "
+                                   "chatType, isSender, timeMs, isDelete, fileID) VALUES (?,?,?,?,'me',?,0,0,0,?,?,'f')",
+                                   {r.id, timeText(r.ms), r.text, r.from, r.from, r.ms, r.removed}));
+  }
+  auto db = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
+  EXPECT_EQ(JQIMDBManager::lastMigrationError(), "");
+  auto texts = [&](const std::string& peer) {
+    std::vector<std::string> out;
+    for (auto& m : db->queryMsgByTargetId(peer, 100)) out.push_back(m->text().value_or(""));
+    return out;
+  };
+  EXPECT_EQ(texts("adviser"), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(queryOne(userFile("me"), "SELECT count(*) FROM userMsgTable WHERE isDelete = 1 AND fileID = 'f'"), "1");
+  db->insertMsg(textMsg("demo-1", "lisi", "me", "李四的问候", 1767229600000));
+  EXPECT_EQ(texts("adviser"), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(texts("lisi"), (std::vector<std::string>{"lisi's", "李四的问候"}));
+  // The table's indexes are there again.
+  EXPECT_EQ(queryOne(userFile("me"), "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                     "'userMsgTable' AND name IN ('id1','id2','id3','id4','targetTimeIndex')"),
+            "5");
 }
 
 TEST(JQIMDBManager, OldConversationTimesGetMillisecondsOnceFromTheMigration) {

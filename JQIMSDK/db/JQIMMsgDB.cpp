@@ -20,6 +20,8 @@ const char* kCreateColumns =
     "fileName TEXT,address TEXT,latitude float,longitude float,addressImage blob,thumbImage blob,originImage blob,"
     "imageSize TEXT,thumbSecret TEXT,remoteThumbUrl TEXT,senderName TEXT,photoUrl TEXT,secret TEXT,fileSize TEXT,"
     "srvTmpl blob,ext blob,primary key (messageId));";
+// The migrations add the later columns and key the message table by id and conversation
+// (202612280000000_message_key.sql); the room table keeps this form.
 
 // Messages of senders without a name row stay unlisted, except the login user's own: a
 // sent message writes the partner's row, not the sender's. Followed by the conditions.
@@ -278,14 +280,17 @@ void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
   if (!msg) return;
   ns::Dictionary values = rowValues(*msg);
   // An upsert: a message stored again keeps its removal mark and the columns the new
-  // record leaves empty, instead of the whole row being replaced.
+  // record leaves empty, instead of the whole row being replaced. A message is its id within
+  // its conversation: another conversation's message of the same id is another row.
   std::string sets;
   for (const auto& key : values.keys()) {
-    if (key == "messageId") continue;
+    if (key == "messageId" || key == "targetId") continue;
     if (!sets.empty()) sets += ",";
     sets += key + "=:" + key;
   }
-  if (!db.executeUpdateNamed("UPDATE userMsgTable SET " + sets + " WHERE messageId=:messageId", values)) return;
+  if (!db.executeUpdateNamed(
+          "UPDATE userMsgTable SET " + sets + " WHERE messageId=:messageId AND targetId=:targetId", values))
+    return;
   if (db.changes() == 0) insertOrReplace(values, db, kTable);
 }
 
@@ -316,7 +321,7 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
       last = names;
       if (!same) {
         known = true;
-        std::string cols, marks, sets, key;
+        std::string cols, marks, sets, key, target;
         // Numbered parameters: the update binds the same values, the key in its WHERE.
         for (size_t i = 0; i < names.size(); ++i) {
           const char* c = names[i];
@@ -326,14 +331,16 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
           marks += (i ? "," : "") + mark;
           if (std::strcmp(c, "messageId") == 0)
             key = mark;
+          else if (std::strcmp(c, "targetId") == 0)
+            target = mark;
           else
             sets += (sets.empty() ? "" : ",") + std::string(c) + "=" + mark;
         }
-        known = known && !key.empty() && !sets.empty();
+        known = known && !key.empty() && !target.empty() && !sets.empty();
         const std::string into = std::string(kTable) + " (" + cols + ") values (" + marks + ")";
         insert = "insert or ignore into " + into;
         replace = "insert or replace into " + into;
-        update = std::string("UPDATE ") + kTable + " SET " + sets + " WHERE messageId=" + key;
+        update = std::string("UPDATE ") + kTable + " SET " + sets + " WHERE messageId=" + key + " AND targetId=" + target;
       }
     }
     if (!known) {
@@ -460,8 +467,8 @@ void JQIMMsgDB::updateMsgExt(const JQIMMessageRef& msg) {
 void JQIMMsgDB::updateMsgRefId(const JQIMMessageRef& msg) {
   if (!msg) return;
   inTransaction([&](JQIMDatabase& db) {
-    if (!db.executeUpdate("UPDATE userMsgTable SET refId = ? WHERE messageId = ?",
-                          {JQIMTextOrNull(msg->refId()), msg->messageId()}))
+    if (!db.executeUpdate("UPDATE userMsgTable SET refId = ? WHERE messageId = ? AND targetId = ?",
+                          {JQIMTextOrNull(msg->refId()), msg->messageId(), msg->targetId()}))
       logFailure("失败", db);
   });
 }
@@ -479,22 +486,24 @@ void JQIMMsgDB::updateMsgTime(const JQIMMessageRef& msg) {
   if (!msg) return;
   std::string time = msg->time();
   inTransaction([&](JQIMDatabase& db) {
-    if (!db.executeUpdate("UPDATE userMsgTable SET time = ?, timeMs = ? WHERE messageId = ?",
-                          {time, JQIMTimeMsValue(time), msg->messageId()}))
+    if (!db.executeUpdate("UPDATE userMsgTable SET time = ?, timeMs = ? WHERE messageId = ? AND targetId = ?",
+                          {time, JQIMTimeMsValue(time), msg->messageId(), msg->targetId()}))
       logFailure("失败", db);
   });
 }
 
 void JQIMMsgDB::insertADeleteMsg(const JQIMMessageRef& msg) {
   if (!msg) return;
-  // Marks the id; a stored message keeps its other columns.
+  // Marks the id in its conversation; a stored message keeps its other columns.
   inTransaction([&](JQIMDatabase& db) {
     int64_t del = msg->isDelete() ? 1 : 0;
-    if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = ? WHERE messageId = ?", {del, msg->messageId()})) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = ? WHERE messageId = ? AND targetId = ?",
+                          {del, msg->messageId(), msg->targetId()})) {
       logFailure("失败", db);
       return;
     }
-    if (db.changes() == 0) insertOrReplace({{"messageId", msg->messageId()}, {"isDelete", del}}, db, kTable);
+    if (db.changes() == 0)
+      insertOrReplace({{"messageId", msg->messageId()}, {"targetId", msg->targetId()}, {"isDelete", del}}, db, kTable);
   });
 }
 
@@ -618,7 +627,7 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
     auto rows = db.executeQuery(
-        std::string(kSelect) + "userMsgTable.messageId = ? LIMIT 1",
+        std::string(kSelect) + "userMsgTable.messageId = ? ORDER BY userMsgTable.isSender DESC, userMsgTable.rowid DESC LIMIT 1",
         {messageId});
     if (!rows.empty()) out = parseResult(rows.front(), db);
   });

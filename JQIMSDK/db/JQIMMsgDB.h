@@ -1,5 +1,6 @@
 #pragma once
-// The message table "userMsgTable" of the user database: one row per message id, with
+// The message table "userMsgTable" of the user database: one row per message id and
+// conversation (targetId; servers repeat ids across conversations and restarts), with
 // the media columns of each message type; removal is soft (isDelete). Listings join the
 // sender-name table, order by the integer milliseconds of the message time (texts in
 // local time do not sort across a time-zone change) and come back oldest first.
@@ -54,6 +55,8 @@ class JQIMMsgDB : public JQIMDB {
   JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t count);
   JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t channel, int64_t count);
   JQIMMessageRef queryMsgById(const std::string& messageId, const std::string& targetId);
+  // Of the messages of that id (one a conversation), the user's own first: what a server's
+  // receipt of a sent message names.
   JQIMMessageRef queryMsgById(const std::string& messageId);
   // Of the (message id, target) pairs, those already stored: one visit to the store for a
   // burst instead of a full read of each message.

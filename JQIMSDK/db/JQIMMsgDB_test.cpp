@@ -177,10 +177,46 @@ TEST_F(MsgTableTest, StoringAgainKeepsTheRemovalMarkAndOtherColumns) {
   // Marking an id keeps the row's content too.
   auto mark = std::make_shared<JQIMMessage>();
   mark->setMessageId("f1");
+  mark->setFromUser("bob");
+  mark->setToUser("me");
   mark->setIsDelete(false);
   db->insertADeleteMsg(mark);
   ASSERT_EQ(db->queryMsgByTargetId("bob").size(), 1u);
   EXPECT_EQ(db->queryMsgByTargetId("bob")[0]->text(), "report v2");
+}
+
+// Servers number their messages again (a restart, another server, another sender): the
+// same id in another conversation is another message, stored one by one or in a burst, and
+// never replaces the first; the same id in the same conversation is the same message.
+TEST_F(MsgTableTest, AnIdRepeatedInAnotherConversationIsAnotherMessage) {
+  db->insertMsg(textMsg("demo-1", "adviser", "me", "您好，我是投资顾问", kMsgDBT0));
+  db->insertMsg(textMsg("demo-1", "lisi", "me", "李四的问候", kMsgDBT0 + 1000));
+  db->insertMsgs({textMsg("demo-1", "service", "me", "服务卡片", kMsgDBT0 + 2000),
+                  textMsg("demo-2", "adviser", "me", "第二条回答", kMsgDBT0 + 3000),
+                  textMsg("demo-2", "lisi", "me", "李四的第二条", kMsgDBT0 + 4000)});
+  // A sent message of the same id in another conversation, and the partner's message of
+  // that id again (history).
+  db->insertMsg(textMsg("demo-1", "me", "zhao", "我的提问", kMsgDBT0 + 5000, true));
+  db->insertMsgs({textMsg("demo-1", "adviser", "me", "您好，我是投资顾问", kMsgDBT0)});
+  auto texts = [&](const std::string& peer) {
+    std::vector<std::string> out;
+    for (auto& m : db->queryMsgByTargetId(peer, 100)) out.push_back(m->text().value_or(""));
+    return out;
+  };
+  EXPECT_EQ(texts("adviser"), (std::vector<std::string>{"您好，我是投资顾问", "第二条回答"}));
+  EXPECT_EQ(texts("lisi"), (std::vector<std::string>{"李四的问候", "李四的第二条"}));
+  EXPECT_EQ(texts("service"), (std::vector<std::string>{"服务卡片"}));
+  // Each conversation's message updated, removed and looked up by itself.
+  auto lisi = db->queryMsgById("demo-1", "lisi");
+  ASSERT_TRUE(lisi);
+  lisi->setState(JQIMMsgStateFailed);
+  db->msgDB()->updateMsgState(lisi);
+  db->msgDB()->removeMsg(lisi);
+  EXPECT_EQ(texts("lisi"), (std::vector<std::string>{"李四的第二条"}));
+  EXPECT_EQ(texts("adviser").size(), 2u);
+  EXPECT_EQ(db->queryMsgById("demo-1", "adviser")->state(), db->queryMsgById("demo-1", "service")->state());
+  // A receipt names the user's own message of the id.
+  EXPECT_EQ(db->queryMsgById("demo-1")->text(), "我的提问");
 }
 
 TEST_F(MsgTableTest, PagesRunNewestFirstInTheDatabaseOldestFirstInTheList) {
@@ -297,11 +333,15 @@ TEST_F(MsgTableTest, UpdatesTouchTheirColumnsOnly) {
   EXPECT_EQ(stored("s")->state(), JQIMMsgStateFailed);
   EXPECT_EQ(stored("a")->state(), JQIMMsgStateAcked);
 
-  // Receipts match by id alone.
+  // A receipt's number goes to the message of its id in its conversation only.
+  const auto refBefore = stored("t")->refId();
   auto receipt = std::make_shared<JQIMMessage>();
   receipt->setMessageId("t");
   receipt->setTargetId("elsewhere");
   receipt->setRefId("42");
+  db->updateMsgRefId(receipt);
+  EXPECT_EQ(stored("t")->refId(), refBefore);
+  receipt->setTargetId("bob");
   db->updateMsgRefId(receipt);
   EXPECT_EQ(stored("t")->refId(), "42");
 

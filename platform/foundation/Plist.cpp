@@ -32,7 +32,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr int kMaxDepth = 512;
+// The deepest value (the top one at 0) either form reads or writes: libxml2 refuses an
+// element nested deeper than 257 (with the plist element, a value at 255), and a binary
+// list read deeper would be written as XML nothing can read back.
+constexpr int kMaxDepth = 255;
 
 // --- texts ------------------------------------------------------------------------------
 
@@ -1175,7 +1178,8 @@ bool plistWritable(const Value& v, PlistFormat format, int depth) {
 bool plistPruned(const Value& v, PlistFormat format, int depth, const std::string& place, Value& out,
                  std::vector<std::string>& leftOut) {
   if (depth > kMaxDepth) {
-    leftOut.push_back(place + ": nested too deeply");
+    leftOut.push_back((place.empty() ? std::string("the top value") : place) + ": nested more than " +
+                      std::to_string(kMaxDepth) + " levels deep");
     return false;
   }
   if (const char* why = unwritable(v, format)) {
@@ -1465,7 +1469,8 @@ class BinaryReader {
 
   bool object(uint64_t index, Value& out, int depth) {
     uint64_t at;
-    if (depth > kMaxDepth || budget_ == 0 || !offsetOf(index, at)) return false;
+    if (depth > kMaxDepth) return failed("nested too deeply");
+    if (budget_ == 0 || !offsetOf(index, at)) return false;
     --budget_;
     const uint8_t marker = b_[at++];
     const uint8_t nibble = marker & 0x0F;
@@ -1986,14 +1991,17 @@ std::optional<Value> readPlistFile(const std::string& path, PlistFormat* format,
   return plistFromBytes(*bytes, format, error);
 }
 
-PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Type> root, bool setAside) {
+PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Type> root, bool setAside,
+                                bool emptyIsDamage) {
   PlistFileRead r;
   auto attrs = FileManager::attributesOfItem(path);
   if (!attrs || attrs->isDirectory) return r;  // missing
-  // A file made empty to be written later holds nothing yet.
-  if (attrs->size == 0) return r;
-  std::string error;
-  auto v = readPlistFile(path, nullptr, &error);
+  // A file made empty to be written later holds nothing yet; one only ever replaced whole
+  // was emptied by something else.
+  if (attrs->size == 0 && !emptyIsDamage) return r;
+  std::string error = "an empty file";
+  std::optional<Value> v;
+  if (attrs->size != 0) v = readPlistFile(path, nullptr, &error);
   if (v && root && v->type() != *root) {
     error = "the top value is no " + std::string(*root == Value::Type::Array ? "array" : "dictionary");
     v.reset();
@@ -2033,15 +2041,32 @@ bool xmlDocument(const Value& v, std::string& out) {
 }
 }  // namespace
 
-std::optional<std::string> plistToXml(const Value& v) {
+namespace {
+// Why a value has no form in the format: the first thing left out, with its place.
+void whyUnwritable(const Value& v, PlistFormat format, std::string* error) {
+  if (!error) return;
+  Value store;
+  std::vector<std::string> leftOut;
+  plistPruned(v, format, 0, "", store, leftOut);
+  *error = leftOut.empty() ? std::string("no property-list form") : leftOut.front();
+}
+}  // namespace
+
+std::optional<std::string> plistToXml(const Value& v, std::string* error) {
   std::string out;
-  if (!xmlDocument(v, out)) return std::nullopt;
+  if (!xmlDocument(v, out)) {
+    whyUnwritable(v, PlistFormat::Xml, error);
+    return std::nullopt;
+  }
   return out;
 }
 
-std::optional<Data> plistToBinary(const Value& v) {
+std::optional<Data> plistToBinary(const Value& v, std::string* error) {
   auto bin = binaryText(v);
-  if (!bin) return std::nullopt;
+  if (!bin) {
+    whyUnwritable(v, PlistFormat::Binary, error);
+    return std::nullopt;
+  }
   return Data(reinterpret_cast<const uint8_t*>(bin->data()), reinterpret_cast<const uint8_t*>(bin->data()) + bin->size());
 }
 

@@ -49,12 +49,16 @@ struct PlistFileRead {
 };
 // A file that does not read (or whose top value is not of the root type, when given) is
 // logged with its path and the reason and, with setAside, renamed to
-// "<path>.corrupt-<UTC time>" beside it, so that only what it held is lost.
-PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Type> root, bool setAside);
+// "<path>.corrupt-<UTC time>" beside it, so that only what it held is lost. With
+// emptyIsDamage (a file only ever written whole), an empty file is damage too.
+PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Type> root, bool setAside,
+                                bool emptyIsDamage = false);
 
-// Serialises; nullopt when the value holds something the format cannot carry.
-std::optional<std::string> plistToXml(const Value& v);
-std::optional<Data> plistToBinary(const Value& v);
+// Serialises; nullopt when the value holds something the format cannot carry (nested more
+// than 255 levels below the top value, the depth both forms read, among them), and then
+// the first such thing, with its place, in error when given.
+std::optional<std::string> plistToXml(const Value& v, std::string* error = nullptr);
+std::optional<Data> plistToBinary(const Value& v, std::string* error = nullptr);
 
 // writeToFile:atomically: of the platform (XML by default). What the format cannot carry is
 // left out, logged with its place ("key/3/name") and listed in leftOut; the rest is written.

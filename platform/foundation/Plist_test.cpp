@@ -370,6 +370,85 @@ TEST(Plist, BinaryListsThatNeverEndOrExplodeAreNoValue) {
   EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({std::string(1, '\0')})));
 }
 
+// A binary list of arrays nested `levels` deep around a true, with two-byte offsets and
+// references so that any depth fits.
+std::string plistTestDeepBinary(int levels) {
+  std::string b = "bplist00";
+  std::vector<size_t> offsets;
+  auto be16 = [&b](size_t v) { b += static_cast<char>(v >> 8 & 0xFF), b += static_cast<char>(v & 0xFF); };
+  for (int i = 0; i < levels; ++i) {
+    offsets.push_back(b.size());
+    b += '\xA1';
+    be16(static_cast<size_t>(i + 1));
+  }
+  offsets.push_back(b.size());
+  b += '\x09';
+  const size_t table = b.size();
+  for (size_t o : offsets) be16(o);
+  b.append(6, '\0');
+  b += '\x02';  // offset size
+  b += '\x02';  // reference size
+  auto be64 = [&b](uint64_t v) {
+    for (int k = 7; k >= 0; --k) b += static_cast<char>(v >> (8 * k) & 0xFF);
+  };
+  be64(offsets.size());
+  be64(0);
+  be64(table);
+  return b;
+}
+
+ns::Value plistTestNested(int levels) {
+  ns::Value v = true;
+  for (int i = 0; i < levels; ++i) v = ns::Array{v};
+  return v;
+}
+
+// Both forms read as deep as the other reads and writes: what is read from one is written
+// in the other and read back, and a value deeper than that is refused on writing with the
+// reason, never written as a file nothing reads.
+TEST(Plist, BothFormsReadAndWriteToTheSameDepth) {
+  auto deepest = ns::plistFromBytes(plistTestDeepBinary(255));
+  ASSERT_TRUE(deepest);
+  EXPECT_TRUE(ns::plistIdentical(*deepest, plistTestNested(255)));
+  std::string error;
+  auto xml = ns::plistToXml(*deepest, &error);
+  ASSERT_TRUE(xml) << error;
+  auto back = ns::plistFromBytes(*xml, nullptr, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(ns::plistIdentical(*back, *deepest));
+  auto bin = ns::plistToBinary(*back);
+  ASSERT_TRUE(bin);
+  EXPECT_TRUE(ns::plistFromBytes(*bin));
+
+  for (int levels : {256, 400, 600}) {
+    SCOPED_TRACE(levels);
+    error.clear();
+    EXPECT_FALSE(ns::plistFromBytes(plistTestDeepBinary(levels), nullptr, &error));
+    EXPECT_EQ(error, "binary: nested too deeply");
+    const ns::Value tooDeep = plistTestNested(levels);
+    std::string place = "0";
+    for (int i = 1; i < 256; ++i) place += "/0";
+    error.clear();
+    EXPECT_FALSE(ns::plistToXml(tooDeep, &error));
+    EXPECT_EQ(error, place + ": nested more than 255 levels deep");
+    error.clear();
+    EXPECT_FALSE(ns::plistToBinary(tooDeep, &error));
+    EXPECT_EQ(error, place + ": nested more than 255 levels deep");
+    // Written to a file, the deep branch is left out with that reason and the rest kept.
+    const std::string path = kvx::testing::appHome().string() + "/deep.plist";
+    for (auto format : {ns::PlistFormat::Xml, ns::PlistFormat::Binary}) {
+      std::vector<std::string> leftOut;
+      ASSERT_TRUE(ns::writePlistFile(path, ns::Dictionary{{"kept", 1}, {"deep", tooDeep}}, format, true, &leftOut));
+      ASSERT_EQ(leftOut.size(), 1u);
+      EXPECT_TRUE(leftOut[0].ends_with(": nested more than 255 levels deep")) << leftOut[0];
+      auto read = ns::readPlistFile(path, nullptr, &error);
+      ASSERT_TRUE(read) << error;
+      EXPECT_EQ((*read)["kept"].intValue(), 1);
+      EXPECT_TRUE((*read)["deep"].isArray());
+    }
+  }
+}
+
 // --- every value the formats hold --------------------------------------------------------
 
 int plistTestRun(const std::string& cmd, std::string* out = nullptr) {

@@ -63,8 +63,9 @@ def contact_roles(numbers, friends_now=None):
 class State:
     """What the demo servers keep between their answers and across runs, in one JSON file of
     the demo folder that both servers read and write (--state FILE; in memory without one):
-    the friends the user gained by requests, the requests answered, and the tags and likes
-    the user gave. Each change is read, made and written whole under a file lock."""
+    the friends the user gained by requests, the requests answered, the tags and likes the
+    user gave, the remarks given to friends, the groups left, the service accounts no
+    longer followed, and the numbers of its message ids and receipts. Each change is read, made and written whole under a file lock."""
 
     def __init__(self, path):
         self.path = path
@@ -99,6 +100,20 @@ class State:
                 with open(tmp, "w", encoding="utf-8") as f:
                     json.dump(data, f, ensure_ascii=False)
                 os.replace(tmp, self.path)
+
+    def next_number(self, name, first):
+        """The next number of a sequence that never starts again (message ids, the receipts'
+        sequence numbers): a client keys what it stores by them, across the server's restarts."""
+        taken = []
+
+        def change(data):
+            counters = data.setdefault("counters", {})
+            n = counters.get(name)
+            n = n if isinstance(n, int) and n >= first else first
+            taken.append(n)
+            counters[name] = n + 1
+        self.update(change)
+        return taken[0]
 
     def friends(self):
         """The user's friends: the demo's own, then those gained, as (id, nickname)."""
@@ -146,7 +161,32 @@ class State:
 
     def add_group(self, gid, name):
         """A group the user joined or made (named again when its form gives a name)."""
-        self.update(lambda data: data.setdefault("groups", {}).__setitem__(gid, name))
+        def change(data):
+            data.setdefault("groups", {})[gid] = name
+            data["left"] = [g for g in data.get("left", []) if g != gid]
+        self.update(change)
+
+    def leave_group(self, gid):
+        """A group the user left or dissolved: no longer among the user's groups."""
+        def change(data):
+            left = data.setdefault("left", [])
+            if gid not in left:
+                left.append(gid)
+        self.update(change)
+
+    def follow(self, account, followed):
+        """The user follows a service account again, or stops following it (不再关注)."""
+        def change(data):
+            off = [a for a in data.get("unfollowed", []) if a != account]
+            data["unfollowed"] = off if followed else off + [account]
+        self.update(change)
+
+    def followed(self, account):
+        return account not in self.read().get("unfollowed", [])
+
+    def left_groups(self):
+        left = self.read().get("left", [])
+        return set(g for g in left if isinstance(g, str)) if isinstance(left, list) else set()
 
     def groups(self):
         """The groups the user joined or made, as (id, name)."""
@@ -181,6 +221,20 @@ class State:
     def likes(self, uid):
         n = self.read().get("likes", {}).get(uid, 0)
         return BASE_LIKES.get(uid, 0) + (n if isinstance(n, int) else 0)
+
+    def set_remark(self, uid, remark):
+        """The user's remark for a friend (empty: none)."""
+        def change(data):
+            remarks = data.setdefault("remarks", {})
+            if remark:
+                remarks[uid] = remark
+            else:
+                remarks.pop(uid, None)
+        self.update(change)
+
+    def remark(self, uid):
+        r = self.read().get("remarks", {}).get(uid, "")
+        return r if isinstance(r, str) else ""
 
 
 # The tags a friend can be given (the catalogue), and those the demo's other users gave.

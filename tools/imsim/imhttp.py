@@ -377,10 +377,15 @@ def demo_reply(func, fields):
         return demo_ok([])
     if func == "1003011":
         uid, name = imdemo.OFFICIAL
-        return demo_ok([{"username": uid, "name": name, "description": "每日市场资讯与公告", "thumbpic": "",
-                         "accept": "1"},
-                        {"username": imdemo.SERVICE[0], "name": imdemo.SERVICE[1],
-                         "description": "资讯、新股与开户服务，点菜单即可获取。", "thumbpic": "", "accept": "1"}])
+        rows = [{"username": uid, "name": name, "description": "每日市场资讯与公告", "thumbpic": "",
+                 "accept": "1"},
+                {"username": imdemo.SERVICE[0], "name": imdemo.SERVICE[1],
+                 "description": "资讯、新股与开户服务，点菜单即可获取。", "thumbpic": "", "accept": "1"}]
+        return demo_ok([r for r in rows if STATE.followed(r["username"])])
+    if func in ("1003007", "1003008"):
+        # Following a service account again, or no longer (kept with what the demo keeps).
+        STATE.follow(fields.get("pubname", ""), func == "1003007")
+        return demo_ok([])
     if func == "1003013":
         menus = [
             {"menu_id": "m1", "menu_name": "今日资讯", "type": "click", "key": "news"},
@@ -396,9 +401,13 @@ def demo_reply(func, fields):
         gid, gname = imdemo.FRIEND_GROUP
         row = {"id": gid, "groupname": gname, "canmodify": "1", "candelete": "0", "rank": "0"}
         if func == "1003026":
-            row["friends"] = [{"friendname": uid, "nickname": name, "name": name, "remark": "",
+            row["friends"] = [{"friendname": uid, "nickname": name, "name": name, "remark": STATE.remark(uid),
                                "description": "", "thumbpic": ""} for uid, name in STATE.friends()]
         return demo_ok([row])
+    if func == "1003029":
+        # A friend's remark, kept with what the demo keeps.
+        STATE.set_remark(fields.get("friendname", ""), fields.get("remark", ""))
+        return demo_ok([])
     if func == "1003120":
         # A friend's card, with the tags and likes kept for the friend.
         uid = fields.get("friendname", "")
@@ -415,8 +424,9 @@ def demo_reply(func, fields):
         STATE.like(fields.get("friendname", ""))
         return demo_ok([])
     if func == "1003039":
+        left = STATE.left_groups()
         return demo_ok([{"id": gid, "name": name, "owner": owner, "gag": "0", "avatar": ""}
-                        for gid, name, owner, _ in imdemo.group_rows()])
+                        for gid, name, owner, _ in imdemo.group_rows() if gid not in left])
     if func in ("1003036", "1003019"):
         gid = fields.get("id") or imdemo.GROUP[0]
         group = imdemo.group_by_id(gid)

@@ -33,7 +33,8 @@ Modes:
              Prints the port, and stanzas only with --verbose (to stderr). With
              --record FILE, each message body the client sends is appended to FILE as
              one JSON line {"to", "type", "body"} (what the server received). With
-             --state FILE (shared with imhttp.py --state) the friends gained are kept:
+             --state FILE (shared with imhttp.py --state) the friends gained are kept
+             (and its message ids and receipt numbers go on from the last run's):
              a request the user sends to a demo person is accepted after a second, a
              request of the demo's the user accepts makes a friend, and one refused is
              not asked again; the roster, the friend requests and the chats follow it.
@@ -251,8 +252,7 @@ def element_text(stanza, name):
 class DemoSession:
     """One client of the demo server after its login."""
 
-    ids = itertools.count(1)
-    refs = itertools.count(100)
+    streams = itertools.count(1)  # stream ids: new for each connection of this run
 
     def __init__(self, client, server, resource):
         self.c = client
@@ -282,7 +282,7 @@ class DemoSession:
 
     def message(self, frm_user, nick, parts, ext=None, stamp_ms=None, mid=None):
         """A chat message from a demo account to the user."""
-        mid = mid or "demo-%d" % next(self.ids)
+        mid = mid or "demo-%d" % self.server.state.next_number("message", 1)
         text = imdemo.body(frm_user, imdemo.USER, nick, parts, ext)
         delay = ""
         if stamp_ms is not None:
@@ -293,7 +293,7 @@ class DemoSession:
 
     def room_message(self, frm_user, nick, text, stamp_ms=None, mid=None, room=None):
         room = room or imdemo.GROUP[0]
-        mid = mid or "demo-%d" % next(self.ids)
+        mid = mid or "demo-%d" % self.server.state.next_number("message", 1)
         delay = ""
         if stamp_ms is not None:
             delay = "<delay xmlns='urn:xmpp:delay' stamp='%s' from='%s@%s'/>" % (
@@ -335,12 +335,12 @@ class DemoSession:
             rows = [(room, name) for room, name, _, _ in imdemo.group_rows()]
             rows += [g for g in self.server.state.groups() if g[0] not in dict(rows)]
             items = "".join("<item jid='%s@%s' name=%s/>" % (room, self.conference, quoteattr(name))
-                            for room, name in rows if room not in self.server.left_groups)
+                            for room, name in rows if room not in self.server.state.left_groups())
             self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'>%s</query>" % items,
                         frm=self.conference)
         elif iq_id == "JQIMLeaveGroupIQ" or ("muc#owner" in stanza and "<destroy" in stanza):
             # The user leaves (or dissolves) a group: it is not among the user's groups any more.
-            self.server.left_groups.add(to.split("@", 1)[0])
+            self.server.state.leave_group(to.split("@", 1)[0])
             self.result(iq_id, frm=to or None)
         elif "muc#owner" in stanza and kind == "set" and "@" + self.conference in to:
             # A made group's form names it.
@@ -443,7 +443,7 @@ class DemoSession:
     def roster_push(self, who, nick):
         self.send("<iq type='set' id='push-%d' to=%s><query xmlns='jabber:iq:roster'><item jid='%s@%s' name=%s "
                   "subscription='both'><group>%s</group></item></query></iq>"
-                  % (next(self.ids), quoteattr(self.me), who, self.domain, quoteattr(nick),
+                  % (self.server.state.next_number("message", 1), quoteattr(self.me), who, self.domain, quoteattr(nick),
                      escape(imdemo.FRIEND_GROUP[1])))
 
     def join_room(self, room_jid):
@@ -530,7 +530,7 @@ class DemoSession:
             return
         # The server's delivery receipt: the sequence number and the server's time.
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"
-                  "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), next(self.refs),
+                  "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), self.server.state.next_number("ref", 100),
                                   int(imdemo.now() * 1000)))
         if parts[0].get("type") == "cmd":
             # A command (the customer-service window's opening, a menu order) is no question:
@@ -540,6 +540,8 @@ class DemoSession:
                 self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.KEFU_WELCOME)], {"channel": "chat"})
             if partner != imdemo.OFFICIAL[0]:
                 return
+        if partner in (imdemo.SERVICE[0], imdemo.OFFICIAL[0]) and not self.server.state.followed(partner):
+            return  # an account the user no longer follows sends nothing
         if partner == imdemo.KEFU[0]:
             self.server.kefu_greeted = False
             self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.kefu_answer(text))], {"channel": "chat"})
@@ -574,8 +576,6 @@ class DemoServer:
         # The service's greeting ends its history: a window opened again greets only once
         # the customer has asked something since.
         self.kefu_greeted = True
-        # The groups the user left in this run (the group list no longer names them).
-        self.left_groups = set()
         self.state = imdemo.State(args.state or None)
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
@@ -597,7 +597,7 @@ class DemoServer:
     def serve(self, conn):
         c = Client(conn)
         try:
-            sid = "demo%d" % next(DemoSession.ids)
+            sid = "demo%d" % next(DemoSession.streams)
             c.open_stream(sid, self.domain, "<starttls xmlns='%s'><required/></starttls>" % TLS_NS)
             c.read_until(rb"<starttls\b[^>]*?(/>|>\s*</starttls>)")
             c.send("<proceed xmlns='%s'/>" % TLS_NS)

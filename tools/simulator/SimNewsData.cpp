@@ -8,6 +8,8 @@
 #include <iterator>
 #include <set>
 
+#include "foundation/Plist.h"
+
 namespace kvxsim {
 
 namespace {
@@ -219,6 +221,33 @@ std::vector<std::string> NewsData::subscriptions(const std::string& userId) cons
 void NewsData::setSubscriptions(const std::string& userId, std::vector<std::string> ids) {
   std::lock_guard<std::mutex> l(mu_);
   subscriptions_[userId] = std::move(ids);
+}
+
+bool NewsData::keepSubscriptionsIn(const std::string& path) {
+  ns::PlistFileRead r = ns::readKeptPlistFile(path, ns::Value::Type::Dictionary, true);
+  std::lock_guard<std::mutex> l(mu_);
+  subscriptionFile_ = path;
+  if (r.state != ns::PlistFileState::Read) return r.state == ns::PlistFileState::Missing;
+  for (const auto& [user, ids] : r.value->dictionary()) {
+    if (!ids.isArray()) continue;
+    auto& mine = subscriptions_[user];
+    mine.clear();
+    for (const auto& id : ids.array())
+      if (id.isText() && topic(id.text())) mine.push_back(id.text());
+  }
+  return true;
+}
+
+void NewsData::saveSubscriptions() {
+  if (subscriptionFile_.empty()) return;
+  ns::Dictionary all;
+  for (const auto& [user, ids] : subscriptions_) {
+    ns::Array list;
+    for (const auto& id : ids) list.push_back(ns::Value(id));
+    all.set(user, ns::Value(std::move(list)));
+  }
+  if (!ns::writePlistFile(subscriptionFile_, ns::Value(std::move(all))))
+    std::fprintf(stderr, "kvxsim: cannot write %s\n", subscriptionFile_.c_str());
 }
 
 void NewsData::script(const std::string& path, NewsFault fault) {
@@ -449,9 +478,11 @@ HttpReply NewsData::answer(const HttpRequest& r) {
         if (std::find(mine.begin(), mine.end(), *it) != mine.end()) continue;
         mine.insert(mine.begin(), *it);
       }
+      saveSubscriptions();
     } else if (r.path == kSimNewsDelPath) {
       for (const auto& id : simNewsSplit(r.value("topicIds")))
         mine.erase(std::remove(mine.begin(), mine.end(), id), mine.end());
+      saveSubscriptions();
     } else {
       ns::Array data;
       for (const auto& id : mine)

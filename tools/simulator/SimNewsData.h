@@ -115,6 +115,10 @@ class NewsData {
 
   std::vector<std::string> subscriptions(const std::string& userId) const;
   void setSubscriptions(const std::string& userId, std::vector<std::string> ids);
+  // Keeps the subscriptions in the file (a property list, written whole at each change) and
+  // takes those it holds, as a deployment keeps them across its restarts. A file that does
+  // not read is logged and set aside; false when there is one and it did not read.
+  bool keepSubscriptionsIn(const std::string& path);
   void script(const std::string& path, NewsFault fault);
 
   HttpReply answer(const HttpRequest& request);
@@ -130,6 +134,8 @@ class NewsData {
   const Market& market_;
   mutable std::mutex mu_;
   std::map<std::string, std::vector<std::string>> subscriptions_;
+  std::string subscriptionFile_;
+  void saveSubscriptions();  // under mu_
   std::map<std::string, NewsFault> faults_;
   HttpRouteSet routes_{server_.httpRoutes()};  // last: removed before the rest goes
 };

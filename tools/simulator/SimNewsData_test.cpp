@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "foundation/Json.h"
+#include "foundation/Plist.h"
 
 namespace {
 
@@ -108,6 +113,42 @@ TEST_F(SimNewsDataFixture, SubscriptionsAddAtTheFrontAndDelete) {
   EXPECT_EQ(ids(ids2), "2201,103");
   // Another user's list is apart.
   EXPECT_EQ(news.subscriptions("u2").size(), 0u);
+}
+
+// With a file to keep them in, the subscriptions are there for the next start of the server
+// (a damaged file set aside, unknown ids dropped).
+TEST_F(SimNewsDataFixture, KeptSubscriptionsOutliveTheServer) {
+  const std::string file = ::testing::TempDir() + "/kvxsim-news-" + std::to_string(::getpid()) + ".plist";
+  std::remove(file.c_str());
+  ASSERT_TRUE(news.keepSubscriptionsIn(file));
+  call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103,2201"}});
+  call(kvxsim::kSimNewsAddPath, {{"userId", "u2"}, {"topicIds", "105"}});
+  call(kvxsim::kSimNewsDelPath, {{"userId", "u1"}, {"topicIds", "103"}});
+  {
+    kvxsim::NewsData again{sim, market, false};
+    ASSERT_TRUE(again.keepSubscriptionsIn(file));
+    EXPECT_EQ(again.subscriptions("u1"), std::vector<std::string>{"2201"});
+    EXPECT_EQ(again.subscriptions("u2"), std::vector<std::string>{"105"});
+  }
+  ASSERT_TRUE(ns::writePlistFile(file, ns::Dictionary{{"u1", ns::Array{"999", "101"}}, {"u3", "not a list"}}));
+  {
+    kvxsim::NewsData again{sim, market, false};
+    ASSERT_TRUE(again.keepSubscriptionsIn(file));
+    EXPECT_EQ(again.subscriptions("u1"), std::vector<std::string>{"101"});
+    EXPECT_TRUE(again.subscriptions("u3").empty());
+  }
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("<plist><dict><key>u1", f);
+    std::fclose(f);
+    kvxsim::NewsData again{sim, market, false};
+    EXPECT_FALSE(again.keepSubscriptionsIn(file));
+    EXPECT_TRUE(again.subscriptions("u1").empty());
+    EXPECT_FALSE(std::filesystem::exists(file));  // set aside
+  }
+  for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir()))
+    if (e.path().string().rfind(file, 0) == 0) std::filesystem::remove(e.path());
 }
 
 TEST_F(SimNewsDataFixture, StockListPricesComeFromTheMarket) {

@@ -1,5 +1,5 @@
 // kvxsim: the loopback server of the demo run, with fixed demo data.
-//   kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port, printed)
+//   kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port, printed)
 // --site: the hybrid page site delivered as page-store entries (function 255, in place of
 // the plain files of --files).
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
@@ -43,7 +43,7 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n  %s\n",
+  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n  %s\n",
                kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
 }
 
@@ -53,13 +53,15 @@ int main(int argc, char** argv) {
   gcd::setClockFromEnvironment();  // KVX_CLOCK, before any thread reads it
   kvxsim::Options options;
   options.port = 8899;
-  std::string siteFolder;
+  std::string siteFolder, stateFolder;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
       options.fileFolder = argv[++i];
     } else if (a == "--site" && i + 1 < argc) {
       siteFolder = argv[++i];
+    } else if (a == "--state" && i + 1 < argc) {
+      stateFolder = argv[++i];
     } else if (a == "--ciphers" && i + 1 < argc) {
       std::string error;
       auto c = kvxsim::readCipherConfig(argv[++i], &error);
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
   kvxsim::StockSearch stockSearch(server);
   kvxsim::News news(server);
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
+  // What users change that a deployment keeps across its restarts.
+  if (!stateFolder.empty()) newsData.keepSubscriptionsIn(stateFolder + "/news-subscriptions.plist");
   kvxsim::BrokerageData brokerageData(server, kvxsim::Market::demo());
   kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
   winnersData.priceFrom(&kline);  // the dragon-tiger list quotes what the quote screens do

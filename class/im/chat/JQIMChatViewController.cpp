@@ -114,6 +114,21 @@ void JQIMChatViewController::loadView() {
   chatView_->setDelegate(std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf()));
   view()->addSubview(chatView_);
   loadStored(false);
+  // The text typed and left unsent is there again.
+  if (auto input = chatView_->toolBar() ? chatView_->toolBar()->input() : nullptr) {
+    const std::string draft = JQIMCacheHelper::valueForKey(draftKey()).stringValue();
+    if (!draft.empty()) {
+      input->setText(draft);
+      chatView_->toolBar()->textDidChange();
+    }
+  }
+}
+
+// Per login user and conversation; empty when there is no conversation to keep it for.
+std::string JQIMChatViewController::draftKey() const {
+  const std::string id = conversationId();
+  if (id.empty()) return {};
+  return "JQIMChatDraft:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + id;
 }
 
 void JQIMChatViewController::loadStored(bool replaceRows) {
@@ -187,6 +202,11 @@ void JQIMChatViewController::viewWillAppear(bool animated) {
 void JQIMChatViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   modifyUnreadNumber();
+  // What is typed and not sent stays for the next visit (and the next start).
+  if (auto input = chatView_ && chatView_->toolBar() ? chatView_->toolBar()->input() : nullptr) {
+    const std::string draft = input->text();
+    JQIMCacheHelper::setValue(draft.empty() ? ns::Value() : ns::Value(draft), draftKey());
+  }
 }
 
 void JQIMChatViewController::viewWillLayoutSubviews() {
@@ -282,17 +302,65 @@ void JQIMChatViewController::sendMessage(const JQIMMessageRef& msg) {
   msg->setIsUpdateSenderInfo(false);
   auto im = JQIMManager::shareInstance();
   if (!im->isAuthenticate()) {
-    // The engine drops a message while logged out without a report: shown failed, so the
-    // edit menu offers to send it again.
+    // Shown failed at once, so the edit menu offers to send it again; the engine stores it
+    // failed (it is there after a restart) and reports it.
     msg->setState(JQIMMsgStateFailed);
     JQIMLayerUtils::instance()->showTip(kJQIMChatOfflineTip);
-  } else {
-    im->sendMessage(msg);
   }
+  im->sendMessage(msg);
   if (chatShown(*msg)) msgArray_.push_back(msg);
 }
 
+namespace {
+// Up to count stored messages of the conversation older than the oldest loaded one (or of
+// its millisecond and not loaded), oldest first: every stored row pages in, whether or not
+// the server numbered it.
+JQIMMessageList olderStored(JQIMDBManager& store, const std::string& target, const JQIMMessageList& loaded,
+                            int64_t count) {
+  if (loaded.empty()) return {};
+  const auto frontMs = JQIMMessageTimeMs(loaded.front()->time());
+  if (!frontMs) return {};
+  int64_t sameMs = 0;
+  for (const auto& m : loaded) sameMs += JQIMMessageTimeMs(m->time()) == frontMs;
+  JQIMMessageList out;
+  double before = static_cast<double>(*frontMs + 1);
+  // Rows the chat never shows (orders, commands) are skipped page by page.
+  for (;;) {
+    JQIMMessageList page = store.msgDB()->queryHisMessageByTargetId_timestamp(target, before, count + sameMs);
+    const bool last = static_cast<int64_t>(page.size()) < count + sameMs;
+    if (!page.empty()) {
+      const auto ms = JQIMMessageTimeMs(page.front()->time());
+      if (!ms || static_cast<double>(*ms) >= before) break;
+      before = static_cast<double>(*ms);
+    }
+    std::erase_if(page, [&](const JQIMMessageRef& m) {
+      return !m || !chatShown(*m) || std::any_of(loaded.begin(), loaded.end(), [&](const JQIMMessageRef& have) {
+               return have->messageId() == m->messageId();
+             });
+    });
+    out.insert(out.begin(), page.begin(), page.end());
+    if (!out.empty() || last) break;
+    sameMs = 0;
+  }
+  if (static_cast<int64_t>(out.size()) > count) out.erase(out.begin(), out.end() - count);
+  return out;
+}
+}  // namespace
+
 void JQIMChatViewController::requestMoreHistoryMessagecount(int64_t count, HistoryDataBlock block) {
+  // Stored messages first: those the server did not number (live ones, a server that
+  // keeps no history) page in from the store.
+  if (auto store = JQIMDBManager::shareInstance(); store && !msgArray_.empty()) {
+    JQIMMessageList older = olderStored(*store, conversationId(), msgArray_, count);
+    if (!older.empty()) {
+      msgArray_.insert(msgArray_.begin(), older.begin(), older.end());
+      std::weak_ptr<JQIMChatViewController> weak = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
+      gcd::async(gcd::mainQueue(), [weak, block] {
+        if (auto self = weak.lock(); self && block) block(self->msgArray_);
+      });
+      return;
+    }
+  }
   int64_t start = -1;
   if (!msgArray_.empty()) {
     const std::string ref = msgArray_.front()->refId().value_or("");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,9 @@ class JQIMChatScreenTest : public jqimbt::ServedBubbleScreen {
     store->removeConverse(nobody, [&](const JQIMConverseList&) { done = true; });
     return waitFor([&] { return done; }) && kvx::testing::mainQueueCaughtUp();
   }
-  // n stored messages from bob, 30 s apart, refIds 1..n.
-  void storeHistory(int n) {
+  // n stored messages from bob, 30 s apart, refIds 1..n (without: none, and the 27th in
+  // the 28th's second).
+  void storeHistory(int n, bool numbered = true) {
     JQIMMessageList msgs;
     const double base = JQIMDateHelper::stringToDate("2026-12-17T09:00:00.000+0800")->secondsSince1970;
     for (int i = 1; i <= n; ++i) {
@@ -166,9 +168,10 @@ class JQIMChatScreenTest : public jqimbt::ServedBubbleScreen {
       m->setToUser(std::string("alice"));
       m->setTargetId(std::string("bob"));
       m->setText("第" + std::to_string(i) + "条");
-      m->setRefId(std::to_string(i));
+      if (numbered) m->setRefId(std::to_string(i));
       m->setState(JQIMMsgStateAcked);
-      m->setTime(JQIMDateHelper::formatDate(ns::Date{base + 30.0 * i}, "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+      const int at = !numbered && i == 27 ? 28 : i;
+      m->setTime(JQIMDateHelper::formatDate(ns::Date{base + 30.0 * at}, "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
       msgs.push_back(m);
     }
     JQIMDBManager::shareInstance()->insertMsgs(msgs);
@@ -211,6 +214,74 @@ TEST_F(JQIMChatScreenTest, OpensOnTheNewestFifteenAndPagesOlderOnesIn) {
   ASSERT_TRUE(waitFor([&] { return !chat->chatView()->refreshHeader()->haveMoreHistoryData(); }));
   EXPECT_EQ(chat->chatView()->messageRowCount(), 40);
   jqimsb::writePng(driver(), "chat_screen_all_history");
+}
+
+// Messages the server never numbered (received live, or from a server that keeps no
+// history) page in from the store all the same, down to the oldest; then nothing more.
+TEST_F(JQIMChatScreenTest, StoredMessagesWithoutSequenceNumbersPageInToTheOldest) {
+  login();
+  // No sequence numbers, and the oldest one shown shares its millisecond with the one
+  // before it.
+  storeHistory(42, false);
+  auto chat = open("bob");
+  ASSERT_TRUE(waitFor([&] { return chat->chatView()->messageRowCount() == 15; }));
+  settleList(chat);
+  for (int rows : {42, 42}) {
+    chat->chatView()->loadMoreHistory();
+    ASSERT_TRUE(waitFor([&] { return chat->chatView()->messageRowCount() == rows; })) << chat->chatView()->messageRowCount();
+    settleList(chat);
+  }
+  ASSERT_TRUE(waitFor([&] { return !chat->chatView()->refreshHeader()->haveMoreHistoryData(); }));
+  ASSERT_EQ(chat->msgArray().size(), 42u);
+  std::set<std::string> ids;
+  for (const auto& m : chat->msgArray()) ids.insert(m->messageId());
+  EXPECT_EQ(ids.size(), 42u);
+  EXPECT_EQ(chat->msgArray().back()->text(), "第42条");
+}
+
+// A text typed and left unsent is in the field again when the chat is opened again; a sent
+// one leaves nothing.
+TEST_F(JQIMChatScreenTest, AnUnsentTextIsKeptForTheNextVisit) {
+  login();
+  auto chat = open("bob");
+  driver().type(chat->chatView()->toolBar()->input().get(), "还没写完的问题");
+  nav->popViewControllerAnimated(false);
+  driver().settle();
+  chat = open("bob");
+  EXPECT_EQ(chat->chatView()->toolBar()->input()->text(), "还没写完的问题");
+  // Another conversation has none.
+  nav->popViewControllerAnimated(false);
+  driver().settle();
+  auto other = open("carol");
+  EXPECT_EQ(other->chatView()->toolBar()->input()->text(), "");
+  nav->popViewControllerAnimated(false);
+  driver().settle();
+  chat = open("bob");
+  chat->chatView()->toolBar()->send();
+  nav->popViewControllerAnimated(false);
+  driver().settle();
+  chat = open("bob");
+  EXPECT_EQ(chat->chatView()->toolBar()->input()->text(), "");
+}
+
+// Sent while logged out: shown failed at once and stored failed, so the chat opened again
+// (as after a restart) lists it with its failed mark.
+TEST_F(JQIMChatScreenTest, AMessageSentLoggedOutIsStoredFailed) {
+  login();
+  auto im = JQIMManager::shareInstance();
+  jqimLogOutAndWait(im);
+  auto chat = open("bob");
+  driver().type(chat->chatView()->toolBar()->input().get(), "断线时发的");
+  chat->chatView()->toolBar()->send();
+  ASSERT_EQ(chat->msgArray().size(), 1u);
+  EXPECT_EQ(chat->msgArray()[0]->state(), JQIMMsgStateFailed);
+  ASSERT_TRUE(quiet());
+  nav->popViewControllerAnimated(false);
+  driver().settle();
+  chat = open("bob");
+  ASSERT_TRUE(waitFor([&] { return chat->msgArray().size() == 1; }));
+  EXPECT_EQ(chat->msgArray()[0]->text(), "断线时发的");
+  EXPECT_EQ(chat->msgArray()[0]->state(), JQIMMsgStateFailed);
 }
 
 TEST_F(JQIMChatScreenTest, SendsReceivesAndShowsTheReceipts) {

@@ -125,7 +125,8 @@ std::optional<T> valueAs(ns::Value& v) {
 template <class T>
 std::optional<T> readPlistAs(const std::string& path, bool own, bool kindIsDamage = false) {
   const auto root = std::is_same_v<T, ns::Dictionary> ? ns::Value::Type::Dictionary : ns::Value::Type::Array;
-  ns::PlistFileRead r = ns::readKeptPlistFile(path, kindIsDamage ? std::optional(root) : std::nullopt, own);
+  ns::PlistFileRead r =
+      ns::readKeptPlistFile(path, kindIsDamage ? std::optional(root) : std::nullopt, own, own && kindIsDamage);
   if (r.state != ns::PlistFileState::Read) return std::nullopt;
   return valueAs<T>(*r.value);
 }

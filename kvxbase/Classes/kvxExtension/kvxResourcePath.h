@@ -61,8 +61,8 @@ std::optional<std::string> kvxReadTextPlist(const std::string& path);
 // folder, then as a path. nullopt for an empty name or when nothing reads.
 std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name);
 // The name alone (no version suffix), in the same three places. With listOnly (a list the
-// user keeps, as the watch list), a documents file whose top value is no list is damage
-// too: logged and kept beside like one that does not read.
+// user keeps, as the watch list), a documents file whose top value is no list, or that is
+// empty, is damage too: logged and kept beside like one that does not read.
 std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name, bool listOnly = false);
 
 // The value of the key in the table; the default for a missing table or key, and for an

@@ -1,6 +1,7 @@
 // libFuzzer target of the property lists: any bytes read or fail with a reason; what reads
 // is written back in each form that can carry it and read again to the same value, bit for
-// bit, and the form it came in always carries it.
+// bit, and the form it came in always carries it (both forms read to the same depth); what a
+// form cannot carry is refused with the reason.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.empty()) std::abort();
     return 0;
   }
-  auto xml = ns::plistToXml(*v);
+  error.clear();
+  auto xml = ns::plistToXml(*v, &error);
   if (format == ns::PlistFormat::Xml && !xml) std::abort();  // read from XML, so XML carries it
+  if (!xml && error.empty()) std::abort();
   if (xml) {
     auto back = ns::plistFromBytes(*xml, nullptr, &error);
     if (!back || !ns::plistIdentical(*back, *v)) std::abort();
   }
-  auto bin = ns::plistToBinary(*v);
+  auto bin = ns::plistToBinary(*v, &error);
   if (!bin) std::abort();  // the binary form carries every value either form reads
   auto back = ns::plistFromBytes(*bin);
   if (!back || !ns::plistIdentical(*back, *v)) std::abort();
