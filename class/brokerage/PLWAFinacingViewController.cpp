@@ -15,7 +15,10 @@
 #include "PLWATheme.h"
 #include "PLWAUtils.h"
 #include "ZHomeDetailsController.h"
+#include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxHTTPData.h"
+#include "kvxMessageLabel.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxRouterSupport.h"
@@ -118,6 +121,10 @@ void PLWAFinacingViewController::createTableView() {
   myTableView_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(selfPtr()));
   myTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(selfPtr()));
   contentView()->addSubview(myTableView_);
+  std::weak_ptr<PLWAFinacingViewController> weak = selfPtr();
+  pullHeader_ = ui::RefreshHeader::attach(*myTableView_, [weak] {
+    if (auto self = weak.lock()) self->reloadAll();
+  });
   myTableView_->estimatedRowHeight = 0;
   myTableView_->estimatedSectionHeaderHeight = 0;
   myTableView_->estimatedSectionFooterHeight = 0;
@@ -139,6 +146,7 @@ void PLWAFinacingViewController::registCell() {
 void PLWAFinacingViewController::viewWillAppear(bool animated) {
   PLWABaseViewController::viewWillAppear(animated);
   if (auto* tab = tabBarController()) tab->tabBar()->setHidden(false);
+  failureTold_ = false;
   homeViewModel_->requestMyInfo();
   homeViewModel_->requestGGLDDataWithPage(0, 2);
   if (!homeViewModel_->isBannerRequestFinish()) homeViewModel_->requestBannerData();
@@ -153,7 +161,23 @@ void PLWAFinacingViewController::viewWillDisappear(bool animated) {
   startRefreshTimer(false);
 }
 
+void PLWAFinacingViewController::reloadAll() {
+  failureTold_ = false;
+  homeViewModel_->requestMyInfo();
+  homeViewModel_->requestGGLDDataWithPage(0, 2);
+  homeViewModel_->requestBannerData();
+  homeViewModel_->requestFinacingNewsData();
+  homeViewModel_->requestRXLCData();
+}
+
 void PLWAFinacingViewController::viewModelChanged(int64_t code) {
+  if (pullHeader_ && pullHeader_->isRefreshing()) pullHeader_->endRefreshing();
+  if (code == PLWAFinacingChangeUnreachable) {
+    if (!failureTold_) kvxShowToast("网络连接失败，请检查网络后下拉刷新");
+    failureTold_ = true;
+    return;
+  }
+  failureTold_ = false;
   if (code == PLWAFinacingChangeBanner) reloadBannerWithInfo(homeViewModel_->bannerRespond().value_or(ns::Array()));
   if (code == PLWAFinacingChangeStockRadar) {
     ggldCodeArray_.clear();
@@ -168,7 +192,30 @@ void PLWAFinacingViewController::viewModelChanged(int64_t code) {
     myViewModel_->requestStockCodeWithCodes(ggldCodeArray_);
     startRefreshTimer(true);
   }
+  if (code == PLWAFinacingChangeProducts) publishForPages(kPageProducts, homeViewModel_->rxlcRespond(), true);
+  if (code == PLWAFinacingChangeMorningMeeting) publishForPages(kPageMorningMeeting, homeViewModel_->newsRespond(), false);
   if (myTableView_) myTableView_->reloadData();
+}
+
+// The product and audio pages show the rows the cards were built from, not a table of
+// their own: they read them back from the page value store by these names.
+void PLWAFinacingViewController::publishForPages(const char* key, const std::optional<ns::Array>& rows, bool products) {
+  ns::Array out;
+  for (const auto& row : rows.value_or(ns::Array())) {
+    if (!row.isDictionary()) continue;
+    ns::Dictionary d = row.dictionary();
+    if (products) {
+      // The page shows the card's own texts of the terms.
+      const ns::Dictionary& p = row.dictionary();
+      const int64_t kind = p.get("product_type_home").integerValue();
+      d.set("page_url", ns::Value(productPageURL(p)));
+      d.set("card_yield", ns::Value(PLWAFinacingLCCell::yieldText(p.get("month_growth_rate"))));
+      d.set("card_min", ns::Value(PLWAFinacingLCCell::minMoneyText(p.get("min_participate"))));
+      d.set("card_risk", ns::Value(PLWAFinacingLCCell::riskText(kind, p.get("product_risktype").integerValue())));
+    }
+    out.push_back(ns::Value(std::move(d)));
+  }
+  kvxHTTPData::getShareInstance()->setlocalValue(key, ns::toJson(ns::Value(std::move(out))).text);
 }
 
 void PLWAFinacingViewController::reloadBannerWithInfo(const ns::Array& rows) {

@@ -37,6 +37,7 @@
 #include "dispatch/Timer.h"
 #include "foundation/Value.h"
 #include "ui/TableView.h"
+#include "ui/RefreshControl.h"
 
 class PLWAFinacingViewController : public PLWABaseViewController,
                                    public ui::TableViewDataSource,
@@ -105,6 +106,9 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   int64_t kindOfSection(int64_t section) const;
   // The product page address of a product row; "" for a kind other than 1, 2 or 3.
   static std::string productPageURL(const ns::Dictionary& product);
+  // Page value names of the rows the product and audio pages show (JSON arrays).
+  static constexpr const char* kPageProducts = "PLWA_RXLC_PRODUCTS";
+  static constexpr const char* kPageMorningMeeting = "PLWA_MORNING_MEETING";
   // The audio page link of a morning-meeting entry.
   static std::string audioLink(const ns::Dictionary& entry);
   // The product list link (router 8805).
@@ -143,6 +147,8 @@ class PLWAFinacingViewController : public PLWABaseViewController,
     return std::static_pointer_cast<PLWAFinacingViewController>(shared_from_this());
   }
   void viewModelChanged(int64_t code);
+  void reloadAll();
+  void publishForPages(const char* key, const std::optional<ns::Array>& rows, bool products);
   std::optional<int64_t> newsRow(MyNewsCell& cell) const;
   void pushOnOwnNav(const ui::ViewControllerPtr& vc);
 
@@ -156,5 +162,9 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   ns::Array myStockDataArray_;
   std::vector<std::string> ggldCodeArray_;
   gcd::TimerSource refreshTimer_;
+  // The pull on the table asks every part of the home again.
+  std::shared_ptr<ui::RefreshHeader> pullHeader_;
+  // The failure was told since the last answer, pull or appearance: once is enough.
+  bool failureTold_ = false;
   double newsRefreshTimes_ = 0;
 };

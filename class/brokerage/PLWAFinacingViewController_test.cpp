@@ -15,6 +15,8 @@
 #include "PLWAGGLDDetailViewController.h"
 #include "PLWAHomeTestSupport_test.h"
 #include "PLWAKeyedArchiver.h"
+#include "foundation/Json.h"
+#include "kvxHTTPData.h"
 #include "PLWATheme.h"
 #include "PLWAUtils.h"
 #include "ZHomeDetailsController.h"
@@ -381,6 +383,16 @@ TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
     EXPECT_TRUE(page->hidesBottomBarWhenPushed);
     back();
   }
+  // The product pages read the rows the cards show, with the cards' texts and each page.
+  auto shown = ns::parseJson(kvxHTTPData::getShareInstance()->getlocalValue(PLWAFinacingViewController::kPageProducts).value_or(""));
+  ASSERT_TRUE(shown && shown.value->isArray());
+  ASSERT_EQ(shown.value->array().size(), home->homeViewModel()->rxlcRespond()->size());
+  const ns::Value& fund = shown.value->array()[1];
+  EXPECT_EQ(fund["product_id"].stringValue(), "F20001");
+  EXPECT_EQ(fund["card_yield"].stringValue(), "12.40%");
+  EXPECT_EQ(fund["card_min"].stringValue(), "100元起购");
+  EXPECT_EQ(fund["card_risk"].stringValue(), "中高风险");
+  EXPECT_EQ(fund["page_url"].stringValue(), products[1].url);
   // Another kind has no page: nothing opens.
   ns::Array list = *home->homeViewModel()->rxlcRespond();
   ns::Dictionary other = list[0].dictionary();
