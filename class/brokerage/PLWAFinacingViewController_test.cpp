@@ -15,15 +15,15 @@
 #include "PLWAGGLDDetailViewController.h"
 #include "PLWAHomeTestSupport_test.h"
 #include "PLWAKeyedArchiver.h"
-#include "foundation/Json.h"
-#include "kvxHTTPData.h"
 #include "PLWATheme.h"
 #include "PLWAUtils.h"
 #include "ZHomeDetailsController.h"
 #include "foundation/Date.h"
+#include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxHTTPData.h"
 #include "kvxStockInfo.h"
 #include "kvxWebViewController.h"
 #include "ui/Window.h"
@@ -340,6 +340,34 @@ TEST_F(HomeScreenTest, TheQuoteRefreshRunsOnlyInsideTheTradingWindow) {
 }
 
 // --- taps ----------------------------------------------------------------------------------
+
+// A framework screen's back shows the platform's bar for a screen it does not know: the
+// home's own clear header with its two buttons stays on top all the same.
+TEST_F(HomeScreenTest, HeaderStaysAfterBackFromAFrameworkScreen) {
+  connectQuoteChannel();
+  open();
+  ASSERT_TRUE(filled());
+  ASSERT_TRUE(nav->isNavigationBarHidden());
+  auto page = std::make_shared<kvxWebViewController>();
+  page->setTitle("晨会音频");
+  nav->pushViewController(page, true);
+  finishSlide();
+  ASSERT_EQ(nav->topViewController(), page);
+  page->OnReturnBack();
+  finishSlide();
+  ASSERT_EQ(nav->topViewController(), home);
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_EQ(home->navBarView()->backgroundView()->alpha(), 0);
+  for (const auto& button : {home->navBarView()->leftButton(), home->navBarView()->rightButton()}) {
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->imageForState(ui::ControlStateNormal));
+  }
+  // A tap where the search icon is reaches the header's button, no bar in front of it.
+  auto* hit = screen->window->hitTest(
+      home->navBarView()->rightButton()->convertPointToView({22, 22}, screen->window.get()), nullptr);
+  EXPECT_EQ(hit, home->navBarView()->rightButton().get());
+}
+
 
 TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
   connectQuoteChannel();
