@@ -18,7 +18,6 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxHTTPData.h"
-#include "kvxMessageLabel.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxRouterSupport.h"
@@ -146,7 +145,6 @@ void PLWAFinacingViewController::registCell() {
 void PLWAFinacingViewController::viewWillAppear(bool animated) {
   PLWABaseViewController::viewWillAppear(animated);
   if (auto* tab = tabBarController()) tab->tabBar()->setHidden(false);
-  failureTold_ = false;
   homeViewModel_->requestMyInfo();
   homeViewModel_->requestGGLDDataWithPage(0, 2);
   if (!homeViewModel_->isBannerRequestFinish()) homeViewModel_->requestBannerData();
@@ -161,8 +159,31 @@ void PLWAFinacingViewController::viewWillDisappear(bool animated) {
   startRefreshTimer(false);
 }
 
+// A strip under the header while the home's servers cannot be reached: a toast would be
+// gone before a user looks; a tap on the strip asks again, as a pull does.
+void PLWAFinacingViewController::showNoServer(bool show) {
+  if (!show) {
+    if (noServerStrip_) noServerStrip_->setHidden(true);
+    return;
+  }
+  if (!noServerStrip_) {
+    const double W = PLWAScreenWidth();
+    noServerStrip_ = std::make_shared<ui::Button>(cg::Rect(0, navBarView()->frame().maxY(), W, 32));
+    noServerStrip_->setBackgroundColor(cg::Color(0.98, 0.93, 0.86, 1));
+    noServerStrip_->setTitle(kNoServerText, ui::ControlStateNormal);
+    noServerStrip_->setTitleColor(cg::Color(0.84, 0.25, 0.07, 1), ui::ControlStateNormal);
+    noServerStrip_->titleLabel()->setFont(cg::Font::systemFont(13));
+    std::weak_ptr<PLWAFinacingViewController> weak = selfPtr();
+    noServerStrip_->addTarget(this, [weak](ui::Control&, const ui::Event*) {
+      if (auto self = weak.lock()) self->reloadAll();
+    }, ui::ControlEventTouchUpInside);
+    view()->addSubview(noServerStrip_);
+  }
+  noServerStrip_->setHidden(false);
+  view()->bringSubviewToFront(noServerStrip_.get());
+}
+
 void PLWAFinacingViewController::reloadAll() {
-  failureTold_ = false;
   homeViewModel_->requestMyInfo();
   homeViewModel_->requestGGLDDataWithPage(0, 2);
   homeViewModel_->requestBannerData();
@@ -173,11 +194,10 @@ void PLWAFinacingViewController::reloadAll() {
 void PLWAFinacingViewController::viewModelChanged(int64_t code) {
   if (pullHeader_ && pullHeader_->isRefreshing()) pullHeader_->endRefreshing();
   if (code == PLWAFinacingChangeUnreachable) {
-    if (!failureTold_) kvxShowToast("网络连接失败，请检查网络后下拉刷新");
-    failureTold_ = true;
+    showNoServer(true);
     return;
   }
-  failureTold_ = false;
+  showNoServer(false);
   if (code == PLWAFinacingChangeBanner) reloadBannerWithInfo(homeViewModel_->bannerRespond().value_or(ns::Array()));
   if (code == PLWAFinacingChangeStockRadar) {
     ggldCodeArray_.clear();

@@ -59,6 +59,8 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   static constexpr double kRefreshSeconds = 3.0;
   static constexpr double kReloadSeconds = 180.0;
   static constexpr const char* kRefreshMessageNumber = "REFRESH_MESSAGE_NUMBER";
+  // What a home without its servers tells until one answers.
+  static constexpr const char* kNoServerText = "网络连接失败，点击或下拉重试";
   static constexpr const char* kProductListLink =
       "http://action:8805/?fullscreen=1&&secondtype=9&&pull_up_action=oGetData&&pull_up_more=1&&url=";
   static constexpr const char* kAudioLink = "http://action:10061/?fullscreen=1&&secondtype=9&&url=/plwa/discover/audio.html?";
@@ -84,6 +86,7 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   void reloadBannerWithInfo(const ns::Array& rows);
   // The badge on the header's left button, made on first use.
   const std::shared_ptr<ui::Button>& redDotBut();
+  const std::shared_ptr<ui::Button>& noServerStrip() const { return noServerStrip_; }
   void addMassageBut();
 
   // --- table ---
@@ -148,6 +151,7 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   }
   void viewModelChanged(int64_t code);
   void reloadAll();
+  void showNoServer(bool show);
   void publishForPages(const char* key, const std::optional<ns::Array>& rows, bool products);
   std::optional<int64_t> newsRow(MyNewsCell& cell) const;
   void pushOnOwnNav(const ui::ViewControllerPtr& vc);
@@ -164,7 +168,7 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   gcd::TimerSource refreshTimer_;
   // The pull on the table asks every part of the home again.
   std::shared_ptr<ui::RefreshHeader> pullHeader_;
-  // The failure was told since the last answer, pull or appearance: once is enough.
-  bool failureTold_ = false;
+  // "网络连接失败…" under the header while a request finds no server.
+  std::shared_ptr<ui::Button> noServerStrip_;
   double newsRefreshTimes_ = 0;
 };

@@ -29,6 +29,7 @@
 #include "ui/Window.h"
 #include "kvx_test_queues.h"
 #include "net/HttpClient.h"
+#include "net/TestServers.h"
 #include "ui/TestDriver.h"
 
 namespace {
@@ -337,6 +338,32 @@ TEST_F(HomeScreenTest, TheQuoteRefreshRunsOnlyInsideTheTradingWindow) {
   ASSERT_TRUE(until([&] { return count(kvxsim::kSimRadarListPath) == radarBefore + 1; }));
   auto radar = sim.httpRoutes().requests(kvxsim::kSimRadarListPath).back();
   EXPECT_EQ(radar.value("page") + "/" + radar.value("size"), "0/2");
+}
+
+// Without its servers the home says so until one answers; a pull or a tap on the note asks
+// again.
+TEST_F(HomeScreenTest, NoServerIsToldUntilOneAnswers) {
+  auto refusing = std::make_unique<net::testing::RefusingPort>();
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://" + refusing->address()));
+  open();
+  auto shown = [&] { return home->noServerStrip() && !home->noServerStrip()->isHidden(); };
+  ASSERT_TRUE(until(shown));
+  EXPECT_EQ(home->noServerStrip()->titleForState(ui::ControlStateNormal).value_or(""), PLWAFinacingViewController::kNoServerText);
+  EXPECT_EQ(screen->window->hitTest(home->noServerStrip()->convertPointToView({187, 16}, screen->window.get()), nullptr),
+            home->noServerStrip().get());
+  // The pull: the header refreshes, asks again, stops; the note stays.
+  auto header = ui::RefreshHeader::of(*home->myTableView());
+  ASSERT_TRUE(header);
+  home->noServerStrip()->setHidden(true);
+  screen->driver.pan(home->myTableView().get(), {0, 200}, 0.5);
+  ASSERT_TRUE(until([&] { return !header->isRefreshing() && shown(); }));
+  EXPECT_TRUE(shown());
+  // The servers back: a tap on the note loads the home and the note goes.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://" + sim.address()));
+  screen->driver.tap(home->noServerStrip().get());
+  ASSERT_TRUE(until([&] { return home->homeViewModel()->isRXLCRequestFinish() && !shown(); }));
 }
 
 // --- taps ----------------------------------------------------------------------------------
