@@ -391,6 +391,21 @@ TEST_F(SitePagesEngine, WealthPagesShowTheCardsOwnProduct) {
   EXPECT_EQ(js("document.querySelector('#list .kvx-meta').textContent"), "近3个月收益率 4.85%　1万元起购　中等风险");
 }
 
+// The audio page shows the entry the home's marquee showed, and its player says there is
+// no sound here instead of changing nothing.
+TEST_F(SitePagesEngine, AudioPageShowsTheMarqueesEntryAndSaysItCannotPlay) {
+  kvxHTTPData::getShareInstance()->setlocalValue(
+      "PLWA_MORNING_MEETING", std::string(R"([{"id":"3001","info_id":"88001","title":"晨会纪要：甲","publish_date":"2026-12-28"}])"));
+  ASSERT_TRUE(open("/plwa/discover/audio.html?id=3001&catalog_id=88001"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('title').textContent") == "晨会纪要：甲"; }, 20));
+  EXPECT_EQ(js("document.getElementById('date').textContent"), "2026-12-28");
+  js("document.getElementById('play').click()");
+  EXPECT_EQ(js("document.getElementById('state').textContent"), "演示环境暂无音频，无法播放");
+  ASSERT_TRUE(open("/plwa/discover/audio.html?id=9999&catalog_id=88001"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('state').textContent") != ""; }, 20));
+  EXPECT_EQ(js("document.getElementById('state').textContent"), "未找到该期晨会，请返回首页刷新后再试");
+}
+
 TEST_F(SitePagesEngine, TheNotFoundPageLaysOutInsideTheView) {
   ASSERT_TRUE(open("/zx/zx_none.html"));
   ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('kvxpath').textContent") != ""; }, 10));
