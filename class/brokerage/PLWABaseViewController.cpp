@@ -108,6 +108,16 @@ void PLWABaseViewController::viewDidLoad() {
   view()->setBackgroundColor(PLWATheme::whiteColor());
 }
 
+void PLWABaseViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
+void PLWABaseViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
 void PLWABaseViewController::createMainUI() {
   const double W = PLWAScreenWidth(), H = PLWAScreenHeight();
   statusView_ = std::make_shared<ui::View>(cg::Rect(0, 0, W, PLWAStatusStripHeight()));

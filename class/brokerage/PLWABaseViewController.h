@@ -91,6 +91,11 @@ class PLWABaseViewController : public ui::ViewController, public PLWAHeaderViewD
   std::string className() const override { return "PLWABaseViewController"; }
 
   void viewDidLoad() override;
+  // The header is the screen's own: the platform's bar stays hidden over it, also when a
+  // screen with the framework's bar was popped back to this one (that pop shows the bar
+  // for screens it does not know).
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   // The strip, the header (kind 1, this screen its delegate) and the content area.
   virtual void createMainUI();
   ui::StatusBarStyle preferredStatusBarStyle() const { return ui::StatusBarStyle::LightContent; }

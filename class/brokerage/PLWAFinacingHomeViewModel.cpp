@@ -191,7 +191,10 @@ void PLWAFinacingHomeViewModel::servletRequest(const ns::Dictionary& parameters,
   PLWAAFNetwork::defaultAFNetwork().getMethodObserver(
       nullptr, plwaServiceURL(kPLWAInfoServiceURL) + "/servlet/json", parameters,
       [self, products](const ns::Value& reply, const std::optional<net::HttpError>& error) {
-        if (error) return;
+        if (error) {
+          self->notify(PLWAFinacingChangeUnreachable);
+          return;
+        }
         auto& list = products ? self->rxlcRespond_ : self->newsRespond_;
         if (reply["error_no"].integerValue() != 0) {
           PLWAShowAlert("", reply["error_info"].description());
@@ -240,6 +243,7 @@ void PLWAFinacingHomeViewModel::requestGGLDDataWithPage(int64_t page, int64_t si
   auto self = std::static_pointer_cast<PLWAFinacingHomeViewModel>(shared_from_this());
   PLWAAFNetwork::defaultAFNetwork().getMethodObserver(
       nullptr, url, {}, [self](const ns::Value& reply, const std::optional<net::HttpError>& error) {
+        if (error) self->notify(PLWAFinacingChangeUnreachable);
         if (error || plwaReplyCode(reply) != 200) return;
         self->ggldRespond_ = reply["data"].array();
         self->notify(PLWAFinacingChangeStockRadar);

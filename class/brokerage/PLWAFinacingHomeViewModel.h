@@ -44,6 +44,8 @@ enum PLWAFinacingChange : int64_t {
   PLWAFinacingChangeNewsPrices = 3,
   PLWAFinacingChangeStockRadar = 4,
   PLWAFinacingChangeProducts = 5,
+  // A request of the home found no server (refused, timed out): the screen says so.
+  PLWAFinacingChangeUnreachable = -1,
 };
 
 inline constexpr const char* kPLWAHomeBannerFile = "homeBanner.plist";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/TestServers.h"
+
 #include <cstdio>
 #include <map>
 
@@ -283,6 +285,22 @@ TEST_F(HomeModelTest, TheRadarAsksForTheWatchListsCodes) {
   settleAWhile();
   EXPECT_TRUE(codes.empty());
   EXPECT_EQ(model->ggldRespond()->size(), 1u);
+}
+
+// With no server behind the services the loader says so (the screen tells the user),
+// and keeps what it had: the flags stay down so the next appearance asks again.
+TEST_F(HomeModelTest, NoServerIsReportedAndChangesNothing) {
+  net::testing::RefusingPort refusing;
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://127.0.0.1:" + std::to_string(refusing.port())));
+  model->requestRXLCData();
+  model->requestFinacingNewsData();
+  model->requestGGLDDataWithPage(0, 2);
+  ASSERT_TRUE(until([&] { return std::count(codes.begin(), codes.end(), PLWAFinacingChangeUnreachable) == 3; }));
+  EXPECT_EQ(codes, std::vector<int64_t>(3, PLWAFinacingChangeUnreachable));
+  EXPECT_FALSE(model->isRXLCRequestFinish());
+  EXPECT_FALSE(model->isNewsRequestFinish());
+  EXPECT_FALSE(model->rxlcRespond());
 }
 
 struct HomeNewsTest : HomeModelTest {

@@ -15,7 +15,9 @@
 #include "PLWATheme.h"
 #include "PLWAUtils.h"
 #include "ZHomeDetailsController.h"
+#include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxHTTPData.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxRouterSupport.h"
@@ -118,6 +120,10 @@ void PLWAFinacingViewController::createTableView() {
   myTableView_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(selfPtr()));
   myTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(selfPtr()));
   contentView()->addSubview(myTableView_);
+  std::weak_ptr<PLWAFinacingViewController> weak = selfPtr();
+  pullHeader_ = ui::RefreshHeader::attach(*myTableView_, [weak] {
+    if (auto self = weak.lock()) self->reloadAll();
+  });
   myTableView_->estimatedRowHeight = 0;
   myTableView_->estimatedSectionHeaderHeight = 0;
   myTableView_->estimatedSectionFooterHeight = 0;
@@ -153,7 +159,45 @@ void PLWAFinacingViewController::viewWillDisappear(bool animated) {
   startRefreshTimer(false);
 }
 
+// A strip under the header while the home's servers cannot be reached: a toast would be
+// gone before a user looks; a tap on the strip asks again, as a pull does.
+void PLWAFinacingViewController::showNoServer(bool show) {
+  if (!show) {
+    if (noServerStrip_) noServerStrip_->setHidden(true);
+    return;
+  }
+  if (!noServerStrip_) {
+    const double W = PLWAScreenWidth();
+    noServerStrip_ = std::make_shared<ui::Button>(cg::Rect(0, navBarView()->frame().maxY(), W, 32));
+    noServerStrip_->setBackgroundColor(cg::Color(0.98, 0.93, 0.86, 1));
+    noServerStrip_->setTitle(kNoServerText, ui::ControlStateNormal);
+    noServerStrip_->setTitleColor(cg::Color(0.84, 0.25, 0.07, 1), ui::ControlStateNormal);
+    noServerStrip_->titleLabel()->setFont(cg::Font::systemFont(13));
+    std::weak_ptr<PLWAFinacingViewController> weak = selfPtr();
+    noServerStrip_->addTarget(this, [weak](ui::Control&, const ui::Event*) {
+      if (auto self = weak.lock()) self->reloadAll();
+    }, ui::ControlEventTouchUpInside);
+    view()->addSubview(noServerStrip_);
+  }
+  noServerStrip_->setHidden(false);
+  view()->bringSubviewToFront(noServerStrip_.get());
+}
+
+void PLWAFinacingViewController::reloadAll() {
+  homeViewModel_->requestMyInfo();
+  homeViewModel_->requestGGLDDataWithPage(0, 2);
+  homeViewModel_->requestBannerData();
+  homeViewModel_->requestFinacingNewsData();
+  homeViewModel_->requestRXLCData();
+}
+
 void PLWAFinacingViewController::viewModelChanged(int64_t code) {
+  if (pullHeader_ && pullHeader_->isRefreshing()) pullHeader_->endRefreshing();
+  if (code == PLWAFinacingChangeUnreachable) {
+    showNoServer(true);
+    return;
+  }
+  showNoServer(false);
   if (code == PLWAFinacingChangeBanner) reloadBannerWithInfo(homeViewModel_->bannerRespond().value_or(ns::Array()));
   if (code == PLWAFinacingChangeStockRadar) {
     ggldCodeArray_.clear();
@@ -168,7 +212,30 @@ void PLWAFinacingViewController::viewModelChanged(int64_t code) {
     myViewModel_->requestStockCodeWithCodes(ggldCodeArray_);
     startRefreshTimer(true);
   }
+  if (code == PLWAFinacingChangeProducts) publishForPages(kPageProducts, homeViewModel_->rxlcRespond(), true);
+  if (code == PLWAFinacingChangeMorningMeeting) publishForPages(kPageMorningMeeting, homeViewModel_->newsRespond(), false);
   if (myTableView_) myTableView_->reloadData();
+}
+
+// The product and audio pages show the rows the cards were built from, not a table of
+// their own: they read them back from the page value store by these names.
+void PLWAFinacingViewController::publishForPages(const char* key, const std::optional<ns::Array>& rows, bool products) {
+  ns::Array out;
+  for (const auto& row : rows.value_or(ns::Array())) {
+    if (!row.isDictionary()) continue;
+    ns::Dictionary d = row.dictionary();
+    if (products) {
+      // The page shows the card's own texts of the terms.
+      const ns::Dictionary& p = row.dictionary();
+      const int64_t kind = p.get("product_type_home").integerValue();
+      d.set("page_url", ns::Value(productPageURL(p)));
+      d.set("card_yield", ns::Value(PLWAFinacingLCCell::yieldText(p.get("month_growth_rate"))));
+      d.set("card_min", ns::Value(PLWAFinacingLCCell::minMoneyText(p.get("min_participate"))));
+      d.set("card_risk", ns::Value(PLWAFinacingLCCell::riskText(kind, p.get("product_risktype").integerValue())));
+    }
+    out.push_back(ns::Value(std::move(d)));
+  }
+  kvxHTTPData::getShareInstance()->setlocalValue(key, ns::toJson(ns::Value(std::move(out))).text);
 }
 
 void PLWAFinacingViewController::reloadBannerWithInfo(const ns::Array& rows) {

@@ -37,6 +37,7 @@
 #include "dispatch/Timer.h"
 #include "foundation/Value.h"
 #include "ui/TableView.h"
+#include "ui/RefreshControl.h"
 
 class PLWAFinacingViewController : public PLWABaseViewController,
                                    public ui::TableViewDataSource,
@@ -58,6 +59,8 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   static constexpr double kRefreshSeconds = 3.0;
   static constexpr double kReloadSeconds = 180.0;
   static constexpr const char* kRefreshMessageNumber = "REFRESH_MESSAGE_NUMBER";
+  // What a home without its servers tells until one answers.
+  static constexpr const char* kNoServerText = "网络连接失败，点击或下拉重试";
   static constexpr const char* kProductListLink =
       "http://action:8805/?fullscreen=1&&secondtype=9&&pull_up_action=oGetData&&pull_up_more=1&&url=";
   static constexpr const char* kAudioLink = "http://action:10061/?fullscreen=1&&secondtype=9&&url=/plwa/discover/audio.html?";
@@ -83,6 +86,7 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   void reloadBannerWithInfo(const ns::Array& rows);
   // The badge on the header's left button, made on first use.
   const std::shared_ptr<ui::Button>& redDotBut();
+  const std::shared_ptr<ui::Button>& noServerStrip() const { return noServerStrip_; }
   void addMassageBut();
 
   // --- table ---
@@ -105,6 +109,9 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   int64_t kindOfSection(int64_t section) const;
   // The product page address of a product row; "" for a kind other than 1, 2 or 3.
   static std::string productPageURL(const ns::Dictionary& product);
+  // Page value names of the rows the product and audio pages show (JSON arrays).
+  static constexpr const char* kPageProducts = "PLWA_RXLC_PRODUCTS";
+  static constexpr const char* kPageMorningMeeting = "PLWA_MORNING_MEETING";
   // The audio page link of a morning-meeting entry.
   static std::string audioLink(const ns::Dictionary& entry);
   // The product list link (router 8805).
@@ -143,6 +150,9 @@ class PLWAFinacingViewController : public PLWABaseViewController,
     return std::static_pointer_cast<PLWAFinacingViewController>(shared_from_this());
   }
   void viewModelChanged(int64_t code);
+  void reloadAll();
+  void showNoServer(bool show);
+  void publishForPages(const char* key, const std::optional<ns::Array>& rows, bool products);
   std::optional<int64_t> newsRow(MyNewsCell& cell) const;
   void pushOnOwnNav(const ui::ViewControllerPtr& vc);
 
@@ -156,5 +166,9 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   ns::Array myStockDataArray_;
   std::vector<std::string> ggldCodeArray_;
   gcd::TimerSource refreshTimer_;
+  // The pull on the table asks every part of the home again.
+  std::shared_ptr<ui::RefreshHeader> pullHeader_;
+  // "网络连接失败…" under the header while a request finds no server.
+  std::shared_ptr<ui::Button> noServerStrip_;
   double newsRefreshTimes_ = 0;
 };

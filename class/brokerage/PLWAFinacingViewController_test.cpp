@@ -19,14 +19,17 @@
 #include "PLWAUtils.h"
 #include "ZHomeDetailsController.h"
 #include "foundation/Date.h"
+#include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxHTTPData.h"
 #include "kvxStockInfo.h"
 #include "kvxWebViewController.h"
 #include "ui/Window.h"
 #include "kvx_test_queues.h"
 #include "net/HttpClient.h"
+#include "net/TestServers.h"
 #include "ui/TestDriver.h"
 
 namespace {
@@ -337,7 +340,61 @@ TEST_F(HomeScreenTest, TheQuoteRefreshRunsOnlyInsideTheTradingWindow) {
   EXPECT_EQ(radar.value("page") + "/" + radar.value("size"), "0/2");
 }
 
+// Without its servers the home says so until one answers; a pull or a tap on the note asks
+// again.
+TEST_F(HomeScreenTest, NoServerIsToldUntilOneAnswers) {
+  auto refusing = std::make_unique<net::testing::RefusingPort>();
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://" + refusing->address()));
+  open();
+  auto shown = [&] { return home->noServerStrip() && !home->noServerStrip()->isHidden(); };
+  ASSERT_TRUE(until(shown));
+  EXPECT_EQ(home->noServerStrip()->titleForState(ui::ControlStateNormal).value_or(""), PLWAFinacingViewController::kNoServerText);
+  EXPECT_EQ(screen->window->hitTest(home->noServerStrip()->convertPointToView({187, 16}, screen->window.get()), nullptr),
+            home->noServerStrip().get());
+  // The pull: the header refreshes, asks again, stops; the note stays.
+  auto header = ui::RefreshHeader::of(*home->myTableView());
+  ASSERT_TRUE(header);
+  home->noServerStrip()->setHidden(true);
+  screen->driver.pan(home->myTableView().get(), {0, 200}, 0.5);
+  ASSERT_TRUE(until([&] { return !header->isRefreshing() && shown(); }));
+  EXPECT_TRUE(shown());
+  // The servers back: a tap on the note loads the home and the note goes.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://" + sim.address()));
+  screen->driver.tap(home->noServerStrip().get());
+  ASSERT_TRUE(until([&] { return home->homeViewModel()->isRXLCRequestFinish() && !shown(); }));
+}
+
 // --- taps ----------------------------------------------------------------------------------
+
+// A framework screen's back shows the platform's bar for a screen it does not know: the
+// home's own clear header with its two buttons stays on top all the same.
+TEST_F(HomeScreenTest, HeaderStaysAfterBackFromAFrameworkScreen) {
+  connectQuoteChannel();
+  open();
+  ASSERT_TRUE(filled());
+  ASSERT_TRUE(nav->isNavigationBarHidden());
+  auto page = std::make_shared<kvxWebViewController>();
+  page->setTitle("晨会音频");
+  nav->pushViewController(page, true);
+  finishSlide();
+  ASSERT_EQ(nav->topViewController(), page);
+  page->OnReturnBack();
+  finishSlide();
+  ASSERT_EQ(nav->topViewController(), home);
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_EQ(home->navBarView()->backgroundView()->alpha(), 0);
+  for (const auto& button : {home->navBarView()->leftButton(), home->navBarView()->rightButton()}) {
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->imageForState(ui::ControlStateNormal));
+  }
+  // A tap where the search icon is reaches the header's button, no bar in front of it.
+  auto* hit = screen->window->hitTest(
+      home->navBarView()->rightButton()->convertPointToView({22, 22}, screen->window.get()), nullptr);
+  EXPECT_EQ(hit, home->navBarView()->rightButton().get());
+}
+
 
 TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
   connectQuoteChannel();
@@ -381,6 +438,16 @@ TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
     EXPECT_TRUE(page->hidesBottomBarWhenPushed);
     back();
   }
+  // The product pages read the rows the cards show, with the cards' texts and each page.
+  auto shown = ns::parseJson(kvxHTTPData::getShareInstance()->getlocalValue(PLWAFinacingViewController::kPageProducts).value_or(""));
+  ASSERT_TRUE(shown && shown.value->isArray());
+  ASSERT_EQ(shown.value->array().size(), home->homeViewModel()->rxlcRespond()->size());
+  const ns::Value& fund = shown.value->array()[1];
+  EXPECT_EQ(fund["product_id"].stringValue(), "F20001");
+  EXPECT_EQ(fund["card_yield"].stringValue(), "12.40%");
+  EXPECT_EQ(fund["card_min"].stringValue(), "100元起购");
+  EXPECT_EQ(fund["card_risk"].stringValue(), "中高风险");
+  EXPECT_EQ(fund["page_url"].stringValue(), products[1].url);
   // Another kind has no page: nothing opens.
   ns::Array list = *home->homeViewModel()->rxlcRespond();
   ns::Dictionary other = list[0].dictionary();

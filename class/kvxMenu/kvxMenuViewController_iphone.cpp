@@ -21,6 +21,7 @@ kvxMenuViewController_iphone::~kvxMenuViewController_iphone() = default;
 void kvxMenuViewController_iphone::viewDidAppear(bool animated) {
   KVXUIBaseViewController::viewDidAppear(animated);
   LoadLayoutView();
+  if (emptyNote_ && !emptyNote_->isHidden()) kvxRefreshData();
 }
 
 void kvxMenuViewController_iphone::LoadLayoutView() {
@@ -48,6 +49,8 @@ void kvxMenuViewController_iphone::LoadLayoutView() {
 
 void kvxMenuViewController_iphone::kvxRefreshData() {
   auto menu = KVXInitReportMarketMenu::initShareInstance();
+  // A tree that was not there yet is asked for again: it may have come since.
+  if (pCurrentDict_ && !pCurrentDict_->get("tradelist").isArray()) pCurrentDict_.reset();
   if (!pCurrentDict_) {
     ++treeReads_;
     pCurrentDict_ = menu->GetSubMenuById(std::nullopt, nsMenuID_.value_or(""));
@@ -57,6 +60,17 @@ void kvxMenuViewController_iphone::kvxRefreshData() {
   const ns::Value rows = pCurrentDict_ ? pCurrentDict_->get("tradelist") : ns::Value();
   pMenuView_->setAyListInfo(rows.isArray() ? rows.array() : ns::Array{});
   pMenuView_->reloadData();
+  const bool empty = !rows.isArray() || rows.array().empty();
+  if (empty && !emptyNote_) {
+    emptyNote_ = std::make_shared<ui::Label>(cg::Rect(16, 40, pMenuView_->frame().size.width - 32, 60));
+    emptyNote_->setText(kEmptyNoteText);
+    emptyNote_->setNumberOfLines(0);
+    emptyNote_->setTextAlignment(cg::TextAlignment::Center);
+    emptyNote_->setFont(cg::Font::systemFont(14));
+    emptyNote_->setTextColor(cg::Color(0.55, 0.57, 0.6, 1));
+    pMenuView_->addSubview(emptyNote_);
+  }
+  if (emptyNote_) emptyNote_->setHidden(!empty);
   if (nsMenuID_ && pCurrentDict_) {
     auto fields = ns::componentsSeparatedByString(pCurrentDict_->get("MenuData").stringValue(), "|");
     if (fields.size() > 2) setTitle(fields[1]);

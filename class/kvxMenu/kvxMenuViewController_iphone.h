@@ -17,6 +17,7 @@
 
 #include "KVXUIBaseViewController.h"
 #include "kvxUITableListView.h"
+#include "ui/Controls.h"
 
 class kvxMenuViewController_iphone : public KVXUIBaseViewController, public kvxUITableListViewDelegate {
  public:
@@ -45,9 +46,13 @@ class kvxMenuViewController_iphone : public KVXUIBaseViewController, public kvxU
   const std::shared_ptr<kvxUITableListView>& pMenuView() const { return pMenuView_; }
   // How many times the node was read from the tree.
   int64_t treeReads() const { return treeReads_; }
+  const std::shared_ptr<ui::Label>& emptyNote() const { return emptyNote_; }
+  static constexpr const char* kEmptyNoteText = "暂未获取到市场列表，请检查网络后重新进入";
 
  private:
   std::shared_ptr<kvxUITableListView> pMenuView_;
+  // Said over an empty list: the market tree did not come from the quote server.
+  std::shared_ptr<ui::Label> emptyNote_;
   std::optional<std::string> nsMenuID_;
   std::optional<ns::Dictionary> pCurrentDict_;
   std::string nsHiddenMenuID_;

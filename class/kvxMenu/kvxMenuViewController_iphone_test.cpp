@@ -85,6 +85,22 @@ TEST_F(MenuTest, ADescriptionOfTwoFieldsLeavesTheTitle) {
   EXPECT_EQ(two->treeReads(), 0);
 }
 
+// A level the tree does not hold (the quote server gave none) says so over the empty list.
+TEST_F(MenuTest, AnEmptyLevelSaysSo) {
+  auto full = push(std::string("1"), "");
+  ASSERT_TRUE(!full->emptyNote() || full->emptyNote()->isHidden());
+  auto menu = push(std::string("no-such-level"), "综合排名");
+  EXPECT_TRUE(menu->pMenuView()->aylist.empty());
+  ASSERT_TRUE(menu->emptyNote());
+  EXPECT_FALSE(menu->emptyNote()->isHidden());
+  EXPECT_EQ(menu->emptyNote()->text(), kvxMenuViewController_iphone::kEmptyNoteText);
+  // Asked again when it shows again: the tree may have come since.
+  const int64_t reads = menu->treeReads();
+  menu->viewDidAppear(false);
+  EXPECT_EQ(menu->treeReads(), reads + 1);
+  png("menu_empty");
+}
+
 TEST_F(MenuTest, RowsGoTo12002AndComingBackReadsNoTree) {
   auto menu = push(std::string("1"), "");
   struct Case {

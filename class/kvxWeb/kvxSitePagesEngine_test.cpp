@@ -14,7 +14,9 @@
 #include "SimOptionChain.h"
 #include "SimPriceAlert.h"
 #include "foundation/FileManager.h"
+#include "foundation/Text.h"
 #include "graphics/Image.h"
+#include "kvxHTTPData.h"
 #include "kvxHTTPDataExten.h"
 #include "kvxLocalService.h"
 #include "kvxWebViewTestSupport_test.h"
@@ -346,6 +348,62 @@ TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   ASSERT_TRUE(web::WebView::waitFor([&] { return top()->snapshotCount() > shots; }));
   screen.driver.settle();
   png("site_mine_logged_in");
+}
+
+// The wealth pages show the products the home's cards were built from, by id: the card's
+// own terms, never another product's.
+TEST_F(SitePagesEngine, WealthPagesShowTheCardsOwnProduct) {
+  const char* store = "PLWA_RXLC_PRODUCTS";
+  const std::string dir = "/mall/project/views/lct/cjgy/";
+  // Before the home had its list the page says what to do, whatever the id.
+  kvxHTTPData::getShareInstance()->setlocalValue(store, std::nullopt);
+  ASSERT_TRUE(open(dir + "detail.html?productId=P10001&productNm=x"));
+  ASSERT_TRUE(filled("terms", "error"));
+  EXPECT_EQ(js("document.getElementById('terms').textContent"), "暂无产品信息，请返回首页刷新后再试");
+  kvxHTTPData::getShareInstance()->setlocalValue(
+      store, std::string(R"([{"product_id":"P10001","product_name":"甲","card_yield":"4.85%","card_min":"1万元起购",)"
+                         R"("card_risk":"中等风险","page_url":"detail.html?productId=P10001"},)"
+                         R"({"product_id":"B30001","product_name":"乙","card_yield":"5.67%","card_min":"5万元起购",)"
+                         R"("card_risk":"中高风险","page_url":"detailBk.html?productId=B30001"}])"));
+  struct Case {
+    const char* page;
+    const char* id;
+    const char* state;
+    const char* text;
+  } cases[] = {
+      {"detailBk.html", "B30001", "filled", "产品名称乙产品代码B30001近3个月收益率5.67%起购金额5万元起购风险等级中高风险"},
+      {"detail.html", "P10001", "filled", "产品名称甲产品代码P10001近3个月收益率4.85%起购金额1万元起购风险等级中等风险"},
+      {"detail.html", "P99999", "empty", "未找到产品丙，请返回首页刷新后再试"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(open(dir + c.page + "?productId=" + c.id + "&productStatus=1&tacode=98&productNm=" +
+                     ns::percentEncode("丙", "")));
+    ASSERT_TRUE(filled("terms", c.state)) << js("document.body.innerText");
+    EXPECT_EQ(js("document.getElementById('terms').textContent"), c.text);
+  }
+  png("site_wealth_product");
+  // The list: every product, each a link to its own page.
+  ASSERT_TRUE(open(dir + "productList.html?pgtype=bk"));
+  ASSERT_TRUE(filled("list")) << js("document.body.innerText");
+  EXPECT_EQ(js("String(document.querySelectorAll('#list a').length)"), "2");
+  EXPECT_EQ(js("document.querySelectorAll('#list a')[1].getAttribute('href')"), "detailBk.html?productId=B30001");
+  EXPECT_EQ(js("document.querySelector('#list .kvx-meta').textContent"), "近3个月收益率 4.85%　1万元起购　中等风险");
+}
+
+// The audio page shows the entry the home's marquee showed, and its player says there is
+// no sound here instead of changing nothing.
+TEST_F(SitePagesEngine, AudioPageShowsTheMarqueesEntryAndSaysItCannotPlay) {
+  kvxHTTPData::getShareInstance()->setlocalValue(
+      "PLWA_MORNING_MEETING", std::string(R"([{"id":"3001","info_id":"88001","title":"晨会纪要：甲","publish_date":"2026-12-28"}])"));
+  ASSERT_TRUE(open("/plwa/discover/audio.html?id=3001&catalog_id=88001"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('title').textContent") == "晨会纪要：甲"; }, 20));
+  EXPECT_EQ(js("document.getElementById('date').textContent"), "2026-12-28");
+  js("document.getElementById('play').click()");
+  EXPECT_EQ(js("document.getElementById('state').textContent"), "演示环境暂无音频，无法播放");
+  ASSERT_TRUE(open("/plwa/discover/audio.html?id=9999&catalog_id=88001"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('state').textContent") != ""; }, 20));
+  EXPECT_EQ(js("document.getElementById('state').textContent"), "未找到该期晨会，请返回首页刷新后再试");
 }
 
 TEST_F(SitePagesEngine, TheNotFoundPageLaysOutInsideTheView) {

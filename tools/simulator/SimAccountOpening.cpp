@@ -132,13 +132,16 @@ function khSide(side, base64) {
       document.getElementById('back').getAttribute('data-state') === 'taken') next.className = 'btn';
 }
 function getImage(a, b) { khSide(b, a); }
+// The app sends the recognised items with their quotes written as \' (or '): read them as JSON.
+function khItems(c) {
+  try { return JSON.parse(String(c || '{}').replace(/\\'/g, '"').replace(/'/g, '"')); } catch (e) { return {}; }
+}
 function getImageByOCR(a, b, c) {
   khSide(b, a);
-  try {
-    var f = JSON.parse(c || '{}');
-    if (f.name) document.getElementById('name').textContent = f.name;
-    if (f.num || f.idNo) document.getElementById('idno').textContent = f.num || f.idNo;
-  } catch (e) {}
+  var f = khItems(c);
+  if (f.custname) document.getElementById('name').textContent = f.custname;
+  if (f.idno) document.getElementById('idno').textContent = f.idno;
+  if (f.iddate) khNote('证件有效期：' + f.iddate + (f.policeorg ? '，签发机关：' + f.policeorg : ''));
 }
 function kvxqrcodescanresult(code, text) {
   var ok = String(code) === 'SYS:0';

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "SimNewsData.h"
+#include "foundation/Json.h"
 
 namespace kvxsim {
 
@@ -119,6 +120,26 @@ const SimRadarTemplate kSimRadarTemplates[] = {
      "示范财经"},
 };
 
+// The hot wealth products: the servlet's list and the fund site's pages read this one table.
+struct SimProduct {
+  const char* type;
+  const char* name;
+  const char* id;
+  const char* status;
+  const char* ta;
+  const char* growth;
+  const char* min;
+  const char* risk;
+};
+const SimProduct kSimProducts[] = {
+    // One of each kind first: the home shows the first three.
+    {"1", "示范稳健增利1号", "P10001", "1", "98", "4.85", "10000", "2"},
+    {"2", "示范成长精选混合", "F20001", "2", "F1", "12.40", "100", "3"},
+    {"3", "示范收益凭证1号", "B30001", "1", "BK", "5.678", "50000", "4"},
+    {"1", "示范现金宝", "P10002", "1", "98", "3.62", "1000", "1"},
+    {"2", "示范红利指数增强", "F20002", "0", "F1", "-1.35", "100", "4"},
+};
+
 }  // namespace
 
 BrokerageData::BrokerageData(Server& server, const Market& market, bool install) : server_(server), market_(market) {
@@ -216,18 +237,37 @@ HttpReply BrokerageData::answer(const HttpRequest& r) {
 }
 
 std::string BrokerageData::wealthSitePage() {
-  // The fund pages route by the fragment ("#/fundmarket/detail?secucode=..."); the page
-  // shows the route and its query as it got them, decoded.
+  // The fund pages route by the fragment ("#/fundmarket/detail?secucode=..."), so the page
+  // picks its fund from the products it carries: the same rows the servlet lists.
+  ns::Dictionary funds;
+  for (const auto& p : kSimProducts) {
+    if (std::string(p.type) != "2") continue;
+    funds.set(p.id, ns::Value(ns::Dictionary{{"name", ns::Value(p.name)},
+                                             {"growth", ns::Value(p.growth)},
+                                             {"min", ns::Value(p.min)},
+                                             {"risk", ns::Value(p.risk)}}));
+  }
+  std::string table = ns::toJson(ns::Value(std::move(funds))).text.value_or("{}");
+  // Inside a script element "</" would end it early.
+  for (size_t at = 0; (at = table.find("</", at)) != std::string::npos; at += 3) table.replace(at, 2, "<\\/");
   return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>基金详情</title>"
          "<style>body{margin:0;background:#f2f3f5;font:16px/1.5 sans-serif;color:#222}"
          "h1{margin:0;padding:16px;background:#c8252c;color:#fff;font-size:18px}"
-         "p{margin:12px 16px;word-break:break-all}</style></head><body><h1>基金详情</h1>"
-         "<p>页面：<span id=\"route\"></span></p><p>查询：<span id=\"query\"></span></p>"
-         "<script>var h=decodeURIComponent(location.hash.replace(/^#/,''));var q=h.indexOf('?');"
-         "document.getElementById('route').textContent=q<0?h:h.substring(0,q);"
-         "document.getElementById('query').textContent=(q<0?decodeURIComponent(location.search.replace(/^\\?/,'')):"
-         "h.substring(q+1));</script></body></html>";
+         "li{padding:12px 16px;background:#fff;border-bottom:1px solid #eceef1;list-style:none}"
+         "ul{margin:0;padding:0}p{margin:12px 16px;color:#666}</style></head><body><h1 id=\"name\">基金详情</h1>"
+         "<ul id=\"terms\"></ul><p id=\"note\">基金过往业绩不代表未来表现</p>"
+         "<script>var FUNDS=" + table + ";"
+         "var RISK={1:'中低风险',2:'中等风险',3:'中高风险',4:'高风险'};"
+         "var h=decodeURIComponent(location.hash.replace(/^#/,''));var m=/[?&]secucode=([^&]*)/.exec(h);"
+         "var id=m?m[1]:'';var f=FUNDS[id];"
+         "if(!f){document.getElementById('note').textContent='未找到基金'+id;}else{"
+         "document.title=f.name;document.getElementById('name').textContent=f.name;"
+         "var g=Math.floor(parseFloat(f.growth)*100)/100;"
+         "[['基金名称',f.name],['基金代码',id],['近3个月收益率',g.toFixed(2)+'%'],"
+         "['起购金额',Number(f.min).toLocaleString('zh-CN')+'元起购'],['风险等级',RISK[f.risk]||'低风险']]"
+         ".forEach(function(t){var li=document.createElement('li');li.textContent=t[0]+'：'+t[1];"
+         "document.getElementById('terms').appendChild(li);});}</script></body></html>";
 }
 
 HttpReply BrokerageData::banners(const HttpRequest& r) const {
@@ -263,25 +303,7 @@ HttpReply BrokerageData::servlet(const HttpRequest& r) const {
                                                  {"title", ns::Value(titles[i])},
                                                  {"publish_date", ns::Value(date)}}));
   } else if (funcNo == "6000000") {
-    struct Product {
-      const char* type;
-      const char* name;
-      const char* id;
-      const char* status;
-      const char* ta;
-      const char* growth;
-      const char* min;
-      const char* risk;
-    };
-    const Product products[] = {
-        // One of each kind first: the home shows the first three.
-        {"1", "示范稳健增利1号", "P10001", "1", "98", "4.85", "10000", "2"},
-        {"2", "示范成长精选混合", "F20001", "2", "F1", "12.40", "100", "3"},
-        {"3", "示范收益凭证1号", "B30001", "1", "BK", "5.678", "50000", "4"},
-        {"1", "示范现金宝", "P10002", "1", "98", "3.62", "1000", "1"},
-        {"2", "示范红利指数增强", "F20002", "0", "F1", "-1.35", "100", "4"},
-    };
-    for (const auto& p : products)
+    for (const auto& p : kSimProducts)
       results.push_back(ns::Value(ns::Dictionary{{"product_type_home", ns::Value(p.type)},
                                                  {"product_name", ns::Value(p.name)},
                                                  {"product_id", ns::Value(p.id)},

@@ -163,9 +163,11 @@ std::vector<std::pair<std::string, std::string>> NewsPages::actionLinks(const st
 namespace {
 
 std::string simPagesWhen(int64_t released) {
-  std::time_t t = static_cast<std::time_t>(released);
+  // Seconds since 1970, shown as the Beijing wall time the market keeps, whatever the zone
+  // of the machine.
+  std::time_t t = static_cast<std::time_t>(released + 8 * 3600);
   std::tm tm{};
-  gmtime_r(&t, &tm);  // the demo's moments are Beijing wall time
+  gmtime_r(&t, &tm);
   char b[32];
   std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm);
   return b;

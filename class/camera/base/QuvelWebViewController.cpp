@@ -649,7 +649,41 @@ void QuvelWebViewController::webViewDidStartLoad(web::WebView&) {
   });
 }
 
+void QuvelWebViewController::showLoadFailed(bool show) {
+  loadFailed_ = show;
+  if (!show) {
+    if (failedNote_) failedNote_->setHidden(true);
+    return;
+  }
+  if (!webView_) return;
+  if (!failedNote_) {
+    failedNote_ = std::make_shared<ui::Button>(webView_->frame());
+    failedNote_->setBackgroundColor(cg::Color(0.95, 0.96, 0.97, 1));
+    failedNote_->setTitle(kQuvelLoadFailedNote, ui::ControlStateNormal);
+    failedNote_->setTitleColor(cg::Color(0.4, 0.42, 0.45, 1), ui::ControlStateNormal);
+    failedNote_->titleLabel()->setFont(cg::Font::systemFont(15));
+    std::weak_ptr<QuvelWebViewController> weak = self();
+    failedNote_->addTarget(this, [weak](ui::Control&, const ui::Event*) {
+      auto s = weak.lock();
+      if (!s) return;
+      s->showLoadFailed(false);
+      if (s->webView()->canGoBack()) s->webView()->reload();
+      else s->loadURL();
+    }, ui::ControlEventTouchUpInside);
+    if (auto parent = webView_->superview()) parent->addSubview(failedNote_);
+  }
+  failedNote_->setFrame(webView_->frame());
+  failedNote_->setHidden(false);
+  if (auto parent = failedNote_->superview()) parent->bringSubviewToFront(failedNote_.get());
+}
+
 void QuvelWebViewController::webViewDidFinishLoad(web::WebView& view) {
+  // The engine ends a load it could not make on an empty page, without a failure.
+  if (view.URL() == "about:blank" && url != "about:blank" && loading_) {
+    loadEnded();
+    return;
+  }
+  if (!loadFailed_) showLoadFailed(false);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   loading_ = false;
   ++loadNumber_;
@@ -669,6 +703,7 @@ void QuvelWebViewController::loadEnded() {
   loading_ = false;
   ++loadNumber_;
   kits::makeToast(*view(), kQuvelNetworkError, 2, kits::ToastPosition::Center);
+  showLoadFailed(true);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   if (progress_) progress_->setProgress(1, false);
 }

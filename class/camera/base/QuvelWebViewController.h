@@ -56,6 +56,7 @@ inline constexpr const char* kQuvelRewardPath = "/m/wx/#!/dorvaniSkip/receiveAwa
 inline constexpr const char* kQuvelDefaultPagePath = "/khweb/index.htm?channel=app";
 inline constexpr const char* kQuvelAppVersion = "2.1.007";
 inline constexpr const char* kQuvelNetworkError = "网络异常,请检查您的网络";
+inline constexpr const char* kQuvelLoadFailedNote = "页面加载失败，请检查网络后点击重试";
 // A page load that has not ended by then (the dispatch clock) fails with the notice above.
 inline constexpr int kQuvelLoadTimeoutSeconds = 60;
 
@@ -117,6 +118,7 @@ class QuvelWebViewController : public ui::ViewController,
   void getNewAgent();
   void loadURL();
   void reloadWebView();
+  const std::shared_ptr<ui::Button>& failedNote() const { return failedNote_; }
   void addCCEaseRefresh();
   void dropViewDidBeginRefreshing();
   void updateNavigationItems();
@@ -187,6 +189,11 @@ class QuvelWebViewController : public ui::ViewController,
   std::shared_ptr<web::WebView> webView_;
   ui::BarButtonItemPtr back_, close_, connect_;
   std::shared_ptr<ui::ProgressView> progress_;
+  // Over the page while its load failed (a white page says nothing); a tap loads again.
+  std::shared_ptr<ui::Button> failedNote_;
+  void showLoadFailed(bool show);
+  // The load that failed: the engine may finish an error page of its own for it after.
+  bool loadFailed_ = false;
   std::string pendingCaptureParams_;
   bool started_ = false;  // the start address is built
   bool loading_ = false;

@@ -523,8 +523,19 @@ TEST_F(OpeningFlowTest, AnUnreachableSiteSaysSoInTheAppsWords) {
       return screen->driver.findByText(kQuvelNetworkError) != nullptr;
     }));
     screen->png(engine ? "quvel-unreachable-engine" : "quvel-unreachable");
+    // The notice fades; the page says it still, also after a tap on it asked again.
+    screen->driver.advance(3);
+    screen->driver.settle();
+    ASSERT_TRUE(page->failedNote());
+    EXPECT_FALSE(page->failedNote()->isHidden());
+    EXPECT_EQ(page->failedNote()->titleForState(ui::ControlStateNormal).value_or(""), kQuvelLoadFailedNote);
+    screen->driver.tap(page->failedNote().get());
+    ASSERT_TRUE(until([&] {
+      screen->driver.settle();
+      return !page->failedNote()->isHidden();
+    }));
     screen->nav->dismissViewControllerAnimated(false);
-    screen->driver.advance(3);  // the notice fades
+    screen->driver.advance(3);
     page.reset();
     nav.reset();
   }
