@@ -619,6 +619,44 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
 
 INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, OrderServerRestartTest, ::testing::Bool());
 
+// The server is gone before the order: nothing can be sent, which the user hears in the
+// channel's words, and nothing is looked up; once the server is back the same order goes.
+TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
+  open(12310);
+  chain("600000");
+  form->pStockPrice->setText("9.50");
+  form->pStockAmount->setText("100");
+  sim.stop();
+  secondOfTradeChannel();  // the channel hears of the drop and its own retry fails
+  secondOfTradeChannel();
+  closeBoxes();
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return boxShownContaining("网络连接断开!"); }));
+  EXPECT_FALSE(boxShownContaining("委托结果未知"));
+  EXPECT_FALSE(form->bOrderOutstanding);
+  EXPECT_FALSE(form->bOrderUnknown);
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  EXPECT_TRUE(until([] { return kvxUIProgressView::sharedOverlay() == nullptr; }));
+  screen.driver.advance(0.5);
+  png("order_dead_channel");
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  closeBoxes();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    if (sim.requestCount(110) > 0) return true;
+    if (!form->bOrderOutstanding && !form->bIsSending) {  // told the channel is still down: again
+      closeBoxes();
+      form->goBuySell();
+      form->OnConfirm(0);
+    }
+    return false;
+  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托成功"); })) << lastBox();
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
+}
+
 // A server that reads the order, places it and never answers (the connection stays): the
 // time-out on the test clock makes it unknown, and the look-up goes on the same connection.
 TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {

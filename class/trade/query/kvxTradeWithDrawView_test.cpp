@@ -358,6 +358,40 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
   EXPECT_EQ(sim.requestCount(120), 1u);
 }
 
+// A withdrawal on a dead channel was never sent: it says so, nothing is looked up, and the
+// order can be withdrawn once the server is back.
+TEST_F(WithdrawTest, AWithdrawalOnADeadChannelIsNotSentAndSaysSo) {
+  loginOrdinary();
+  addOrders(1);
+  auto l = std::static_pointer_cast<kvxTradeWithDrawView>(open());
+  select(*l, 0);
+  sim.stop();
+  secondOfTradeChannel();
+  secondOfTradeChannel();
+  closeBoxes();
+  ASSERT_TRUE(l->OnToolbarMenuClick(6807));
+  l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+  ASSERT_TRUE(until([&] { return boxShownContaining("网络连接断开!"); }));
+  EXPECT_FALSE(boxShownContaining("撤单结果未知"));
+  EXPECT_FALSE(l->OperationOutstanding());
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  closeBoxes();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    if (sim.requestCount(120) > 0) return true;
+    if (!l->OperationOutstanding()) {  // told the channel is still down: again
+      closeBoxes();
+      select(*l, 0);
+      if (l->OnToolbarMenuClick(6807) && box()) l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+    }
+    return false;
+  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until([&] { return boxShownContaining("撤单成功"); }));
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
+  EXPECT_EQ(sim.requestCount(120), 1u);
+}
+
 // The withdrawn order lies beyond the first page of today's orders (newer orders listed
 // before it): the look-up reads every page, and tells a withdrawal that did not take
 // effect from one that did.
