@@ -1178,8 +1178,9 @@ void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier
   if (!orderWaiting_) return;
   ns::Dictionary d = std::move(*orderWaiting_);
   orderWaiting_.reset();
-  if (earlier.notSent) {
-    // The channel is down: the order is not sent either, and nothing is unknown.
+  if (earlier.error == kvxErrorNetDown || earlier.error == kvxErrorTimeOut) {
+    // The channel is down or the server silent: the order is not sent either, and nothing
+    // is unknown (a lost query changes nothing).
     kvxUIProgressView::hidden();
     bOrderOutstanding = false;
     kvxShowMessage(earlier.message);
