@@ -400,6 +400,37 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   return r;
 }
 
+// 历史成交 by taps: the begin's year wheel dragged back (the end stays), 确定 lists that
+// range; the end's year wheel dragged back past the begin (the begin stays), 确定 refused.
+std::vector<std::string> historyRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kvxHomeShown;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
+       "--wait-for", "资金账号:C88*001"});
+  add({"--tap", "337,85", "--wait-for", "历史成交", "--tap", "@历史成交", "--wait-for", "一周", "--wait-for", "成交编号"});
+  add(c.at("history-week"));
+  // The picker slides in under the date bar; the wheel's answer to a drag settles in a second.
+  add({"--tap", "64,119", "--wait", "1", "--drag", "62,457,62,493", "--wait", "1"});
+  add(c.at("history-begin-picked"));
+  add({"--tap", "328,119", "--wait", "2"});
+  add(c.at("history-range"));
+  add({"--tap", "215,119", "--wait", "1", "--drag", "62,420,62,530", "--wait", "1"});
+  add(c.at("history-end-picked"));
+  add({"--tap", "328,119", "--wait-for", "请重新选择日期!"});
+  add(c.at("history-refused"));
+  return r;
+}
+
+// The two date buttons' texts (yyyy-MM-dd) of a checkpoint, and its list's dates (yyyyMMdd).
+std::vector<std::string> shownDates(const std::string& text, size_t length) {
+  std::vector<std::string> out;
+  for (const auto& l : lines(text))
+    if (l.size() == length && l.rfind("20", 0) == 0 && l.find_first_not_of("0123456789-") == std::string::npos)
+      out.push_back(l);
+  return out;
+}
+
 void runDeadServer(const kvxAppRunMode& mode, const std::string& tag) {
   kvxAppRun app("dead-server-" + tag);
   const Checkpoints c{app, tag};
@@ -448,6 +479,28 @@ TEST(kvxappWindow, AKilledServerIsToldAsSuchAndTheQuotesComeBackWithIt) {
   runDeadServer(headless, "headless");
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run): the window run skipped";
   runDeadServer(windowAt(1), "window");
+}
+
+TEST(kvxappWindow, HistoryDatesAreTheUsersAndABeginAfterTheEndIsRefused) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(historyRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    const auto week = shownDates(c->read("history-week"), 10);
+    const auto begun = shownDates(c->read("history-begin-picked"), 10);
+    const auto ended = shownDates(c->read("history-end-picked"), 10);
+    ASSERT_EQ(week.size(), 2u) << c->read("history-week");
+    ASSERT_EQ(begun.size(), 2u) << c->read("history-begin-picked");
+    ASSERT_EQ(ended.size(), 2u) << c->read("history-end-picked");
+    EXPECT_LT(begun[0], week[0]);   // an earlier begin
+    EXPECT_EQ(begun[1], week[1]);   // the end where it was
+    EXPECT_EQ(ended[0], begun[0]);  // the begin where it was
+    EXPECT_LT(ended[1], begun[0]);  // the end now before it
+    // The longer range lists more of the past trades than the week.
+    EXPECT_GT(shownDates(c->read("history-range"), 8).size(), shownDates(c->read("history-week"), 8).size());
+    EXPECT_TRUE(has(c->read("history-refused"), "开始日期不能大于结束日期!")) << c->read("history-refused");
+  }
 }
 
 TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
