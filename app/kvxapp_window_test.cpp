@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "graphics/Image.h"
 #include "kvxAppTestSupport_test.h"
+#include "kvxChildServers.h"
 
 namespace {
 
@@ -368,7 +370,138 @@ bool haveDisplay() {
   return d && *d;
 }
 
+// The demo server killed under a logged-in user (the test does it once the route has
+// written "armed") and started again on its port (once it has written "restart"): the order
+// and the withdraw list tell the channel is down, the quote list and a stock detail opened
+// meanwhile say their data is not current, and the detail comes back by itself with the
+// server. The route gives the test three seconds for the kill.
+std::vector<std::string> deadServerRoute(const Checkpoints& c) {
+  const std::string down = "网络连接断开!行情数据未更新";
+  std::vector<std::string> r = kvxHomeShown;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
+       "--wait-for", "资金账号:C88*001"});
+  add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
+  add({"--tap", "120,309", "--type", "100", "--screenshot", c.png("armed"), "--wait", "3"});
+  add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "网络连接断开!"});
+  add(c.at("order-dead"));
+  add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "187,85", "--wait-for", "网络连接断开!"});
+  add(c.at("withdraw-dead"));
+  add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "187,645", "--wait-for", "网络连接断开!"});
+  add(c.at("refresh-dead"));
+  add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "22,42", "--wait-for", "融资融券", "--tap", "93,645",
+       "--wait-for", down, "--wait-for", "涨幅榜"});
+  add(c.at("quotes-dead"));
+  add({"--tap", "60,239", "--wait-for", "盘口", "--wait-for", down});
+  add(c.at("detail-dead"));
+  add({"--screenshot", c.png("restart"), "--wait-gone", down, "--wait-for", "今开:"});
+  add(c.at("detail-back"));
+  return r;
+}
+
+// 历史成交 by taps: the begin's year wheel dragged back (the end stays), 确定 lists that
+// range; the end's year wheel dragged back past the begin (the begin stays), 确定 refused.
+std::vector<std::string> historyRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kvxHomeShown;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
+       "--wait-for", "资金账号:C88*001"});
+  add({"--tap", "337,85", "--wait-for", "历史成交", "--tap", "@历史成交", "--wait-for", "一周", "--wait-for", "成交编号"});
+  add(c.at("history-week"));
+  // The picker slides in under the date bar; the wheel's answer to a drag settles in a second.
+  add({"--tap", "64,119", "--wait", "1", "--drag", "62,457,62,493", "--wait", "1"});
+  add(c.at("history-begin-picked"));
+  add({"--tap", "328,119", "--wait", "2"});
+  add(c.at("history-range"));
+  add({"--tap", "215,119", "--wait", "1", "--drag", "62,420,62,530", "--wait", "1"});
+  add(c.at("history-end-picked"));
+  add({"--tap", "328,119", "--wait-for", "请重新选择日期!"});
+  add(c.at("history-refused"));
+  return r;
+}
+
+// The two date buttons' texts (yyyy-MM-dd) of a checkpoint, and its list's dates (yyyyMMdd).
+std::vector<std::string> shownDates(const std::string& text, size_t length) {
+  std::vector<std::string> out;
+  for (const auto& l : lines(text))
+    if (l.size() == length && l.rfind("20", 0) == 0 && l.find_first_not_of("0123456789-") == std::string::npos)
+      out.push_back(l);
+  return out;
+}
+
+void runDeadServer(const kvxAppRunMode& mode, const std::string& tag) {
+  kvxAppRun app("dead-server-" + tag);
+  const Checkpoints c{app, tag};
+  const uint16_t port = kvxFreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  std::error_code ec;
+  const std::string prog =
+      (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools" / "simulator" / "kvxsim")
+          .string();
+  const std::vector<std::string> argv{prog, std::to_string(port), "--site",
+                                      (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string()};
+  kvxChildServer sim("kvxsim");
+  ASSERT_TRUE(sim.start(argv)) << sim.error();
+  ASSERT_TRUE(sim.waitForPort(port, 30000));
+  std::vector<std::string> args{"--server", "127.0.0.1:" + std::to_string(port)};
+  const auto route = deadServerRoute(c);
+  args.insert(args.end(), route.begin(), route.end());
+  auto written = [](const std::string& f) { return std::filesystem::exists(f); };
+  for (const char* marker : {"armed", "restart"}) std::filesystem::remove(c.png(marker), ec);
+  ASSERT_TRUE(app.start(args, mode));
+  ASSERT_TRUE(kvxPollUntil([&] { return written(c.png("armed")); }, 150)) << app.output();
+  sim.stop();
+  ASSERT_TRUE(kvxPollUntil([&] { return written(c.png("restart")); }, 200)) << app.output();
+  kvxChildServer again("kvxsim");
+  ASSERT_TRUE(again.start(argv)) << again.error();
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string order = c.read("order-dead");
+  EXPECT_TRUE(has(order, "网络连接断开!")) << order;
+  EXPECT_FALSE(has(order, "委托结果未知")) << order;
+  EXPECT_FALSE(has(order, "委托成功")) << order;
+  EXPECT_TRUE(has(c.read("withdraw-dead"), "网络连接断开!"));
+  EXPECT_TRUE(has(c.read("refresh-dead"), "网络连接断开!"));
+  const std::string quotes = c.read("quotes-dead");
+  EXPECT_TRUE(has(quotes, "网络连接断开!行情数据未更新")) << quotes;
+  EXPECT_TRUE(has(quotes, "涨幅榜")) << quotes;
+  EXPECT_TRUE(has(c.read("detail-dead"), "网络连接断开!行情数据未更新"));
+  const std::string back = c.read("detail-back");
+  EXPECT_FALSE(has(back, "网络连接断开!")) << back;
+  EXPECT_TRUE(has(back, "今开:")) << back;
+}
+
 }  // namespace
+
+TEST(kvxappWindow, AKilledServerIsToldAsSuchAndTheQuotesComeBackWithIt) {
+  kvxAppRunMode headless;
+  runDeadServer(headless, "headless");
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run): the window run skipped";
+  runDeadServer(windowAt(1), "window");
+}
+
+TEST(kvxappWindow, HistoryDatesAreTheUsersAndABeginAfterTheEndIsRefused) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(historyRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    const auto week = shownDates(c->read("history-week"), 10);
+    const auto begun = shownDates(c->read("history-begin-picked"), 10);
+    const auto ended = shownDates(c->read("history-end-picked"), 10);
+    ASSERT_EQ(week.size(), 2u) << c->read("history-week");
+    ASSERT_EQ(begun.size(), 2u) << c->read("history-begin-picked");
+    ASSERT_EQ(ended.size(), 2u) << c->read("history-end-picked");
+    EXPECT_LT(begun[0], week[0]);   // an earlier begin
+    EXPECT_EQ(begun[1], week[1]);   // the end where it was
+    EXPECT_EQ(ended[0], begun[0]);  // the begin where it was
+    EXPECT_LT(ended[1], begun[0]);  // the end now before it
+    // The longer range lists more of the past trades than the week.
+    EXPECT_GT(shownDates(c->read("history-range"), 8).size(), shownDates(c->read("history-week"), 8).size());
+    EXPECT_TRUE(has(c->read("history-refused"), "开始日期不能大于结束日期!")) << c->read("history-refused");
+  }
+}
 
 TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";

@@ -179,9 +179,23 @@ void KVXUIBaseViewController::viewDidLoad() {
   LoadLayoutView();
 }
 
+void KVXUIBaseViewController::showLinkDownStrip(int64_t sessionBit) {
+  if (!linkDownStrip_) linkDownStrip_ = kvxLinkDownStrip::make(sessionBit);
+  placeLinkDownStrip();
+}
+
+void KVXUIBaseViewController::placeLinkDownStrip() {
+  if (!linkDownStrip_ || !kvxBaseView_) return;
+  if (linkDownStrip_->superview().get() != kvxBaseView_.get()) kvxBaseView_->addSubview(linkDownStrip_);
+  double top = kvxTitleView_ && !kvxTitleView_->isHidden() ? kvxTitleView_->frame().maxY() : kvxBounds_.origin.y;
+  linkDownStrip_->setFrame(cg::Rect(0, top, kvxBaseView_->bounds().size.width, kvxLinkDownStrip::kHeight));
+  kvxBaseView_->bringSubviewToFront(linkDownStrip_.get());
+}
+
 void KVXUIBaseViewController::viewWillAppear(bool animated) {
   if (isEightOrLater()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   ui::ViewController::viewWillAppear(animated);
+  placeLinkDownStrip();
   if (auto host = kvxHostNavController()) host->setNavigationBarHidden(true);
   if (auto nav = kvxCurrentNavController()) nav->setNavigationBarHidden(true);
   static const char* tabTitles[] = {"首页", "行情", "交易", "参考", "个人网厅"};

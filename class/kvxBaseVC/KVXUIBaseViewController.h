@@ -15,6 +15,7 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUIToolBarView.h"
 #include "foundation/Value.h"
+#include "kvxLinkDownStrip.h"
 #include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
 #include "ui/Alert.h"
@@ -158,6 +159,10 @@ class KVXUIBaseViewController : public ui::ViewController,
   }
 
   // --- fields ---
+  // A screen of live data from a channel (1 quotes) lays the link-down strip under its
+  // title (kvxLinkDownStrip): shown while that channel cannot be reached.
+  void showLinkDownStrip(int64_t sessionBit);
+  const std::shared_ptr<kvxLinkDownStrip>& linkDownStrip() const { return linkDownStrip_; }
   const std::shared_ptr<kvxBaseViewUIView>& kvxBaseView() const { return kvxBaseView_; }
   const std::shared_ptr<KVXUIBaseTitleView>& kvxTitleView() const { return kvxTitleView_; }
   const std::shared_ptr<ui::Toolbar>& toolBar() const { return toolBar_; }
@@ -188,6 +193,8 @@ class KVXUIBaseViewController : public ui::ViewController,
   std::string nsTitle_;
   int64_t nWebTitleType_ = 0;
   cg::Rect kvxFrame_, kvxBounds_;
+  std::shared_ptr<kvxLinkDownStrip> linkDownStrip_;
+  void placeLinkDownStrip();
   ui::ViewControllerPtr scanner_;
   void presentPopover(const ui::ViewControllerPtr& vc, const cg::Rect& rect, unsigned arrows);
   std::shared_ptr<ui::PopoverController> popoverVC_;

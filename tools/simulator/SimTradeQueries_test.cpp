@@ -70,3 +70,32 @@ TEST_F(SimHistoryFixture, TheRangeChoosesTheDays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Today's orders come in the windows the request asks for, as a counter pages them: the
+// header and the first records from start 0, the records from a later start without it,
+// and the whole list's count every time.
+TEST_F(SimHistoryFixture, TodaysOrdersArePagedByStartAndCount) {
+  auto c = *accounts.customer(kvxsim::kSimPtAccount);
+  for (int i = 0; i < 130; ++i) c.orders.push_back({std::to_string(8001 + i), "600000", "B", "9.00", "100", "已报", "A880001001"});
+  accounts.setCustomer(c);
+  struct Case {
+    const char* start;
+    const char* count;
+    size_t lines;  // header included
+    const char* first;
+  } cases[] = {{"0", "100", 101, "合同号"}, {"101", "100", 30, "8101"}, {"121", "5", 5, "8121"}, {"131", "100", 0, ""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.start);
+    auto a = queries.answer(kvxsim::simRequest(113, {{"Token", token}, {"StartPos", k.start}, {"MaxCount", k.count}}));
+    EXPECT_EQ(kvxsim::simField(a, "MaxCount"), "130");
+    std::vector<std::string> lines;
+    for (auto& l : ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n"))
+      if (!l.empty()) lines.push_back(l);
+    ASSERT_EQ(lines.size(), k.lines);
+    if (k.lines) EXPECT_EQ(ns::componentsSeparatedByString(lines[0], "|")[0], k.first);
+  }
+}
+
+}  // namespace

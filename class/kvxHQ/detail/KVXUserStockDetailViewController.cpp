@@ -162,6 +162,7 @@ void KVXUserStockDetailViewController::viewDidLoad() {
   auto stock = currentStock();
   marketType = stock ? stock->stockType() : 0;
   LoadLayoutView();
+  showLinkDownStrip(1);  // opened or kept while the quote channel is down: said so, not a blank page
   getStockInfos();
   requestAsPageIndex(false);
 }

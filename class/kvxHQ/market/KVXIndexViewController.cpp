@@ -134,6 +134,7 @@ void KVXIndexViewController::viewDidLoad() {
     kvxTitleView()->fourthBtn()->setBackgroundColor(cg::Color(1, 0, 0, 1));
   LoadLayoutView();
   if (bFirst <= 1) bFirst = 1;
+  showLinkDownStrip(1);  // the quotes shown are not current while their channel is down
 }
 
 void KVXIndexViewController::viewDidAppear(bool animated) {

@@ -185,6 +185,7 @@ void kvxUIReportViewController_iphone::viewDidLoad() {
   }
   LoadLayoutView();
   if (toolBar()) view()->bringSubviewToFront(toolBar().get());
+  showLinkDownStrip(1);  // the list is not current while the quote channel is down
   if (!nsReqAction.empty()) {
     bFirst = true;
     RequestData(ns::textIntValue(nsReqAction), hasReqParam ? std::optional<std::string>(nsReqParam) : std::nullopt);

@@ -21,6 +21,9 @@
 #include "SimMarketMenu.h"
 #include "SimRanking.h"
 #include "kvxAppRoutes.h"
+#include "kvxGCDDataSocket.h"
+#include "kvxLinkDownStrip.h"
+#include "kvx_test_png.h"
 #include "kvxNewReqno.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "device/Device.h"
@@ -562,6 +565,55 @@ TEST_F(ReportScreenTest, TheGainersMoreOpensTheWholeMarketsRankingFilled) {
   }
   qvtest::writePng(screen.driver, "ranking_gainers_full");
   kvxSetCurrentNavController(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// What the link states say of the channel: a failed or address-less connect and a connect
+// again after a failure are down, a connection up, a first connect nothing yet.
+TEST(LinkDownStrip, LinkStatesReadAsDownUpOrNothingYet) {
+  using S = kvxGCDDataSocket;
+  struct Case {
+    int64_t flag;
+    int down;
+  } cases[] = {{S::kConnected, 0}, {S::kFailed, 1}, {S::kFailed | S::kReconnect, 1}, {S::kNoAddress, 1},
+               {S::kConnecting, -1}, {S::kConnecting | S::kReconnect, 1}, {S::kIdle, -1}};
+  for (const auto& c : cases) EXPECT_EQ(kvxLinkDownStrip::linkDown(c.flag), c.down) << c.flag;
+}
+
+// The list keeps its rows when the server goes, and says they are not current; the strip
+// goes once the channel, which it asks to come back, is connected again.
+TEST_F(ReportScreenTest, AListWhoseServerWentSaysItsRowsAreNotCurrent) {
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20401";
+    s.hasReqParam = true;
+  });
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  ASSERT_TRUE(vc->linkDownStrip());
+  EXPECT_TRUE(vc->linkDownStrip()->isHidden());
+  sim.stop();
+  ASSERT_TRUE(until([&] { return vc->linkDownStrip()->down(); }));
+  EXPECT_FALSE(vc->linkDownStrip()->isHidden());
+  EXPECT_EQ(vc->linkDownStrip()->text(), "网络连接断开!行情数据未更新");
+  EXPECT_TRUE(rowsShown());
+  screen.driver.settle();
+  if (auto pngFile = kvx::testing::pngPath("report_list_link_down")) screen.driver.writeScreenPNG(*pngFile);
+  // A screen opened meanwhile says so from the start.
+  auto later = kvxLinkDownStrip::make(1);
+  EXPECT_TRUE(later->down());
+  const size_t asked = sim.requests(20401).size();
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return !vc->linkDownStrip()->down();
+  }, std::chrono::seconds(30)));
+  EXPECT_TRUE(vc->linkDownStrip()->isHidden());
+  EXPECT_FALSE(later->down());
+  // The connected channel serves the list again.
+  vc->pReportGrid->onRequestData(true);
+  ASSERT_TRUE(until([&] { return sim.requests(20401).size() > asked; }));
 }
 
 }  // namespace

@@ -79,20 +79,12 @@ void kvxTradeOutcomeCheck::ask() {
     askForLogin();
     return;
   }
-  auto trade = kvxMoblieStockComm::getShareInstance();
-  if (!trade) return;
-  reqNo_ = reqNo_ >= 65534 || reqNo_ < 0 ? 1 : reqNo_ + 1;
-  ns::Dictionary d = target_->fields;
-  d.set("Reqno", kvxMakeReqno(*this, reqNo_));
-  d.set("StartPos", "1");
-  d.set("MaxCount", "100");
-  if (trade->onSendDataAction(target_->function, d, false) != 0) {
-    state_ = State::Asking;
-    return;
-  }
-  // Not written: asked again on the channel's event 2.
-  state_ = State::WaitingForChannel;
-  trade->askReconnect();
+  if (reader_) reader_->cancel();
+  state_ = State::Asking;
+  std::weak_ptr<kvxTradeOutcomeCheck> weak = std::static_pointer_cast<kvxTradeOutcomeCheck>(shared_from_this());
+  reader_ = kvxTradeListReader::read(target_->function, target_->fields, [weak](kvxTradeListReader::Result r) {
+    if (auto self = weak.lock()) self->onRead(std::move(r));
+  });
 }
 
 void kvxTradeOutcomeCheck::hideUnknownBox() const {
@@ -131,6 +123,8 @@ void kvxTradeOutcomeCheck::onLoginChange(const ns::Value& object) {
 void kvxTradeOutcomeCheck::finish() {
   state_ = State::Idle;
   target_.reset();
+  if (reader_) reader_->cancel();
+  reader_.reset();
   if (auto trade = kvxMoblieStockComm::getInstance(2))
     trade->removeObj(std::static_pointer_cast<kvxTradeOutcomeCheck>(shared_from_this()));
   if (observing_) {
@@ -144,26 +138,27 @@ std::optional<uint64_t> kvxTradeOutcomeCheck::OnRecvMessage(int64_t event, const
   return 0;
 }
 
-std::optional<uint64_t> kvxTradeOutcomeCheck::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
-  if (!answer) return 0;
-  if (kvxNewReqno::reqnoWithString(answer->GetByName("Reqno"))->getIphoneKey() != kvxReceiverKey()) return 0;
-  // Answers to earlier asks (not written, or overtaken) are ours and end here.
-  if (!target_ || state_ != State::Asking || reqNo_ == 0 || !answer->IsIphoneKey(kvxReceiverKey(), reqNo_)) return 1;
-  kvxNewMSParse& a = *answer;
-  int32_t error = a.GetErrorNo();
+
+
+void kvxTradeOutcomeCheck::onRead(kvxTradeListReader::Result r) {
+  reader_.reset();
+  if (!target_ || state_ != State::Asking) return;
+  const int32_t error = r.error;
   if (error == kvxErrorNetDown || error == kvxErrorTimeOut) {
     state_ = State::WaitingForChannel;
     auto trade = kvxMoblieStockComm::getShareInstance();
     auto socket = trade ? trade->dataSocket() : nullptr;
     if (socket && socket->isConnected()) {
+      // A silent server: the channel's event 2 will not come to start it.
       std::weak_ptr<kvxTradeOutcomeCheck> weak = std::static_pointer_cast<kvxTradeOutcomeCheck>(shared_from_this());
       gcd::after(kOutcomeAskAgainPause, gcd::mainQueue(), [weak] {
         if (auto self = weak.lock(); self && self->state_ == State::WaitingForChannel) self->ask();
       });
     } else if (trade) {
+      // Asked again on the channel's event 2.
       trade->askReconnect();
     }
-    return 1;
+    return;
   }
   if (kvxBaseTradeView::IsExitError(error)) {
     // The server has no session any more (it was restarted): the login comes first.
@@ -171,36 +166,24 @@ std::optional<uint64_t> kvxTradeOutcomeCheck::OnCommNotify(const std::shared_ptr
       KVXUserInfoDeal::SetTradeLogState(0, static_cast<uint64_t>(bit));
     kvxJYLoginInfo::SetLoginAllOut();
     askForLogin();
-    return 1;
+    return;
   }
+  const char* unknown = target_->withdrawal ? "撤单结果仍未知：" : "委托结果仍未知：";
   std::string message;
   if (error < 0)
-    message = (target_->withdrawal ? "撤单结果仍未知：查询当日委托失败（" : "委托结果仍未知：查询当日委托失败（") +
-              a.GetErrorMessage() + "），请稍后在当日委托中确认。";
+    message = std::string(unknown) + "查询当日委托失败（" + r.message + "），请稍后在当日委托中确认。";
+  else if (!r.listing.complete)
+    message = std::string(unknown) + "当日委托未能完整读取（查询期间委托在变化），请稍后在当日委托中确认。";
   else
-    message = target_->verdict ? target_->verdict(a) : std::string();
+    message = target_->verdict ? target_->verdict(r.listing) : std::string();
   hideUnknownBox();
   finish();
   if (!message.empty()) kvxShowMessage(message);
-  return 1;
 }
 
-std::optional<kvxTradeOutcomeCheck::Row> kvxTradeOutcomeCheck::findRow(kvxNewMSParse& a,
+std::optional<kvxTradeOutcomeCheck::Row> kvxTradeOutcomeCheck::findRow(const kvxTradeListing& list,
                                                                        const std::function<bool(const Row&)>& match) {
-  auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  for (size_t r = 1; r < rows.size(); ++r)
-    if (match(rows[r])) return rows[r];
+  for (const auto& row : list.rows)
+    if (match(row)) return row;
   return std::nullopt;
-}
-
-std::string kvxTradeOutcomeCheck::column(kvxNewMSParse& a, const Row& row, const char* indexField, const char* header) {
-  int64_t at = -1;
-  if (auto v = a.GetByName(indexField); v && !v->empty()) at = ns::textIntegerValue(*v);
-  if (at < 0 && header) {
-    auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-    if (!rows.empty())
-      for (size_t i = 0; i < rows[0].size(); ++i)
-        if (rows[0][i] == header) at = static_cast<int64_t>(i);
-  }
-  return at >= 0 && at < static_cast<int64_t>(row.size()) ? row[static_cast<size_t>(at)] : std::string();
 }

@@ -1,19 +1,21 @@
 #pragma once
-// The look-up of an order or a withdrawal whose answer was lost: today's orders are asked
-// as soon as the trade channel can be reached, the channel reconnecting for it, and the
-// user is told what was found. It outlives the screen that sent the request (the user may
-// leave it, or a session end may close it): one process-wide object, registered on the
-// trade channel while a look-up is pending.
+// The look-up of an order or a withdrawal whose answer was lost: today's orders are read,
+// every page of them (kvxTradeListReader), as soon as the trade channel can be reached, the
+// channel reconnecting for it, and the user is told what was found. It outlives the screen
+// that sent the request (the user may leave it, or a session end may close it): one
+// process-wide object, registered on the trade channel while a look-up is pending.
 //
-// Promises: main queue only. Nothing is ever sent again but the look-up itself. When the
-// server no longer knows the session (a restarted server), the box says the outcome is
-// still unknown and offers the login; the look-up runs once the trade login is back. A
-// new look-up replaces the pending one (one order or withdrawal is outstanding at a time).
+// Promises: main queue only. Nothing is ever sent again but the look-up itself. The verdict
+// only ever sees a complete list: when the list cannot be read whole (it keeps changing, the
+// server pages it wrongly) the box says the outcome is still unknown. When the server no
+// longer knows the session (a restarted server), the box says the outcome is still unknown
+// and offers the login; the look-up runs once the trade login is back. A new look-up
+// replaces the pending one (one order or withdrawal is outstanding at a time).
 //
 //   kvxTradeOutcomeCheck::Target t;
 //   t.function = "113";
 //   t.msgType = 12310;
-//   t.verdict = [code](kvxNewMSParse& a) { return rowFound ? "..." : "..."; };
+//   t.verdict = [code](const kvxTradeListing& orders) { return rowFound ? "..." : "..."; };
 //   kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
 #include <cstdint>
 #include <functional>
@@ -24,8 +26,7 @@
 
 #include "foundation/Value.h"
 #include "kvxSocketDataDelegate.h"
-
-class kvxNewMSParse;
+#include "kvxTradeListReader.h"
 
 class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
  public:
@@ -37,8 +38,8 @@ class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
     // The text of the box that told the outcome is unknown: taken away when a later box
     // tells more, so dismissing that one does not bring back a stale "正在查询".
     std::string unknownText;
-    // The message for a successful answer (rows with a header row first).
-    std::function<std::string(kvxNewMSParse& answer)> verdict;
+    // The message for today's orders, read whole.
+    std::function<std::string(const kvxTradeListing& orders)> verdict;
   };
   enum class State { Idle, Asking, WaitingForChannel, WaitingForLogin };
 
@@ -51,14 +52,11 @@ class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
   State state() const { return state_; }
   bool pending() const { return state_ != State::Idle; }
 
-  // The row of an answer's grid (header row skipped) for which match holds; the cell
-  // text of a column named by the answer's index field, or, failing that, by its header.
-  using Row = std::vector<std::string>;
-  static std::optional<Row> findRow(kvxNewMSParse& answer, const std::function<bool(const Row&)>& match);
-  static std::string column(kvxNewMSParse& answer, const Row& row, const char* indexField, const char* header);
+  // The first record for which match holds.
+  using Row = kvxTradeListing::Row;
+  static std::optional<Row> findRow(const kvxTradeListing& list, const std::function<bool(const Row&)>& match);
 
   std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
 
  private:
   kvxTradeOutcomeCheck() = default;
@@ -68,10 +66,11 @@ class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
   void hideUnknownBox() const;
   bool loggedIn() const;
   void onLoginChange(const ns::Value& object);
+  void onRead(kvxTradeListReader::Result r);
 
   std::optional<Target> target_;
   State state_ = State::Idle;
-  int32_t reqNo_ = 0;
+  std::shared_ptr<kvxTradeListReader> reader_;
   bool observing_ = false;
 };
 

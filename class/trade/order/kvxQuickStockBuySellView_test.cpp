@@ -150,7 +150,7 @@ TEST_F(QuickOrderTest, AnOrderIsSentOnceAndClosesThePanel) {
   ASSERT_TRUE(p->bIsSending);
   p->OnConfirm(0);
   p->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
   ASSERT_TRUE(until([&] { return panel() == nullptr; }));
   EXPECT_EQ(sim.requestCount(110), 1u);
   auto o = sim.requests(110)[0];

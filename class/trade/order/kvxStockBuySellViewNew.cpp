@@ -1126,11 +1126,7 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.confirmed(index)) return;
   // What the box showed is sent, whatever answers changed meanwhile.
   strPriceType = pending_.priceType.empty() ? "0" : pending_.priceType;
-  nextReqNo();
-  auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
-  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + orderCode_));
-  ns::Dictionary d{{"Reqno", r->getReqnoValue()},
-                   {"WTAccount", orderAccount_},
+  ns::Dictionary d{{"WTAccount", orderAccount_},
                    {"WTAccountType", orderType_},
                    {"Price", strPriceType == "0" ? orderPrice_ : std::string("1")},
                    {"Volume", orderVolume_},
@@ -1143,6 +1139,71 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   lastOrderVolume = orderVolume_;
   lastOrderDirection = bBuyFlag ? "B" : "S";
   lastOrderPrice = strPriceType == "0" ? orderPrice_ : std::string();
+  lastOrderEarlier.reset();
+  // Today's orders first: should the order's answer be lost, the rows like it that were
+  // there before are known not to be it.
+  orderWaiting_ = std::move(d);
+  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
+  ns::Dictionary fields;
+  kvxAddRequestFields(config.todayOrdersFunction, fields);
+  std::weak_ptr<kvxStockBuySellViewNew> weak = self();
+  if (earlierReader_) earlierReader_->cancel();
+  earlierReader_ = kvxTradeListReader::read(config.todayOrdersFunction, std::move(fields),
+                                            [weak](kvxTradeListReader::Result r) {
+                                              if (auto s = weak.lock()) s->sendWaitingOrder(std::move(r));
+                                              else kvxUIProgressView::hidden();  // the form went: nothing is sent
+                                            });
+}
+
+namespace {
+
+// Whether a row of today's orders is an order like the one sent: code, size and side, and
+// for a limit order the price (a row without a price column matches any).
+bool orderRowLike(const kvxTradeListing& list, const kvxTradeListing::Row& r, const std::string& code,
+                  const std::string& volume, const std::string& side, const std::string& price) {
+  std::string shown = price.empty() ? std::string() : list.column(r, "PriceIndex", "委托价格");
+  return list.column(r, "StockCodeIndex", nullptr) == code &&
+         kvxOrderNumber(list.column(r, "VolumeIndex", nullptr)) == kvxOrderNumber(volume) &&
+         list.column(r, "DirectionIndex", nullptr) == side && (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
+}
+
+std::string orderRowContract(const kvxTradeListing& list, const kvxTradeListing::Row& r) {
+  return list.column(r, "ContactIndex", "合同号");
+}
+
+}  // namespace
+
+void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier) {
+  earlierReader_.reset();
+  if (!orderWaiting_) return;
+  ns::Dictionary d = std::move(*orderWaiting_);
+  orderWaiting_.reset();
+  if (earlier.error == kvxErrorNetDown || earlier.error == kvxErrorTimeOut) {
+    // The channel is down or the server silent: the order is not sent either, and nothing
+    // is unknown (a lost query changes nothing).
+    kvxUIProgressView::hidden();
+    bOrderOutstanding = false;
+    kvxShowMessage(earlier.message);
+    return;
+  }
+  if (earlier.error == 0 && earlier.listing.complete) {
+    std::vector<std::string> contracts;
+    bool named = true;
+    for (const auto& r : earlier.listing.rows)
+      if (orderRowLike(earlier.listing, r, lastOrderCode, lastOrderVolume, lastOrderDirection, lastOrderPrice)) {
+        std::string c = orderRowContract(earlier.listing, r);
+        named = named && !c.empty();
+        contracts.push_back(std::move(c));
+      }
+    if (named) lastOrderEarlier = std::move(contracts);
+  }
+  // Any other failure leaves the earlier rows unknown: the order still goes (a lost session
+  // or a server error answers it the usual way), and a look-up then cannot tell a like row
+  // from it.
+  nextReqNo();
+  auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
+  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + lastOrderCode));
+  d.set("Reqno", r->getReqnoValue());
   sendTrade(orderFunctionNow(), d, true);
 }
 
@@ -1495,29 +1556,42 @@ void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
 
 // The order may have been placed although its answer was lost: the inputs stay, nothing is
 // sent again by itself, and today's orders tell whether it is there, also after the user
-// left the form or had to log in again.
-void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse&) {
-  bOrderUnknown = true;
+// left the form or had to log in again. An order the channel never sent is not unknown:
+// the user hears the channel's words and may send it again.
+void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse& a) {
   bOrderOutstanding = false;
+  if (kvxAnswerNotSent(a)) {
+    bOrderUnknown = false;
+    kvxShowMessage(a.GetErrorMessage());
+    return;
+  }
+  bOrderUnknown = true;
   kvxShowMessage(kvxOutcomeUnknownOrder);
   kvxTradeOutcomeCheck::Target t;
   t.function = config.todayOrdersFunction;
   kvxAddRequestFields(config.todayOrdersFunction, t.fields);
   t.msgType = nMsgType;
   t.unknownText = kvxOutcomeUnknownOrder;
-  t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection,
-               price = lastOrderPrice](kvxNewMSParse& a) {
-    using Check = kvxTradeOutcomeCheck;
-    auto row = Check::findRow(a, [&](const Check::Row& r) {
-      // A limit order's price tells it from another order of the same code and size.
-      std::string shown = price.empty() ? std::string() : Check::column(a, r, "PriceIndex", "委托价格");
-      return Check::column(a, r, "StockCodeIndex", nullptr) == code &&
-             kvxOrderNumber(Check::column(a, r, "VolumeIndex", nullptr)) == kvxOrderNumber(volume) &&
-             Check::column(a, r, "DirectionIndex", nullptr) == side &&
-             (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
-    });
-    if (!row) return std::string("当日委托中未找到该笔委托，可以重新下单。");
-    std::string status = Check::column(a, *row, "StatusIndex", "状态");
+  // The order is a row like it (code, size, side, a limit's price) that was not there
+  // before it was sent: rows are told apart by their contract numbers, which the server
+  // gives each order once. Without the earlier rows, a like row may be an earlier order
+  // as well as this one, and the outcome stays unknown.
+  t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection, price = lastOrderPrice,
+               earlier = lastOrderEarlier](const kvxTradeListing& orders) {
+    std::vector<const kvxTradeListing::Row*> like, fresh;
+    for (const auto& r : orders.rows) {
+      if (!orderRowLike(orders, r, code, volume, side, price)) continue;
+      like.push_back(&r);
+      std::string contract = orderRowContract(orders, r);
+      if (earlier && std::find(earlier->begin(), earlier->end(), contract) == earlier->end()) fresh.push_back(&r);
+    }
+    if (!earlier && !like.empty()) {
+      std::string contract = orderRowContract(orders, *like.front());
+      return "委托结果仍未知：当日委托中有相同的委托" + (contract.empty() ? std::string() : "（合同号" + contract + "）") +
+             "，无法确认是否为该笔，请核对当日委托后再决定是否下单。";
+    }
+    if (fresh.empty()) return std::string("当日委托中未找到该笔委托，可以重新下单。");
+    std::string status = orders.column(*fresh.front(), "StatusIndex", "状态");
     return "当日委托中已有该笔委托" + (status.empty() ? std::string() : "（" + status + "）") + "，请勿重复下单。";
   };
   kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));

@@ -29,6 +29,7 @@
 #include "kvxChaoGenView.h"
 #include "kvxMutilScrollView.h"
 #include "kvxPopMenuListView.h"
+#include "kvxTradeListReader.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "ui/Gesture.h"
 
@@ -205,6 +206,13 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   // (kvxTradeOutcomeCheck, which outlives the form).
   bool bOrderUnknown = false;
   std::string lastOrderCode, lastOrderVolume, lastOrderDirection, lastOrderPrice;  // price: limit orders only
+  // What tells the last order from every other row of today's orders: the contract numbers
+  // of the rows like it that were there just before it was sent (read whole then); nullopt
+  // when they could not be read, or like rows had no contract number.
+  std::optional<std::vector<std::string>> lastOrderEarlier;
+  // The confirmed order while the rows before it are read (sent once they are).
+  std::optional<ns::Dictionary> orderWaiting_;
+  std::shared_ptr<kvxTradeListReader> earlierReader_;
 
   // Controls (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, wudang;
@@ -280,6 +288,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void dealSeveral(kvxNewMSParse& a);
   void dealOrderAnswer(kvxNewMSParse& a);
   void dealOrderLost(kvxNewMSParse& a);
+  void sendWaitingOrder(kvxTradeListReader::Result earlier);
   void fillAccountList(int64_t selection);
   void resetPanel();
   void setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour);

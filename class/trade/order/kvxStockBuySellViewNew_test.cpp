@@ -20,6 +20,7 @@
 #include "kvxOrderDecimal.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxTradeLoginView.h"
+#include "kvxTradeListReader.h"
 #include "kvxTradeOutcomeCheck.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
@@ -390,7 +391,7 @@ TEST_F(OrderFormTest, OneOrderFromDoubleTapsChangesFundsAndClearsTheForm) {
   form->OnConfirm(0);
   form->OnConfirm(0);
   form->goBuySell();  // the order is outstanding
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
   auto o = sim.requests(110)[0];
   EXPECT_EQ(o.field("WTAccount"), "A880001001");
   EXPECT_EQ(o.field("WTAccountType"), "SHACCOUNT");
@@ -416,13 +417,24 @@ TEST_F(OrderFormTest, OneOrderFromDoubleTapsChangesFundsAndClearsTheForm) {
   EXPECT_EQ(c->orders[0].status, "已成");
 }
 
-class OrderLostTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
+// The lost order is told from the orders like it that were there before it was sent (an
+// identical open order, or a day with more orders than one page of today's orders holds,
+// the new one on the second page), whether it was placed or not.
+struct OrderLostCase {
+  bool applied;
+  int earlierLike;  // identical open orders placed before
+};
+
+class OrderLostTest : public OrderFormTest, public ::testing::WithParamInterface<OrderLostCase> {};
 
 TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
-  bool applied = GetParam();
-  // An open order of the same code, size and side at another price is not this one.
+  const auto [applied, earlierLike] = GetParam();
+  // An open order of the same code, size and side at another price is not this one; nor
+  // are the identical ones placed earlier.
   auto c = *accounts->customer(kvxsim::kSimPtAccount);
   c.orders.push_back({"7001", "600000", "B", "9.80", "100", "已报", "A880001001"});
+  for (int i = 0; i < earlierLike; ++i)
+    c.orders.push_back({std::to_string(7100 + i), "600000", "B", "9.50", "100", "已报", "A880001001"});
   accounts->setCustomer(c);
   open(12310);
   chain("600000");
@@ -431,24 +443,117 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   form->pStockAmount->setText("100");
   form->goBuySell();
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
+  const size_t asked = sim.requestCount(113);
   // The answer never comes: the channel reports the loss at once (no clock moved), and
   // today's orders are asked once it is connected again.
   ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
-    return sim.requestCount(113) > 0;
+    return sim.requestCount(113) > asked;
   }, std::chrono::seconds(20)));
   ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
   EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
+  // Every page was read, before the order and in the look-up.
+  std::vector<std::string> starts;
+  for (const auto& r : sim.requests(113)) starts.push_back(r.field("StartPos"));
+  const int total = 1 + earlierLike + (applied ? 1 : 0);
+  if (total > 100) EXPECT_NE(std::find(starts.begin(), starts.end(), "101"), starts.end());
+  for (const auto& r : sim.requests(113)) EXPECT_EQ(r.field("MaxCount"), "100");
   // The inputs stay for the user's decision; the order went out once.
   EXPECT_EQ(form->CurStockCode, "600000");
   EXPECT_EQ(form->pStockAmount->text(), "100");
   EXPECT_EQ(sim.requestCount(110), 1u);
-  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 2u : 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), static_cast<size_t>(total));
 }
 
-INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest,
+                         ::testing::Values(OrderLostCase{false, 0}, OrderLostCase{true, 0}, OrderLostCase{false, 1},
+                                           OrderLostCase{true, 1}, OrderLostCase{false, 130},
+                                           OrderLostCase{true, 130}));
+
+// Today's orders could not be read before the order went: an identical earlier order may
+// be this one or not, and the look-up says the outcome is still unknown.
+TEST_F(OrderFormTest, WithoutTheEarlierOrdersALikeRowLeavesTheOutcomeUnknown) {
+  auto c = *accounts->customer(kvxsim::kSimPtAccount);
+  c.orders.push_back({"7002", "600000", "B", "9.50", "100", "已报", "A880001001"});
+  accounts->setCustomer(c);
+  open(12310);
+  chain("600000");
+  bool refused = false;
+  sim.onFunction(113, [&](const kvxsim::Request& r) {
+    if (refused) return queries->answer(r);
+    refused = true;
+    return kvxsim::Answer::error(-1, "系统忙");
+  });
+  accounts->dropAfterReading(110, false);
+  form->pStockPrice->setText("9.50");
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return lastBox().rfind("委托结果仍未知", 0) == 0;
+  }, std::chrono::seconds(20)));
+  EXPECT_EQ(lastBox(), "委托结果仍未知：当日委托中有相同的委托（合同号7002），无法确认是否为该笔，请核对当日委托后再决定是否下单。");
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  sim.removeFunction(113);
+}
+
+// Pages of a list: the header on the first only, each further page from the record after
+// the last one read; a list whose count moves while it is read is read again, and one that
+// never holds still, or a page that brings nothing short of the count, is incomplete.
+TEST_F(OrderFormTest, TheListReaderReadsEveryPageOrSaysItCouldNot) {
+  struct Case {
+    const char* name;
+    int records;
+    int growAt;      // the count grows by one at that page (0: never, -1: at every page)
+    bool holeAt2;    // the second page comes back empty
+    bool countless;  // no "MaxCount" in the answers
+    bool complete;
+    size_t pages;
+  } cases[] = {
+      {"empty", 0, 0, false, false, true, 1},       {"one page", 100, 0, false, false, true, 1},
+      {"three pages", 250, 0, false, false, true, 3}, {"no count", 150, 0, false, true, true, 2},
+      {"grows once", 150, 2, false, false, true, 4}, {"always grows", 150, -1, false, false, false, 6},
+      {"hole", 150, 0, true, false, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pages = 0, records = c.records;
+    std::vector<std::string> starts;
+    sim.onFunction(113, [&](const kvxsim::Request& r) {
+      ++pages;
+      starts.push_back(r.field("StartPos"));
+      if (c.growAt == -1 || c.growAt == pages) ++records;
+      long start = std::atol(r.field("StartPos").c_str());
+      std::string grid = start == 0 ? "合同号|证券代码\r\n" : "";
+      long from = start == 0 ? 1 : start;
+      for (long i = from; i < from + 100 && i <= records && !(c.holeAt2 && pages == 2); ++i)
+        grid += std::to_string(i) + "|600000\r\n";
+      ns::Dictionary f{{"Grid", grid}, {"ContactIndex", "0"}};
+      if (!c.countless) f.set("MaxCount", std::to_string(records));
+      return kvxsim::Answer::reply(std::move(f));
+    });
+    std::optional<kvxTradeListReader::Result> got;
+    auto reader = kvxTradeListReader::read("113", {}, [&](kvxTradeListReader::Result r) { got = std::move(r); });
+    ASSERT_TRUE(until([&] { return got.has_value(); }));
+    sim.removeFunction(113);
+    EXPECT_EQ(got->error, 0);
+    EXPECT_EQ(got->listing.complete, c.complete);
+    EXPECT_EQ(static_cast<size_t>(pages), c.pages);
+    EXPECT_EQ(starts.front(), "0");
+    if (c.complete) {
+      ASSERT_EQ(got->listing.rows.size(), static_cast<size_t>(records));
+      for (size_t i = 0; i < got->listing.rows.size(); ++i)
+        EXPECT_EQ(got->listing.column(got->listing.rows[i], "ContactIndex", nullptr), std::to_string(i + 1));
+      EXPECT_EQ(got->listing.header, (std::vector<std::string>{"合同号", "证券代码"}));
+    }
+    if (std::string(c.name) == "three pages") EXPECT_EQ(starts, (std::vector<std::string>{"0", "101", "201"}));
+  }
+}
 
 // The server is killed while the order's answer is out and started again forty seconds
 // later, keeping its sessions or (as a restarted server does) without them: the order's
@@ -465,7 +570,7 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
   form->pStockAmount->setText("100");
   form->goBuySell();
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
   sim.stop();
   // The loss is known at once: no 30 s of spinner.
   ASSERT_TRUE(until([&] { return boxShownContaining(kvxOutcomeUnknownOrder); }));
@@ -479,11 +584,12 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
   const int64_t tries = trade->dataSocket()->lossCount() - lossesBefore;
   EXPECT_GE(tries, 4);
   EXPECT_LE(tries, 41);
+  const size_t asked = sim.requestCount(113);  // today's orders before the order
   ASSERT_TRUE(sim.start()) << sim.lastError();
   if (sessionsLost) accounts->endSessions();
   ASSERT_TRUE(until([&] {
     secondOfTradeChannel();
-    return sim.requestCount(113) > 0;
+    return sim.requestCount(113) > asked;
   }, std::chrono::seconds(30)));
   if (sessionsLost) {
     // Still unknown, and the login that will look it up is offered.
@@ -500,7 +606,7 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
     EXPECT_TRUE(routedToTrade);
     // The login the trade screen's gate asks for (the real form), then the look-up.
     loginAgain();
-    ASSERT_TRUE(until([&] { return sim.requestCount(113) >= 2; }));
+    ASSERT_TRUE(until([&] { return sim.requestCount(113) >= asked + 2; }));
   }
   ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
   EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
@@ -512,6 +618,44 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, OrderServerRestartTest, ::testing::Bool());
+
+// The server is gone before the order: nothing can be sent, which the user hears in the
+// channel's words, and nothing is looked up; once the server is back the same order goes.
+TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
+  open(12310);
+  chain("600000");
+  form->pStockPrice->setText("9.50");
+  form->pStockAmount->setText("100");
+  sim.stop();
+  secondOfTradeChannel();  // the channel hears of the drop and its own retry fails
+  secondOfTradeChannel();
+  closeBoxes();
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return boxShownContaining("网络连接断开!"); }));
+  EXPECT_FALSE(boxShownContaining("委托结果未知"));
+  EXPECT_FALSE(form->bOrderOutstanding);
+  EXPECT_FALSE(form->bOrderUnknown);
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  EXPECT_TRUE(until([] { return kvxUIProgressView::sharedOverlay() == nullptr; }));
+  screen.driver.advance(0.5);
+  png("order_dead_channel");
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  closeBoxes();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    if (sim.requestCount(110) > 0) return true;
+    if (!form->bOrderOutstanding && !form->bIsSending) {  // told the channel is still down: again
+      closeBoxes();
+      form->goBuySell();
+      form->OnConfirm(0);
+    }
+    return false;
+  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托成功"); })) << lastBox();
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
+}
 
 // A server that reads the order, places it and never answers (the connection stays): the
 // time-out on the test clock makes it unknown, and the look-up goes on the same connection.
@@ -526,10 +670,10 @@ TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
   form->pStockAmount->setText("100");
   form->goBuySell();
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
   screen.driver.advance(29);
   EXPECT_TRUE(form->bOrderOutstanding);
-  EXPECT_EQ(sim.requestCount(113), 0u);
+  EXPECT_EQ(sim.requestCount(113), 1u);  // only the one before the order
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
     return lastBox().rfind("当日委托中", 0) == 0;
@@ -722,7 +866,7 @@ TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
   screen.driver.tap(form->pButtonOK.get());
   ASSERT_TRUE(form->bIsSending);
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
   EXPECT_EQ(sim.requests(110)[0].field("Volume"), "150");
   ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
   EXPECT_NE(lastBox().find("买入数量必须为100股的整数倍"), std::string::npos) << lastBox();

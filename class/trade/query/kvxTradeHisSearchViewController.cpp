@@ -74,10 +74,6 @@ double kvxTradeHisSearchViewController::PeriodLength(int64_t index) {
   return index == 0 ? 259200 : index == 2 ? 2678400 : 604800;
 }
 
-double kvxTradeHisSearchViewController::PeriodSpan(int64_t index) {
-  return index == 0 ? 172800 : index == 2 ? 2592000 : 518400;
-}
-
 std::pair<double, double> kvxTradeHisSearchViewController::PeriodRange(int64_t index, bool includeToday, double now) {
   double l = PeriodLength(index);
   if (includeToday) return {now - (l - kDay), now};
@@ -125,7 +121,9 @@ void kvxTradeHisSearchViewController::viewDidLoad() {
     auto relay = std::make_shared<kvxHisPickerRelay>();
     relay->screen = weak;
     kvxDatePicker->kvxdelegate = relay;
-    latestDate = nowSeconds();
+    // The latest day offered: today only when the list includes it.
+    latestDate = nowSeconds() - (bIncludeToday ? 0 : kDay);
+    if (kvxDatePicker->kvxDatePicker) kvxDatePicker->kvxDatePicker->setMaximumDate(latestDate);
     kvxDatePicker->setFrame(cg::Rect(0, std::max(0.0, pAlphaView->bounds().size.height - 320), r.size.width, 220));
     pAlphaView->addSubview(kvxDatePicker);
     pAlphaView->setHidden(true);
@@ -297,17 +295,14 @@ void kvxTradeHisSearchViewController::HidePicker() {
   if (pAlphaView) pAlphaView->setHidden(true);
 }
 
+// The two dates are the user's: picking one leaves the other where it is, so any range can
+// be chosen; a begin after the end is refused when the range is asked for.
 void kvxTradeHisSearchViewController::shouldDatePickerChanged(double picked) {
-  double span = PeriodSpan(nCurrentTagIndex);
-  if (nPickerMark == 1) {
-    pBeginDate = picked;
-    pEndDate = picked + span;
-    double latest = latestDate > 0 ? latestDate : nowSeconds();
-    if (pEndDate > latest) pEndDate = latest;
-  } else if (nPickerMark == 2) {
-    pEndDate = picked;
-    pBeginDate = picked - span;
-  }
+  double latest = latestDate > 0 ? latestDate : nowSeconds() - (bIncludeToday ? 0 : kDay);
+  if (picked > latest) picked = latest;
+  if (nPickerMark == 1) pBeginDate = picked;
+  else if (nPickerMark == 2) pEndDate = picked;
+  else return;
   showDates();
 }
 

@@ -29,9 +29,8 @@ class kvxTradeHisSearchViewController : public KVXUIBaseViewController, public k
   std::string className() const override { return "kvxTradeHisSearchViewController"; }
   ~kvxTradeHisSearchViewController() override;
 
-  // Length of a period, and the span kept while a date is picked (seconds).
+  // Length of a period (seconds).
   static double PeriodLength(int64_t index);
-  static double PeriodSpan(int64_t index);
   // (begin, end) of a period at a moment.
   static std::pair<double, double> PeriodRange(int64_t index, bool includeToday, double now);
   // "yyyy-MM-dd" (dashed) or "yyyyMMdd".
@@ -59,7 +58,7 @@ class kvxTradeHisSearchViewController : public KVXUIBaseViewController, public k
   int64_t nCurrentTagIndex = 1;
   double pBeginDate = 0, pEndDate = 0;
   int64_t nPickerMark = 0;
-  double latestDate = 0;
+  double latestDate = 0;  // the latest date the picker offers
   std::shared_ptr<ui::View> pTopView, pAlphaView, pWebView;
   std::shared_ptr<KVXTagView> kvxTagView;
   std::shared_ptr<ui::Button> pBtnBeginDate, pBtnEndDate, pBtnSearch;

@@ -116,29 +116,46 @@ TEST_F(TradeHistoryTest, TheWeekEndsYesterdayOrTodayAndPeriodsReload) {
   EXPECT_EQ(withToday->kvxTitleView()->nsTitle(), "成交");
 }
 
-TEST_F(TradeHistoryTest, PickedDatesKeepTheSpanAndOkAsksThePage) {
+// Each date is the user's: picking one never moves the other, a day after the latest one
+// offered is that day, and a begin after the end is refused on 确定 with the dates kept.
+TEST_F(TradeHistoryTest, PickedDatesAreTheUsersAndOkAsksThePage) {
   auto vc = open({});
   size_t loads = web(*vc).urls.size();
-  // 1 March as the begin of the week: the end is 7 March.
+  ASSERT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-09");
   vc->OnBeginDate();
   EXPECT_FALSE(vc->pAlphaView->isHidden());
-  vc->shouldDatePickerChanged(kHisNow - 9 * 86400);
-  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-07");
-  // 8 March: 14 March lies after now, the end is now.
-  vc->shouldDatePickerChanged(kHisNow - 2 * 86400);
-  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-10");
+  vc->shouldDatePickerChanged(kHisNow - 40 * 86400);  // a free range of forty days
+  EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-01-29");
+  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-09");
+  vc->OnEndDate();
+  vc->shouldDatePickerChanged(kHisNow - 20 * 86400);
+  EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-01-29");
+  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-02-18");
+  vc->shouldDatePickerChanged(kHisNow + 5 * 86400);  // beyond yesterday: yesterday
+  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-09");
   EXPECT_EQ(web(*vc).urls.size(), loads);  // picking does not reload
   vc->OnSearch();
   EXPECT_TRUE(vc->pAlphaView->isHidden());
   ASSERT_EQ(web(*vc).scripts.size(), 1u);
-  EXPECT_EQ(web(*vc).scripts[0], "refreshhistorydata('20260308','20260310')");
-  // An end before the begin: the message, no script.
+  EXPECT_EQ(web(*vc).scripts[0], "refreshhistorydata('20260129','20260309')");
+  // A begin after the end: the message, no script, and both dates stay as chosen.
+  vc->OnBeginDate();
+  vc->shouldDatePickerChanged(kHisNow - 86400);
   vc->OnEndDate();
-  vc->pBeginDate = kHisNow;
-  vc->pEndDate = kHisNow - 86400;
+  vc->shouldDatePickerChanged(kHisNow - 3 * 86400);
+  EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-03-09");
+  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-07");
   vc->OnSearch();
   EXPECT_EQ(lastBox(), "开始日期不能大于结束日期!\r\n请重新选择日期!");
   EXPECT_EQ(web(*vc).scripts.size(), 1u);
+  EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-03-09");
+  EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-07");
+  // The same day at both ends is a range.
+  vc->OnEndDate();
+  vc->shouldDatePickerChanged(kHisNow - 86400);
+  vc->OnSearch();
+  ASSERT_EQ(web(*vc).scripts.size(), 2u);
+  EXPECT_EQ(web(*vc).scripts[1], "refreshhistorydata('20260309','20260309')");
 }
 
 struct TradeHistoryListTest : tradetest::TradeBankFixture {
@@ -207,15 +224,33 @@ TEST_F(TradeHistoryListTest, PastTradesByRangeEmptyAndServerGone) {
   screen.driver.settle();
   png("trade_history_month");
 
-  // Begin a year back: the picker keeps the month's span.
+  // A range of a year back, both dates picked: no trading then.
+  const double yearBack = vc->pBeginDate - 365 * 86400.0;
+  screen.driver.tap(vc->pBtnEndDate.get());
+  vc->shouldDatePickerChanged(yearBack + 10 * 86400.0);
   screen.driver.tap(vc->pBtnBeginDate.get());
-  vc->shouldDatePickerChanged(vc->pBeginDate - 365 * 86400.0);
+  vc->shouldDatePickerChanged(yearBack);
   screen.driver.tap(vc->pBtnSearch.get());
   ASSERT_TRUE(until([&] { return !vc->pEmptyLabel->isHidden(); }));
+  EXPECT_EQ(sim.requests(115).back().field("BeginDate"), kvxTradeHisSearchViewController::StringWithNSDate(yearBack, false));
+  EXPECT_EQ(sim.requests(115).back().field("EndDate"),
+            kvxTradeHisSearchViewController::StringWithNSDate(yearBack + 10 * 86400.0, false));
   EXPECT_EQ(rows(list), 0u);
   EXPECT_EQ(vc->pEmptyLabel->text(), "查无记录!");
   screen.driver.settle();
   png("trade_history_empty");
+
+  // The begin moved after the end: refused on 确定, nothing asked.
+  const size_t asked = sim.requestCount(115);
+  screen.driver.tap(vc->pBtnBeginDate.get());
+  vc->shouldDatePickerChanged(yearBack + 20 * 86400.0);
+  screen.driver.tap(vc->pBtnSearch.get());
+  ASSERT_TRUE(until([&] { return lastBox() == "开始日期不能大于结束日期!\r\n请重新选择日期!"; }));
+  screen.driver.advance(0.5);
+  png("trade_history_begin_after_end");
+  screen.driver.advance(1);
+  EXPECT_EQ(sim.requestCount(115), asked);
+  closeBoxes();
 
   size_t boxes = KVXUIMessageBox::shownBoxes().size();
   sim.stop();

@@ -263,6 +263,12 @@ std::optional<uint64_t> kvxTradeSearchView::OnCommNotify(const std::shared_ptr<k
   int32_t error = a.GetErrorNo();
   if (operation) {
     operationReqNo_ = 0;
+    if (error == kvxErrorNetDown && kvxAnswerNotSent(a)) {
+      // Never sent: nothing happened at the server and nothing is looked up.
+      OperationEnded(true);
+      kvxShowMessage(a.GetErrorMessage());
+      return 1;
+    }
     if (error == kvxErrorNetDown || error == kvxErrorTimeOut) {
       // The request may have reached the counter: never reported as done, never re-sent.
       operationUnknown_ = true;

@@ -24,6 +24,7 @@ std::string kvxTradeWithDrawView::UnknownOperationText() const {
 }
 
 void kvxTradeWithDrawView::OperationEnded(bool known) {
+  if (known) sent_.reset();
   if (known || !sent_) return;
   kvxTradeOutcomeCheck::Target t;
   // The list's own function (today's or the withdrawable orders) knows the order.
@@ -33,11 +34,13 @@ void kvxTradeWithDrawView::OperationEnded(bool known) {
   t.msgType = nMsgType;
   t.withdrawal = true;
   t.unknownText = UnknownOperationText();
-  t.verdict = [contact = sent_->contact](kvxNewMSParse& a) {
+  // The contract number names the order; the list is read whole, so a row not found is
+  // not there.
+  t.verdict = [contact = sent_->contact](const kvxTradeListing& orders) {
     using Check = kvxTradeOutcomeCheck;
-    auto row = Check::findRow(a, [&](const Check::Row& r) { return Check::column(a, r, "ContactIndex", "合同号") == contact; });
+    auto row = Check::findRow(orders, [&](const Check::Row& r) { return orders.column(r, "ContactIndex", "合同号") == contact; });
     if (!row) return "当日委托中未找到该笔可撤委托（合同号" + contact + "）：撤单已生效或委托已成交。";
-    std::string status = Check::column(a, *row, "StatusIndex", "状态");
+    std::string status = orders.column(*row, "StatusIndex", "状态");
     if (status.find("撤") != std::string::npos) return "该笔委托已撤单（" + status + "）。";
     return "撤单未生效：该笔委托仍在当日委托中" + (status.empty() ? std::string() : "（" + status + "）") +
            "，可以重新撤单。";

@@ -335,6 +335,7 @@ bool kvxGCDDataSocket::mayConnectNow() {
 }
 
 void kvxGCDDataSocket::socketDidConnectToHost(const net::AsyncSocketPtr& sock, const std::string&, uint16_t) {
+  connects_.fetch_add(1);
   cutter_.reset();
   gotData_.store(false);
   trace("连接建立");

@@ -123,6 +123,8 @@ class kvxGCDDataSocket : public ns::Object,
   // Connections lost (or connects failed) so far; a request written while this was n is
   // lost with the connection whose loss makes it n + 1.
   int64_t lossCount() const { return losses_.load(); }
+  // TCP connections established so far.
+  int64_t connectCount() const { return connects_.load(); }
   // Whether a connect is under way or a deferred one is due.
   bool isConnecting() const { return (sessionflag_.load() & kConnecting) != 0 || deferredConnect_.load(); }
 
@@ -158,6 +160,7 @@ class kvxGCDDataSocket : public ns::Object,
   std::atomic<bool> observing_{true};
   std::atomic<int32_t> reConn_{0};
   std::atomic<int64_t> losses_{0};  // connections lost so far (see kvxSendPackage)
+  std::atomic<int64_t> connects_{0};
   // A server that accepts and then drops every connection at once would otherwise be
   // retried at the same address for ever: two such drops in a row move to the next address.
   std::atomic<bool> gotData_{false};

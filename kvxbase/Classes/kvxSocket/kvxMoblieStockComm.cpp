@@ -490,13 +490,26 @@ uint64_t kvxMoblieStockComm::onSendDataAction(const std::string& action, ns::Dic
   }
   auto s = dataSocket();
   const int64_t connection = s ? s->lossCount() : -1;  // read before the write
+  // Counted before the state is read: a connect completing in between shows as established.
+  const int64_t connects = s ? s->connectCount() : -1;
+  const bool established = s && s->isConnected();
   // Kept before the write: a request sent off the main thread can be answered (and its
   // record looked for) before the write returns, and its time-out counts from the send.
   const bool sentUnrecorded = ns::textIntValue(action) == 46;
-  if (!sentUnrecorded) addSendObject(dict, connection);
+  if (!sentUnrecorded) addSendObject(dict, connection, !established, connects);
   uint64_t r = s ? s->onSendData(ns::Value(), "", dict) : 0;
   if (sentUnrecorded && r == 0) addSendObject(dict, connection);
+  // Not written, and not kept to go once connected: no answer can come, and the receiver
+  // hears now that nothing was sent rather than at the time-out.
+  if (r == 0 && !sentUnrecorded && ns::textIntValue(text(dict, "kvxIphoneReSend")) <= 0 &&
+      takeSendObject(text(dict, "Reqno")))
+    onSenddataError(dict, 1);
   return r;
+}
+
+bool kvxAnswerNotSent(const kvxNewMSParse& answer) {
+  auto v = answer.GetByName(kvxNotSentField);
+  return v && *v == "1";
 }
 
 // --- head fields ----------------------------------------------------------------------
@@ -797,7 +810,8 @@ std::optional<uint64_t> kvxMoblieStockComm::OnCommNotify(const std::shared_ptr<k
 }
 
 namespace {
-std::shared_ptr<kvxNewMSParse> syntheticAnswer(const std::string& action, const std::string& reqno, int32_t type) {
+std::shared_ptr<kvxNewMSParse> syntheticAnswer(const std::string& action, const std::string& reqno, int32_t type,
+                                               bool notSent) {
   auto a = std::make_shared<kvxNewMSParse>();
   ns::Dictionary d;
   auto put = [&](const char* k, const std::string& v) {
@@ -807,6 +821,7 @@ std::shared_ptr<kvxNewMSParse> syntheticAnswer(const std::string& action, const 
   put("REQNO", reqno);
   put("ERRORNO", type == 1 ? "-10001" : "-10000");
   put("ERRORMESSAGE", type == 1 ? "网络连接断开!" : "网络请求超时!");
+  if (notSent) put(kvxNotSentField, "1");
   a->setDictvalue(std::move(d));
   return a;
 }
@@ -816,7 +831,8 @@ void kvxMoblieStockComm::onSenddataError(const ns::Dictionary& dict, int32_t typ
   auto self = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
   std::string action = text(dict, "Action"), reqno = text(dict, "Reqno");
   gcd::async(gcd::mainQueue(), [self, action, reqno, type] {
-    self->routeAnswer(syntheticAnswer(action, reqno, type));
+    // Only called for a request that was not written.
+    self->routeAnswer(syntheticAnswer(action, reqno, type, type == 1));
   });
 }
 
@@ -825,8 +841,13 @@ void kvxMoblieStockComm::DealSendDataError(const std::shared_ptr<kvxSendDataObj>
   auto self = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
   std::string action = obj ? obj->action() : std::string();
   int32_t t = type == 1 ? 1 : 0;
-  gcd::async(gcd::mainQueue(), [self, action, reqno, t] {
-    self->routeAnswer(syntheticAnswer(action, reqno, t));
+  // Handed to a connection that was still being made and never got established: the
+  // bytes never left.
+  auto s = dataSocket();
+  const bool notSent = t == 1 && obj && obj->handedWhileConnecting() && obj->connectsAtHandOver() >= 0 && s &&
+                       s->connectCount() == obj->connectsAtHandOver();
+  gcd::async(gcd::mainQueue(), [self, action, reqno, t, notSent] {
+    self->routeAnswer(syntheticAnswer(action, reqno, t, notSent));
   });
 }
 
@@ -895,7 +916,8 @@ void kvxMoblieStockComm::reconnectStep() {
 
 // --- outstanding requests -------------------------------------------------------------
 
-void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict, int64_t connection) {
+void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict, int64_t connection, bool whileConnecting,
+                                       int64_t connects) {
   std::string a = text(dict, "Action"), r = text(dict, "Reqno"), t = text(dict, "kvxtimeout");
   if (a.empty() || r.empty()) return;
   auto obj = std::make_shared<kvxSendDataObj>();
@@ -903,8 +925,15 @@ void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict, int64_t conne
   obj->setFTimeOut(t.empty() ? pageDownTimeOutSeconds() : ns::textDoubleValue(t));
   obj->setConnection(connection);
   obj->setResend(ns::textIntValue(text(dict, "kvxIphoneReSend")) > 0);
+  obj->setHandOver(whileConnecting, connects);
   std::lock_guard<std::mutex> lock(tables_);
   dictSendObjects_[std::move(r)] = std::move(obj);
+}
+
+bool kvxMoblieStockComm::takeSendObject(const std::string& reqno) {
+  if (reqno.empty()) return false;
+  std::lock_guard<std::mutex> lock(tables_);
+  return dictSendObjects_.erase(reqno) != 0;
 }
 
 void kvxMoblieStockComm::removeSendObject(const std::string& reqno) {

@@ -13,7 +13,9 @@
 //   into the caller's dictionary (the trade head too on a channel with the trade bit; none for
 //   the keep-alive 46 and page files 255), lets the will-send hook stop it, and keeps the
 //   request for the time-out check. With the network down nothing is written: it returns 0
-//   and the request's receiver gets the answer -10001 (kvxErrorNetDown).
+//   and the request's receiver gets the answer -10001 (kvxErrorNetDown). So does, at once, a
+//   request the socket could not take (no live connection) unless it is resendable
+//   ("kvxIphoneReSend", kept to go once connected); such answers are marked not sent.
 // - Socket events and answers arrive on the main queue. An answer goes first to the receiver
 //   whose key its "Reqno" carries (kvxNewReqno); when that one returns nothing (nullopt),
 //   every other receiver is offered it. A request unanswered in time gets the answer -10000
@@ -83,6 +85,12 @@ inline constexpr const char* KVXSysOnConnectFail = "KVXSysOnConnectFail";
 // The synthetic answers.
 inline constexpr int32_t kvxErrorNetDown = -10001;
 inline constexpr int32_t kvxErrorTimeOut = -10000;
+
+// A -10001 answer for a request that never left the device (not written, or handed to a
+// connection whose connect then failed) carries this field "1": the server cannot have
+// acted on it. Any other -10001 or -10000 leaves the request's fate unknown.
+inline constexpr const char* kvxNotSentField = "KVXNOTSENT";
+bool kvxAnswerNotSent(const kvxNewMSParse& answer);
 
 // The answer's fields as pretty JSON for the dumps, values as text, "password" and "token"
 // fields masked.
@@ -175,7 +183,10 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
 
   // The outstanding requests and their time-out check. connection: the socket's loss count
   // when the request was written (-1: unknown, never ended by a loss).
-  void addSendObject(const ns::Dictionary& dict, int64_t connection = -1);
+  void addSendObject(const ns::Dictionary& dict, int64_t connection = -1, bool whileConnecting = false,
+                     int64_t connects = -1);
+  // Drops the record of a request; whether there was one (the time-out check may have taken it).
+  bool takeSendObject(const std::string& reqno);
   void removeSendObject(const std::string& reqno);
   size_t sendObjectCount() const;
   bool hasSendObject(const std::string& reqno) const;

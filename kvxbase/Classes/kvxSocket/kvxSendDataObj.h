@@ -31,6 +31,15 @@ class kvxSendDataObj : public ns::Object {
   void setConnection(int64_t n) { connection_ = n; }
   bool resend() const { return resend_; }
   void setResend(bool r) { resend_ = r; }
+  // Whether the request was handed to a connection still being made (not yet established),
+  // and the socket's count of established connections then: a connect that fails before
+  // the count moves took the request with it unsent.
+  bool handedWhileConnecting() const { return handedWhileConnecting_; }
+  int64_t connectsAtHandOver() const { return connectsAtHandOver_; }
+  void setHandOver(bool whileConnecting, int64_t connects) {
+    handedWhileConnecting_ = whileConnecting;
+    connectsAtHandOver_ = connects;
+  }
 
   // NO without a time-out; otherwise whether fTimeOut seconds have passed. Elapsed time is
   // measured on the monotonic clock, so the turn of the day does not hide a time-out.
@@ -43,4 +52,6 @@ class kvxSendDataObj : public ns::Object {
   double sendMonotonic_ = 0;
   int64_t connection_ = -1;
   bool resend_ = false;
+  bool handedWhileConnecting_ = false;
+  int64_t connectsAtHandOver_ = -1;
 };
