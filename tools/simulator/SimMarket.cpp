@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace kvxsim {
 namespace {
@@ -233,7 +234,23 @@ uint32_t minuteVolume(const Instrument& i, uint64_t h) {
 
 }  // namespace
 
+const std::vector<HKTickBand>& hkTickTable() {
+  static const std::vector<HKTickBand> b = {
+      {"0.01", "0.25", "0.001"}, {"0.25", "0.5", "0.005"}, {"0.5", "10", "0.01"},  {"10", "20", "0.02"},
+      {"20", "100", "0.05"},     {"100", "200", "0.1"},    {"200", "500", "0.2"},  {"500", "1000", "0.5"},
+      {"1000", "2000", "1"},     {"2000", "5000", "2"},    {"5000", "9995", "5"}};
+  return b;
+}
+
+int32_t hkTickAt(int32_t price, int32_t divisor) {
+  for (const auto& band : hkTickTable())
+    if (price < scaled(std::strtod(band.to, nullptr), divisor)) return std::max(scaled(std::strtod(band.tick, nullptr), divisor), 1);
+  return 0;
+}
+
 int32_t Instrument::tick() const {
+  if (cls == Class::HongKong && prevClose > 0)
+    if (int32_t t = hkTickAt(prevClose, divisor); t > 0) return t;
   int32_t t = divisor;
   for (int k = 0; k < decimals && t > 1; ++k) t /= 10;
   return std::max(t, 1);

@@ -89,8 +89,22 @@ struct Instrument {
   // Hong Kong: 1 in a cooling-off period, 2 in the closing auction, 0 neither.
   int hkAuction = 0;
 
-  int32_t tick() const;      // the smallest price step, scaled
+  // The smallest price step, scaled; a Hong Kong security's from the tick table at its
+  // previous close (its ten per cent either side stays in that band).
+  int32_t tick() const;
 };
+
+// The Hong Kong exchange's tick table: from which price up to which price (currency units)
+// a price steps by the tick. The demo's Hong Kong books and the trade functions' price bands
+// are this one table.
+struct HKTickBand {
+  const char* from;
+  const char* to;
+  const char* tick;
+};
+const std::vector<HKTickBand>& hkTickTable();
+// The tick at a price scaled by the divisor; 0 above the table.
+int32_t hkTickAt(int32_t price, int32_t divisor);
 
 struct Level {
   int32_t price = 0;
