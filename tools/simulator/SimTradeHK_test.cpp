@@ -147,8 +147,9 @@ TEST_F(SimTradeHKTest, BooksLieOnTheTickTableAndMarketableOrdersTrade) {
         EXPECT_EQ(side[k].price % kvxsim::hkTickAt(side[k].price, i.divisor), 0) << side[k].price;
       }
     EXPECT_GE(levels, 10);
-    if (q.bid[0].price > 0 && q.ask[0].price > 0)
+    if (q.bid[0].price > 0 && q.ask[0].price > 0) {
       EXPECT_EQ(q.ask[0].price - q.bid[0].price, kvxsim::hkTickAt(q.bid[0].price, i.divisor));
+    }
   }
   const auto q = market.quote(*market.find("00801"));
   auto price = [&](int32_t scaled) {
