@@ -256,8 +256,9 @@ const char* sideName(const std::string& market) {
 
 // The option holdings of one side ("B", "S", "C") or, for an empty side, of every side.
 Answer holdingsOf(const SimCustomer& c, const std::string& side) {
-  std::string grid = row({"合约代码", "合约名称", "账户类别", "类型", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价",
-                          "浮动盈亏", "合约单位", "股东账号"});
+  // What a list shows first leads: the side and the quantities; the codes the forms use follow.
+  std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏", "类型",
+                          "账户类别", "合约单位", "股东账号"});
   for (const auto& h : c.holdings) {
     if (h.market.rfind("OPT", 0) != 0 || h.quantity <= 0 || (!side.empty() && h.market != "OPT" + side)) continue;
     const OptionContract* oc = OptionChain::demo().find(h.code);
@@ -267,15 +268,15 @@ Answer holdingsOf(const SimCustomer& c, const std::string& side) {
     const int64_t gain = (h.market == "OPTB" ? last - cost : cost - last) * kOptionUnit * h.quantity;
     char money[40];
     std::snprintf(money, sizeof money, "%.2f", static_cast<double>(gain) / 10000.0);
-    grid += row({oc->code, oc->name, simOptionAccountType(oc->underlying), std::string(1, oc->kind), sideName(h.market),
-                 std::to_string(h.quantity), std::to_string(h.quantity), price4(cost), price4(last), money,
+    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(h.quantity), price4(cost),
+                 price4(last), money, std::string(1, oc->kind), simOptionAccountType(oc->underlying),
                  std::to_string(kOptionUnit), h.shareholder});
   }
   return Answer::reply({{"Grid", grid},
                         {"OPTIONCODEINDEX", "0"},
                         {"OPTIONNAMEINDEX", "1"},
-                        {"wtaccounttype", "2"},
-                        {"OPTIONTYPEINDEX", "3"},
+                        {"wtaccounttype", "9"},
+                        {"OPTIONTYPEINDEX", "8"},
                         {"StockCodeIndex", "0"},
                         {"StockNameIndex", "1"},
                         {"AccountIndex", "11"}});
