@@ -393,6 +393,8 @@ bool KVXUIBaseVCMsg::OnTradeOptionMsg(int64_t n, const ns::Value& w, const ns::V
       return true;
     case 17620:
     case 17621:
+    case 17622:
+    case 17623:
       // The options lists of the day (the options query page links them).
       kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);
       return true;

@@ -16,19 +16,6 @@ constexpr int kKLineDays = 760;       // about three years of weekdays
 constexpr int kKLineMinuteDays = 5;   // minute bars of the latest days
 constexpr int kKLineExRightsBack = 200;
 
-uint64_t klineMix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ULL;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  return x ^ (x >> 31);
-}
-
-uint64_t klineCodeHash(const std::string& code) {
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
-  return h;
-}
-
 std::chrono::sys_days klineDay(int32_t yyyymmdd) {
   using namespace std::chrono;
   return sys_days{year{yyyymmdd / 10000} / month{static_cast<unsigned>(yyyymmdd / 100 % 100)} /
@@ -111,14 +98,9 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   c = DayCache();
   c.marketDate = now.date;
   c.marketMinute = now.minuteOfDay();
+  // The market's own days: each day's bar starts from the close of the one before and the
+  // newest closed one ends at today's previous close.
   std::vector<int32_t> days = Market::tradingDays(now.date, kKLineDays);
-  // The level walk, newest day 1: each day before moves by up to 3 per cent.
-  std::vector<double> level(days.size(), 1.0);
-  uint64_t seed = klineCodeHash(i.code);
-  for (size_t k = days.size() - 1; k > 0; --k) {
-    int64_t step = static_cast<int64_t>(klineMix(seed ^ static_cast<uint64_t>(days[k])) % 61) - 29;
-    level[k - 1] = level[k] / (1.0 + static_cast<double>(step) / 1000.0);
-  }
   int close = klineCloseMinute(i.session);
   for (size_t k = 0; k < days.size(); ++k) {
     bool today = days[k] == now.date;
@@ -130,7 +112,7 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
     b.open = q.open, b.high = q.high, b.low = q.low, b.close = q.last;
     b.volume = q.volume;
     b.amount = q.amount;
-    c.days.push_back(klineScaleBar(b, level[k]));
+    c.days.push_back(b);
     if (k + kKLineMinuteDays < days.size()) continue;
     // Minute bars from the market's minutes of that day.
     std::vector<KBar>& minutes = c.minutes[days[k]];
@@ -150,7 +132,7 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
       mb.low = first ? mq.low : std::min(mb.open, mb.close);
       mb.volume = mq.volume - (first ? 0 : prev.volume);
       mb.amount = mq.amount - (first ? 0 : prev.amount);
-      minutes.push_back(klineScaleBar(mb, level[k]));
+      minutes.push_back(mb);
       prev = mq;
       first = false;
     }

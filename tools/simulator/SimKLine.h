@@ -2,8 +2,9 @@
 // The K-line function (64), answered from the demo market: about three years of daily bars
 // before the market date (weekdays), weekly and monthly bars made from them, custom day
 // cycles of n days, and minute bars of the five latest trading days in every minute cycle
-// (1, 5, 15, 30, 60, 120 and custom n minutes). Each instrument's prices follow a seeded level
-// walk over the days; shares have one ex-rights event (10 for 2.5, about 200 trading days
+// (1, 5, 15, 30, 60, 120 and custom n minutes). The bars are the market's own days (each
+// starts from the close before it, the newest closed one ends at today's previous close);
+// shares have one ex-rights event (10 for 2.5, about 200 trading days
 // back) shown per "BankDirection": 0 raw, 1 forward, 2 backward adjustment.
 //
 // Paging: positions count back from the newest bar (0); an answer holds the bars from

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace kvxsim {
 namespace {
@@ -234,7 +235,23 @@ uint32_t minuteVolume(const Instrument& i, uint64_t h) {
 
 }  // namespace
 
+const std::vector<HKTickBand>& hkTickTable() {
+  static const std::vector<HKTickBand> b = {
+      {"0.01", "0.25", "0.001"}, {"0.25", "0.5", "0.005"}, {"0.5", "10", "0.01"},  {"10", "20", "0.02"},
+      {"20", "100", "0.05"},     {"100", "200", "0.1"},    {"200", "500", "0.2"},  {"500", "1000", "0.5"},
+      {"1000", "2000", "1"},     {"2000", "5000", "2"},    {"5000", "9995", "5"}};
+  return b;
+}
+
+int32_t hkTickAt(int32_t price, int32_t divisor) {
+  for (const auto& band : hkTickTable())
+    if (price < scaled(std::strtod(band.to, nullptr), divisor)) return std::max(scaled(std::strtod(band.tick, nullptr), divisor), 1);
+  return 0;
+}
+
 int32_t Instrument::tick() const {
+  if (cls == Class::HongKong && prevClose > 0)
+    if (int32_t t = hkTickAt(prevClose, divisor); t > 0) return t;
   int32_t t = divisor;
   for (int k = 0; k < decimals && t > 1; ++k) t /= 10;
   return std::max(t, 1);
@@ -470,6 +487,94 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
   return q;
 }
 
+namespace {
+
+// The calendar day after a yyyymmdd date.
+int32_t marketNextDate(int32_t date) {
+  using namespace std::chrono;
+  year_month_day ymd{sys_days{year{date / 10000} / month{static_cast<unsigned>(date / 100 % 100)} /
+                              day{static_cast<unsigned>(date % 100)}} + days{1}};
+  return static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
+}
+
+// The minute steps of a day's walk: -4 .. 4 ticks of about 0.05% each (none for a
+// money-market fund).
+int32_t marketStep(const Instrument& i, int32_t tick, uint64_t seed, size_t n, int32_t date, int s, int32_t prev) {
+  if (i.kind == 0x1107) return 0;
+  int64_t h = static_cast<int64_t>(hashOf(seed, n, date, s, 1) % 9) - 4;
+  int32_t scale = std::max<int32_t>(1, prev / tick / 2000);
+  return static_cast<int32_t>(h) * tick * scale;
+}
+
+// Ten per cent either side of a previous close, on the tick grid.
+int32_t marketBand(int32_t prev, int32_t tick) { return std::max(prev / 10 / tick * tick, tick); }
+
+int marketDaySteps(const Instrument& i) {
+  const int all = Market::tradingMinutes(i.session, 24 * 60);
+  const int halted = i.haltedUntil ? Market::tradingMinutes(i.session, i.haltedUntil) : 0;
+  return all - halted;
+}
+
+}  // namespace
+
+double Market::dayRatio(const Instrument& i, size_t n, int32_t date) const {
+  const int32_t base = std::max(i.prevClose, 1), tick = i.tick();
+  int64_t sum = static_cast<int64_t>(marketStep(i, tick, seed_, n, date, 0, base)) * 3;
+  for (int s = 1, steps = marketDaySteps(i); s <= steps; ++s) sum += marketStep(i, tick, seed_, n, date, s, base);
+  // Within nine per cent, so the rounded chain stays inside the ten per cent limit.
+  return std::clamp(1.0 + static_cast<double>(sum) / base, 0.91, 1.09);
+}
+
+int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {
+  if (derivedOf(i)) return i.prevClose;
+  const int32_t anchor = now().date;
+  if (date >= anchor || i.prevClose <= 0) return i.prevClose;
+  size_t n = static_cast<size_t>(&i - instruments_.data());
+  if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
+  const int32_t tick = i.tick();
+  // The trading day before a date.
+  auto before = [](int32_t d) {
+    const auto v = tradingDays(d, 2);
+    if (v.size() < 2) return int32_t{0};
+    return v.back() == d ? v[0] : v.back();
+  };
+  std::lock_guard<std::mutex> lock(chainMu_);
+  DayChain& c = chains_[i.code];
+  if (c.anchor != anchor) c = DayChain{anchor, {}, {}, {}};
+  // Back from the anchor, each day's previous close from its close and its own change.
+  while (c.dates.empty() || c.dates.back() > date) {
+    const int32_t day = before(c.dates.empty() ? anchor : c.dates.back());
+    if (day <= 0) break;
+    const int32_t close = c.prevCloses.empty() ? i.prevClose : c.prevCloses.back();
+    int32_t prev = std::max(static_cast<int32_t>(std::llround(close / dayRatio(i, n, day) / tick)) * tick, tick);
+    while (close > prev + marketBand(prev, tick)) prev += tick;
+    while (prev > tick && close < prev - marketBand(prev, tick)) prev -= tick;
+    c.dates.push_back(day);
+    c.prevCloses.push_back(prev);
+  }
+  // A date between trading days takes the next trading day's.
+  int32_t found = i.prevClose;
+  for (size_t k = 0; k < c.dates.size() && c.dates[k] >= date; ++k) found = c.prevCloses[k];
+  return found;
+}
+
+int64_t Market::dayLean(const Instrument& i, size_t n, int32_t date, int32_t prev) const {
+  const int32_t close = prevCloseOn(i, marketNextDate(date));
+  {
+    std::lock_guard<std::mutex> lock(chainMu_);
+    auto& leans = chains_[i.code].leans;
+    if (auto it = leans.find(date); it != leans.end()) return it->second;
+  }
+  const int32_t tick = i.tick();
+  int64_t all = static_cast<int64_t>(marketStep(i, tick, seed_, n, date, 0, prev)) * 3;
+  for (int s = 1, steps = marketDaySteps(i); s <= steps; ++s) all += marketStep(i, tick, seed_, n, date, s, prev);
+  std::lock_guard<std::mutex> lock(chainMu_);
+  // The chain may have been begun again for a new market date meanwhile: keep what holds now.
+  DayChain& c = chains_[i.code];
+  if (c.anchor == now().date) c.leans[date] = close - prev - all;
+  return close - prev - all;
+}
+
 Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (const Derived* d = derivedOf(i)) return derivedQuoteAt(i, *d, t);
   Quote q;
@@ -478,7 +583,9 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   size_t n = static_cast<size_t>(&i - instruments_.data());
   if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
   const int32_t tick = i.tick();
-  const int32_t prev = i.prevClose;
+  // A past day's session starts from its own previous close and ends at the next day's.
+  const bool past = t.date < now().date;
+  const int32_t prev = past ? prevCloseOn(i, t.date) : i.prevClose;
   // A-share style limits of ten per cent, on the tick grid.
   int32_t band = std::max(prev / 10 / tick * tick, tick);
   q.limitUp = prev + band;
@@ -498,20 +605,28 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (steps <= 0) return q;  // before the open (or halted): no prices yet
 
   q.trading = true;
-  const bool moneyMarket = i.kind == 0x1107;
-  auto stepOf = [&](int s) -> int32_t {
-    if (moneyMarket) return 0;
-    int64_t h = static_cast<int64_t>(hashOf(seed_, n, t.date, s, 1) % 9) - 4;  // -4 .. 4 ticks
-    int32_t scale = std::max<int32_t>(1, prev / tick / 2000);                 // about 0.05% a tick
-    return static_cast<int32_t>(h) * tick * scale;
+  auto stepOf = [&](int s) { return marketStep(i, tick, seed_, n, t.date, s, prev); };
+  // A past day's walk leans evenly towards its close (the next day's previous close), so
+  // that it ends there; today's walks freely.
+  int64_t lean = 0, daySteps = 1, walked = 0;
+  if (past) {
+    daySteps = std::max(marketDaySteps(i), 1);
+    lean = dayLean(i, n, t.date, prev);
+  }
+  auto leaning = [&](int64_t raw, int s) {
+    if (!past) return static_cast<int32_t>(raw);
+    int64_t shift = lean * s / daySteps / tick * tick;
+    return std::clamp(static_cast<int32_t>(prev + raw + shift), q.limitDown, q.limitUp);
   };
-  int32_t price = prev + stepOf(0) * 3;  // the opening jump
+  walked = static_cast<int64_t>(stepOf(0)) * 3;
+  int32_t price = past ? leaning(walked, 0) : prev + stepOf(0) * 3;  // the opening jump
   price = std::clamp(price, q.limitDown, q.limitUp);
   q.open = q.high = q.low = price;
   double amount = 0;
   uint64_t volume = 0;
   for (int s = 1; s <= steps; ++s) {
-    int32_t next = std::clamp(price + stepOf(s), q.limitDown, q.limitUp);
+    walked += stepOf(s);
+    int32_t next = past ? leaning(walked, s) : std::clamp(price + stepOf(s), q.limitDown, q.limitUp);
     uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2));
     if (next >= price)
       q.outer += static_cast<int32_t>(v / 2 + v / 4);
@@ -532,7 +647,7 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
   q.openInterest += q.openInterestChange;
   if (i.connect) q.quotaLeft -= std::min(steps * 900, 1200000);
-  if (i.cls == Class::Sector) {
+  if (i.cls == Class::Sector && !past) {
     // A sector moves with its member shares: its change is theirs on average, so its sign
     // agrees with the members its screens list beside it.
     double sum = 0;

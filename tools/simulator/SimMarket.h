@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,8 +90,22 @@ struct Instrument {
   // Hong Kong: 1 in a cooling-off period, 2 in the closing auction, 0 neither.
   int hkAuction = 0;
 
-  int32_t tick() const;      // the smallest price step, scaled
+  // The smallest price step, scaled; a Hong Kong security's from the tick table at its
+  // previous close (its ten per cent either side stays in that band).
+  int32_t tick() const;
 };
+
+// The Hong Kong exchange's tick table: from which price up to which price (currency units)
+// a price steps by the tick. The demo's Hong Kong books and the trade functions' price bands
+// are this one table.
+struct HKTickBand {
+  const char* from;
+  const char* to;
+  const char* tick;
+};
+const std::vector<HKTickBand>& hkTickTable();
+// The tick at a price scaled by the divisor; 0 above the table.
+int32_t hkTickAt(int32_t price, int32_t divisor);
 
 struct Level {
   int32_t price = 0;
@@ -157,6 +172,11 @@ class Market {
   // minute has traded (9:31), else the close of the trading day before.
   static MarketTime restingAt(MarketTime beijing);
 
+  // The close a trading day starts from: today's (the market date's, and any later) is the
+  // instrument's previous close; each earlier day's is the close before it, so that the day's
+  // session ends at the next day's previous close. Every quote, minute, bar and figure of a
+  // past day lies on this one chain.
+  int32_t prevCloseOn(const Instrument& instrument, int32_t date) const;
   Quote quote(const Instrument& instrument) const { return quoteAt(instrument, now()); }
   Quote quoteAt(const Instrument& instrument, MarketTime t) const;
 
@@ -177,8 +197,19 @@ class Market {
   Quote derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const;
   void refreshDerived(int32_t date);
 
+  // The previous closes of the trading days before an anchor date, newest first.
+  struct DayChain {
+    int32_t anchor = 0;
+    std::vector<int32_t> dates, prevCloses;
+    std::map<int32_t, int64_t> leans;  // by date: how far a past day's walk leans to its close
+  };
+  int64_t dayLean(const Instrument& i, size_t n, int32_t date, int32_t prev) const;
+  // The close change of a past day's own walk, as a fraction of the previous close.
+  double dayRatio(const Instrument& i, size_t n, int32_t date) const;
   uint64_t seed_;
   std::vector<Instrument> instruments_;
+  mutable std::mutex chainMu_;
+  mutable std::map<std::string, DayChain> chains_;
   std::deque<Instrument> derived_;  // stable addresses
   std::vector<Derived> pricing_;    // by derived_ index
   mutable std::mutex mu_;

@@ -18,7 +18,6 @@ namespace kvxsim {
 namespace {
 
 constexpr int32_t kOptionUnit = 10000;  // the contract multiplier
-constexpr int32_t kLevelStep = 5;       // 0.0005 between book levels
 
 std::string upper(std::string s) {
   for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -81,17 +80,30 @@ struct Book {
   int32_t bidVolume[5] = {}, askVolume[5] = {};
 };
 
+// The contract's book is the demo market's quote of it: the detail screen, the T board and
+// every order form show one book. Before its first trade of the day the levels lie a tick
+// apart around the previous close, with nothing offered.
 Book bookOf(const OptionContract& c) {
-  const OptionChain& chain = OptionChain::demo();
+  const Market& market = Market::demo();
   Book b;
-  b.last = chain.last(Market::demo(), c);
-  b.prev = chain.prevClose(Market::demo(), c);
-  int seed = std::atoi(c.code.substr(c.code.size() - 3).c_str());
+  b.prev = OptionChain::demo().prevClose(market, c);
+  const Instrument* inst = market.find(c.code);
+  const Quote q = inst ? market.quote(*inst) : Quote{};
+  b.last = q.trading && q.last > 0 ? q.last : b.prev;
+  const int32_t tick = inst ? inst->tick() : 1;
   for (int i = 0; i < 5; ++i) {
-    b.bid[i] = std::max(1, b.last - kLevelStep * (i + 1));
-    b.ask[i] = b.last + kLevelStep * (i + 1);
-    b.bidVolume[i] = 10 + (seed * 7 + i * 13) % 90;
-    b.askVolume[i] = 12 + (seed * 11 + i * 17) % 80;
+    if (q.trading && q.bid[i].price > 0) {
+      b.bid[i] = q.bid[i].price;
+      b.bidVolume[i] = static_cast<int32_t>(q.bid[i].volume);
+    } else {
+      b.bid[i] = std::max(1, b.last - tick * (i + 1));
+    }
+    if (q.trading && q.ask[i].price > 0) {
+      b.ask[i] = q.ask[i].price;
+      b.askVolume[i] = static_cast<int32_t>(q.ask[i].volume);
+    } else {
+      b.ask[i] = b.last + tick * (i + 1);
+    }
   }
   return b;
 }
@@ -228,35 +240,54 @@ Answer simOptionUsable(const Request& req, const SimCustomer& c) {
       n = req.field("coveredflag") == "1" ? 10 : 50;
     }
   } else {
+    // A close takes the side it closes (a buy the short one, a sell the long one, a covered
+    // close the covered one); an exercise the long one.
+    std::string side = req.field("coveredflag") == "1" ? "C" : octype == "X" || dir != "B" ? "B" : "S";
     for (const auto& h : c.holdings)
-      if (h.market.rfind("OPT", 0) == 0 && h.code == oc->code) n += h.quantity;
+      if (h.market == "OPT" + side && h.code == oc->code) n += h.quantity;
   }
   return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
 }
 
 namespace {
 
+const char* sideName(const std::string& market) {
+  return market == "OPTS" ? "义务仓" : market == "OPTC" ? "备兑仓" : "权利仓";
+}
+
+// The option holdings of one side ("B", "S", "C") or, for an empty side, of every side.
 Answer holdingsOf(const SimCustomer& c, const std::string& side) {
-  std::string grid = row({"合约代码", "合约名称", "账户类别", "类型", "持仓数量"});
+  // What a list shows first leads: the side and the quantities; the codes the forms use follow.
+  std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏", "类型",
+                          "账户类别", "合约单位", "股东账号"});
   for (const auto& h : c.holdings) {
-    if (h.market != "OPT" + side || h.quantity <= 0) continue;
+    if (h.market.rfind("OPT", 0) != 0 || h.quantity <= 0 || (!side.empty() && h.market != "OPT" + side)) continue;
     const OptionContract* oc = OptionChain::demo().find(h.code);
     if (!oc) continue;
-    grid += row({oc->code, oc->name, simOptionAccountType(oc->underlying), std::string(1, oc->kind),
-                 std::to_string(h.quantity)});
+    const int64_t last = bookOf(*oc).last, cost = std::llround(h.cost * 10000);
+    // A long position gains as the price rises, a short or covered one as it falls.
+    const int64_t gain = (h.market == "OPTB" ? last - cost : cost - last) * kOptionUnit * h.quantity;
+    char money[40];
+    std::snprintf(money, sizeof money, "%.2f", static_cast<double>(gain) / 10000.0);
+    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(h.quantity), price4(cost),
+                 price4(last), money, std::string(1, oc->kind), simOptionAccountType(oc->underlying),
+                 std::to_string(kOptionUnit), h.shareholder});
   }
   return Answer::reply({{"Grid", grid},
                         {"OPTIONCODEINDEX", "0"},
                         {"OPTIONNAMEINDEX", "1"},
-                        {"wtaccounttype", "2"},
-                        {"OPTIONTYPEINDEX", "3"}});
+                        {"wtaccounttype", "9"},
+                        {"OPTIONTYPEINDEX", "8"},
+                        {"StockCodeIndex", "0"},
+                        {"StockNameIndex", "1"},
+                        {"AccountIndex", "11"}});
 }
 
 }  // namespace
 
 Answer simOptionHoldings(const Request& req, const SimCustomer& c) {
   std::string side = req.field("optionside");
-  return holdingsOf(c, side == "1" ? "S" : side == "2" ? "C" : "B");
+  return holdingsOf(c, side == "0" ? "B" : side == "1" ? "S" : side == "2" ? "C" : "");
 }
 
 Answer simOptionExercisable(const Request&, const SimCustomer& c) { return holdingsOf(c, "B"); }
@@ -327,8 +358,13 @@ Answer optionDayList(const Request& req, std::vector<std::string> header, std::v
 }  // namespace
 
 Answer simOptionTodayOrders(const Request& req, const SimCustomer& c) {
+  std::vector<SimOrder> orders;
+  // "octype" "X": the day's exercises only.
+  const bool exercises = upper(req.field("octype")) == "X";
+  for (const auto& o : c.orders)
+    if (!exercises || (o.side.size() > 1 && o.side[1] == 'X')) orders.push_back(o);
   return optionDayList(req, {"合约名称", "买卖", "委托价格", "委托数量", "状态", "委托时间", "委托编号", "合约代码", "股东账号"},
-                       optionDayRows(c, c.orders, false));
+                       optionDayRows(c, orders, false));
 }
 
 Answer simOptionTodayFills(const Request& req, const SimCustomer& c) {
@@ -352,10 +388,21 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   std::string side = covered ? "C" : (octype == "O" ? dir : (dir == "B" ? "S" : "B"));
   if (octype == "O" && dir == "B" && money > c.available) return Answer::error(-150906, "可用资金不足");
   SimHolding* h = holdingOf(c, oc->code, side);
-  if (octype == "C" || octype == "X") {
+  if (octype == "X") {
+    // An exercise is settled at the strike: a call pays it for the underlying, a put is
+    // paid it for delivering the underlying.
+    if (!h || h->quantity < volume) return Answer::error(-1, "可行权数量不足");
+    const double strike = double(oc->strike) * kOptionUnit * double(volume) / 10000.0;
+    if (oc->kind == 'C' && strike > c.available) return Answer::error(-150906, "可用资金不足");
+    h->quantity -= static_cast<int>(volume);
+    c.available += oc->kind == 'C' ? -strike : strike;
+    c.balance += oc->kind == 'C' ? -strike : strike;
+    price = oc->strike;
+  } else if (octype == "C") {
     if (!h || h->quantity < volume) return Answer::error(-1, "可用持仓不足");
     h->quantity -= static_cast<int>(volume);
-    if (octype == "C") c.available += dir == "S" ? money : -money;
+    c.available += dir == "S" ? money : -money;
+    c.balance += dir == "S" ? money : -money;
   } else {
     if (!h) {
       c.holdings.push_back(SimHolding{"OPT" + side, req.field("WTAccount"), oc->code, 0, 0});
@@ -364,6 +411,7 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     h->cost = (h->cost * h->quantity + double(price) / 10000.0 * double(volume)) / double(h->quantity + volume);
     h->quantity += static_cast<int>(volume);
     c.available += dir == "B" ? -money : money;
+    c.balance += dir == "B" ? -money : money;
   }
   c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
                                   [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),

@@ -13,17 +13,20 @@
 //         fixed margin allowance for a sell to open, the held quantity for a close ("octype"
 //         "C") or an exercise ("X");
 //   5404  an order: it fills at once at its price (market types at the quote) and changes
-//         the account's funds, option holdings, orders and fills; refusals for an unknown
-//         contract, no quantity, a limit price of 0 or too little money;
-//   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered): "Grid"
-//         with "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
+//         the account's funds, option holdings, orders and fills; an exercise ("octype" "X")
+//         takes the long position and settles at the strike; refusals for an unknown
+//         contract, no quantity, a limit price of 0, too little money or position;
+//   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered; none:
+//         every side): "Grid" with the side, held and usable quantities, cost, last price and
+//         profit, "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
 //   5456  exercisable positions (the long ones), the same columns;
-//   5412 / 5413  today's options orders / fills, oldest first, in windows ("StartPos",
+//   5412 / 5413  today's options orders / fills ("octype" "X": exercises only), oldest first, in windows ("StartPos",
 //         "MaxCount"): contract name, what it did (买入开仓, 卖出平仓, 备兑开仓, 行权 ...),
 //         price (four decimals), quantity, status or value, time, order number, contract
 //         code, account;
 //   33    (with "NewMarketNo" 24832 or a chain code) a contract's quote: "Title", "Volume"
-//         (price decimals), "Price", "ContactID" (the best price on the other side), "buysell".
+//         (price decimals), "Price", "ContactID" (the best price on the other side), "buysell";
+//         the book is the demo market's quote of the contract, as the detail screen's.
 #include <cstdint>
 #include <string>
 

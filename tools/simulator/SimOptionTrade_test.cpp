@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "SimTradeAccounts.h"
+#include "SimMarket.h"
+#include "SimOptionChain.h"
+
+#include <cstdio>
+#include <vector>
 #include "foundation/Text.h"
 
 namespace {
@@ -59,7 +64,7 @@ TEST_F(OptionAccount, OrdersChangeHoldingsAndFundsAndRefusalsSayWhy) {
              {"entrustprop", "130"}, {"octype", "C"}});
   auto held = ask(5411, {{"optionside", "0"}});
   EXPECT_NE(kvxsim::simField(held, "Grid").find("10001150"), std::string::npos);
-  EXPECT_NE(kvxsim::simField(held, "Grid").find("|4\r\n"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(held, "Grid").find("|权利仓|4|4|"), std::string::npos) << kvxsim::simField(held, "Grid");
   struct {
     ns::Dictionary fields;
     const char* error;
@@ -77,6 +82,74 @@ TEST_F(OptionAccount, OrdersChangeHoldingsAndFundsAndRefusalsSayWhy) {
   EXPECT_NE(kvxsim::simField(ask(5456, {}), "Grid").find("10001150"), std::string::npos);
   accounts.endSessions();
   EXPECT_EQ(kvxsim::simField(ask(5402, {{"type", "1"}}), "ErrorNo"), std::to_string(kvxsim::kSimSessionEnded));
+}
+
+// One options ledger: every side listed together, an opening buy and an exercise change the
+// positions the close and exercise lists offer, and the exercise settles at the strike.
+TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
+  auto codesOf = [&](const kvxsim::Answer& a) {
+    std::vector<std::string> out;
+    auto rows = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+    for (size_t r = 1; r < rows.size(); ++r)
+      if (!rows[r].empty()) out.push_back(rows[r].substr(0, rows[r].find('|')));
+    return out;
+  };
+  using Codes = std::vector<std::string>;
+  EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001150", "10001151", "10001170"}));
+  auto buy = ask(5404, {{"optionCode", "10001110"}, {"Price", "0.1000"}, {"volume", "3"}, {"Direction", "B"},
+                        {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "");
+  EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001150", "10001151", "10001170", "10001110"}));
+  EXPECT_EQ(codesOf(ask(5411, {{"optionside", "0"}})), (Codes{"10001150", "10001110"}));  // what a sell closes
+  EXPECT_EQ(codesOf(ask(5411, {{"optionside", "1"}})), (Codes{"10001151"}));              // what a buy closes
+  EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001150", "10001110"}));
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"), "3");
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001151"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"), "0");
+
+  const auto* contract = kvxsim::OptionChain::demo().find("10001110");
+  ASSERT_TRUE(contract);
+  const double cash = accounts.customer(kvxsim::kSimOptionAccount)->available;
+  auto exercise = ask(5404, {{"optionCode", "10001110"}, {"Price", "2.400"}, {"volume", "2"}, {"Direction", "S"},
+                             {"entrustprop", "100"}, {"octype", "X"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  ASSERT_NE(kvxsim::simField(exercise, "ErrorMessage").find("委托成功"), std::string::npos);
+  const double settled = contract->strike * 2.0 * (contract->kind == 'C' ? -1 : 1);  // 2 x 10000 x strike
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash + settled, 0.005);
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"), "1");
+  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001110"}, {"volume", "2"}, {"Direction", "S"}, {"entrustprop", "100"},
+                                        {"octype", "X"}}),
+                             "ErrorMessage"),
+            "可行权数量不足");
+  // 行权查询: the day's exercises alone.
+  auto exercises = ns::componentsSeparatedByString(kvxsim::simField(ask(5412, {{"octype", "X"}}), "Grid"), "\r\n");
+  ASSERT_GE(exercises.size(), 2u);
+  EXPECT_NE(exercises[1].find("|行权|"), std::string::npos) << exercises[1];
+  EXPECT_EQ(exercises.size(), 3u);  // header, the exercise, the empty tail
+}
+
+TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
+  kvxsim::Market& market = kvxsim::Market::demo();
+  for (const char* code : {"10001150", "10001110", "10002111"}) {
+    SCOPED_TRACE(code);
+    const auto* inst = market.find(code);
+    ASSERT_TRUE(inst);
+    const auto q = market.quote(*inst);
+    if (!q.trading) continue;
+    auto a = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", code}}));
+    auto v = ns::componentsSeparatedByString(kvxsim::simField(a, "buysell"), "|");
+    ASSERT_GE(v.size(), 24u);
+    auto p4 = [](int32_t p) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%d.%04d", p / 10000, p % 10000);
+      return std::string(b);
+    };
+    EXPECT_EQ(v[1], p4(q.bid[0].price));
+    EXPECT_EQ(v[2], std::to_string(q.bid[0].volume));
+    EXPECT_EQ(v[3], p4(q.ask[0].price));
+    EXPECT_EQ(v[4], std::to_string(q.ask[0].volume));
+    EXPECT_EQ(v[14], p4(q.bid[4].price));
+    EXPECT_EQ(v[22], p4(q.ask[4].price));
+    EXPECT_EQ(kvxsim::simField(a, "Price"), p4(q.last));
+  }
 }
 
 TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {

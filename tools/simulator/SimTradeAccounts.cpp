@@ -297,6 +297,20 @@ std::string TradeAccounts::securityName(const std::string& code) const {
   return i ? i->name : std::string();
 }
 
+void simAddToHolding(SimHolding& h, long long quantity, double price) {
+  if (quantity <= 0) return;
+  const double total = static_cast<double>(h.quantity) + static_cast<double>(quantity);
+  h.cost = (h.cost * h.quantity + price * static_cast<double>(quantity)) / total;
+  h.quantity += static_cast<int>(quantity);
+}
+
+long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
+  long long n = 0;
+  for (const auto& f : c.fills)
+    if (f.code == h.code && f.shareholder == h.shareholder && f.side == "B") n += std::atoll(f.amount.c_str());
+  return std::min<long long>(n, h.quantity);
+}
+
 double TradeAccounts::holdingLast(const SimHolding& h) const {
   auto list = securities(h.code);
   for (const auto& s : list)
@@ -524,7 +538,9 @@ Answer TradeAccounts::maximum(const Request& req, const SimCustomer& c) const {
     int64_t most = 0;
     if (buy) {
       int64_t unit = std::max<int64_t>(std::atoll(s->unit.c_str()), 1);
-      most = price > 0 ? static_cast<int64_t>(c.available * 100) / price / unit * unit : 0;
+      // A repo code's price is a yield: each unit lent is face value, not the price.
+      const int64_t each = s->repoDays.empty() ? price : kSimRepoUnitFace * 100;
+      most = each > 0 ? static_cast<int64_t>(c.available * 100) / each / unit * unit : 0;
     } else {
       for (const auto& h : c.holdings)
         if (h.code == s->code && h.shareholder == account) most += h.quantity;
@@ -579,7 +595,9 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
     if (price > tradeLimit(s->prevClose, 10) || price < tradeLimit(s->prevClose, -10))
       return Answer::error(-1, "委托价格超出涨跌停范围");
   }
-  double money = static_cast<double>(price) * static_cast<double>(volume) / 100.0;
+  const bool repo = !s->repoDays.empty();
+  double money = repo ? kSimRepoUnitFace * static_cast<double>(volume)
+                      : static_cast<double>(price) * static_cast<double>(volume) / 100.0;
   if (buy && money > c.available + 1e-9) return Answer::error(-1, "可用资金不足");
   if (!buy) {
     long long held = 0;
@@ -594,7 +612,7 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   SimOrder o{std::to_string(nextOrder_++), s->code, buy ? "B" : "S", tradePrice(price), std::to_string(volume),
              fills ? "已成" : "已报", holder->second};
   c.orders.push_back(o);
-  double dealMoney = static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0;
+  double dealMoney = repo ? money : static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0;
   if (fills) {
     c.fills.push_back(SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder});
     auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
@@ -603,7 +621,7 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
       c.available -= dealMoney;
       c.balance -= dealMoney;
       if (h == c.holdings.end()) c.holdings.push_back({market, holder->second, s->code, static_cast<int>(volume), dealPrice / 100.0});
-      else h->quantity += static_cast<int>(volume);
+      else simAddToHolding(*h, volume, dealPrice / 100.0);
     } else {
       c.available += dealMoney;
       c.balance += dealMoney;

@@ -57,10 +57,20 @@ struct SimHolding {
   double cost = 0;
 };
 
+struct SimCustomer;
+
+// Adds a buy to a holding: the cost becomes the average of what was paid for all of it.
+void simAddToHolding(SimHolding& h, long long quantity, double price);
+// Shares of a holding bought today (its fills): sellable from the next trading day.
+long long simBoughtToday(const SimCustomer& c, const SimHolding& h);
+
 struct SimOrder {
   std::string id, code, side, price, amount, status;
   std::string shareholder;
 };
+
+// The money one unit of a repo code lends, in yuan (its price is the yield).
+inline constexpr int64_t kSimRepoUnitFace = 100;
 
 // A security the order functions know, prices in hundredths.
 struct SimSecurity {

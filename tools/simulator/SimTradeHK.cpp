@@ -1,5 +1,6 @@
 #include "SimTradeHK.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,15 +29,27 @@ std::string hkCode(std::string code) {
 
 }  // namespace
 
+long long TradeHK::sellable(const SimCustomer& c, const std::string& code) {
+  long long n = 0;
+  for (const auto& h : c.holdings)
+    if (h.market == "HK" && h.code == code) n += h.quantity;
+  for (const auto& o : c.orders)
+    if (o.code == code && o.side == "S" && o.status == "已报" && (o.shareholder == accountOf(c, "HKACCOUNT") ||
+                                                                 o.shareholder == accountOf(c, "HKSZACCOUNT")))
+      n -= std::atoll(o.amount.c_str());
+  return std::max<long long>(n, 0);
+}
+
 const char* TradeHK::kHelp =
     "hk connect: 5100/5101 stock and account information with price bands, 5112 buy maximum, "
     "5106 holdings, 5102 order (HKACCOUNT/HKSZACCOUNT)";
 
 const std::vector<SimHKBand>& TradeHK::bands() {
-  static const std::vector<SimHKBand> b = {
-      {"0.01", "0.25", "0.001"}, {"0.25", "0.5", "0.005"}, {"0.5", "10", "0.01"},  {"10", "20", "0.02"},
-      {"20", "100", "0.05"},     {"100", "200", "0.1"},    {"200", "500", "0.2"},  {"500", "1000", "0.5"},
-      {"1000", "2000", "1"},     {"2000", "5000", "2"},    {"5000", "9995", "5"}};
+  static const std::vector<SimHKBand> b = [] {
+    std::vector<SimHKBand> out;
+    for (const auto& t : hkTickTable()) out.push_back({t.from, t.to, t.tick});
+    return out;
+  }();
   return b;
 }
 
@@ -105,8 +118,7 @@ Answer TradeHK::info(const Request& req, SimCustomer& c) {
   if (buy) {
     max = buyMaximum(c, *i, price, odd);
   } else {
-    for (const auto& h : c.holdings)
-      if (h.market == "HK" && h.code == code) max += h.quantity;
+    max = sellable(c, code);
     if (odd && i->hand > 0) max %= i->hand;
   }
   ns::Dictionary f{{"MaxQty", std::to_string(max)}};
@@ -131,11 +143,12 @@ Answer TradeHK::info(const Request& req, SimCustomer& c) {
 }
 
 Answer TradeHK::holdings(const Request&, SimCustomer& c) {
-  std::string grid = "证券代码|证券名称|持仓数量|股东账号\r\n";
+  std::string grid = "证券代码|证券名称|持仓数量|可用数量|股东账号\r\n";
   for (const auto& h : c.holdings) {
     if (h.market != "HK") continue;
     const Instrument* i = market_.find(h.code);
-    grid += h.code + "|" + (i ? i->name : std::string()) + "|" + std::to_string(h.quantity) + "|" + h.shareholder + "\r\n";
+    grid += h.code + "|" + (i ? i->name : std::string()) + "|" + std::to_string(h.quantity) + "|" +
+            std::to_string(std::min<long long>(h.quantity, sellable(c, h.code))) + "|" + h.shareholder + "\r\n";
   }
   return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "0"}, {"StockNameIndex", "1"}});
 }
@@ -154,20 +167,45 @@ Answer TradeHK::order(const Request& req, SimCustomer& c) {
   if (price <= 0) return Answer::error(-4, "委托价格不正确");
   if (volume <= 0) return Answer::error(-5, "委托数量不正确");
   if (!odd && i->hand > 0 && volume % i->hand != 0) return Answer::error(-6, "委托数量须为每手股数的整数倍");
+  // A marketable order trades at once at the best price on the other side (the demo book
+  // lies on the tick table); any other stays open with its money or shares held back.
+  const Quote q = market_.quote(*i);
+  const int32_t scaledPrice = static_cast<int32_t>(std::llround(price * i->divisor));
+  const int32_t best = side == "B" ? q.ask[0].price : q.bid[0].price;
+  const bool fills = q.trading && best > 0 && (side == "B" ? scaledPrice >= best : scaledPrice <= best);
+  const double deal = fills ? static_cast<double>(best) / i->divisor : price;
+  const double buyRate = std::strtod(kBuyRate, nullptr), sellRate = std::strtod(kSellRate, nullptr);
   if (side == "B") {
-    double cost = price * static_cast<double>(volume) * std::strtod(kBuyRate, nullptr);
+    double cost = price * static_cast<double>(volume) * buyRate;
     if (cost > c.available) return Answer::error(-7, "可用资金不足");
-    c.available -= cost;
+    c.available -= fills ? deal * static_cast<double>(volume) * buyRate : cost;
   } else if (side == "S") {
-    long long held = 0;
-    for (const auto& h : c.holdings)
-      if (h.market == "HK" && h.code == code) held += h.quantity;
-    if (volume > held) return Answer::error(-8, "可卖数量不足");
+    if (volume > sellable(c, code)) return Answer::error(-8, "可卖数量不足");
   } else {
     return Answer::error(-9, "买卖方向不正确");
   }
   std::string id = std::to_string(nextOrder_++);
-  c.orders.push_back({id, code, side, req.field("price"), std::to_string(volume), "已报", own});
+  c.orders.push_back({id, code, side, req.field("price"), std::to_string(volume), fills ? "已成" : "已报", own});
+  if (fills) {
+    c.fills.push_back({id, code, side, hkFixed(deal, i->decimals), std::to_string(volume), "已成", own});
+    auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
+                          [&](const SimHolding& x) { return x.market == "HK" && x.code == code; });
+    if (side == "B") {
+      c.balance -= deal * static_cast<double>(volume) * buyRate;
+      if (h == c.holdings.end()) {
+        std::string holder = accountOf(c, "HKACCOUNT");
+        c.holdings.push_back({"HK", holder, code, static_cast<int>(volume), deal});
+      } else {
+        simAddToHolding(*h, volume, deal);
+      }
+    } else {
+      const double money = deal * static_cast<double>(volume) * sellRate;
+      c.available += money;
+      c.balance += money;
+      h->quantity -= static_cast<int>(volume);
+      if (h->quantity <= 0) c.holdings.erase(h);
+    }
+  }
   return Answer::reply({{"answerno", id}});
 }
 

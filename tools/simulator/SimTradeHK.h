@@ -6,8 +6,12 @@
 //                market clock) and the exchange's price bands in "Grid" ("pricestepindex",
 //                "uppriceindex", "downpriceindex");
 //   5112         the buy maximum at "Price";
-//   5106         the connect holdings ("StockCodeIndex", "StockNameIndex");
-//   5102         an order ("answerno"): kept open, its money or shares held back.
+//   5106         the connect holdings, held and usable ("StockCodeIndex", "StockNameIndex");
+//   5102         an order ("answerno"): a marketable one (a buy at the best ask or above, a
+//                sell at the best bid or below) trades at once at that price and changes
+//                funds (at the buy or sell rate) and holdings; any other stays open with its
+//                money or shares held back.
+// The price bands are the demo market's tick table, on which its Hong Kong books lie.
 // The connect accounts: "HKACCOUNT" is the customer's HK shareholder account, "HKSZACCOUNT"
 // the same number with "S" for its first letter. Thread-safe (TradeAccounts' lock).
 //
@@ -51,6 +55,8 @@ class TradeHK {
   Answer info(const Request& req, SimCustomer& c);
   Answer order(const Request& req, SimCustomer& c);
   Answer holdings(const Request& req, SimCustomer& c);
+  // Shares of a code the connect holdings can still sell: held less what open sells hold back.
+  static long long sellable(const SimCustomer& c, const std::string& code);
   long long buyMaximum(const SimCustomer& c, const Instrument& i, double price, bool oddShares) const;
 
   TradeAccounts& accounts_;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <tuple>
 
 #include "SimPricePanel.h"
@@ -110,6 +113,85 @@ TEST_F(SimTradeHKTest, ConnectOrdersListUnderTheirAccountAndAWithdrawReturnsWhat
     EXPECT_EQ(kvxsim::simField(withdrawn, "ErrorNo"), "");
     EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before, 0.005);
   }
+}
+
+// The usable shares of a code as the holdings list (5106) and the sell maximum (5101) tell it.
+long long hkUsable(const kvxsim::Answer& holdings, const std::string& code) {
+  const std::string grid = kvxsim::simField(holdings, "Grid");
+  size_t at = grid.find("\r\n" + code + "|");
+  if (at == std::string::npos) return -1;
+  std::string row = grid.substr(at + 2, grid.find("\r\n", at + 2) - at - 2);
+  std::vector<std::string> cells;
+  for (size_t from = 0;;) {
+    size_t bar = row.find('|', from);
+    cells.push_back(row.substr(from, bar - from));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  return cells.size() > 3 ? std::atoll(cells[3].c_str()) : -1;
+}
+
+TEST_F(SimTradeHKTest, BooksLieOnTheTickTableAndMarketableOrdersTrade) {
+  market.setTime({20170322, 10, 30});
+  // Every connect security's book steps by the tick of its price band, the one the form steps by.
+  for (const auto& i : market.instruments()) {
+    if (i.cls != kvxsim::Class::HongKong) continue;
+    SCOPED_TRACE(i.code);
+    const auto q = market.quote(i);
+    ASSERT_TRUE(q.trading);
+    int levels = 0;
+    for (const auto& side : {q.bid, q.ask})
+      for (int k = 0; k < 10; ++k) {
+        if (side[k].price <= 0) continue;  // beyond the day's limit
+        ++levels;
+        EXPECT_EQ(side[k].price % kvxsim::hkTickAt(side[k].price, i.divisor), 0) << side[k].price;
+      }
+    EXPECT_GE(levels, 10);
+    if (q.bid[0].price > 0 && q.ask[0].price > 0) {
+      EXPECT_EQ(q.ask[0].price - q.bid[0].price, kvxsim::hkTickAt(q.bid[0].price, i.divisor));
+    }
+  }
+  const auto q = market.quote(*market.find("00801"));
+  auto price = [&](int32_t scaled) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", scaled / 1000.0);
+    return std::string(b);
+  };
+  ns::Dictionary sell{{"StockCode", "00801"}, {"WTAccountType", "HKACCOUNT"}, {"WTACCOUNT", "H880001003"},
+                      {"Volume", "100"}, {"Direction", "S"}};
+  // An open sell (above the best bid) holds its shares back: usable falls, held stays.
+  sell.set("price", price(q.ask[2].price));
+  ASSERT_EQ(kvxsim::simField(ask(5102, sell), "ErrorNo"), "");
+  EXPECT_EQ(hkUsable(ask(5106, {}), "00801"), 1050);
+  EXPECT_NE(kvxsim::simField(ask(5106, {}), "Grid").find("00801|港华科技|1150|1050|"), std::string::npos);
+  EXPECT_EQ(kvxsim::simField(ask(5101, {{"StockCode", "00801"}}), "MaxQty"), "1050");
+  // Selling more than is usable is refused.
+  sell.set("Volume", "1100");
+  EXPECT_EQ(kvxsim::simField(ask(5102, sell), "ErrorNo"), "-8");
+  // A sell at the best bid trades there: shares go, the money comes in at the sell rate.
+  const double before = accounts.customer(kvxsim::kSimPtAccount)->available;
+  sell.set("Volume", "100");
+  sell.set("price", price(q.bid[0].price));
+  ASSERT_EQ(kvxsim::simField(ask(5102, sell), "ErrorNo"), "");
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before + q.bid[0].price / 1000.0 * 100 * 0.86, 0.005);
+  EXPECT_NE(kvxsim::simField(ask(5106, {}), "Grid").find("00801|港华科技|1050|950|"), std::string::npos);
+  // A buy above the best ask trades at the ask; its cost averages into the holding's.
+  ns::Dictionary buy = sell;
+  buy.set("Direction", "B");
+  buy.set("price", price(q.ask[3].price));
+  const double cash = accounts.customer(kvxsim::kSimPtAccount)->available;
+  auto placed = ask(5102, buy);
+  ASSERT_EQ(kvxsim::simField(placed, "ErrorNo"), "");
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, cash - q.ask[0].price / 1000.0 * 100 * 0.88, 0.005);
+  auto c = accounts.customer(kvxsim::kSimPtAccount);
+  auto h = std::find_if(c->holdings.begin(), c->holdings.end(), [](const auto& x) { return x.code == "00801"; });
+  ASSERT_NE(h, c->holdings.end());
+  EXPECT_EQ(h->quantity, 1150);
+  EXPECT_NEAR(h->cost, (230.0 * 1050 + q.ask[0].price / 1000.0 * 100) / 1150, 1e-6);
+  // What traded is in the day's orders as done, the open one still open.
+  const std::string orders = kvxsim::simField(ask(113, {}), "Grid");
+  EXPECT_NE(orders.find(kvxsim::simField(placed, "answerno") + "|00801|"), std::string::npos) << orders;
+  EXPECT_EQ(hkUsable(ask(5106, {}), "00801"), 1050);
 }
 
 TEST_F(SimTradeHKTest, CoolingOffMarkAndTimesInTheRecord) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SimTradeQueries.h"
+
 namespace kvxsim {
 namespace {
 
@@ -34,7 +36,7 @@ std::string marginAccountType(const std::string& market) { return market + "ACCO
 
 const char* TradeMargin::kHelp =
     "margin: 428/429 credit maximum by CREDITTYPE, 400/466/422 credit orders and returns, 417/471 financing and "
-    "418/473 lending contracts, 408 securities debts";
+    "418/473 lending contracts, 408 securities debts, 437 credit assets";
 
 TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
   if (auto c = accounts.customer(kSimCreditAccount)) {
@@ -48,7 +50,7 @@ TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(ac
                                   {"L2002", "600000", c->shareholders["SH"], false, 200},
                                   {"L2003", "000002", c->shareholders["SZ"], false, 100}};
   }
-  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408})
+  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408, 437})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -72,6 +74,7 @@ Answer TradeMargin::answer(const Request& req) {
       case 417: case 471: return contractList(req, c, true);
       case 418: case 473: return contractList(req, c, false);
       case 408: return debts(req, c);
+      case 437: return assets(req, c);
       default: return Answer::ignore();
     }
   });
@@ -114,7 +117,7 @@ Answer TradeMargin::maximum(const Request& req, SimCustomer& c) {
     long long most = 0;
     if (fromHoldings) {
       for (const auto& h : c.holdings)
-        if (h.code == s->code && h.shareholder == account) most += h.quantity;
+        if (h.code == s->code && h.shareholder == account) most += h.quantity - simBoughtToday(c, h);
     } else {
       most = price > 0 ? static_cast<long long>(std::floor(money / price / 100.0)) * 100 : 0;
     }
@@ -170,9 +173,12 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
     return amount;
   };
   auto addHolding = [&](long long n) {
+    if (n <= 0) return;
     if (held == c.holdings.end()) c.holdings.push_back({s->market, holder->second, s->code, static_cast<int>(n), price});
-    else held->quantity += static_cast<int>(n);
+    else simAddToHolding(*held, n, price);
   };
+  // Shares bought today settle overnight: only the rest can be sold or returned.
+  const long long sellable = held == c.holdings.end() ? 0 : have - simBoughtToday(c, *held);
   auto takeHolding = [&]() {
     held->quantity -= static_cast<int>(volume);
     if (held->quantity <= 0) c.holdings.erase(held);
@@ -194,7 +200,7 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
     addHolding(volume);
   } else if (credit == "2" || credit == "6" || credit == "Z6") {
     buy = false;
-    if (volume > have) return Answer::error(-1, "可卖数量不足");
+    if (volume > sellable) return Answer::error(-1, "可卖数量不足");
     takeHolding();
     double left = credit == "2" ? money : repay(true, money);
     c.available += left;
@@ -208,7 +214,7 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
     double owed = 0;
     for (const auto& k : mine) owed += !k.financing && k.code == s->code ? k.owed : 0;
     if (owed <= 0) return Answer::error(-1, "该证券无融券负债");
-    if (volume > have) return Answer::error(-1, "可用数量不足");
+    if (volume > sellable) return Answer::error(-1, "可用数量不足");
     if (static_cast<double>(volume) > owed) return Answer::error(-1, "还券数量超过负债数量");
     takeHolding();
     repay(false, static_cast<double>(volume));
@@ -250,6 +256,27 @@ Answer TradeMargin::debts(const Request& req, SimCustomer& c) {
                         {"StockNameIndex", "1"},
                         {"debitamountindex", "2"},
                         {"contactidindex", "3"}});
+}
+
+Answer TradeMargin::assets(const Request& req, SimCustomer& c) {
+  double stock = 0, financed = 0, lent = 0;
+  for (const auto& h : c.holdings) stock += accounts_.holdingLast(h) * h.quantity;
+  for (const auto& k : contracts_[c.fundAccount]) {
+    if (k.financing) {
+      financed += k.owed;
+    } else {
+      auto sec = accounts_.securities(k.code);
+      lent += k.owed * (sec.empty() ? 0 : static_cast<double>(sec[0].last) / 100.0);
+    }
+  }
+  const double total = c.balance + stock, debt = financed + lent;
+  // The maintenance ratio: what the account holds against what it owes.
+  std::string ratio = debt > 0.005 ? marginMoney(total / debt * 100) + "%" : "--";
+  std::vector<std::vector<std::string>> rows{{"人民币", marginMoney(total), marginMoney(c.balance), marginMoney(c.available),
+                                              marginMoney(stock), marginMoney(financed), marginMoney(lent),
+                                              marginMoney(total - debt), ratio}};
+  return Answer::reply(simListWindow(
+      req, {"币种", "总资产", "资金余额", "可用资金", "证券市值", "融资负债", "融券负债", "净资产", "维持担保比例"}, rows));
 }
 
 }  // namespace kvxsim

@@ -15,7 +15,11 @@
 //   408              securities debts (a title row, "debitamountindex", "contactidindex";
 //                    "StockCode" filters). The collateral holdings (403) are TradeQueries'
 //                    positions list: one shape, with its title row, for the query screen
-//                    and the return forms' code lists alike.
+//                    and the return forms' code lists alike;
+//   437              credit assets: total, cash, holdings' value, financing and lending debts
+//                    (the contracts at the last price), net assets, maintenance ratio.
+// Financed and collateral buys average into the holding's cost; what was bought today is
+// not sold (nor returned) before the next trading day.
 // The credit customer starts with collateral, two financing and three lending contracts.
 // Thread-safe (its own lock inside TradeAccounts' customer lock).
 //
@@ -51,6 +55,7 @@ class TradeMargin {
   Answer order(const Request& req, SimCustomer& c);
   Answer contractList(const Request& req, SimCustomer& c, bool financing);
   Answer debts(const Request& req, SimCustomer& c);
+  Answer assets(const Request& req, SimCustomer& c);
   std::string nameOf(const std::string& code) const;
 
   TradeAccounts& accounts_;

@@ -332,8 +332,9 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
           const double last = accounts_.holdingLast(h);
-          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(h.quantity),
-                          queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
+          // What was bought today is sold from the next trading day on.
+          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity),
+                          std::to_string(h.quantity - simBoughtToday(c, h)), queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
                           simAccountName(h.market), queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);

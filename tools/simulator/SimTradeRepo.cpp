@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "SimTradeQueries.h"
 
@@ -28,10 +30,10 @@ const RepoProduct kProducts[] = {
 
 const char* TradeRepo::kHelp =
     "quoted repo: 380 product, 381 available money, 382 order (Direction 1 with endDate); pledge repo: 607/608 bonds "
-    "into/out of pledge, 600/601 pledge moves, 602/603 repo orders, 604-606 lists";
+    "into/out of pledge, 600/601 pledge moves, 602/603 repo orders, 604-606 lists; 394 quoted repo pledge details";
 
 TradeRepo::TradeRepo(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
-  for (int action : {380, 381, 382, 600, 601, 602, 603, 604, 605, 606, 607, 608}) handlers_.add(action, [this](const Request& r) { return answer(r); });
+  for (int action : {380, 381, 382, 394, 600, 601, 602, 603, 604, 605, 606, 607, 608}) handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 void TradeRepo::seedOrders(TradeAccounts& accounts) {
@@ -75,6 +77,23 @@ Answer TradeRepo::answer(const Request& req) {
         c.repoOrders.push_back({id, simTradingDayBack(0), code, product->name, req.field("Volume"), product->rate,
                                 product->days, "已报"});
         return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}});
+      }
+      case 394: {
+        // What stands pledged for each quoted repo order not withdrawn: government bonds at
+        // face value 100, enough of them to cover the amount lent.
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& o : c.repoOrders) {
+          if (o.status == "已撤") continue;
+          const double amount = std::strtod(o.amount.c_str(), nullptr);
+          const long long bonds = static_cast<long long>(amount / 100.0 + 0.999);
+          std::snprintf(money, sizeof money, "%.2f", static_cast<double>(bonds) * 100.0);
+          rows.push_back({o.id, o.code, o.name, "010107", "21国债07", std::to_string(bonds), money, o.date});
+        }
+        ns::Dictionary f = simListWindow(
+            req, {"合同号", "产品代码", "产品名称", "质押券代码", "质押券名称", "质押数量", "质押金额", "委托日期"}, rows);
+        f.set("StockCodeIndex", "1");
+        f.set("StockNameIndex", "2");
+        return Answer::reply(std::move(f));
       }
       case 607:
       case 608: {

@@ -5,7 +5,8 @@
 //   381  the money available for it ("answerno");
 //   382  an order of an amount ("Volume"), with "Direction" 1 and an "endDate" (yyyyMMdd) for
 //        an early end; the amount is held back and the order joins the customer's quoted
-//        repo orders (listed and withdrawn by TradeQueries, 387 / 385).
+//        repo orders (listed and withdrawn by TradeQueries, 387 / 385);
+//   394  the bonds pledged for the quoted repo orders not withdrawn.
 // Pledge repo:
 //   607 / 608  the bonds that can go into / out of pledge ("Grid" with "AccountIndex",
 //              "StockCodeIndex", "StockNameIndex", "UseableIndex", "WTAccountTypeIndex" and

@@ -77,7 +77,7 @@ Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
     c.available -= money;
     c.balance -= money;
     if (h == c.holdings.end()) c.holdings.push_back({"SB", c.shareholders["SB"], s.code, static_cast<int>(volume), price});
-    else h->quantity += static_cast<int>(volume);
+    else simAddToHolding(*h, volume, price);
   } else {
     if (h == c.holdings.end() || h->quantity < volume) return Answer::error(-1, "可卖数量不足");
     h->quantity -= static_cast<int>(volume);

@@ -218,6 +218,31 @@ WinnersData::DayPrice WinnersData::dayPrice(int32_t date, size_t share) const {
   return prices_.emplace(std::make_pair(date, share), p).first->second;
 }
 
+WinnersData::DayTrade WinnersData::dayTrade(int32_t date, size_t share) const {
+  const Instrument& i = *shares().at(share);
+  if (!kline_) {
+    const uint64_t h = simLhHash(date, share, 8);
+    const double change = changeOf(date, share);
+    return {static_cast<double>(h % 9000 + 100) * 1000, simLhTurnover(date, share),
+            static_cast<double>(h % 3000 + 100) / 100000, std::fabs(change) + static_cast<double>(h % 500) / 10000};
+  }
+  const auto latest = Market::tradingDays(market_.now().date, 1);
+  const bool today = !latest.empty() && date == latest.back();
+  // A past day's figures at its close.
+  const Quote q = today ? market_.quote(i) : market_.quoteAt(i, {date, i.session == Session::HongKong ? 16 : 15, 0});
+  if (!q.trading) return {};
+  const double prev = static_cast<double>(today ? i.prevClose : market_.prevCloseOn(i, date));
+  const double floatShares = static_cast<double>(i.floatShares) * 10000;
+  return {static_cast<double>(q.volume) / 100, q.amount / 10000, floatShares > 0 ? q.volume / floatShares : 0,
+          prev > 0 ? static_cast<double>(q.high - q.low) / prev : 0};
+}
+
+WinnersData::DayTrade WinnersData::tradeOf(int32_t date, const std::string& winCode) const {
+  const size_t share = shareOf(winCode);
+  if (share >= shares().size()) return {};
+  return dayTrade(date, share);
+}
+
 WinnersData::DayPrice WinnersData::priceOf(int32_t date, const std::string& winCode) const {
   const size_t share = shareOf(winCode);
   if (share >= shares().size()) return {};
@@ -233,7 +258,7 @@ int WinnersData::upTimes(const std::vector<Day>& days, size_t dayIndex, size_t s
 std::vector<WinnersReason> WinnersData::reasonsOf(int32_t date, size_t share) const {
   const auto& all = branches();
   const double change = changeOf(date, share);
-  const double turnover = simLhTurnover(date, share);
+  const double turnover = dayTrade(date, share).turnover;
   std::vector<std::string> texts;
   if (change >= 0.07) texts.push_back("日涨幅偏离值达7%的证券");
   else if (change <= -0.07) texts.push_back("日跌幅偏离值达7%的证券");
@@ -366,13 +391,14 @@ ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::stri
   if (day != 0) {
     const DayPrice price = dayPrice(day, share);
     const double change = price.change;
-    const uint64_t h = simLhHash(day, share, 8);
+    // The day's volume (in 10,000 hands), turnover rate and amplitude: the quote's own.
+    const DayTrade trade = dayTrade(day, share);
     out.set("stock", ns::Value(ns::Dictionary{
                          {"zxj", ns::Value(simLhFixed(price.close, i.decimals))},
                          {"zdf", ns::Value(simLhFixed(change, 4))},
-                         {"zf", ns::Value(simLhFixed(std::fabs(change) + static_cast<double>(h % 500) / 10000, 4))},
-                         {"cjl", ns::Value(simLhFixed(static_cast<double>(h % 9000 + 100) / 10, 2) + "万")},
-                         {"hsl", ns::Value(simLhFixed(static_cast<double>(h % 3000 + 100) / 100000, 4))},
+                         {"zf", ns::Value(simLhFixed(trade.amplitude, 4))},
+                         {"cjl", ns::Value(simLhFixed(trade.hands / 10000, 2) + "万")},
+                         {"hsl", ns::Value(simLhFixed(trade.turnoverRate, 4))},
                          {"syl", ns::Value(simLhFixed(i.pe / 1000.0, 2))}}));
   }
   ns::Array topics;
@@ -385,7 +411,7 @@ ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::stri
 
   ns::Array shopData;
   if (day != 0 && isListed(day, share)) {
-    const double turnover = simLhTurnover(day, share);
+    const double turnover = dayTrade(day, share).turnover;
     uint64_t n = 0;
     for (const auto& r : reasonsOf(day, share)) {
       ns::Array buy, sale;

@@ -210,6 +210,15 @@ class WinnersData {
   };
   // A stock's close and change on a day, as every list gives them.
   DayPrice priceOf(int32_t date, const std::string& winCode) const;
+  // What a stock traded on a day: with the market's prices its quote on the latest day and
+  // its session on an earlier one, else the demo's made-up figures.
+  struct DayTrade {
+    double hands = 0;         // volume in hands of 100 shares
+    double turnover = 0;      // 10,000 yuan
+    double turnoverRate = 0;  // volume over the float, a fraction
+    double amplitude = 0;     // (high - low) over the close before, a fraction
+  };
+  DayTrade tradeOf(int32_t date, const std::string& winCode) const;
 
   void script(const std::string& path, NewsFault fault);
   // The branch calls' refusal on that path: "code" 1 with the message; "" ends it.
@@ -231,6 +240,7 @@ class WinnersData {
   std::vector<WinnersReason> reasonsOf(int32_t date, size_t share) const;
   double changeOf(int32_t date, size_t share) const { return dayPrice(date, share).change; }
   DayPrice dayPrice(int32_t date, size_t share) const;
+  DayTrade dayTrade(int32_t date, size_t share) const;
   // The stock's listing days from start to end among the 20, newest first.
   std::vector<int32_t> rangeDays(size_t share, const std::string& start, const std::string& end) const;
   size_t shareOf(const std::string& winCode) const;  // shares().size() when unknown

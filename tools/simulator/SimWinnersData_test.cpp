@@ -447,8 +447,8 @@ TEST_F(SimWinnersFixture, ABranchWithoutRowsOnTheLatestDay) {
 namespace {
 
 // With the market's prices the list, the stock's detail and the quote agree: on the latest
-// day (a weekday and the Saturday after) the quote's last and change, before it the daily
-// bar's close against the bar before.
+// day (a weekday and the Saturday after) the quote's last, change, volume and turnover rate,
+// before it the daily bar's.
 TEST(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
   kvxsim::Server sim;
   kvxsim::Market market;
@@ -483,22 +483,27 @@ TEST(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
         const kvxsim::Instrument* i = market.find(code.substr(0, code.find('.')));
         ASSERT_TRUE(i) << code;
         const int32_t date = std::stoi(day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2));
-        double close = 0, change = 0;
+        double close = 0, change = 0, volume = 0;
         if (day == days.front()) {
           const kvxsim::Quote q = market.quote(*i);
           close = (q.last > 0 ? q.last : i->prevClose) / double(i->divisor);
           change = (q.last > 0 ? q.last - i->prevClose : 0) / double(i->prevClose);
+          volume = q.volume;
         } else {
           auto bars = kline.bars(*i, 0, 0, 0);
           auto at = std::find_if(bars.begin(), bars.end(), [&](const kvxsim::KBar& b) { return b.date == date; });
           ASSERT_TRUE(at != bars.end() && at != bars.begin()) << day;
           close = at->close / double(i->divisor);
           change = double(at->close - (at - 1)->close) / (at - 1)->close;
+          volume = static_cast<double>(at->volume);
         }
         EXPECT_EQ(row["zdf"].stringValue(), fixed(change * 100, 2) + "%") << code << " " << day;
         auto stock = call(kvxsim::kSimWinnersDetailPath, {{"date", day}, {"winCode", code}})["data"]["stock"];
         EXPECT_EQ(stock["zxj"].stringValue(), fixed(close, i->decimals)) << code << " " << day;
         EXPECT_EQ(stock["zdf"].stringValue(), fixed(change, 4)) << code << " " << day;
+        // The day's volume (10,000 hands) and turnover rate are the quote's, or the day bar's.
+        EXPECT_EQ(stock["cjl"].stringValue(), fixed(volume / 100 / 10000, 2) + "万") << code << " " << day;
+        EXPECT_EQ(stock["hsl"].stringValue(), fixed(volume / (i->floatShares * 10000.0), 4)) << code << " " << day;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
+#include "SimTestRequest.h"
 #include "SimTradeMargin.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMoblieStockComm.h"
@@ -206,6 +207,43 @@ TEST_F(CreditFormTest, FinancedBuyChainsWithCreditFieldsAndOpensAFinancingContra
   for (const auto& k : margin->contracts(kvxsim::kSimCreditAccount))
     if (k.financing && k.code == "600000") financed += k.owed;
   EXPECT_DOUBLE_EQ(financed, 10010);
+}
+
+TEST_F(CreditFormTest, AFinancedBuyAveragesIntoTheCostAndSellsFromTheNextTradingDay) {
+  {
+    auto c = customer();
+    c.holdings = {{"SH", c.shareholders["SH"], "600001", 2000, 9.60}};
+    accounts->setCustomer(c);
+  }
+  auto f = credit(15012);
+  chain("600001");
+  f->pStockPrice->setText("9.88");
+  f->pStockAmount->setText("100");
+  ASSERT_TRUE(f->OnSendBuySell());
+  f->OnConfirm(0);
+  waitOrderDone(1, 400);
+  // 2000 at 9.60 and 100 at 9.88: 20188.00 for 2100 shares.
+  auto c = customer();
+  ASSERT_EQ(c.holdings.size(), 1u);
+  EXPECT_EQ(c.holdings[0].quantity, 2100);
+  EXPECT_NEAR(c.holdings[0].cost, 20188.0 / 2100, 1e-9);
+  const std::string grid = kvxsim::simField(queries->answer(kvxsim::simRequest(
+                                                403, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)}})),
+                                            "Grid");
+  EXPECT_NE(grid.find("600001|海岳银行|2100|2000|9.61|"), std::string::npos) << grid;
+  dropForm();
+
+  // The collateral sell offers what settled, not today's buy, and the server holds to it.
+  auto sell = credit(15011);
+  chain("600001");
+  EXPECT_EQ(sell->ayStockNum, (std::vector<std::string>{"2000"}));
+  sell->pStockPrice->setText("9.80");
+  sell->pStockAmount->setText("2100");
+  ASSERT_TRUE(sell->OnSendBuySell());
+  sell->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(2, 5s, 400));
+  ASSERT_TRUE(until([&] { return lastBox().find("可卖数量不足") != std::string::npos; })) << lastBox();
+  EXPECT_EQ(customer().holdings[0].quantity, 2100);
 }
 
 TEST_F(CreditFormTest, ShortSellOffersTheLimitOrderOnlyAndOpensALendingContract) {

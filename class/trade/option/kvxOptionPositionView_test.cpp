@@ -5,9 +5,11 @@
 
 
 #include "KVXUIMessageBox.h"
+#include "SimTestRequest.h"
 #include "KVXUserInfoDeal.h"
 #include "kvxAddDelTextView.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxOptionFormCommon.h"
 #include "kvxOptionPositionView.h"
 #include "kvxOptionTestSupport_test.h"
 #include "kvxRouterSupport.h"
@@ -391,6 +393,68 @@ std::string dayListCell(const kvxTradeSearchView& l, size_t row, size_t column) 
 
 // The query page's 当日委托 and 当日成交: the morning's orders from the demo server with the
 // options token, then a close placed on the form joins both lists on 刷新.
+// One options ledger behind the screens: a filled opening buy shows in 持仓查询 and in what the
+// sell-to-close and exercise lists offer; its exercise answers, and 行权查询 lists it.
+TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
+  auto buy = accounts->answer(kvxsim::simRequest(
+      5404, {{"Token", accounts->tokenOf(kvxsim::kSimOptionAccount)}, {"optionCode", "10001110"}, {"Price", "0.1000"},
+             {"volume", "3"}, {"Direction", "B"}, {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "0"},
+             {"WTAccount", "O880801001"}}));
+  ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "");
+
+  KVXUIBaseVCMsg::OnTradeOptionMsg(17622, ns::Value(), ns::Value());
+  screen.driver.advance(1);
+  auto vc = std::dynamic_pointer_cast<kvxOptionSearchViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "持仓查询");
+  ASSERT_TRUE(waitFor(5410, 1));
+  EXPECT_EQ(seen(5410).at(0).field("tokentype"), "8");
+  EXPECT_EQ(seen(5410).at(0).field("optionside"), "");
+  ASSERT_TRUE(until([&] { return dayListRows(*vc->pSearchView()) == 4; }));
+  EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 0), "10001110");
+  EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 2), "权利仓");
+  EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 3), "3");
+  png("option_positions_query");
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+
+  // What a sell closes: the long contracts, the new one among them.
+  auto close = make<kvxOptionPositionView>(17613);
+  close->kvxDroplistViewGetData(*close->pStockCodeList);
+  ASSERT_TRUE(until([&] { return close->ayContactData.size() == 2; }));
+  EXPECT_EQ(kvxOptionText(close->ayContactData[1].dictionary(), "kvxOptionContactCode"), "10001110");
+  close->pStockCodeList->doHideList();
+  form->removeFromSuperview();
+  form.reset();
+
+  auto f = make<kvxOptionExerciseView>(17618);
+  f->kvxDroplistViewGetData(*f->pStockCodeList);
+  ASSERT_TRUE(until([&] { return f->ayContactData.size() == 2; }));
+  f->pStockCodeList->setSelectindex(1);
+  f->kvxDroplistView_didSelectIndex(*f->pStockCodeList, 1);
+  f->pStockCodeList->doHideList();
+  ASSERT_TRUE(until([&] { return f->nsCanUseAmount == "3"; }));
+  f->pContactAmount->setText("2", std::nullopt, false);
+  f->OnSendBuySellData();
+  ASSERT_TRUE(box());
+  box()->blockcomple()(0);
+  ASSERT_TRUE(until([&] { return lastBox().find("委托成功") != std::string::npos; })) << lastBox();
+  EXPECT_EQ(heldOf("OPTB", "10001110"), 1);
+  closeBoxes();
+  form->removeFromSuperview();
+  form.reset();
+
+  KVXUIBaseVCMsg::OnTradeOptionMsg(17623, ns::Value(), ns::Value());
+  screen.driver.advance(1);
+  auto exercises = std::dynamic_pointer_cast<kvxOptionSearchViewController>(nav->topViewController());
+  ASSERT_TRUE(exercises);
+  EXPECT_EQ(exercises->kvxTitleView()->nsTitle(), "行权查询");
+  ASSERT_TRUE(until([&] { return dayListRows(*exercises->pSearchView()) == 1; }));
+  EXPECT_EQ(dayListCell(*exercises->pSearchView(), 0, 1), "行权");
+  EXPECT_EQ(dayListCell(*exercises->pSearchView(), 0, 3), "2");
+  EXPECT_EQ(seen(5412).back().field("octype"), "X");
+}
+
 TEST_F(HeldForms, TheDaysOrdersAndFillsListTheMorningsAndTheOnePlaced) {
   KVXUIBaseVCMsg::OnTradeOptionMsg(17620, ns::Value(), ns::Value());
   screen.driver.advance(1);  // the push slides in

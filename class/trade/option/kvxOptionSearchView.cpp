@@ -13,7 +13,10 @@ struct OptionDayList {
   const char* title;
 };
 
-constexpr OptionDayList kOptionDayLists[] = {{17620, "5412", "当日委托"}, {17621, "5413", "当日成交"}};
+// 持仓查询 lists every side the account holds (no "optionside"); 行权查询 the day's
+// exercises among its orders.
+constexpr OptionDayList kOptionDayLists[] = {
+    {17620, "5412", "当日委托"}, {17621, "5413", "当日成交"}, {17622, "5410", "持仓查询"}, {17623, "5412", "行权查询"}};
 
 const OptionDayList* optionDayList(int64_t msg) {
   for (const auto& l : kOptionDayLists)
@@ -45,6 +48,11 @@ std::string kvxOptionSearchView::GetReqAction(int64_t msg) {
   if (reqAction.empty())
     if (auto own = OptionAction(msg)) reqAction = *own;
   return reqAction;
+}
+
+void kvxOptionSearchView::AddSearchInfo(ns::Dictionary& request) {
+  kvxTradeSearchView::AddSearchInfo(request);
+  if (nMsgType == 17623) request.set("octype", "X");
 }
 
 void kvxRegisterOptionDayLists() {

@@ -1,6 +1,7 @@
 #pragma once
-// The options account's lists of the day: 当日委托 (17620, function 5412) and 当日成交
-// (17621, function 5413) asked with the options token, in the query list's grid, and the
+// The options account's lists: 当日委托 (17620, function 5412), 当日成交 (17621, function
+// 5413), 持仓查询 (17622, the positions of every side, 5410) and 行权查询 (17623, the day's
+// exercises, 5412 with "octype" "X"), asked with the options token, in the query list's grid, and the
 // screen that hosts one ("详细", "刷新" below it). The options query page links them; the
 // router opens them behind the options login and refreshes an open one.
 //
@@ -24,6 +25,7 @@ class kvxOptionSearchView : public kvxTradeSearchView {
   static std::optional<std::string> OptionAction(int64_t msg);
   static std::string TitleOf(int64_t msg);
   std::string GetReqAction(int64_t msg) override;
+  void AddSearchInfo(ns::Dictionary& request) override;
 
  protected:
   kvxOptionSearchView() = default;

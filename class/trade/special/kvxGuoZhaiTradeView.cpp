@@ -8,8 +8,10 @@
 #include "kvxOrderDecimal.h"
 #include "kvxThemeColor.h"
 #include "kvxUIButton.h"
+#include "kvxUIDroplistView.h"
 #include "kvxTradeFormCommon.h"
 #include "foundation/Text.h"
+#include "graphics/Text.h"
 #include "kvxSelector.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
@@ -80,24 +82,56 @@ void kvxGuoZhaiTradeView::build() {
 void kvxGuoZhaiTradeView::layoutControls() {
   kvxStockBuySellViewNew::layoutControls();
   if (!pLabelSYValue) return;
-  // The three rows go under the order button; the pages below move down by as much.
-  constexpr double rowH = 18;
+  // A loan has one kind of price and no limit row: the column reads code, account, price,
+  // the yield (the money tip lies over it), quantity, expected income, fee, then the button,
+  // which keeps the place the order form gives it so the panel beside stays as tall.
+  pWTTypeList->setHidden(true);
+  for (ui::View* v : {static_cast<ui::View*>(pLabelZT.get()), static_cast<ui::View*>(pLabelDT.get()),
+                      static_cast<ui::View*>(pMaxPrice.get()), static_cast<ui::View*>(pMinPrice.get()),
+                      static_cast<ui::View*>(lbHoldDays.get())})
+    if (v) v->setHidden(true);
+  constexpr double rowH = 20;
+  const cg::Rect code = pStockCode->frame(), account = pAccountList->frame();
+  const double x = code.origin.x, w = code.size.width, h = code.size.height;
+  const double gap = account.origin.y - code.origin.y - h;
+  auto stepRow = [&](double y, ui::View& minus, ui::View& field, ui::View& plus, ui::View* minusStep, ui::View* plusStep) {
+    minus.setFrame(cg::Rect(x, y, h, h));
+    field.setFrame(cg::Rect(x + h, y, std::max(0.0, w - 2 * h), h));
+    plus.setFrame(cg::Rect(x + w - h, y, h, h));
+    if (minusStep) minusStep->setFrame(cg::Rect(x, y + h * 2 / 3, h, h / 3));
+    if (plusStep) plusStep->setFrame(cg::Rect(x + w - h, y + h * 2 / 3, h, h / 3));
+  };
+  // A title as wide as its text, its value in the rest of the row.
+  auto valueRow = [&](double y, ui::Label& title, ui::Label& value) {
+    double tw = std::min(w * 0.6, cg::sizeWithFont(title.text(), cg::Font::named("HelveticaNeue", 12)).width + 2);
+    title.setFrame(cg::Rect(x, y, tw, rowH));
+    value.setFrame(cg::Rect(x + tw, y, std::max(0.0, w - tw), rowH));
+  };
+  double y = account.origin.y + h + gap;
+  stepRow(y, *pPriceDel, *pStockPrice, *pPriceAdd, pLabelPriceDel.get(), pLabelPriceAdd.get());
+  y += h;
+  valueRow(y, *pLabelSYTitle, *pLabelSYValue);
+  if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, rowH));
+  y += rowH;
+  stepRow(y, *pAmountDel, *pStockAmount, *pAmountAdd, pLabelAmountDel.get(), pLabelAmountAdd.get());
+  y += h;
+  valueRow(y, *pLabelYQSYTitle, *pLabelYQSYValue);
+  y += rowH;
+  valueRow(y, *pLabelSXFTitle, *pLabelSXFValue);
+  y += rowH;
+  lbCanUseMoney->setFrame(cg::Rect(x, y, w, rowH));
+  y += rowH;
   cg::Rect button = pButtonOK->frame();
-  double x = button.origin.x, w = button.size.width, y = button.origin.y + button.size.height + 4;
-  const std::shared_ptr<ui::Label> rows[][2] = {
-      {pLabelSYTitle, pLabelSYValue}, {pLabelYQSYTitle, pLabelYQSYValue}, {pLabelSXFTitle, pLabelSXFValue}};
-  for (const auto& row : rows) {
-    row[0]->setFrame(cg::Rect(x, y, w * 0.55, rowH));
-    row[1]->setFrame(cg::Rect(x + w * 0.55, y, w * 0.45, rowH));
-    y += rowH;
+  if (y > button.origin.y) {
+    // A short screen: the button follows the rows, the column and pages move down with it.
+    double grow = y - button.origin.y;
+    pButtonOK->setFrame(cg::Rect(button.origin.x, y, button.size.width, button.size.height));
+    cg::Rect column = kvxTradeView->frame();
+    kvxTradeView->setFrame(cg::Rect(column.origin.x, column.origin.y, column.size.width, column.size.height + grow));
+    cg::Rect pages = pMutilViews->frame();
+    pMutilViews->setFrame(cg::Rect(pages.origin.x, pages.origin.y + grow, pages.size.width,
+                                   std::max(0.0, pages.size.height - grow)));
   }
-  cg::Rect column = kvxTradeView->frame();
-  double grow = y - column.size.height;
-  if (grow <= 0) return;
-  kvxTradeView->setFrame(cg::Rect(column.origin.x, column.origin.y, column.size.width, y));
-  cg::Rect pages = pMutilViews->frame();
-  pMutilViews->setFrame(cg::Rect(pages.origin.x, pages.origin.y + grow, pages.size.width,
-                                 std::max(0.0, pages.size.height - grow)));
 }
 
 kvxGuoZhaiTradeView::RepoReturn kvxGuoZhaiTradeView::kvxRepoReturn(const std::string& price,

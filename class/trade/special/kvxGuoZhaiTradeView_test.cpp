@@ -141,11 +141,19 @@ TEST_F(ReverseRepoTest, RowsFollowTheTypedPriceAndTheSteppedQuantityAndThePagesS
   EXPECT_EQ(form->pLabelSYValue->text(), "2.140%");
   EXPECT_EQ(form->pLabelYQSYValue->text(), "5.86元");
   ASSERT_TRUE(until([&] { return apptest::channelsCaughtUp(); }));
-  // The rows lie inside the entry column under the button, and the pages start below them.
-  auto rowFrame = form->pLabelSXFValue->convertRectToView(form->pLabelSXFValue->bounds(), form.get());
-  EXPECT_GE(rowFrame.origin.y, form->pButtonOK->convertRectToView(form->pButtonOK->bounds(), form.get()).maxY());
-  EXPECT_GE(form->pMutilViews->frame().origin.y, rowFrame.maxY());
-  EXPECT_LE(rowFrame.maxY(), form->kvxTradeView->frame().maxY());
+  // The column reads code, account, price, the yield, quantity, the income and the fee, then
+  // the button; no price-type list and no limit row. The pages start below it all.
+  auto in = [&](const ui::View& v) { return v.convertRectToView(v.bounds(), form.get()); };
+  EXPECT_TRUE(form->pWTTypeList->isHidden());
+  EXPECT_TRUE(form->pMaxPrice->isHidden());
+  const std::vector<const ui::View*> column{form->pStockCode.get(),    form->pAccountList.get(),  form->pStockPrice.get(),
+                                            form->pLabelSYValue.get(),  form->pStockAmount.get(), form->pLabelYQSYValue.get(),
+                                            form->pLabelSXFValue.get(), form->pButtonOK.get()};
+  for (size_t k = 1; k < column.size(); ++k) EXPECT_GE(in(*column[k]).origin.y, in(*column[k - 1]).maxY() - 0.01) << k;
+  EXPECT_DOUBLE_EQ(in(*form->pLabelSYTitle).origin.y, in(*form->pLabelSYValue).origin.y);
+  EXPECT_LE(in(*form->pLabelSYTitle).maxX(), in(*form->pLabelSYValue).origin.x + 0.01);
+  EXPECT_GE(form->pMutilViews->frame().origin.y, in(*form->pButtonOK).maxY());
+  EXPECT_LE(in(*form->pButtonOK).maxY(), form->kvxTradeView->frame().maxY() + 0.01);
   // The carousel without the trend setting: the ordinary account's positions page alone.
   ASSERT_EQ(form->pMutilViews->getPageViews().size(), 1u);
   EXPECT_EQ(form->currentPage(), 0);

@@ -4,6 +4,9 @@
 // form); a lost order answer; the cooling-off notice; PNGs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "KVXUIMessageBox.h"
 #include "SimPricePanel.h"
 #include "SimTradeHK.h"
@@ -252,6 +255,53 @@ TEST_F(HKFormTest, AnOrderPlacedByTapsThroughBothLists) {
   EXPECT_EQ(o.field("Volume"), "100");
   ASSERT_TRUE(until([&] { return lastBox().rfind("委托成功!", 0) == 0; }));
   png("hk_buy_placed_by_taps");
+}
+
+// The connect ledger: an open sell holds its shares back from what can be sold, a buy at the
+// ask trades at once, and the form's price stepper walks the book's own levels.
+TEST_F(HKFormTest, AnOpenSellHoldsItsSharesAndAMarketableBuyTrades) {
+  const auto q = market.quote(*market.find("00801"));
+  ASSERT_TRUE(q.trading);
+  auto price = [](int32_t scaled) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%.3f", scaled / 1000.0);
+    return std::string(b);
+  };
+  open(16011);
+  form->setWTAccount("H880001003", "HKACCOUNT");
+  quote("00801");
+  EXPECT_EQ(form->nsCanUseAmount, "1150");
+  // One tick up from the best bid is the best ask: the stepper and the book agree.
+  EXPECT_EQ(kvxHKStepPrice(price(q.bid[0].price), form->ayJC, 3, true), price(q.ask[0].price));
+  form->pStockPrice->setText(price(q.ask[2].price));
+  form->pStockAmount->setText("100");
+  ASSERT_TRUE(form->OnSendBuySell());
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
+  closeBoxes();
+  form->removeFromSuperview();
+  open(16011);
+  form->setWTAccount("H880001003", "HKACCOUNT");
+  quote("00801");
+  EXPECT_EQ(form->nsCanUseAmount, "1050");  // held 1150, 100 offered
+
+  form->removeFromSuperview();
+  open(16010);
+  form->setWTAccount("H880001003", "HKACCOUNT");
+  quote("00801");
+  form->pStockPrice->setText(price(q.ask[1].price));
+  form->pStockAmount->setText("200");
+  ASSERT_TRUE(form->OnSendBuySell());
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
+  auto c = accounts->customer(kvxsim::kSimPtAccount);
+  auto h = std::find_if(c->holdings.begin(), c->holdings.end(), [](const auto& x) { return x.code == "00801"; });
+  ASSERT_NE(h, c->holdings.end());
+  EXPECT_EQ(h->quantity, 1350);
+  ASSERT_FALSE(c->fills.empty());
+  EXPECT_EQ(c->fills.back().price, price(q.ask[0].price));  // at the best ask
 }
 
 // Before any code the lists still open: the login's connect accounts and the order types.

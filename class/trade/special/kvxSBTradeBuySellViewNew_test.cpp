@@ -304,6 +304,35 @@ TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
   screen.driver.settle();
 }
 
+// The offer as a user answers it: the button tapped, the box's 买入 tapped, the answer shown.
+TEST_F(TransferFormTest, AnAgreedOfferIsSentAndAnsweredByTaps) {
+  ns::Dictionary offer{{"stockcode", "430001"}, {"price", "5.18"}, {"amount", "1000"},
+                       {"conferno", kvxsim::kSimSbOfferNo}, {"oppseatno", kvxsim::kSimSbOfferSeat}};
+  KVXUIBaseVCMsg::OnTradeMsg(13012, ns::Value(offer), ns::Value());
+  screen.driver.settle();
+  auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  auto f = vc->pQRBuySellView;
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(until([&] { return !f->ayAccount.empty() && f->bRequestStockHQ; }));
+  screen.driver.advance(0.5);
+  screen.driver.tap(f->pButtonOK.get());
+  ASSERT_TRUE(until([&] { return box() != nullptr; })) << "the button opened no confirmation";
+  EXPECT_NE(box()->m_nsContent().find("约定序号:2024001\r\n对方席位号:0023\r\n"), std::string::npos);
+  ui::View* yes = screen.driver.findByText("买入", box().get());
+  ASSERT_TRUE(yes);
+  screen.driver.tap(yes);
+  ASSERT_TRUE(asked(178, 1));
+  ASSERT_TRUE(until([&] { return lastBox().find("委托成功") != std::string::npos; })) << lastBox();
+  auto c = accounts->customer(kvxsim::kSimPtAccount);
+  auto h = std::find_if(c->holdings.begin(), c->holdings.end(), [](const auto& x) { return x.code == "430001"; });
+  ASSERT_NE(h, c->holdings.end());
+  EXPECT_EQ(h->quantity, 3000);
+  closeBoxes();
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+}
+
 TEST(TransferTables, IntentionTypes) {
   EXPECT_EQ(kvxSBTradeHQSelectView::TypesOffered(),
             (std::vector<std::string>{"定价买入", "定价卖出", "查询全部", "限价买入", "限价卖出"}));

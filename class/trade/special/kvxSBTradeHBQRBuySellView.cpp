@@ -207,18 +207,25 @@ void kvxSBTradeQRBuySellView::setNMsgType(int64_t type) {
 void kvxSBTradeQRBuySellView::applySide() {
   if (!kvxTradeView) return;
   cg::Color side = bBuyFlag ? cg::Color::rgb255(228, 57, 60) : cg::Color::rgb255(40, 120, 220);
-  pButtonOK->setProperty(bBuyFlag ? "backimage=KVXStockTradeBuy.png|" : "backimage=KVXStockTradeSell.png|");
+  // A property string is the control's whole make-up: its tag goes in again, or the button
+  // would report no function when tapped.
+  pButtonOK->setProperty(bBuyFlag ? "tag=6801|type=custom|title=立即买入|font=15|backimage=KVXStockTradeBuy.png|cornerradius=0|"
+                                  : "tag=6801|type=custom|title=立即卖出|font=15|backimage=KVXStockTradeSell.png|cornerradius=0|");
   pButtonOK->kvxSetTitle(bBuyFlag ? "立即买入" : "立即卖出", ui::ControlStateNormal);
   pButtonOK->setBackgroundColor(side);
   pButtonOK->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
-  pAmountDel->setProperty(bBuyFlag ? "backimage=KVXNavDelStockTradeEx.png|" : "backimage=KVXNavDelStockTrade.png|");
-  pAmountAdd->setProperty(bBuyFlag ? "backimage=KVXNavAddStockTradeEx.png|" : "backimage=KVXNavAddStockTrade.png|");
+  pAmountDel->setProperty(bBuyFlag ? "tag=9000|backimage=KVXNavDelStockTradeEx.png|showsTouchWhenHighlighted=1|"
+                                   : "tag=9000|backimage=KVXNavDelStockTrade.png|showsTouchWhenHighlighted=1|");
+  pAmountAdd->setProperty(bBuyFlag ? "tag=9001|backimage=KVXNavAddStockTradeEx.png|showsTouchWhenHighlighted=1|"
+                                   : "tag=9001|backimage=KVXNavAddStockTrade.png|showsTouchWhenHighlighted=1|");
   for (auto& b : {pAmountDel, pAmountAdd}) {
     b->setBackgroundColor(side);
     b->kvxSetTitle(b == pAmountDel ? "-" : "+", ui::ControlStateNormal);
     b->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
   }
-  pAccountList->setProperty(bBuyFlag ? "dropimage=kvxDropAdd.png" : "dropimage=kvxDropSell.png");
+  pAccountList->setProperty(std::string("tag=1000|placeholder=选择股东账号|backgroundcolor=233,233,233|dropbtn=1|dropimage=") +
+                            (bBuyFlag ? "kvxDropAdd.png" : "kvxDropSell.png") +
+                            "|transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1");
 }
 
 void kvxSBTradeQRBuySellView::build() {

@@ -2,7 +2,8 @@
 // trade server through the local server's channel route (answers come with upper-case keys
 // and their list in GRID0, header row first), and the withdraw of an order. The body says
 // which page it is: data-kind "pt" (ordinary), "fjjj" (graded funds, on the ordinary
-// account), "xy" (credit), "gz" (the transfer system) or "hk" (Hong Kong connect); data-page "chicang" or "withdraw"
+// account), "xy" (credit), "gz" (the transfer system), "hk" (Hong Kong connect) or "ggqq"
+// (options, on the options account); data-page "chicang" or "withdraw"
 // (the strips under an order form) or "chicang_detail" or "withdraw_detail" (whole pages).
 // A position tapped on a form's strip goes back to that form: the page's "type" names the
 // form, which the router opens again with the code.
@@ -80,6 +81,22 @@
       sell: "/reqaction?action=16011",
       markets: /^HK/,
       unpriced: true
+    },
+    // Options: every side the options account holds, asked with its token; a tapped
+    // contract goes back to the form with its code.
+    ggqq: {
+      positions: "/reqxml?Action=5410&tokentype=8",
+      forms: {
+        "17609": "/reqaction?action=17609", "17610": "/reqaction?action=17610",
+        "17611": "/reqaction?action=17611", "17612": "/reqaction?action=17612",
+        "17613": "/reqaction?action=17613", "17616": "/reqaction?action=17616",
+        "17617": "/reqaction?action=17617", "17618": "/reqaction?action=17618",
+        "17619": "/reqaction?action=17619"
+      },
+      buy: "/reqaction?action=17611",
+      sell: "/reqaction?action=17613",
+      markets: /./,
+      codeKey: "optioncode"
     }
   };
 
@@ -148,8 +165,10 @@
     return out;
   }
   var POSITION = {
-    code: { index: "STOCKCODEINDEX", titles: ["证券代码"] },
-    name: { index: "STOCKNAMEINDEX", titles: ["证券名称"] },
+    code: { index: "STOCKCODEINDEX", titles: ["证券代码", "合约代码"] },
+    name: { index: "STOCKNAMEINDEX", titles: ["证券名称", "合约名称"] },
+    side: { titles: ["持仓类别"] },
+    unit: { titles: ["合约单位"] },
     quantity: { index: "STOCKNUMINDEX", titles: ["股票余额", "持仓数量"] },
     usable: { titles: ["可卖数量", "可用数量"] },
     cost: { index: "KEEPINDEX", titles: ["成本价"] },
@@ -190,14 +209,17 @@
   function tone(v) { return !isFinite(v) || v === 0 ? "" : v > 0 ? "tr-up" : "tr-down"; }
   function price(text) {
     var v = number(text);
-    return isFinite(v) ? v.toFixed(text.indexOf(".") >= 0 && text.split(".")[1].length === 3 ? 3 : 2) : "--";
+    // Two decimals, or the three of a fund or the four of an option as the list gives them.
+    var d = text.indexOf(".") >= 0 ? text.split(".")[1].length : 2;
+    return isFinite(v) ? v.toFixed(d === 3 || d === 4 ? d : 2) : "--";
   }
   // What a holding is worth and has made, from the list's own columns.
   function worth(p) {
     var q = number(p.quantity), last = number(p.last), cost = number(p.cost);
-    p.value = q * last;
+    var unit = number(p.unit);
+    p.value = q * last * (isFinite(unit) && unit > 0 ? unit : 1);
     p.gain = number(p.profit);
-    if (!isFinite(p.gain) && isFinite(cost)) p.gain = (last - cost) * q;
+    if (!isFinite(p.gain) && isFinite(cost)) p.gain = (last - cost) * q * (isFinite(unit) && unit > 0 ? unit : 1);
     p.rate = isFinite(cost) && cost > 0 && isFinite(last) ? (last - cost) / cost * 100 : NaN;
     return p;
   }
@@ -257,7 +279,16 @@
                         HKACCOUNT: "沪港通", HKSZACCOUNT: "深港通", SBACCOUNT: "股转" };
   function accountType(t) { return ACCOUNT_TYPES[t] || t || "--"; }
   // Under the name the code; a row that has only its code shows its market there.
-  function subtitleOf(o) { return o.name ? o.code : o.type ? accountType(o.type) : ""; }
+  function subtitleOf(o) {
+    if (o.side) return o.code + " " + o.side;
+    return o.name ? o.code : o.type ? accountType(o.type) : "";
+  }
+  // The form's start value that carries the tapped code.
+  function codeArgs(code) {
+    var a = {};
+    a[kind.codeKey || "stockcode"] = code;
+    return a;
+  }
 
   // --- positions ---
 
@@ -328,7 +359,7 @@
     tr.addEventListener("click", function () {
       mark(tr);
       picked = p.code;
-      act(form, { stockcode: p.code });
+      act(form, codeArgs(p.code));
     });
     return tr;
   }
@@ -358,8 +389,8 @@
     var buy = el("a", "tr-buy", "买入"), sell = el("a", "tr-sell", "卖出");
     buy.setAttribute("role", "button");
     sell.setAttribute("role", "button");
-    buy.addEventListener("click", function (e) { e.stopPropagation(); act(kind.buy, { stockcode: p.code }); });
-    sell.addEventListener("click", function (e) { e.stopPropagation(); act(kind.sell, { stockcode: p.code }); });
+    buy.addEventListener("click", function (e) { e.stopPropagation(); act(kind.buy, codeArgs(p.code)); });
+    sell.addEventListener("click", function (e) { e.stopPropagation(); act(kind.sell, codeArgs(p.code)); });
     acts.appendChild(buy);
     acts.appendChild(sell);
     more.appendChild(acts);
