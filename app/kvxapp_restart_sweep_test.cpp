@@ -66,6 +66,18 @@ const kvxRestartCase kRestartCases[] = {
                   {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
      {"我的投资小组", "新建群组"},
      {"价值投资交流群"}},
+    // A service account no longer followed (its information's ●●●, 不再关注 twice) is not
+    // among 通讯录's 公众号 again, nor counted.
+    {"service-unfollowed",
+     kvxWithSteps(restartMessages(true),
+                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "财富服务号", "--tap",
+                   "@财富服务号", "--wait-for", "今日资讯", "--tap", "25,@您好，欢迎关注财富服务号！点击下方菜单获取资讯与服务。",
+                   "--wait-for", "进入公众号", "--tap", "350,42", "--wait-for", "不再关注", "--tap", "@不再关注",
+                   "--wait-for", "后将不再收到其下发消息", "--tap", "@不再关注", "--wait-for", "消息中心"}),
+     kvxWithSteps(restartMessages(false),
+                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "个公众号"}),
+     {"财富资讯", "1个公众号"},
+     {"财富服务号", "2个公众号"}},
 };
 
 class kvxappRestart : public ::testing::TestWithParam<kvxRestartCase> {};
