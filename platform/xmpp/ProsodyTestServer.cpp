@@ -105,12 +105,28 @@ bool ProsodyTestServer::start() {
     return false;
   }
   pid_ = pid;
-  if (!waitForPort(20000)) {
+  if (!waitForPort(20000) || !waitForHostReady(ec ? 0 : static_cast<std::streamoff>(logged), 20000)) {
     error_ = "prosody did not start (see " + dir_ + "/prosody.log)";
     stop();
     return false;
   }
   return true;
+}
+
+bool ProsodyTestServer::waitForHostReady(std::streamoff from, int limitMs) const {
+  // The server opens its client port before the host's TLS context is made: a client that
+  // asks for TLS in between is cut off (a reset during a login, right after a restart). The
+  // host logs "Certificates loaded" once that context is there.
+  const std::string ready = domain_ + ":tls\tinfo\tCertificates loaded";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (std::chrono::steady_clock::now() < end) {
+    std::ifstream log(dir_ + "/prosody.log", std::ios::binary);
+    log.seekg(from);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (text.find(ready) != std::string::npos) return true;
+    ::usleep(20 * 1000);  // a child process's log: nothing to wait on but the file
+  }
+  return false;
 }
 
 void ProsodyTestServer::stop() {

@@ -74,6 +74,8 @@ class ProsodyTestServer {
   ProsodyTestServer();
   bool prepare();
   bool waitForPort(int limitMs);
+  // Until the log (read from that offset) says the host can serve TLS, or the time is up.
+  bool waitForHostReady(std::streamoff from, int limitMs) const;
   int run(const std::vector<std::string>& argv);
 
   std::string dir_;

@@ -226,30 +226,11 @@ std::optional<uint64_t> KVXUserStockTableView::OnCommNotify(const std::shared_pt
   return 1;
 }
 
-void KVXUserStockTableView::removeAddButton() {
-  if (btnAddStock) btnAddStock->removeFromSuperview();
-  if (borderlayer) borderlayer->removeFromSuperview();
-  btnAddStock.reset();
-  borderlayer.reset();
-}
+void KVXUserStockTableView::removeAddButton() { kvxRemoveAddStockButton(btnAddStock, borderlayer); }
 
 void KVXUserStockTableView::showAddButtonIfEmpty() {
   if (!ayUserStock.empty()) return;
-  double W = bounds().size.width, H = bounds().size.height;
-  cg::Rect r(50, (H - 43) / 2, std::max(0.0, W - 100), 43);
-  if (!btnAddStock) {
-    btnAddStock = std::make_shared<ui::Button>();
-    btnAddStock->setTag(KVXUserStockTableViewCell::kAddButtonTag);
-    btnAddStock->setTitle("+添加自选股", ui::ControlStateNormal);
-    btnAddStock->setTitleColor(cg::Color::gray(), ui::ControlStateNormal);
-    btnAddStock->addTarget(this, [this](ui::Control&, const ui::Event*) { OnClickAddUserStock(); },
-                           ui::ControlEventTouchUpInside);
-    borderlayer = std::make_shared<kvxDashedOutlineView>();
-    addSubview(borderlayer);
-    addSubview(btnAddStock);
-  }
-  btnAddStock->setFrame(r);
-  borderlayer->setFrame(r);
+  kvxShowAddStockButton(*this, btnAddStock, borderlayer, [this] { OnClickAddUserStock(); });
 }
 
 void KVXUserStockTableView::setFrame(const cg::Rect& frame) {

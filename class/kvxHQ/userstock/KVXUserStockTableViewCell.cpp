@@ -60,6 +60,32 @@ int kvxChangeDirection(const std::string& change) {
 
 // --- dashed outline ----------------------------------------------------------------------
 
+void kvxShowAddStockButton(ui::View& host, ui::ButtonPtr& button, std::shared_ptr<kvxDashedOutlineView>& outline,
+                           std::function<void()> onTap) {
+  const double W = host.bounds().size.width, H = host.bounds().size.height;
+  const cg::Rect r(50, (H - 43) / 2, std::max(0.0, W - 100), 43);
+  if (!button) {
+    button = std::make_shared<ui::Button>();
+    button->setTag(KVXUserStockTableViewCell::kAddButtonTag);
+    button->setTitle("+添加自选股", ui::ControlStateNormal);
+    button->setTitleColor(cg::Color::gray(), ui::ControlStateNormal);
+    button->addTarget(&host, [onTap = std::move(onTap)](ui::Control&, const ui::Event*) { onTap(); },
+                      ui::ControlEventTouchUpInside);
+    outline = std::make_shared<kvxDashedOutlineView>();
+    host.addSubview(outline);
+    host.addSubview(button);
+  }
+  button->setFrame(r);
+  if (outline) outline->setFrame(r);
+}
+
+void kvxRemoveAddStockButton(ui::ButtonPtr& button, std::shared_ptr<kvxDashedOutlineView>& outline) {
+  if (button) button->removeFromSuperview();
+  if (outline) outline->removeFromSuperview();
+  button.reset();
+  outline.reset();
+}
+
 kvxDashedOutlineView::kvxDashedOutlineView(const cg::Rect& frame, double inset) : ui::View(frame), fInset(inset) {
   setBackgroundColor(cg::Color::clear());
   setUserInteractionEnabled(false);

@@ -14,6 +14,7 @@
 //   row->setCellContent(rowDictionary, "Range");
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ class kvxDashedOutlineView : public ui::View {
   void drawRect(const cg::Rect& r) override;
   double fInset = 0;
 };
+
+// An empty watch list's "+添加自选股" button in its dashed outline, 43 high and 50 in from
+// the host's sides, centred: made on the first call (a tap runs onTap), placed on each.
+// The remove form takes both away. The host keeps the two views.
+void kvxShowAddStockButton(ui::View& host, ui::ButtonPtr& button, std::shared_ptr<kvxDashedOutlineView>& outline,
+                           std::function<void()> onTap);
+void kvxRemoveAddStockButton(ui::ButtonPtr& button, std::shared_ptr<kvxDashedOutlineView>& outline);
 
 class KVXUserStockTableViewCell : public ui::TableViewCell {
  public:

@@ -1,4 +1,5 @@
 #include "kvxStockBankCardViewController.h"
+#include "kvxTradeTabSlide.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -232,12 +233,8 @@ void kvxStockBankCardViewController::OnRequestData(int64_t msg) {
 
 void kvxStockBankCardViewController::kvxOnSwipe(int64_t direction, ui::View& view) {
   if (!kvxTagView || ayViews.empty()) return;
-  auto it = std::find_if(ayViews.begin(), ayViews.end(), [&](const auto& v) { return v.get() == &view; });
-  if (it == ayViews.end()) return;
-  int64_t n = static_cast<int64_t>(ayViews.size()), i = it - ayViews.begin(), next;
-  if (direction == 2) next = (i + 1) % n;
-  else if (direction == 1) next = (i - 1 + n) % n;
-  else return;
+  const int64_t next = kvxTradeSwipeTarget(ayViews, view, direction);
+  if (next < 0) return;
   ui::View* target = ayViews[static_cast<size_t>(next)].get();
   if (kvxTagView->kvxTagView_setSelectIndex(next)) showWithAnimation(&view, target, direction, next);
 }
@@ -245,45 +242,23 @@ void kvxStockBankCardViewController::kvxOnSwipe(int64_t direction, ui::View& vie
 void kvxStockBankCardViewController::showWithAnimation(ui::View* oldView, ui::View* newView, int64_t direction,
                                                        int64_t index) {
   if (!oldView || !newView || oldView == newView) return;
-  cg::Rect place = newView->frame();
-  double w = place.size.width;
-  newView->setFrame(cg::Rect(place.origin.x + (direction == 2 ? w : -w), place.origin.y, w, place.size.height));
-  newView->setHidden(false);
-  oldView->setHidden(false);
-  kvxperformSelector(oldView, ns::Value("onSetViewRequest:"), ns::Value(false));
-  cg::Rect oldPlace = oldView->frame();
   std::vector<std::string> f;
   if (index >= 0 && index < static_cast<int64_t>(ayData.size())) f = bankCardFields(ayData[static_cast<size_t>(index)]);
-  std::weak_ptr<ui::View> oldWeak = std::static_pointer_cast<ui::View>(oldView->shared_from_this());
-  std::weak_ptr<ui::View> newWeak = std::static_pointer_cast<ui::View>(newView->shared_from_this());
-  ui::View::animate(
-      0.2,
-      [=] {
-        if (auto nv = newWeak.lock()) nv->setFrame(place);
-        if (auto o = oldWeak.lock())
-          o->setFrame(cg::Rect(oldPlace.origin.x + (direction == 2 ? -w : w), oldPlace.origin.y, w, oldPlace.size.height));
-      },
-      [=](bool) {
-        if (auto o = oldWeak.lock()) {
-          o->setFrame(oldPlace);
-          o->setHidden(true);
-        }
-        if (auto nv = newWeak.lock()) {
-          kvxperformSelector(nv.get(), ns::Value("onSetViewRequest:"), ns::Value(true));
-          kvxperformSelector(nv.get(), ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
-                             ns::Value(true));
-          if (nv->className() == "kvxWebView" && f.size() > 3) {
-            std::string page = kvxAppHttpString(f[3]);
-            auto shown = kvxperformSelector(nv.get(), ns::Value("nsURL"));
-            if (page.empty()) return;
-            if (shown && !shown->stringValue().empty())
-              kvxperformSelector(nv.get(), ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
-                                 ns::Value("GoBackOnLoad();"));
-            else
-              kvxperformSelector(nv.get(), ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(page)));
-          }
-        }
-      });
+  kvxTradeSlideTabs(oldView, newView, direction, [f](ui::View& nv) {
+      kvxperformSelector(&nv, ns::Value("onSetViewRequest:"), ns::Value(true));
+      kvxperformSelector(&nv, ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
+                         ns::Value(true));
+      if (nv.className() == "kvxWebView" && f.size() > 3) {
+        std::string page = kvxAppHttpString(f[3]);
+        auto shown = kvxperformSelector(&nv, ns::Value("nsURL"));
+        if (page.empty()) return;
+        if (shown && !shown->stringValue().empty())
+          kvxperformSelector(&nv, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
+                             ns::Value("GoBackOnLoad();"));
+        else
+          kvxperformSelector(&nv, ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(page)));
+      }
+  });
   nCurrentIndex = index;
 }
 

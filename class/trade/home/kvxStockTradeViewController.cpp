@@ -1,4 +1,5 @@
 #include "kvxStockTradeViewController.h"
+#include "kvxTradeTabSlide.h"
 #include "kvxSuitableManage.h"
 
 #include <algorithm>
@@ -331,13 +332,8 @@ void kvxStockTradeViewController::OnRequestData(int64_t msg) {
 
 void kvxStockTradeViewController::kvxOnSwipe(int64_t direction, ui::View& view) {
   if (bHiddenTagView || !kvxTagView || ayViews.empty()) return;
-  auto it = std::find_if(ayViews.begin(), ayViews.end(), [&](const auto& v) { return v.get() == &view; });
-  if (it == ayViews.end()) return;
-  int64_t n = static_cast<int64_t>(ayViews.size()), i = it - ayViews.begin();
-  int64_t next;
-  if (direction == 2) next = (i + 1) % n;
-  else if (direction == 1) next = (i - 1 + n) % n;
-  else return;
+  const int64_t next = kvxTradeSwipeTarget(ayViews, view, direction);
+  if (next < 0) return;
   ui::View* target = ayViews[static_cast<size_t>(next)].get();
   if (kvxTagView->kvxTagView_setSelectIndex(next)) showWithAnimation(&view, target, direction, next);
 }
@@ -345,28 +341,7 @@ void kvxStockTradeViewController::kvxOnSwipe(int64_t direction, ui::View& view) 
 void kvxStockTradeViewController::showWithAnimation(ui::View* oldView, ui::View* newView, int64_t direction,
                                                     int64_t index) {
   if (!oldView || !newView || oldView == newView) return;
-  cg::Rect place = newView->frame();
-  double w = place.size.width;
-  newView->setFrame(cg::Rect(place.origin.x + (direction == 2 ? w : -w), place.origin.y, w, place.size.height));
-  newView->setHidden(false);
-  oldView->setHidden(false);
-  kvxperformSelector(oldView, ns::Value("onSetViewRequest:"), ns::Value(false));
-  cg::Rect oldPlace = oldView->frame();
-  std::weak_ptr<ui::View> oldWeak = std::static_pointer_cast<ui::View>(oldView->shared_from_this());
-  std::weak_ptr<ui::View> newWeak = std::static_pointer_cast<ui::View>(newView->shared_from_this());
-  ui::View::animate(
-      0.2,
-      [=] {
-        if (auto n = newWeak.lock()) n->setFrame(place);
-        if (auto o = oldWeak.lock())
-          o->setFrame(cg::Rect(oldPlace.origin.x + (direction == 2 ? -w : w), oldPlace.origin.y, w, oldPlace.size.height));
-      },
-      [=](bool) {
-        if (auto o = oldWeak.lock()) {
-          o->setFrame(oldPlace);
-          o->setHidden(true);
-        }
-      });
+  kvxTradeSlideTabs(oldView, newView, direction);
   nCurrentIndex = index;
 }
 

@@ -257,30 +257,11 @@ std::optional<uint64_t> kvxOptionHQUserStockView::OnCommNotify(const std::shared
   return 1;
 }
 
-void kvxOptionHQUserStockView::removeAddButton() {
-  if (btnAddStock) btnAddStock->removeFromSuperview();
-  if (borderlayer) borderlayer->removeFromSuperview();
-  btnAddStock.reset();
-  borderlayer.reset();
-}
+void kvxOptionHQUserStockView::removeAddButton() { kvxRemoveAddStockButton(btnAddStock, borderlayer); }
 
 void kvxOptionHQUserStockView::showAddButtonIfEmpty() {
   if (!dataArray.empty()) return;
-  double W = bounds().size.width, H = bounds().size.height;
-  cg::Rect r(50, (H - 43) / 2, std::max(0.0, W - 100), 43);
-  if (!btnAddStock) {
-    btnAddStock = std::make_shared<ui::Button>();
-    btnAddStock->setTag(KVXUserStockTableViewCell::kAddButtonTag);
-    btnAddStock->setTitle("+添加自选股", ui::ControlStateNormal);
-    btnAddStock->setTitleColor(cg::Color::gray(), ui::ControlStateNormal);
-    btnAddStock->addTarget(this, [this](ui::Control&, const ui::Event*) { OnClickAddUserStock(); },
-                           ui::ControlEventTouchUpInside);
-    borderlayer = std::make_shared<kvxDashedOutlineView>();
-    addSubview(borderlayer);
-    addSubview(btnAddStock);
-  }
-  btnAddStock->setFrame(r);
-  borderlayer->setFrame(r);
+  kvxShowAddStockButton(*this, btnAddStock, borderlayer, [this] { OnClickAddUserStock(); });
 }
 
 void kvxOptionHQUserStockView::setTitleShow() {
