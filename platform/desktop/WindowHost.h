@@ -26,6 +26,7 @@
 
 #include "graphics/Context.h"
 #include "graphics/Geometry.h"
+#include "ui/Layer.h"
 
 namespace ui {
 class Touch;
@@ -103,6 +104,8 @@ class WindowHost {
   void settle();
 
   std::unique_ptr<Sdl> sdl_;
+  // The screen's last frame, drawn again where layers changed; only that part is sent.
+  ui::ScreenCompositor compositor_;
   std::string error_;
   double scale_ = 1;
   cg::Size points_;
