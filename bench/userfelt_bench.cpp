@@ -481,13 +481,14 @@ void windowAtRest(benchmark::State& state, desktop::WindowHost& host, Shown show
   state.counters["frames_per_s"] = static_cast<double>(framesTotal) / n;
 }
 
-// The home tab at rest: its morning-meeting line rolls (goal: under 2 % of a core).
+// The home tab at rest, its morning-meeting line rolling when its title is longer than the
+// row (goal: under 2 % of a core).
 void BM_WindowAtRestHomeTab(benchmark::State& state) {
   auto* app = UserFeltApp::get(state);
   desktop::WindowHost* host = app ? appWindow(state) : nullptr;
   if (!host) return;
   app->tap(kHomeTab);
-  windowAtRest(state, *host, [&] { return app->tabs() != nullptr; }, true);
+  windowAtRest(state, *host, [&] { return app->tabs() != nullptr; }, false);
 }
 
 // A stock's detail screen receiving its quotes (goal: under 2 % of a core).

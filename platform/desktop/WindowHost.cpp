@@ -153,8 +153,15 @@ Point WindowHost::windowPoint(Point p) const {
 
 void WindowHost::settle() {
   // Blocks may post more: a few rounds, as the run loop would turn.
-  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) dirty_ = true;
-  ui::runLayoutPass();
+  bool ran = false;
+  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) dirty_ = ran = true;
+  // With nothing run, no event and no layer changed since the last pass, the layout is as
+  // that pass left it: the screen at rest is not walked again every turn.
+  if (ran) ranSinceStill_ = true;
+  if (ran || dirty_ || ui::Layer::visualChangeCount() != laidOutChanges_) {
+    ui::runLayoutPass();
+    laidOutChanges_ = ui::Layer::visualChangeCount();
+  }
 }
 
 double WindowHost::eventTime(uint32_t sdlTimestamp) const {
@@ -436,8 +443,13 @@ void WindowHost::pushPaste() {
 
 bool WindowHost::screenMayHaveChanged() {
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return true;
+  // Found still, and since then nothing ran and no layer changed: still (an animation is
+  // added or ends as a change; fields drawn afresh are set by code that ran).
+  if (!ranSinceStill_ && stillChanges_ == drawnChanges_) return false;
   for (auto& w : screenWindows())
     if (!w->layer()->treeIsStill()) return true;
+  stillChanges_ = drawnChanges_;
+  ranSinceStill_ = false;
   return false;
 }
 

@@ -112,6 +112,11 @@ class WindowHost {
   bool closeRequested_ = false;
   bool dirty_ = true;
   uint64_t drawnChanges_ = 0;
+  uint64_t laidOutChanges_ = 0;
+  // The change count at which every tree was last found still, and whether main-queue work
+  // ran since.
+  uint64_t stillChanges_ = ~uint64_t{0};
+  bool ranSinceStill_ = true;
   uint64_t frames_ = 0;
   std::shared_ptr<ui::Touch> touch_;
   cg::Point lastTapPoint_{-1e9, -1e9};
