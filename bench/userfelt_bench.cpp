@@ -456,13 +456,14 @@ desktop::WindowHost* appWindow(benchmark::State& state) {
 }
 
 // A second of the window at rest on a screen: the main thread's CPU (the manual time, and
-// main_cpu_% of a core), the whole process's (the demo server's threads included) and the
-// frames sent to the window. The screen must stay up through the second.
+// main_cpu_% of a core), the whole process's (the demo server's threads included), the
+// frames sent to the window and how much of the window they covered. The screen must stay up through the second.
 template <class Shown>
 void windowAtRest(benchmark::State& state, desktop::WindowHost& host, Shown shown, bool mustMove) {
   host.runFor(1.5);  // the screen's first frames and answers
   double mainTotal = 0, processTotal = 0;
   uint64_t framesTotal = 0;
+  const uint64_t sentBefore = host.pixelsSent();
   for (auto _ : state) {
     const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const uint64_t f0 = host.framesDrawn();
@@ -479,6 +480,9 @@ void windowAtRest(benchmark::State& state, desktop::WindowHost& host, Shown show
   state.counters["main_cpu_%"] = mainTotal / n * 100;
   state.counters["process_cpu_%"] = processTotal / n * 100;
   state.counters["frames_per_s"] = static_cast<double>(framesTotal) / n;
+  // Of the window's pixels, the share sent a second (1: the whole window once a second).
+  const double windowPixels = 375 * 667 * host.scale() * host.scale();
+  state.counters["window_sent_per_s"] = static_cast<double>(host.pixelsSent() - sentBefore) / n / windowPixels;
 }
 
 // The home tab at rest, its morning-meeting line rolling when its title is longer than the

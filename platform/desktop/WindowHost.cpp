@@ -484,6 +484,7 @@ void WindowHost::draw() {
       uint8_t* to = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(y0) * ws->pitch + static_cast<size_t>(x0) * 4;
       SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, stride, ws->format->format, to, ws->pitch);
       rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+      pixelsSent_ += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
     }
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(sdl_->window, rects.data(), static_cast<int>(rects.size()));
@@ -498,6 +499,7 @@ void WindowHost::draw() {
     if (!sdl_->texture) return;
   }
   SDL_UpdateTexture(sdl_->texture, nullptr, pixels, stride);
+  pixelsSent_ += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
   SDL_RenderClear(sdl_->renderer);
   SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
   SDL_RenderPresent(sdl_->renderer);

@@ -85,8 +85,10 @@ class WindowHost {
   // the renderer; nullptr when closed.
   std::shared_ptr<cg::BitmapContext> readPixels();
   bool writePNG(const std::string& path);
-  // How many times the screen was drawn into the window.
+  // How many times the screen was drawn into the window, and the pixels sent for it (only
+  // what changed is drawn and sent).
   uint64_t framesDrawn() const { return frames_; }
+  uint64_t pixelsSent() const { return pixelsSent_; }
 
  private:
   struct Sdl;
@@ -118,6 +120,7 @@ class WindowHost {
   uint64_t stillChanges_ = ~uint64_t{0};
   bool ranSinceStill_ = true;
   uint64_t frames_ = 0;
+  uint64_t pixelsSent_ = 0;
   std::shared_ptr<ui::Touch> touch_;
   cg::Point lastTapPoint_{-1e9, -1e9};
   double lastTapTime_ = -1e9;
