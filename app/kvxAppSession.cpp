@@ -23,6 +23,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
+#include "foundation/Pinyin.h"
 #include "foundation/UserDefaults.h"
 #include "kvxInitStockCode.h"
 #include "kvxMainViewController.h"
@@ -178,6 +179,9 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   ui::runLayoutPass();
   // The local stock-code table: downloaded once, then kept current by its changes.
   stockCodes_ = kvxInitStockCode::create();
+  // The name-spelling converters, made in the background: the first contact or friend list
+  // a user opens does not wait a fifth of a second for them.
+  gcd::async(gcd::globalQueue(), [] { ns::prepareLatinSpelling(); });
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxBenchCheck.h"
 #include "MyNewsCell.h"
 #include "PLWAConfigModels.h"
 #include "PLWAFinacingHomeViewModel.h"
@@ -165,6 +166,7 @@ class HomeBenchPlainTable : public ui::ViewController, public ui::TableViewDataS
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
     return heights[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)];
   }
+  size_t rowsPlaced() const { return table_ ? table_->visibleCells().size() : 0; }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
     auto cell = table.dequeueReusableCellWithIdentifier("row");
     if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "row");
@@ -187,7 +189,9 @@ void BM_Anchor_PlainTableOfTheSameRows(benchmark::State& state) {
     nav->setNavigationBarHidden(true, false);
     ui::setRootViewController(*window, nav);
     window->layoutTreeIfNeeded();
-    benchmark::DoNotOptimize(window->renderToBitmap(1));
+    auto frame = window->renderToBitmap(1);
+    benchmark::DoNotOptimize(frame);
+    if (!kvxbench::check(state, frame != nullptr && plain->rowsPlaced() >= 4, "the plain table was not laid out")) break;
     state.PauseTiming();
     ui::setRootViewController(*window, nullptr);
     gcd::drainMainQueue();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "JQIMChatView.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
@@ -84,6 +85,8 @@ void BM_ChatStoreNewestPage(benchmark::State& state) {
   for (auto _ : state) {
     auto page = store->queryMsgByTargetId(kPartner, JQIMChatView::kPageSize);
     benchmark::DoNotOptimize(page);
+    if (!kvxbench::check(state, page.size() == static_cast<size_t>(JQIMChatView::kPageSize), "the page is not whole"))
+      break;
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -143,6 +146,11 @@ void scrollFrames(benchmark::State& state, ui::Window& window, ui::TableView& ta
     window.layoutTreeIfNeeded();
     auto frame = window.renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
+    // Drawn, with the offset's rows placed.
+    if (!kvxbench::check(state, frame != nullptr && !table.visibleCells().empty() &&
+                                    std::abs(table.contentOffset().y - y) < 0.5,
+                         "the scrolled rows were not placed"))
+      break;
   }
   state.SetItemsProcessed(state.iterations());
 }

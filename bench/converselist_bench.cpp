@@ -14,6 +14,7 @@
 #include "JQIMSDKHelper.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchImStore.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -65,6 +66,9 @@ void BM_ConverseStoreQuery(benchmark::State& state) {
   for (auto _ : state) {
     auto rows = store->queryConverse();
     benchmark::DoNotOptimize(rows);
+    if (!kvxbench::check(state, rows.size() == static_cast<size_t>(kConversations),
+                         [&] { return "the query found " + std::to_string(rows.size()) + " conversations"; }))
+      break;
   }
   state.SetItemsProcessed(state.iterations() * kConversations);
 }
@@ -86,8 +90,11 @@ void BM_ConverseListLoadAndLayout(benchmark::State& state) {
     list->reloadData(rows);
     window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(list->tableView()->visibleCells());
+    // The stored rows and the price-alert row, the first screen's cells placed.
+    if (!kvxbench::check(state, list->conversArray().size() == static_cast<size_t>(kConversations) + 1, "rows missing") ||
+        !kvxbench::check(state, !list->tableView()->visibleCells().empty(), "no rows placed"))
+      break;
   }
-  if (list->conversArray().size() != static_cast<size_t>(kConversations) + 1) state.SkipWithError("rows missing");
   state.SetItemsProcessed(state.iterations() * kConversations);
   window->setHidden(true);
 }

@@ -13,6 +13,7 @@
 
 #include "KvxSM2.h"
 #include "KvxSM3.h"
+#include "kvxBenchCheck.h"
 
 namespace {
 
@@ -22,12 +23,22 @@ std::vector<uint8_t> randomBytes(size_t n) {
   return v;
 }
 
+// OpenSSL's SM3 of the data: what both sides' rounds are compared with.
+std::vector<uint8_t> opensslSM3(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out(32);
+  unsigned len = 0;
+  EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_sm3(), nullptr);
+  return out;
+}
+
 void BM_SM3_1MiB_kvx(benchmark::State& state) {
   auto data = randomBytes(1 << 20);
+  const auto want = opensslSM3(data);
   uint8_t out[32];
   for (auto _ : state) {
     kvxSM3Hash(data.data(), static_cast<uint32_t>(data.size()), out);
     benchmark::DoNotOptimize(out);
+    if (!kvxbench::check(state, std::memcmp(out, want.data(), 32) == 0, "the hash differs from OpenSSL's")) break;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
@@ -35,11 +46,13 @@ BENCHMARK(BM_SM3_1MiB_kvx);
 
 void BM_SM3_1MiB_OpenSSL(benchmark::State& state) {
   auto data = randomBytes(1 << 20);
+  const auto want = opensslSM3(data);
   uint8_t out[32];
   unsigned len = 0;
   for (auto _ : state) {
-    EVP_Digest(data.data(), data.size(), out, &len, EVP_sm3(), nullptr);
+    const int ok = EVP_Digest(data.data(), data.size(), out, &len, EVP_sm3(), nullptr);
     benchmark::DoNotOptimize(out);
+    if (!kvxbench::check(state, ok == 1 && len == 32 && std::memcmp(out, want.data(), 32) == 0, "no hash")) break;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
@@ -48,6 +61,7 @@ BENCHMARK(BM_SM3_1MiB_OpenSSL);
 // A scalar in [1, n - 1] and a point P = [j]G, both from OpenSSL, shared by both sides.
 struct Inputs {
   uint8_t k[32], px[32], py[32];
+  uint8_t kpx[32], kpy[32];  // [k]P, by OpenSSL: what the multiplications must give
   Inputs() {
     EC_GROUP* g = EC_GROUP_new_by_curve_name(NID_sm2);
     BN_CTX* ctx = BN_CTX_new();
@@ -60,6 +74,12 @@ struct Inputs {
     BN_bn2binpad(a, k, 32);
     BN_bn2binpad(x, px, 32);
     BN_bn2binpad(y, py, 32);
+    EC_POINT* R = EC_POINT_new(g);
+    EC_POINT_mul(g, R, nullptr, P, a, ctx);
+    EC_POINT_get_affine_coordinates(g, R, x, y, ctx);
+    BN_bn2binpad(x, kpx, 32);
+    BN_bn2binpad(y, kpy, 32);
+    EC_POINT_free(R);
     EC_POINT_free(P);
     BN_free(a);
     BN_free(b);
@@ -98,7 +118,11 @@ void BM_SM2_ScalarMultiply_kvx(benchmark::State& state) {
   uint8_t ox[32], oy[32];
   kvxsm2::Curve curve = kvxsm2::sm2Curve();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kvxsm2::multiply(curve, in.k, in.px, in.py, ox, oy));
+    const bool ok = kvxsm2::multiply(curve, in.k, in.px, in.py, ox, oy);
+    benchmark::DoNotOptimize(ox);
+    if (!kvxbench::check(state, ok && std::memcmp(ox, in.kpx, 32) == 0 && std::memcmp(oy, in.kpy, 32) == 0,
+                         "the product differs from OpenSSL's"))
+      break;
   }
 }
 BENCHMARK(BM_SM2_ScalarMultiply_kvx);
@@ -112,9 +136,11 @@ void BM_SM2_ScalarMultiply_OpenSSL(benchmark::State& state) {
   EC_POINT* R = EC_POINT_new(g);
   uint8_t out[65];
   for (auto _ : state) {
-    EC_POINT_mul(g, R, nullptr, P, k, ctx);
+    const int ok = EC_POINT_mul(g, R, nullptr, P, k, ctx);
     // The affine result, as the other side gives it.
-    benchmark::DoNotOptimize(EC_POINT_point2oct(g, R, POINT_CONVERSION_UNCOMPRESSED, out, sizeof out, ctx));
+    const size_t n = EC_POINT_point2oct(g, R, POINT_CONVERSION_UNCOMPRESSED, out, sizeof out, ctx);
+    benchmark::DoNotOptimize(out);
+    if (!kvxbench::check(state, ok == 1 && n == 65 && std::memcmp(out + 1, o.in.kpx, 32) == 0, "no product")) break;
   }
   EC_POINT_free(R);
 }
@@ -138,8 +164,8 @@ void BM_SM2_KeyExchange_kvx(benchmark::State& state) {
     int ok = kvxsm2::keyExchange(curve, sealKey, x1, 32, y1, 32, xA, 32, yA, 32, dA.data(), 32,
                                  xB, 32, yB, 32, ida, 10, idb, 16, x2, 32, y2, 32, sealed, 32, 32,
                                  K, S1, SA);
-    if (!ok) state.SkipWithError("exchange failed");
     benchmark::DoNotOptimize(K);
+    if (!kvxbench::check(state, ok, "exchange failed")) break;
   }
 }
 BENCHMARK(BM_SM2_KeyExchange_kvx);
@@ -159,15 +185,16 @@ void BM_SM2_KeyExchange_OpenSSLEquivalent(benchmark::State& state) {
   unsigned len;
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(EC_POINT_is_on_curve(g, P, ctx));
-    EC_POINT_mul(g, V, nullptr, P, k, ctx);
-    EC_POINT_add(g, V, V, P, ctx);
-    EC_POINT_mul(g, U, nullptr, V, k, ctx);
-    EC_POINT_point2oct(g, U, POINT_CONVERSION_UNCOMPRESSED, out, sizeof out, ctx);
+    int ok = EC_POINT_mul(g, V, nullptr, P, k, ctx);
+    ok &= EC_POINT_add(g, V, V, P, ctx);
+    ok &= EC_POINT_mul(g, U, nullptr, V, k, ctx);
+    ok &= EC_POINT_point2oct(g, U, POINT_CONVERSION_UNCOMPRESSED, out, sizeof out, ctx) == 65;
     for (int i = 0; i < 2; ++i) EVP_Digest(z.data(), z.size(), h, &len, EVP_sm3(), nullptr);
     EVP_Digest(kdf.data(), kdf.size(), h, &len, EVP_sm3(), nullptr);
     EVP_Digest(inner.data(), inner.size(), h, &len, EVP_sm3(), nullptr);
     for (int i = 0; i < 2; ++i) EVP_Digest(outer.data(), outer.size(), h, &len, EVP_sm3(), nullptr);
     benchmark::DoNotOptimize(h);
+    if (!kvxbench::check(state, ok == 1 && len == 32, "the equivalent work failed")) break;
   }
   EC_POINT_free(V);
   EC_POINT_free(U);

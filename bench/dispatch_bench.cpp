@@ -1,4 +1,5 @@
 #include "dispatch/Queue.h"
+#include "kvxBenchCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,8 @@ static void BM_SerialAsyncRoundTrip(benchmark::State& state) {
       cv.notify_one();
     });
     std::unique_lock lk(m);
-    cv.wait(lk, [&] { return done; });
+    if (!kvxbench::check(state, cv.wait_for(lk, std::chrono::seconds(10), [&] { return done; }), "the block did not run"))
+      break;
     done = false;
   }
 }
@@ -36,7 +38,9 @@ static void BM_SerialAsyncRoundTripViaMainQueue(benchmark::State& state) {
   for (auto _ : state) {
     done = false;
     gcd::async(q, [&] { gcd::async(gcd::mainQueue(), [&] { done = true; }); });
-    gcd::runMainLoopUntil([&] { return done; }, std::chrono::seconds(10));
+    if (!kvxbench::check(state, gcd::runMainLoopUntil([&] { return done; }, std::chrono::seconds(10)),
+                         "the completion did not reach the main queue"))
+      break;
   }
 }
 BENCHMARK(BM_SerialAsyncRoundTripViaMainQueue);
@@ -44,8 +48,11 @@ BENCHMARK(BM_SerialAsyncRoundTripViaMainQueue);
 // sync onto an idle serial queue from another thread: the caller takes the queue itself.
 static void BM_SerialSyncIdle(benchmark::State& state) {
   auto q = gcd::createSerialQueue("com.kvx.bench.sync");
-  int counter = 0;
-  for (auto _ : state) gcd::sync(q, [&] { ++counter; });
+  int64_t counter = 0, want = 0;
+  for (auto _ : state) {
+    gcd::sync(q, [&] { ++counter; });
+    if (!kvxbench::check(state, counter == ++want, "the block did not run")) break;
+  }
   benchmark::DoNotOptimize(counter);
 }
 BENCHMARK(BM_SerialSyncIdle);
@@ -55,9 +62,12 @@ static void BM_SerialAsyncBatch(benchmark::State& state) {
   auto q = gcd::createSerialQueue("com.kvx.bench.batch");
   const int64_t n = state.range(0);
   std::atomic<int64_t> counter{0};
+  int64_t done = 0;
   for (auto _ : state) {
     for (int64_t i = 0; i < n; ++i) gcd::async(q, [&] { counter.fetch_add(1, std::memory_order_relaxed); });
     gcd::sync(q, [] {});
+    done += n;
+    if (!kvxbench::check(state, counter.load() == done, "the sync returned before the queued blocks ran")) break;
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -70,6 +80,7 @@ static void BM_BareThreadRoundTrip(benchmark::State& state) {
   bool request = false;
   bool reply = false;
   bool stop = false;
+  int64_t replies = 0;
   std::thread worker([&] {
     std::unique_lock lk(m);
     for (;;) {
@@ -77,15 +88,19 @@ static void BM_BareThreadRoundTrip(benchmark::State& state) {
       if (stop) return;
       request = false;
       reply = true;
+      ++replies;
       cv.notify_all();
     }
   });
+  int64_t asked = 0;
   for (auto _ : state) {
     std::unique_lock lk(m);
     request = true;
+    ++asked;
     cv.notify_all();
     cv.wait(lk, [&] { return reply; });
     reply = false;
+    if (!kvxbench::check(state, replies == asked, "the worker did not answer")) break;
   }
   {
     std::lock_guard lk(m);

@@ -16,6 +16,7 @@
 #include "JQIMUserImpl.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchImStore.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -80,6 +81,9 @@ void BM_FriendStoreQuery(benchmark::State& state) {
   for (auto _ : state) {
     auto rows = store->queryUsersByUserType(JQIMUserImpl::defaultUserType(), true);
     benchmark::DoNotOptimize(rows);
+    if (!kvxbench::check(state, rows.size() == static_cast<size_t>(kFriends),
+                         [&] { return "the query found " + std::to_string(rows.size()) + " friends of " + std::to_string(kFriends); }))
+      break;
   }
   state.SetItemsProcessed(state.iterations() * kFriends);
 }
@@ -103,14 +107,16 @@ void BM_FriendListLoadAndLayout(benchmark::State& state) {
     const int before = list->reloads;
     auto users = JQIMManager::shareInstance()->userImpl()->queryHistoryFriend();
     list->reloadData(users);
-    gcd::runMainLoopUntil([&] { return list->reloads > before; }, std::chrono::seconds(10));
+    const bool sectioned = gcd::runMainLoopUntil([&] { return list->reloads > before; }, std::chrono::seconds(10));
     window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(list->tableView()->visibleCells());
+    size_t shown = 0;
+    for (const auto& s : list->dataList()) shown += s.size();
+    if (!kvxbench::check(state, sectioned && shown == static_cast<size_t>(kFriends), "friends missing") ||
+        !kvxbench::check(state, list->sectionTitle().size() >= 2, "no letter index") ||
+        !kvxbench::check(state, !list->tableView()->visibleCells().empty(), "no rows placed"))
+      break;
   }
-  size_t shown = 0;
-  for (const auto& s : list->dataList()) shown += s.size();
-  if (shown != static_cast<size_t>(kFriends)) state.SkipWithError("friends missing");
-  if (list->sectionTitle().size() < 2) state.SkipWithError("no letter index");
   state.SetItemsProcessed(state.iterations() * kFriends);
   window->setHidden(true);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "kvxBenchHome.h"
 #include "kvxDataBase.h"
 #include "kvxPrivate.h"
@@ -25,14 +26,22 @@ ns::Dictionary answerFields(int n) {
 
 void BM_kvxObjectForKeyExact(benchmark::State& state) {
   ns::Dictionary d = answerFields(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(kvxObjectForKey(d, "FIELD_3"));
+  for (auto _ : state) {
+    const ns::Value* v = kvxObjectForKey(d, "FIELD_3");
+    benchmark::DoNotOptimize(v);
+    if (!kvxbench::check(state, v && v->stringValue() == "3", "the key was not found")) break;
+  }
 }
 BENCHMARK(BM_kvxObjectForKeyExact)->Arg(8)->Arg(64);
 
 // A miss of the exact key scans every key ignoring case.
 void BM_kvxObjectForKeyIgnoringCase(benchmark::State& state) {
   ns::Dictionary d = answerFields(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(kvxObjectForKey(d, "field_3"));
+  for (auto _ : state) {
+    const ns::Value* v = kvxObjectForKey(d, "field_3");
+    benchmark::DoNotOptimize(v);
+    if (!kvxbench::check(state, v && v->stringValue() == "3", "the key was not found ignoring case")) break;
+  }
 }
 BENCHMARK(BM_kvxObjectForKeyIgnoringCase)->Arg(8)->Arg(64);
 
@@ -40,14 +49,21 @@ void BM_setkvxProperty(benchmark::State& state) {
   ns::Dictionary d;
   for (auto _ : state) {
     setkvxProperty(d, "tag=5|placeholder=请输入|keyboard=4|maxlen=10|type=3|");
-    benchmark::DoNotOptimize(getkvxProperty(d));
+    const std::string back = getkvxProperty(d);
+    benchmark::DoNotOptimize(back);
+    if (!kvxbench::check(state, back.find("placeholder=请输入") != std::string::npos, [&] { return "the property was not kept: " + back; }))
+      break;
   }
 }
 BENCHMARK(BM_setkvxProperty);
 
 void BM_kvxTableStringCached(benchmark::State& state) {
-  kvxTableString("kvxappserver", "kvxserver_maxnum", "6");
-  for (auto _ : state) benchmark::DoNotOptimize(kvxTableInt("kvxappserver", "kvxserver_maxnum", 6));
+  const int32_t want = std::stoi(kvxTableString("kvxappserver", "kvxserver_maxnum", "6"));
+  for (auto _ : state) {
+    const int32_t v = kvxTableInt("kvxappserver", "kvxserver_maxnum", 6);
+    benchmark::DoNotOptimize(v);
+    if (!kvxbench::check(state, v == want, "the cached entry differs from the table's")) break;
+  }
 }
 BENCHMARK(BM_kvxTableStringCached);
 
@@ -64,7 +80,13 @@ void BM_kvxInserRecord(benchmark::State& state) {
   db.kvxCreateTable("stock", stockColumns(), ns::Array{"Code"});
   std::vector<kvxDataBase::Row> rows;
   for (int64_t i = 0; i < state.range(0); ++i) rows.push_back({std::to_string(600000 + i), "股票", "1"});
-  for (auto _ : state) benchmark::DoNotOptimize(db.kvxInserRecord(rows, stockColumns(), "stock"));
+  for (auto _ : state) {
+    const bool ok = db.kvxInserRecord(rows, stockColumns(), "stock");
+    if (!kvxbench::check(state, ok, "the rows were not written")) break;
+  }
+  auto stored = db.kvxSearchRecord("SELECT count(*) FROM stock");
+  kvxbench::check(state, stored && stored->size() == 1 && stored->front().front() == std::to_string(state.range(0)),
+                  "the table does not hold the rows written");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_kvxInserRecord)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -78,7 +100,14 @@ void BM_kvxSearchRecordContains(benchmark::State& state) {
   std::vector<kvxDataBase::Row> rows;
   for (int i = 0; i < 5000; ++i) rows.push_back({std::to_string(600000 + i), "股票" + std::to_string(i), "1"});
   db.kvxInserRecord(rows, stockColumns(), "stock");
-  for (auto _ : state) benchmark::DoNotOptimize(db.kvxSearchRecord(ns::Dictionary{{"Code", "6012"}}, "stock"));
+  // Codes 601200 to 601299 hold "6012".
+  for (auto _ : state) {
+    auto found = db.kvxSearchRecord(ns::Dictionary{{"Code", "6012"}}, "stock");
+    benchmark::DoNotOptimize(found);
+    if (!kvxbench::check(state, found && found->size() == 100,
+                         [&] { return "found " + std::to_string(found ? found->size() : 0) + " rows of 100"; }))
+      break;
+  }
 }
 BENCHMARK(BM_kvxSearchRecordContains)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchInk.h"
 #include "ui/Controls.h"
 #include "ui/Layer.h"
@@ -73,6 +74,7 @@ BENCHMARK(BM_RenderTreeFrameAllLabelsChanged)->Unit(benchmark::kMillisecond);
 // The chart's own drawing: one 200-segment path stroked per frame.
 void BM_Stroke200SegmentPath(benchmark::State& state) {
   cg::BitmapContext ctx({375, 667}, 2);
+  bool drawn = false;
   for (auto _ : state) {
     ctx.beginPath();
     for (int i = 0; i <= 200; ++i) {
@@ -83,6 +85,7 @@ void BM_Stroke200SegmentPath(benchmark::State& state) {
         ctx.addLineToPoint(i * 375.0 / 200, y);
     }
     ctx.strokePath();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.0005, 2, "the path"))) break;
   }
 }
 BENCHMARK(BM_Stroke200SegmentPath)->Unit(benchmark::kMicrosecond);
@@ -92,10 +95,14 @@ void BM_Measure10000ShortLabels(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i)
     texts.push_back(i % 2 ? std::to_string(i * 1.01).substr(0, 6) : "中国平安" + std::to_string(i % 100));
   cg::Font f("HelveticaNeue", 15);
+  double first = -1;
   for (auto _ : state) {
     double total = 0;
     for (auto& t : texts) total += cg::sizeWithFont(t, f).width;
     benchmark::DoNotOptimize(total);
+    // Every text measured, and the same widths every round.
+    if (first < 0) first = total;
+    if (!kvxbench::check(state, total > 10000 * 20 && total == first, "the widths are not the texts'")) break;
   }
 }
 BENCHMARK(BM_Measure10000ShortLabels)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "JQIMGroupAllUserViewController.h"
 #include "JQIMGroupDetailView.h"
 #include "JQIMSDKHelper.h"
@@ -75,6 +76,7 @@ void BM_PlainTable2000FirstLayout(benchmark::State& state) {
     table->setDataSource(rows);
     screen.window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(table->visibleCells());
+    if (!kvxbench::check(state, table->visibleCells().size() >= 9, "the rows were not placed")) break;
   }
 }
 BENCHMARK(BM_PlainTable2000FirstLayout)->Unit(benchmark::kMillisecond);
@@ -90,7 +92,9 @@ void BM_GroupInformation2000FirstLayout(benchmark::State& state) {
     detail->setRoom(room);
     screen.window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(detail->collectionView()->visibleCells());
-    if (detail->dataSource().size() != 41) state.SkipWithError("tiles missing");
+    if (!kvxbench::check(state, detail->dataSource().size() == 41 && !detail->collectionView()->visibleCells().empty(),
+                         "tiles missing"))
+      break;
   }
 }
 BENCHMARK(BM_GroupInformation2000FirstLayout)->Unit(benchmark::kMillisecond);
@@ -104,7 +108,10 @@ void BM_GroupMemberList2000FirstLayout(benchmark::State& state) {
     ui::setRootViewController(*screen.window, list);
     screen.window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(list->tableView()->visibleCells());
-    if (list->tableView()->numberOfRowsInSection(0) != kMembers) state.SkipWithError("rows missing");
+    if (!kvxbench::check(state, list->tableView()->numberOfRowsInSection(0) == kMembers &&
+                                    !list->tableView()->visibleCells().empty(),
+                         "rows missing"))
+      break;
   }
 }
 BENCHMARK(BM_GroupMemberList2000FirstLayout)->Unit(benchmark::kMillisecond);

@@ -85,6 +85,7 @@ BENCHMARK(HoriTrendFrame)->Unit(benchmark::kMillisecond);
 void HoriTrendFramePlain(benchmark::State& state) {
   cg::BitmapContext ctx(cg::Size(667, 375), 1);
   cg::Font font("HelveticaNeue", 12);
+  bool drawn = false;
   for (auto _ : state) {
     ctx.beginPath();
     for (int i = 0; i < 241; ++i) {
@@ -100,6 +101,7 @@ void HoriTrendFramePlain(benchmark::State& state) {
       cg::drawText(ctx, "10.08", cg::Point(560, 25 + r * 33), font, cg::Color::red());
     }
     benchmark::ClobberMemory();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.005, 3, "the plain landscape trend"))) break;
   }
 }
 BENCHMARK(HoriTrendFramePlain)->Unit(benchmark::kMillisecond);

@@ -58,10 +58,7 @@ void BM_Store10000ThroughFacade(benchmark::State& state) {
     state.ResumeTiming();
     db->insertMsgs(msgs);
     state.PauseTiming();
-    int64_t stored = 0;
-    db->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
-      if (auto row = d.firstRow("SELECT count(*) AS n FROM userMsgTable")) stored = row->get("n").integerValue();
-    });
+    const int64_t stored = kvxbench::storedMessages();
     if (stored != kCount) {
       state.SkipWithError("messages not stored");
       break;

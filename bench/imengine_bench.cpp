@@ -14,6 +14,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchImStore.h"
 #include "JQIMManager.h"
 #include "XMLElement.h"
@@ -82,7 +83,12 @@ void BM_ChatStanzasStoredAndDelivered(benchmark::State& state) {
     }
     state.PauseTiming();
     gcd::runMainLoopFor(10ms);  // the conversation rows still queued
+    // Delivered and stored: the round's 10,000 messages are in its user's store.
+    const int64_t stored = kvxbench::storedMessages();
     state.ResumeTiming();
+    if (!kvxbench::check(state, stored == kImengineCount,
+                         [&] { return std::to_string(stored) + " messages stored of " + std::to_string(kImengineCount); }))
+      break;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kImengineCount);
 }
@@ -111,6 +117,12 @@ void BM_PlainStoreInserts_Anchor(benchmark::State& state) {
     }
     state.ResumeTiming();
     for (const auto& m : msgs) store->insertMsg(m);
+    state.PauseTiming();
+    const int64_t stored = kvxbench::storedMessages();
+    state.ResumeTiming();
+    if (!kvxbench::check(state, stored == kImengineCount,
+                         [&] { return std::to_string(stored) + " messages stored of " + std::to_string(kImengineCount); }))
+      break;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kImengineCount);
 }

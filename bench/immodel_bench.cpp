@@ -6,6 +6,7 @@
 #include "JQIMDataEncoder.h"
 #include "JQIMModelContext.h"
 #include "XMLElement.h"
+#include "kvxBenchCheck.h"
 
 namespace {
 
@@ -30,14 +31,25 @@ std::shared_ptr<JQIMMessage> sample() {
 void BM_EncodeBody(benchmark::State& state) {
   setUp();
   auto m = sample();
-  for (auto _ : state) benchmark::DoNotOptimize(JQIMDataEncoder::encodeMsgToJsonString(*m));
+  for (auto _ : state) {
+    auto body = JQIMDataEncoder::encodeMsgToJsonString(*m);
+    benchmark::DoNotOptimize(body);
+    if (!kvxbench::check(state, body && body->find("中文") != std::string::npos, "the body lost the text")) break;
+  }
 }
 BENCHMARK(BM_EncodeBody);
 
 void BM_EncodeStanzaText(benchmark::State& state) {
   setUp();
   auto m = sample();
-  for (auto _ : state) benchmark::DoNotOptimize(JQIMXmppEncoder::encodeMsgToXml(*m)->XMLString());
+  for (auto _ : state) {
+    auto stanza = JQIMXmppEncoder::encodeMsgToXml(*m);
+    const std::string text = stanza ? stanza->XMLString() : std::string();
+    benchmark::DoNotOptimize(text);
+    if (!kvxbench::check(state, text.rfind("<message", 0) == 0 && text.find("<body>") != std::string::npos,
+                         [&] { return "no message stanza: " + text; }))
+      break;
+  }
 }
 BENCHMARK(BM_EncodeStanzaText);
 
@@ -47,7 +59,12 @@ void BM_ParseAndDecodeStanza(benchmark::State& state) {
   stanza->addAttribute("from", "alice@d/phone");
   std::string text = stanza->XMLString();
   JQIMQXXmppDecoder dec;
-  for (auto _ : state) benchmark::DoNotOptimize(dec.decodeXmlMsg(xmpp::XMLElement::parse(text)));
+  const auto want = sample()->text();
+  for (auto _ : state) {
+    auto m = dec.decodeXmlMsg(xmpp::XMLElement::parse(text));
+    benchmark::DoNotOptimize(m);
+    if (!kvxbench::check(state, m && m->text() == want && m->fromUser() == "alice", "the stanza did not decode")) break;
+  }
 }
 BENCHMARK(BM_ParseAndDecodeStanza);
 

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "kvxBenchCheck.h"
 #include "kvxBenchKLineBars.h"
 #include "kvxTechObj.h"
 #include "kvxTechSetting.h"
@@ -136,6 +137,7 @@ void BM_KLineIndicator(benchmark::State& state) {
     older[index]->CalculateValue();
     newer[index]->CalculateValue();
     benchmark::DoNotOptimize(newer[index]->ayParamsValue.data());
+    if (!kvxbench::check(state, !newer[index]->ayParamsValue.empty(), "the indicator computed no line")) break;
   }
 }
 BENCHMARK(BM_KLineIndicator)
@@ -156,6 +158,7 @@ void BM_KLinePlainMovingSum(benchmark::State& state) {
       out[i] = sum / 20;
     }
     benchmark::DoNotOptimize(out.data());
+    if (!kvxbench::check(state, out.back() > 0, "no moving sum")) break;
   }
 }
 BENCHMARK(BM_KLinePlainMovingSum)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "kvxBenchInk.h"
@@ -111,6 +112,9 @@ void KLinePairAnchorFill(benchmark::State& state) {
   for (auto _ : state) {
     bmp.setFillColor(cg::Color(0.1, 0.1, 0.1));
     bmp.fillRect(cg::Rect(0, 0, 568, 300));
+    if (!kvxbench::check(state, bmp.pixelAt(567, 299).r == bmp.pixelAt(0, 0).r && bmp.pixelAt(0, 0).a == 255,
+                         "the fill did not cover the bitmap"))
+      break;
   }
 }
 BENCHMARK(KLinePairAnchorFill)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "kvxBenchInk.h"
@@ -128,6 +129,9 @@ void KLineViewAnchorFill(benchmark::State& state) {
   for (auto _ : state) {
     bmp.setFillColor(cg::Color(0.2, 0.2, 0.2));
     bmp.fillRect(cg::Rect(0, 0, 375, 300));
+    if (!kvxbench::check(state, bmp.pixelAtPoint(374, 299).r == bmp.pixelAt(0, 0).r && bmp.pixelAt(0, 0).a == 255,
+                         "the fill did not cover the bitmap"))
+      break;
   }
 }
 BENCHMARK(KLineViewAnchorFill)->Unit(benchmark::kMillisecond);

@@ -34,10 +34,12 @@ inline int kvxBenchConnect(uint16_t port) {
 }
 
 // When `in` starts with a whole reply (its length from "Content-Length"), takes it off and
-// answers true; its body into `body` when given.
-inline bool kvxBenchTakeReply(std::string& in, std::string* body = nullptr) {
+// answers true; its body into `body` and its status code into `status` when given (0 when
+// the reply does not start with a status line).
+inline bool kvxBenchTakeReply(std::string& in, std::string* body = nullptr, int* status = nullptr) {
   size_t end = in.find("\r\n\r\n");
   if (end == std::string::npos) return false;
+  if (status) *status = in.rfind("HTTP/1.", 0) == 0 && in.size() > 12 ? std::atoi(in.c_str() + 9) : 0;
   size_t cl = in.find("Content-Length: ");
   size_t length = cl != std::string::npos && cl < end ? std::stoul(in.substr(cl + 16)) : 0;
   if (in.size() < end + 4 + length) return false;

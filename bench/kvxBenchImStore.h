@@ -32,4 +32,15 @@ inline bool useImStoreHome(const std::string& prefix) {
   return true;
 }
 
+// The messages in the current user's store (-1 without one): what a round must have written.
+inline int64_t storedMessages() {
+  auto store = JQIMDBManager::shareInstance();
+  if (!store || !store->msgDB()) return -1;
+  int64_t stored = -1;
+  store->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+    if (auto row = d.firstRow("SELECT count(*) AS n FROM userMsgTable")) stored = row->get("n").integerValue();
+  });
+  return stored;
+}
+
 }  // namespace kvxbench

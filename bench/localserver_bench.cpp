@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "kvxBenchHttp.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPFile.h"
@@ -22,11 +23,14 @@ namespace {
 
 const bool kHome = kvxBenchHome("localserver");
 
-// Sends the request and reads one reply whose length the "Content-Length" gives.
-bool roundTrip(int fd, const std::string& request, std::string& in) {
+// Sends the request and reads one reply whose length the "Content-Length" gives; true when
+// it came with the status `want` (and, when given, a body of `bodySize` bytes).
+bool roundTrip(int fd, const std::string& request, std::string& in, int want, size_t bodySize = std::string::npos) {
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return false;
+  std::string body;
+  int status = 0;
   for (;;) {
-    if (kvxBenchTakeReply(in)) return true;
+    if (kvxBenchTakeReply(in, &body, &status)) return status == want && (bodySize == std::string::npos || body.size() == bodySize);
     char buf[65536];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
@@ -58,11 +62,9 @@ Site& site() {
 void BM_StoreFileKeepAlive(benchmark::State& state) {
   int fd = kvxBenchConnect(site().server->port());
   std::string req = site().request(), in;
+  // The stored page whole (8 KiB), not an error page.
   for (auto _ : state)
-    if (!roundTrip(fd, req, in)) {
-      state.SkipWithError("no reply");
-      break;
-    }
+    if (!kvxbench::check(state, roundTrip(fd, req, in, 200, 8 * 1024), "no 200 reply with the page")) break;
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }
@@ -92,10 +94,7 @@ void BM_NotModifiedKeepAlive(benchmark::State& state) {
   in.clear();
   std::string req = site().request("If-None-Match: " + tag + "\r\n");
   for (auto _ : state)
-    if (!roundTrip(fd, req, in)) {
-      state.SkipWithError("no reply");
-      break;
-    }
+    if (!kvxbench::check(state, roundTrip(fd, req, in, 304, 0), "no 304 reply")) break;
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }
@@ -125,10 +124,7 @@ void BM_EchoAnchorKeepAlive(benchmark::State& state) {
   // An HTTP-shaped exchange: the echo of a head that announces no body.
   std::string req = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", in;
   for (auto _ : state)
-    if (!roundTrip(fd, req, in)) {
-      state.SkipWithError("no echo");
-      break;
-    }
+    if (!kvxbench::check(state, roundTrip(fd, req, in, 200, 0), "no echo")) break;
   ::close(fd);
   listener->disconnect();
   state.SetItemsProcessed(state.iterations());

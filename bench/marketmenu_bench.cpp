@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxBenchCheck.h"
 #include "KVXInitReportMarketMenu.h"
 #include "foundation/AppHome.h"
 #include "foundation/Log.h"
@@ -101,6 +102,7 @@ void BM_Anchor_MenuRowsAsText(benchmark::State& state) {
     std::ifstream in(path, std::ios::binary);
     std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     benchmark::DoNotOptimize(back);
+    if (!kvxbench::check(state, back == text, "the text did not read back")) break;
   }
 }
 BENCHMARK(BM_Anchor_MenuRowsAsText)->Unit(benchmark::kMillisecond);
@@ -121,7 +123,13 @@ void BM_GetSubMenuById10000(benchmark::State& state) {
       return;
     }
   for (auto _ : state) {
-    for (int i = 0; i < 10000; ++i) benchmark::DoNotOptimize(menu.GetSubMenuById(std::nullopt, ids[i % ids.size()]));
+    size_t found = 0;
+    for (int i = 0; i < 10000; ++i) {
+      auto item = menu.GetSubMenuById(std::nullopt, ids[i % ids.size()]);
+      found += item.has_value();
+      benchmark::DoNotOptimize(item);
+    }
+    if (!kvxbench::check(state, found == 10000, "ids not found")) break;
   }
 }
 BENCHMARK(BM_GetSubMenuById10000)->Unit(benchmark::kMillisecond);
@@ -141,6 +149,7 @@ void BM_Anchor_FindIds10000(benchmark::State& state) {
           break;
         }
     benchmark::DoNotOptimize(found);
+    if (!kvxbench::check(state, found == 10000, "ids not found")) break;
   }
 }
 BENCHMARK(BM_Anchor_FindIds10000)->Unit(benchmark::kMillisecond);

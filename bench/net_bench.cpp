@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "kvxBenchCheck.h"
 #include "dispatch/Queue.h"
 #include "net/AsyncSocket.h"
 #include "net/HttpMessage.h"
@@ -28,6 +29,7 @@ void BM_ParseRequestWhole(benchmark::State& state) {
   for (auto _ : state) {
     p.feed(kRequest);
     benchmark::DoNotOptimize(p.complete());
+    if (!kvxbench::check(state, p.complete() && p.request().body.size() == 64, "the request was not read whole")) break;
     p.reset();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRequest.size()));
@@ -41,6 +43,7 @@ void BM_ParseRequestInPieces(benchmark::State& state) {
     for (size_t at = 0; at < kRequest.size(); at += piece)
       p.feed(std::string_view(kRequest).substr(at, piece));
     benchmark::DoNotOptimize(p.complete());
+    if (!kvxbench::check(state, p.complete() && p.request().body.size() == 64, "the request was not read whole")) break;
     p.reset();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRequest.size()));
@@ -55,6 +58,7 @@ void BM_ParseChunkedBody(benchmark::State& state) {
   for (auto _ : state) {
     p.feed(req);
     benchmark::DoNotOptimize(p.request().body.size());
+    if (!kvxbench::check(state, p.complete() && p.request().body.size() == 64 * 1024, "the chunks were not joined")) break;
     p.reset();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * req.size()));
@@ -68,7 +72,11 @@ void BM_WriteResponse(benchmark::State& state) {
   r.headers.set("Connection", "Keep-Alive");
   r.body.assign(2048, 'j');
   r.headers.set("Content-Length", std::to_string(r.body.size()));
-  for (auto _ : state) benchmark::DoNotOptimize(r.serialize());
+  for (auto _ : state) {
+    auto bytes = r.serialize();
+    benchmark::DoNotOptimize(bytes);
+    if (!kvxbench::check(state, bytes.size() > 2048 + 100, "the answer was not written")) break;
+  }
 }
 BENCHMARK(BM_WriteResponse);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "kvxBenchCheck.h"
 #include "MyNewsCell.h"
 #include "SimMarket.h"
 #include "SimNewsData.h"
@@ -85,6 +86,8 @@ void BM_NewsFeedJsonParse(benchmark::State& state) {
   for (auto _ : state) {
     auto v = ns::parseJson(body);
     benchmark::DoNotOptimize(v);
+    if (!kvxbench::check(state, v.value && (*v.value)["data"].array().size() == 1000, "the reply's 1,000 entries not read"))
+      break;
   }
   state.counters["bytes"] = static_cast<double>(body.size());
   state.SetItemsProcessed(state.iterations());
@@ -101,6 +104,8 @@ void BM_NewsFeedParseBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(items);
     heights = 0;
     for (const auto& item : items) heights += item->cell_H() + item->num();
+    if (!kvxbench::check(state, items.size() == 1000 && heights > 1000 * 40, "the items were not built and measured"))
+      break;
   }
   // The stored heights and cut indexes summed: a change of measurement must leave them.
   state.counters["heights"] = heights;
@@ -114,10 +119,13 @@ void BM_NewsFeedParseBuildColdCaches(benchmark::State& state) {
   newsBenchScreen();
   const std::string& body = newsFeedBody();
   for (auto _ : state) {
+    size_t built = 0;
     std::thread([&] {
       ZNewsModelArray items = buildItems(body);
       benchmark::DoNotOptimize(items);
+      built = items.size();
     }).join();
+    if (!kvxbench::check(state, built == 1000, "the items were not built")) break;
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -133,6 +141,7 @@ void BM_NewsFeedFirstLayout(benchmark::State& state) {
   for (auto _ : state) {
     auto table = showFeed(*window, feed);
     benchmark::DoNotOptimize(table->visibleCells());
+    if (!kvxbench::check(state, table->visibleCells().size() >= 3, "the first screen's rows were not placed")) break;
     state.PauseTiming();
     table->removeFromSuperview();
     gcd::drainMainQueue();

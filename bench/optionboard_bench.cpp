@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "dispatch/Queue.h"
 #include "kvxNewMSParse.h"
 #include "kvxOptionHQTableView.h"
@@ -68,7 +69,16 @@ void BM_OptionBoardDragStep(benchmark::State& state) {
     row->scrollViewWillBeginDragging(*row->kvxRightView);
     row->kvxRightView->setContentOffset(cg::Point(x, 0));
     scene.window->layoutTreeIfNeeded();
-    benchmark::DoNotOptimize(scene.window->renderToBitmap(1));
+    auto frame = scene.window->renderToBitmap(1);
+    benchmark::DoNotOptimize(frame);
+    // Drawn, and the drag moved the other rows' put halves with the dragged one.
+    kvxOptionHQTableCell* last = nullptr;
+    for (auto& c : scene.board->kvxTableView->visibleCells())
+      if (auto* r = dynamic_cast<kvxOptionHQTableCell*>(c.get())) last = r;
+    if (!kvxbench::check(state, frame != nullptr && last && last != row &&
+                                    std::abs(last->kvxRightView->contentOffset().x - x) < 0.5,
+                         "the drag did not move the board"))
+      break;
   }
   state.counters["rows"] = static_cast<double>(scene.board->kvxTableView->visibleCells().size());
 }
@@ -81,7 +91,11 @@ void BM_OptionBoardDrawnOnce(benchmark::State& state) {
         for (auto* part : {r->kvxLeftView.get(), r->kvxCenterView.get(), r->kvxRightView.get()})
           if (part->pHqView) part->pHqView->setNeedsDisplay();
     scene.window->layoutTreeIfNeeded();
-    benchmark::DoNotOptimize(scene.window->renderToBitmap(1));
+    auto frame = scene.window->renderToBitmap(1);
+    benchmark::DoNotOptimize(frame);
+    if (!kvxbench::check(state, frame != nullptr && scene.board->kvxTableView->visibleCells().size() >= 10,
+                         "the board was not drawn"))
+      break;
   }
   state.counters["rows"] = static_cast<double>(scene.board->kvxTableView->visibleCells().size());
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "kvxBenchHttp.h"
 #include "KVXServerListDeal.h"
 #include "SimPageRoutes.h"
@@ -28,14 +29,15 @@ namespace {
 const bool kRoutesBenchHome = kvxBenchHome("pageroutes");
 
 // Sends the request and serves the main loop (channel answers arrive there) until one reply
-// has come in whole; its body in body.
-bool routesRoundTrip(int fd, const std::string& request, std::string& in, std::string* body = nullptr) {
+// has come in whole; true when its status is `want`; its body in body.
+bool routesRoundTrip(int fd, const std::string& request, std::string& in, int want, std::string* body = nullptr) {
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return false;
   bool done = false, broken = false;
+  int status = 0;
   gcd::runMainLoopUntil(
       [&] {
         for (;;) {
-          if (kvxBenchTakeReply(in, body)) return done = true;
+          if (kvxBenchTakeReply(in, body, &status)) return done = true;
           pollfd p{fd, POLLIN, 0};
           if (::poll(&p, 1, 0) <= 0) return false;
           char buf[65536];
@@ -45,7 +47,7 @@ bool routesRoundTrip(int fd, const std::string& request, std::string& in, std::s
         }
       },
       std::chrono::seconds(10));
-  return done && !broken;
+  return done && !broken && status == want;
 }
 
 struct RoutesOnSim {
@@ -83,16 +85,16 @@ void BM_ReqxmlRoundTripKeepAlive(benchmark::State& state) {
   std::string req = s.request("/reqxml?Action=" + std::to_string(kvxsim::kSimRouteQuote) +
                               "&code=600000&KVXPAGESECRET=" + kvxLocalPageSecret());
   std::string in, body;
-  if (!routesRoundTrip(fd, req, in, &body) || body.find("\"GRID0\"") == std::string::npos) {
+  if (!routesRoundTrip(fd, req, in, 200, &body) || body.find("\"GRID0\"") == std::string::npos) {
     state.SkipWithError(("no JSON answer: " + body).c_str());
     ::close(fd);
     return;
   }
+  // Every round the quote's answer as JSON, not an error reply.
   for (auto _ : state)
-    if (!routesRoundTrip(fd, req, in)) {
-      state.SkipWithError("no reply");
+    if (!kvxbench::check(state, routesRoundTrip(fd, req, in, 200, &body) && body.find("\"GRID0\"") != std::string::npos,
+                         [&] { return "no JSON answer: " + body; }))
       break;
-    }
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("requests/s; goal above 2000");
@@ -130,10 +132,7 @@ void BM_PageFileNotModifiedAnchor(benchmark::State& state) {
   in.clear();
   std::string req = s.request("/bench/routes.png", "If-None-Match: " + tag + "\r\n");
   for (auto _ : state)
-    if (!routesRoundTrip(fd, req, in)) {
-      state.SkipWithError("no reply");
-      break;
-    }
+    if (!kvxbench::check(state, routesRoundTrip(fd, req, in, 304), "no 304 reply")) break;
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }

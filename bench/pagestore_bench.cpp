@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/FileManager.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchHome.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPData.h"
@@ -40,12 +41,20 @@ void fillStore() {
   for (int i = 0; i < 20; ++i) store->setlocalValue("NAME" + std::to_string(i), "val" + std::to_string(i));
 }
 
+// Every field copied, the placeholders filled from the store ("($name15)" by "NAME15").
+bool filled(const ns::Dictionary& request) {
+  return request.size() == 101 && request.get("field0").stringValue() == "v0=val0&x" &&
+         request.get("field95").stringValue() == "v95=val15&x" && request.get("field1").stringValue() == "valuefield1";
+}
+
 void substitution(benchmark::State& state) {
   fillStore();
   ns::Dictionary fields = pageFields();
   for (auto _ : state) {
     ns::Dictionary request;
-    benchmark::DoNotOptimize(kvxHTTPData::replaceValue(request, fields, 0));
+    const bool replaced = kvxHTTPData::replaceValue(request, fields, 0);
+    benchmark::DoNotOptimize(request);
+    if (!kvxbench::check(state, replaced && filled(request), "the placeholders were not filled")) break;
   }
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("requests/s; goal above 20000");
@@ -81,6 +90,7 @@ void BM_SubstitutionAnchorPlainReplace(benchmark::State& state) {
       request.set(key, std::move(text));
     }
     benchmark::DoNotOptimize(request);
+    if (!kvxbench::check(state, filled(request), "the placeholders were not filled")) break;
   }
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("requests/s (anchor)");
@@ -122,8 +132,8 @@ void BM_ReadEncipheredPage(benchmark::State& state) {
   auto store = kvxHTTPFile::getShareInstance(4);
   for (auto _ : state) {
     auto data = store->readFile("/bench/page.html", 4);
-    if (!data || data->size() != p.plain.size()) state.SkipWithError("page did not read back");
     benchmark::DoNotOptimize(data);
+    if (!kvxbench::check(state, data && *data == p.plain, "page did not read back")) break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.plain.size()));
   state.SetLabel("MB/s of page; goal above 100");
@@ -136,8 +146,9 @@ void BM_ReadAnchorBareInflate(benchmark::State& state) {
   ns::Data out(p.plain.size());
   for (auto _ : state) {
     uLongf n = uLongf(out.size());
-    uncompress(out.data(), &n, p.compressed.data(), uLong(p.compressed.size()));
+    const int z = uncompress(out.data(), &n, p.compressed.data(), uLong(p.compressed.size()));
     benchmark::DoNotOptimize(out);
+    if (!kvxbench::check(state, z == Z_OK && out == p.plain, "the stream did not inflate")) break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.plain.size()));
   state.SetLabel("MB/s (anchor)");

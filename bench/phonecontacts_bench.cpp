@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxBenchCheck.h"
 #include "JQIMContact.h"
 #include "kits/AddressBook.h"
 
@@ -43,25 +44,44 @@ void fillBook() {
 
 void BM_AddressBookReadAlone(benchmark::State& state) {
   fillBook();
-  for (auto _ : state) benchmark::DoNotOptimize(kits::AddressBook::copyAllPeople());
+  for (auto _ : state) {
+    auto people = kits::AddressBook::copyAllPeople();
+    benchmark::DoNotOptimize(people);
+    if (!kvxbench::check(state, people.size() == static_cast<size_t>(kPeople), "the address book was not read whole"))
+      break;
+  }
 }
+
+// One opening of the screen's contacts: read, normalised, the mobiles grouped by letter.
+bool openContacts(benchmark::State& state) {
+  auto contacts = JQIMAddressBookHelper::getAllContactsFromAddressBook();
+  if (!kvxbench::check(state, contacts.size() == static_cast<size_t>(kPeople), "the address book was not read whole"))
+    return false;
+  std::vector<JQIMContactRef> mobiles;
+  for (const auto& c : contacts) {
+    c->tel = JQIMAddressBookHelper::normalisedPhone(c->tel);
+    if (JQIMAddressBookHelper::isMobile(c->tel)) mobiles.push_back(c);
+  }
+  auto groups = JQIMAddressBookHelper::sortGroupByFirstLetterWithAllContacts(mobiles);
+  benchmark::DoNotOptimize(groups);
+  return kvxbench::check(state, !mobiles.empty() && !groups.empty(), "no mobile contacts grouped");
+}
+
+// The first opening in the process (what a user meets: the name-to-pinyin converter is made
+// on the first call), registered first so that nothing before it made the converter.
+void BM_PhoneContactsFirstOpening(benchmark::State& state) {
+  fillBook();
+  for (auto _ : state)
+    if (!openContacts(state)) break;
+}
+BENCHMARK(BM_PhoneContactsFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddressBookReadAlone)->Unit(benchmark::kMillisecond);
 
+// Opened again (warm): the converter is there.
 void BM_PhoneContactsReadNormalisedGrouped(benchmark::State& state) {
   fillBook();
-  for (auto _ : state) {
-    auto contacts = JQIMAddressBookHelper::getAllContactsFromAddressBook();
-    if (contacts.size() != static_cast<size_t>(kPeople)) {
-      state.SkipWithError("the address book was not read whole");
-      break;
-    }
-    std::vector<JQIMContactRef> mobiles;
-    for (const auto& c : contacts) {
-      c->tel = JQIMAddressBookHelper::normalisedPhone(c->tel);
-      if (JQIMAddressBookHelper::isMobile(c->tel)) mobiles.push_back(c);
-    }
-    benchmark::DoNotOptimize(JQIMAddressBookHelper::sortGroupByFirstLetterWithAllContacts(mobiles));
-  }
+  for (auto _ : state)
+    if (!openContacts(state)) break;
 }
 BENCHMARK(BM_PhoneContactsReadNormalisedGrouped)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "kvxBenchCheck.h"
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
@@ -86,6 +87,7 @@ void PlainTextsOfTheGrid(benchmark::State& state) {
   auto p = benchPanel(true);
   kvxPriceGrid g = p->layoutStockPrice(cg::Rect(0, 20, 140, 280));
   cg::BitmapContext ctx({140, 300}, 2);
+  bool drawn = false;
   for (auto _ : state) {
     ctx.setFillColor(cg::Color::black());
     ctx.fillRect(cg::Rect(0, 0, 140, 300));
@@ -94,6 +96,7 @@ void PlainTextsOfTheGrid(benchmark::State& state) {
       cg::drawText(ctx, r.value, cg::Point(80, r.y), g.font, r.color);
     }
     benchmark::ClobberMemory();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 4, "the grid's texts"))) break;
   }
 }
 BENCHMARK(PlainTextsOfTheGrid)->Unit(benchmark::kMillisecond);

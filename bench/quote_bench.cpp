@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "kvxBenchCheck.h"
 #include "KVXPriceData.h"
 #include "SimMarket.h"
 #include "SimQuoteEncode.h"
@@ -50,11 +52,17 @@ const Sample& sample() {
 void ParsePriceData(benchmark::State& state) {
   const std::string& text = sample().text;
   TNewPriceData rec;
+  std::memset(&rec, 0, sizeof rec);
   kvxParsePriceData(&rec, text);  // converters opened once
+  const TNewPriceData want = rec;
   uint64_t before = g_allocations.load();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kvxParsePriceData(&rec, text));
+    std::memset(&rec, 0, sizeof rec);
+    const auto parsed = kvxParsePriceData(&rec, text);
+    benchmark::DoNotOptimize(parsed);
     benchmark::ClobberMemory();
+    // Every part read again into the cleared record: the same bytes as the first parse.
+    if (!kvxbench::check(state, parsed && std::memcmp(&rec, &want, sizeof rec) == 0, "the record was not filled")) break;
   }
   state.counters["allocs/parse"] =
       static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
@@ -79,6 +87,7 @@ void ParseAnchorFrameworkBase64(benchmark::State& state) {
       }
     }
     benchmark::DoNotOptimize(&rec);
+    if (!kvxbench::check(state, parts.size() >= 30 && at > 0, "the parts were not decoded")) break;
   }
   state.counters["allocs/parse"] =
       static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
@@ -91,8 +100,9 @@ void DealNewPriceData(benchmark::State& state) {
   size_t keys = 0;
   for (auto _ : state) {
     auto d = KVXPriceData::dealNewPriceData(&rec, sample().stock);
-    keys = d->size();
+    keys = d ? d->size() : 0;
     benchmark::DoNotOptimize(d);
+    if (!kvxbench::check(state, keys > 20, "the record was not converted")) break;
   }
   state.counters["keys"] = static_cast<double>(keys);
 }
@@ -114,6 +124,7 @@ void DictionaryAnchor(benchmark::State& state) {
       d.set(key, ns::Value(std::move(entry)));
     }
     benchmark::DoNotOptimize(d);
+    if (!kvxbench::check(state, d.size() == n, "entries missing")) break;
   }
 }
 BENCHMARK(DictionaryAnchor);

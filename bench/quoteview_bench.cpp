@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kvxBenchCheck.h"
 #include "kvxDetailView.h"
 
 namespace {
@@ -64,6 +65,7 @@ void SortTimeTexts(benchmark::State& state) {
     state.ResumeTiming();
     std::sort(work.begin(), work.end(), std::greater<>());
     benchmark::DoNotOptimize(work.data());
+    if (!kvxbench::check(state, !work.empty() && work.front() >= work.back(), "not sorted")) break;
   }
 }
 BENCHMARK(SortTimeTexts)->Unit(benchmark::kMillisecond);

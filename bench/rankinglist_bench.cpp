@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
@@ -71,7 +72,10 @@ void BM_RankingListScrollFrame(benchmark::State& state) {
     if (y > maxY) y = 0;
     grid.centerview->setContentOffset({0, y});
     s.window->layoutTreeIfNeeded();
-    benchmark::DoNotOptimize(s.window->renderToBitmap(1));
+    auto frame = s.window->renderToBitmap(1);
+    benchmark::DoNotOptimize(frame);
+    if (!kvxbench::check(state, frame != nullptr && grid.inLeftView()->shownRowCount() >= 8 && std::abs(grid.centerview->contentOffset().y - y) < 0.5, "the rows were not shown"))
+      break;
   }
   state.SetItemsProcessed(state.iterations());
 }

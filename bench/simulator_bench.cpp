@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "SimFrame.h"
 #include "SimServer.h"
 
@@ -18,6 +19,14 @@ kvxsim::Fields body(size_t n) { return {{"Grid", kvxsim::Bytes(n, 'g')}, {"Error
 
 kvxsim::Bytes key32() { return kvxsim::Bytes(32, 0x5A); }
 
+// The decoded frame carries the body's grid whole.
+bool holdsGrid(const std::optional<kvxsim::Message>& m, size_t n) {
+  if (!m) return false;
+  for (const auto& f : m->fields)
+    if (f.key == "Grid") return f.value.size() == n;
+  return false;
+}
+
 void BM_Frame2013(benchmark::State& state) {
   kvxsim::Fields f = body(static_cast<size_t>(state.range(0)));
   kvxsim::CodecOptions o;
@@ -26,6 +35,9 @@ void BM_Frame2013(benchmark::State& state) {
     kvxsim::Bytes frame = kvxsim::encode2013(600, "1=2=0=0=0=1.000", {}, f, o);
     auto m = kvxsim::decode2013(frame.data() + 6, frame.size() - 6, o, nullptr);
     benchmark::DoNotOptimize(m);
+    if (!kvxbench::check(state, holdsGrid(m, f[0].value.size()),
+                         "the frame did not decode"))
+      break;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -38,8 +50,11 @@ void BM_Frame2016(benchmark::State& state) {
   kvxsim::Bytes key = key32();
   for (auto _ : state) {
     auto frame = kvxsim::encode2016(600, f, key, o, 7u);
-    auto m = kvxsim::decode2016(frame->data() + 6, frame->size() - 6, key, o, nullptr);
+    auto m = frame ? kvxsim::decode2016(frame->data() + 6, frame->size() - 6, key, o, nullptr) : std::nullopt;
     benchmark::DoNotOptimize(m);
+    if (!kvxbench::check(state, holdsGrid(m, f[0].value.size()),
+                         "the frame did not decode"))
+      break;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

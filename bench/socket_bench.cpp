@@ -11,6 +11,7 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "kvxBenchCheck.h"
 #include "kvxBodyCoder.h"
 #include "kvxCipherSettings.h"
 #include "kvxFrame.h"
@@ -94,14 +95,33 @@ struct AnchorZlib {
   }
 };
 
+// Where the request's body value sits in the unit read back from its frame (found once; the
+// rounds then compare those bytes with the request's), or npos.
+size_t bodyAt(const ns::Data& unit, const std::string& body) {
+  const void* hit = memmem(unit.data(), unit.size(), body.data(), body.size());
+  return hit ? size_t(static_cast<const uint8_t*>(hit) - unit.data()) : std::string::npos;
+}
+
+// The unit read back holds the request's body at `at`, the same size as the first round's.
+bool unitHoldsBody(const kvxReadUnit& u, size_t at, size_t size, const std::string& body) {
+  return u.status == kvxUnitStatus::Answer && at != std::string::npos && u.unit.size() == size &&
+         std::memcmp(u.unit.data() + at, body.data(), body.size()) == 0;
+}
+
 void Frame2013(benchmark::State& state, bool compressible) {
   const size_t n = size_t(state.range(0));
   ns::Dictionary d = request(n, compressible);
+  const std::string body = payload(n, compressible);
   ns::setLogFlags(0);
+  const kvxBuiltFrame first = kvxBuild2013Frame(d, "", {}, 0);
+  const kvxReadUnit back = kvxRead2013Unit(first.frame.data() + 6, first.frame.size() - 6, 0);
+  const size_t at = bodyAt(back.unit, body);
   for (auto _ : state) {
     kvxBuiltFrame f = kvxBuild2013Frame(d, "", {}, 0);
     kvxReadUnit u = kvxRead2013Unit(f.frame.data() + 6, f.frame.size() - 6, 0);
     benchmark::DoNotOptimize(u.unit.data());
+    if (!kvxbench::check(state, unitHoldsBody(u, at, back.unit.size(), body), "the unit read back is not the request's"))
+      break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
@@ -125,6 +145,8 @@ void Anchor2013(benchmark::State& state, bool compressible) {
     kvxRC4Crypt(key.c_str(), cipher.data(), zn ? z.data() : plain.data(), bn);
     if (zn) zlib.inflateBody(z.data(), zn, plain);
     benchmark::DoNotOptimize(plain.data());
+    if (!kvxbench::check(state, std::memcmp(plain.data(), body.data(), body.size()) == 0, "the fields did not come back"))
+      break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
@@ -136,10 +158,16 @@ void Frame2016(benchmark::State& state, bool compressible) {
   auto enc = [&](const ns::Data& h, int t) { return kvxEncodeSM4(h, t, key); };
   auto dec = [&](const ns::Data& b) { return kvxDecodeSM4(b, 3, key); };
   auto word = [] { return 1u; };
+  const std::string body = payload(n, compressible);
+  const kvxBuiltFrame first = kvxBuild2016Frame(d, "", {}, enc, word);
+  const kvxReadUnit back = kvxRead2016Unit(first.frame.data() + 6, first.frame.size() - 6, dec);
+  const size_t at = bodyAt(back.unit, body);
   for (auto _ : state) {
     kvxBuiltFrame f = kvxBuild2016Frame(d, "", {}, enc, word);
     kvxReadUnit u = kvxRead2016Unit(f.frame.data() + 6, f.frame.size() - 6, dec);
     benchmark::DoNotOptimize(u.unit.data());
+    if (!kvxbench::check(state, unitHoldsBody(u, at, back.unit.size(), body), "the unit read back is not the request's"))
+      break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
@@ -153,6 +181,7 @@ void Anchor2016(benchmark::State& state, bool compressible) {
   ns::Data z(body.size()), plain(body.size()), tail(body.size());
   ns::Data head(31, 0x5A);
   AnchorZlib zlib;
+  const ns::Data headBack = *kvxDecodeSM4(*kvxEncodeSM4(head, 0, key), 3, key);
   for (auto _ : state) {
     size_t zn = zlib.deflateBody(body, z);
     const uint8_t* s = zn ? z.data() : body.data();
@@ -166,6 +195,10 @@ void Anchor2016(benchmark::State& state, bool compressible) {
     kvxEncodeRC4InPlace(tail.data(), tn, head.data(), head.size());
     if (zn) zlib.inflateBody(z.data(), zn, plain);
     benchmark::DoNotOptimize(tail.data());
+    // The head block and the tail back as they were, the fields inflated again.
+    const bool same = *back == headBack && std::memcmp(tail.data(), s + (sn - tn) - (zn ? 4 : 0), tn) == 0 &&
+                      (!zn || std::memcmp(plain.data(), body.data(), body.size()) == 0);
+    if (!kvxbench::check(state, same, "the fields did not come back")) break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
@@ -217,10 +250,13 @@ void AnswerRead64K(benchmark::State& state) {
   for (auto _ : state) {
     kvxNewMSParse p;
     p.setActionAns2013(u);
-    benchmark::DoNotOptimize(p.GetErrorNo());
-    benchmark::DoNotOptimize(p.GetErrorMessage());
-    benchmark::DoNotOptimize(p.GetToken());
-    benchmark::DoNotOptimize(p.GetByName("Grid"));
+    const int32_t error = p.GetErrorNo();
+    const std::string message = p.GetErrorMessage(), token = p.GetToken();
+    const auto grid = p.GetByName("Grid");
+    benchmark::DoNotOptimize(grid);
+    if (!kvxbench::check(state, error == 0 && message == "ok" && token == "T0123456789abcdef" && grid && grid->size() > 60000,
+                         "the answer's fields were not read"))
+      break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.size()));
 }
@@ -237,6 +273,7 @@ void AnswerScanAnchor64K(benchmark::State& state) {
       p = static_cast<const uint8_t*>(hit) + 1;
     }
     benchmark::DoNotOptimize(rows);
+    if (!kvxbench::check(state, rows >= 1001, "the grid's rows were not found")) break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.size()));
 }
@@ -246,7 +283,12 @@ void AnswerGridRows64K(benchmark::State& state) {
   ns::Data u = answerUnit();
   kvxNewMSParse p;
   p.setActionAns2013(u);
-  for (auto _ : state) benchmark::DoNotOptimize(p.GetArrayByName("Grid"));
+  for (auto _ : state) {
+    auto rows = p.GetArrayByName("Grid");
+    benchmark::DoNotOptimize(rows);
+    if (!kvxbench::check(state, rows && rows->size() >= 1000 && rows->back().size() >= 6, "the grid was not cut"))
+      break;
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.size()));
 }
 BENCHMARK(AnswerRead64K);
@@ -262,12 +304,14 @@ void Cutter(benchmark::State& state) {
   ns::Data stream;
   for (int i = 0; i < 64; ++i) stream.insert(stream.end(), frame.begin(), frame.end());
   kvxFrameCutter c;
-  size_t frames = 0;
+  size_t frames = 0, want = 0;
   for (auto _ : state) {
     for (size_t at = 0; at < stream.size(); at += 1400) {
       size_t k = std::min<size_t>(1400, stream.size() - at);
       c.receive(stream.data() + at, k, kvxMagic2013, [&](const uint8_t*, size_t) { return ++frames, true; });
     }
+    want += 64;
+    if (!kvxbench::check(state, frames == want, "the cutter lost frames")) break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
@@ -306,13 +350,20 @@ void LoopbackRoundTrip(benchmark::State& state) {
   auto s = kvxGCDDataSocket::create(owner, 1);
   s->setHost("127.0.0.1", server.port());
   s->onConnect();
-  gcd::runMainLoopUntil([&] { return owner->connected.load() > 0; }, std::chrono::seconds(5));
+  if (!kvxbench::check(state, gcd::runMainLoopUntil([&] { return owner->connected.load() > 0; }, std::chrono::seconds(5)),
+                       "no connection")) {
+    s->freeDataSocket();
+    g_nConnectMode.store(0);
+    return;
+  }
   int want = 0;
   for (auto _ : state) {
     ns::Dictionary d{{"Action", "300"}, {"Reqno", "1=1=0=0=0=1.000"}, {"q", "quote"}};
     s->onSendData(ns::Value(), "", d);
     ++want;
-    gcd::runMainLoopUntil([&] { return owner->answers.load() >= want; }, std::chrono::seconds(5));
+    if (!kvxbench::check(state, gcd::runMainLoopUntil([&] { return owner->answers.load() >= want; }, std::chrono::seconds(5)),
+                         "the answer did not come"))
+      break;
   }
   state.SetItemsProcessed(state.iterations());
   s->freeDataSocket();

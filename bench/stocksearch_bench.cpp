@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxBenchCheck.h"
 #include "kvxBenchHome.h"
 #include "kvxInitStockCode.h"
 #include "kvxNewMSParse.h"
@@ -59,6 +60,7 @@ void BM_SearchStockLocal(benchmark::State& state) {
     auto found = t->SearchStockLocal(key);
     n = found ? found->size() : 0;
     benchmark::DoNotOptimize(found);
+    if (!kvxbench::check(state, n > 0, "nothing found")) break;
   }
   state.SetLabel(key + ": " + std::to_string(n) + " rows");
 }
@@ -68,7 +70,11 @@ BENCHMARK(BM_SearchStockLocal)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void BM_SearchStockLocalPlainQuery(benchmark::State& state) {
   auto t = stockTable();
   const std::string key = kStockSearchKeys[state.range(0)];
-  for (auto _ : state) benchmark::DoNotOptimize(t->SearchStockLocalRows(key));
+  for (auto _ : state) {
+    auto rows = t->SearchStockLocalRows(key);
+    benchmark::DoNotOptimize(rows);
+    if (!kvxbench::check(state, rows && !rows->empty(), "nothing found")) break;
+  }
   state.SetLabel(key);
 }
 BENCHMARK(BM_SearchStockLocalPlainQuery)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
@@ -89,6 +95,7 @@ void BM_SearchAnswerShown100(benchmark::State& state) {
   for (auto _ : state) {
     view->refreshUI(kvxUISearchStockViewEx::StocksOfSearchAnswer(answer, true));
     view->pContentView->layoutIfNeeded();
+    if (!kvxbench::check(state, view->pStockArray.size() == 100, "the answer's 100 rows are not in the list")) break;
   }
   state.SetLabel(std::to_string(view->pStockArray.size()) + " rows");
   view->removeFromSuperview();

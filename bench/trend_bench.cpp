@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kvxBenchCheck.h"
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "kvxBenchInk.h"
@@ -82,6 +83,7 @@ void benchTrendFrames(benchmark::State& state, kvxTrendView& v, size_t minutes) 
 // n price points stroked as one path.
 void benchTrendPlainLine(benchmark::State& state, int n) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
+  bool drawn = false;
   for (auto _ : state) {
     ctx.beginPath();
     for (int i = 0; i < n; ++i) {
@@ -92,6 +94,7 @@ void benchTrendPlainLine(benchmark::State& state, int n) {
         ctx.addLineToPoint(x, y);
     }
     ctx.strokePath();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.0005, 2, "the plain minute line"))) break;
   }
 }
 
@@ -142,6 +145,7 @@ void TrendApplyPlainDecode(benchmark::State& state) {
     int32_t sum = 0;
     for (size_t k = 0; grid && k + 12 <= grid->size(); k += 12) sum += kvxRecordI32(grid->data(), k);
     benchmark::DoNotOptimize(sum);
+    if (!kvxbench::check(state, grid && grid->size() >= 24 && sum != 0, "the grid's records were not decoded")) break;
   }
 }
 BENCHMARK(TrendApplyPlainDecode)->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,7 @@
 // the first benchmark, and the tab bar's figure is read then.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,6 +67,8 @@
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "desktop/WindowHost.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchHome.h"
 #include "kvxIMDemo.h"
 #include "kvxInitStockCode.h"
@@ -89,7 +92,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The tab bar's items (points; the bar's centre line).
-constexpr cg::Point kQuoteTab{93, 645}, kTradeTab{155, 645};
+constexpr cg::Point kHomeTab{31, 645}, kQuoteTab{93, 645}, kTradeTab{155, 645};
 
 double residentMB() {
   std::ifstream statm("/proc/self/statm");
@@ -431,19 +434,92 @@ void BM_ResidentMemoryQuoteDetailKLineTrade(benchmark::State& state) {
   }
 }
 
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  ::clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The app's window (SDL on the display; run under xvfb-run -a), opened once: what the
+// window at rest costs is read from it.
+desktop::WindowHost* appWindow(benchmark::State& state) {
+  static desktop::WindowHost* host = nullptr;
+  if (!host) {
+    host = new desktop::WindowHost;  // kept to the process's end with the app
+    if (!host->open()) {
+      kvxbench::check(state, false, "no window: " + host->error() + " (run under xvfb-run -a)");
+      delete host;
+      host = nullptr;
+    }
+  }
+  return host;
+}
+
+// A second of the window at rest on a screen: the main thread's CPU (the manual time, and
+// main_cpu_% of a core), the whole process's (the demo server's threads included), the
+// frames sent to the window and how much of the window they covered. The screen must stay up through the second.
+template <class Shown>
+void windowAtRest(benchmark::State& state, desktop::WindowHost& host, Shown shown, bool mustMove) {
+  host.runFor(1.5);  // the screen's first frames and answers
+  double mainTotal = 0, processTotal = 0;
+  uint64_t framesTotal = 0;
+  const uint64_t sentBefore = host.pixelsSent();
+  for (auto _ : state) {
+    const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const uint64_t f0 = host.framesDrawn();
+    const bool open = host.runFor(1.0);
+    const double main = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0, process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0;
+    const uint64_t frames = host.framesDrawn() - f0;
+    state.SetIterationTime(main);
+    mainTotal += main, processTotal += process, framesTotal += frames;
+    if (!kvxbench::check(state, open && shown(), "the screen went away") ||
+        !kvxbench::check(state, !mustMove || frames > 0, "the window showed nothing moving"))
+      break;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["main_cpu_%"] = mainTotal / n * 100;
+  state.counters["process_cpu_%"] = processTotal / n * 100;
+  state.counters["frames_per_s"] = static_cast<double>(framesTotal) / n;
+  // Of the window's pixels, the share sent a second (1: the whole window once a second).
+  const double windowPixels = 375 * 667 * host.scale() * host.scale();
+  state.counters["window_sent_per_s"] = static_cast<double>(host.pixelsSent() - sentBefore) / n / windowPixels;
+}
+
+// The home tab at rest, its morning-meeting line rolling when its title is longer than the
+// row (goal: under 2 % of a core).
+void BM_WindowAtRestHomeTab(benchmark::State& state) {
+  auto* app = UserFeltApp::get(state);
+  desktop::WindowHost* host = app ? appWindow(state) : nullptr;
+  if (!host) return;
+  app->tap(kHomeTab);
+  windowAtRest(state, *host, [&] { return app->tabs() != nullptr; }, false);
+}
+
+// A stock's detail screen receiving its quotes (goal: under 2 % of a core).
+void BM_WindowAtRestStockDetail(benchmark::State& state) {
+  auto* app = UserFeltApp::get(state);
+  desktop::WindowHost* host = app ? appWindow(state) : nullptr;
+  if (!host) return;
+  cg::Point row;
+  if (!kvxbench::check(state, app->showQuoteHome(row), "no ranking row on the quote home") ||
+      !kvxbench::check(state, app->openDetailFromRow(row), "the minute chart was not drawn"))
+    return;
+  windowAtRest(state, *host, [&] { return app->detail() != nullptr; }, false);
+  app->closeDetail();
+}
+
 }  // namespace
 
+BENCHMARK(BM_WindowAtRestHomeTab)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowAtRestStockDetail)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidentMemoryQuoteDetailKLineTrade)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapRankingRowToDrawnMinuteChart)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorMinuteChartAloneAskedAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = kvxbench::runBenchmarks(argc, argv);
   UserFeltApp::finish();
   std::fflush(stdout);
   std::fflush(stderr);
-  std::_Exit(0);
+  std::_Exit(rc);
 }

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "WebTestPages.h"
+#include "kvxBenchCheck.h"
+#include "kvxBenchInk.h"
 #include "WebView.h"
 
 namespace {
@@ -48,7 +50,11 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
   for (auto _ : state) {
     std::optional<ns::Value> done;
     f.view->callPageFunction("roundTrips", ns::Value(n), [&](auto& r, auto&) { done = r.value_or(ns::Value()); });
-    if (!web::WebView::waitFor([&] { return done.has_value(); }, 60)) state.SkipWithError("round trips timed out");
+    if (!kvxbench::check(state, web::WebView::waitFor([&] { return done.has_value(); }, 60), "round trips timed out"))
+      break;
+    // The page's loop ran to its end: every call came back and it answers the count.
+    if (!kvxbench::check(state, done->intValue() == n, [&] { return "the page answered " + done->stringValue() + ", not the count"; }))
+      break;
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -63,8 +69,18 @@ void snapshot(benchmark::State& state, bool intoLayer) {
   for (auto _ : state) {
     uint64_t before = f.view->snapshotCount();
     f.view->takeSnapshot();
-    if (!web::WebView::waitFor([&] { return f.view->snapshotCount() > before; }, 10)) state.SkipWithError("no snapshot");
-    if (intoLayer) benchmark::DoNotOptimize(f.view->renderToBitmap(1));
+    if (!kvxbench::check(state, web::WebView::waitFor([&] { return f.view->snapshotCount() > before; }, 10),
+                         "no snapshot"))
+      break;
+    if (!kvxbench::check(state, f.view->pageSnapshot() != nullptr, "the snapshot holds no image")) break;
+    if (intoLayer) {
+      auto frame = f.view->renderToBitmap(1);
+      benchmark::DoNotOptimize(frame);
+      // The page's red and gradient blocks reached the bitmap.
+      if (!kvxbench::check(state, frame != nullptr, "nothing drawn") ||
+          !kvxBenchCheckInk(state, *frame, 0.2, 3, "the page in the layer"))
+        break;
+    }
   }
 }
 void BM_EngineSnapshot(benchmark::State& state) { snapshot(state, false); }

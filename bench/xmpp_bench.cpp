@@ -10,6 +10,7 @@
 #include "XMLElement.h"
 #include "XMPPStream.h"
 #include "dispatch/Queue.h"
+#include "kvxBenchCheck.h"
 
 namespace {
 
@@ -79,19 +80,36 @@ std::string chatStanzas(size_t n) {
   return s;
 }
 
-// Parsed in 4 KiB pieces as the socket hands them over; each stanza to a listener.
+// A listener that counts the chat messages handed to it.
+class CountingListener : public xmpp::XMPPStreamDelegate {
+ public:
+  size_t messages = 0;
+  void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& m) override {
+    if (m && m->name() == "message") ++messages;
+  }
+};
+
+// Parsed in 4 KiB pieces as the socket hands them over; each stanza to a listener. Every
+// round must deliver all 10,000 (the anchor: parse all 10,000 message elements).
 void parseChat(benchmark::State& state, bool toListener) {
   const std::string wire = chatStanzas(10000);
-  auto listener = std::make_shared<xmpp::XMPPStreamDelegate>();
-  size_t delivered = 0;
+  auto listener = std::make_shared<CountingListener>();
+  size_t delivered = 0, want = 0;
   for (auto _ : state) {
     xmpp::XMLStreamParser::Delegate d;
     d.onElement = [&](const xmpp::XMLElementRef& e) {
-      if (toListener) listener->xmppStreamDidReceiveMessage(nullptr, e);
+      if (toListener)
+        listener->xmppStreamDidReceiveMessage(nullptr, e);
+      else if (e && e->name() == "message")
+        ++listener->messages;
       ++delivered;
     };
     xmpp::XMLStreamParser parser(std::move(d));
     for (size_t off = 0; off < wire.size(); off += 4096) parser.parseData(std::string_view(wire).substr(off, 4096));
+    want += 10000;
+    if (!kvxbench::check(state, listener->messages == want && delivered == want,
+                         [&] { return std::to_string(listener->messages) + " messages delivered of " + std::to_string(want); }))
+      break;
   }
   benchmark::DoNotOptimize(delivered);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10000);

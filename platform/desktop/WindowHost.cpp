@@ -47,6 +47,9 @@ size_t utf8Length(unsigned char c) { return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
+  // The window's own pixels, where SDL gives them (X11 does): only the damaged boxes are
+  // written and sent. Else a renderer, and the frame goes whole as a texture.
+  SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
@@ -86,12 +89,19 @@ bool WindowHost::open(const WindowOptions& options) {
   const int h = static_cast<int>(std::lround(points_.height * (wanted > 0 ? wanted : 1)));
   sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (sdl->window) {
-    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
-    if (!sdl->renderer) sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
-  }
   int ow = 0, oh = 0;
-  if (!sdl->renderer || SDL_GetRendererOutputSize(sdl->renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+  if (sdl->window) {
+    sdl->surface = SDL_GetWindowSurface(sdl->window);
+    if (sdl->surface && sdl->surface->format->BytesPerPixel == 4) {
+      ow = sdl->surface->w, oh = sdl->surface->h;
+    } else {
+      sdl->surface = nullptr;
+      sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
+      if (!sdl->renderer) sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
+      if (sdl->renderer && SDL_GetRendererOutputSize(sdl->renderer, &ow, &oh) != 0) ow = oh = 0;
+    }
+  }
+  if ((!sdl->surface && !sdl->renderer) || ow <= 0 || oh <= 0) {
     error_ = SDL_GetError();
     if (sdl->renderer) SDL_DestroyRenderer(sdl->renderer);
     if (sdl->window) SDL_DestroyWindow(sdl->window);
@@ -115,6 +125,7 @@ bool WindowHost::open(const WindowOptions& options) {
   sdl_ = std::move(sdl);
   closeRequested_ = false;
   dirty_ = true;
+  compositor_.invalidate();
   return true;
 }
 
@@ -142,8 +153,15 @@ Point WindowHost::windowPoint(Point p) const {
 
 void WindowHost::settle() {
   // Blocks may post more: a few rounds, as the run loop would turn.
-  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) dirty_ = true;
-  ui::runLayoutPass();
+  bool ran = false;
+  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) dirty_ = ran = true;
+  // With nothing run, no event and no layer changed since the last pass, the layout is as
+  // that pass left it: the screen at rest is not walked again every turn.
+  if (ran) ranSinceStill_ = true;
+  if (ran || dirty_ || ui::Layer::visualChangeCount() != laidOutChanges_) {
+    ui::runLayoutPass();
+    laidOutChanges_ = ui::Layer::visualChangeCount();
+  }
 }
 
 double WindowHost::eventTime(uint32_t sdlTimestamp) const {
@@ -238,6 +256,11 @@ void WindowHost::handle(const void* event) {
     case SDL_QUIT: closeRequested_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+      // Uncovered or resized: the window's pixels go again whole (a new surface after a resize).
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (sdl_->surface) sdl_->surface = SDL_GetWindowSurface(sdl_->window);
+        compositor_.invalidate();
+      }
       dirty_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -420,20 +443,54 @@ void WindowHost::pushPaste() {
 
 bool WindowHost::screenMayHaveChanged() {
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return true;
+  // Found still, and since then nothing ran and no layer changed: still (an animation is
+  // added or ends as a change; fields drawn afresh are set by code that ran).
+  if (!ranSinceStill_ && stillChanges_ == drawnChanges_) return false;
   for (auto& w : screenWindows())
     if (!w->layer()->treeIsStill()) return true;
+  stillChanges_ = drawnChanges_;
+  ranSinceStill_ = false;
   return false;
 }
 
 void WindowHost::draw() {
-  auto bmp = ui::Application::shared().renderScreen(scale_);
+  // The screen's trees, laid out, composited where they changed.
+  std::vector<ui::Layer*> trees;
+  auto windows = screenWindows();
+  for (auto& w : windows) {
+    w->layoutTreeIfNeeded();
+    trees.push_back(w->layer().get());
+  }
+  std::vector<ui::ScreenCompositor::Box> damage;
+  auto bmp = compositor_.render(trees, points_, scale_, damage);
   // What rendering changed (a layer drawing its content) belongs to this frame.
   drawnChanges_ = ui::Layer::visualChangeCount();
   dirty_ = false;
   cairo_surface_t* s = bmp ? bmp->surface() : nullptr;
-  if (!s) return;
-  cairo_surface_flush(s);
+  if (!s || damage.empty()) return;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const uint8_t* pixels = cairo_image_surface_get_data(s);
+  if (sdl_->surface) {
+    // Only the damaged boxes: written into the window's pixels and sent.
+    SDL_Surface* ws = sdl_->surface;
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
+    for (auto& d : damage) {
+      const int x0 = std::max(0, d.x0), y0 = std::max(0, d.y0);
+      const int x1 = std::min({d.x1, w, ws->w}), y1 = std::min({d.y1, h, ws->h});
+      if (x1 <= x0 || y1 <= y0) continue;
+      const uint8_t* from = pixels + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4;
+      uint8_t* to = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(y0) * ws->pitch + static_cast<size_t>(x0) * 4;
+      SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, stride, ws->format->format, to, ws->pitch);
+      rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+      pixelsSent_ += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+    }
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(sdl_->window, rects.data(), static_cast<int>(rects.size()));
+    ++frames_;
+    return;
+  }
   if (!sdl_->texture || sdl_->textureWidth != w || sdl_->textureHeight != h) {
     if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
     sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -441,7 +498,8 @@ void WindowHost::draw() {
     sdl_->textureHeight = h;
     if (!sdl_->texture) return;
   }
-  SDL_UpdateTexture(sdl_->texture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+  SDL_UpdateTexture(sdl_->texture, nullptr, pixels, stride);
+  pixelsSent_ += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
   SDL_RenderClear(sdl_->renderer);
   SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
   SDL_RenderPresent(sdl_->renderer);
@@ -451,7 +509,28 @@ void WindowHost::draw() {
 std::shared_ptr<cg::BitmapContext> WindowHost::readPixels() {
   if (!isOpen()) return nullptr;
   settle();
-  if (screenMayHaveChanged() || !sdl_->texture) draw();
+  if (screenMayHaveChanged() || (!sdl_->texture && !sdl_->surface) || frames_ == 0) draw();
+  if (sdl_->surface) {
+    // The window's own pixels, as last sent.
+    SDL_Surface* ws = sdl_->surface;
+    auto out = std::make_shared<cg::BitmapContext>(cg::Size(ws->w / scale_, ws->h / scale_), scale_, true);
+    cairo_surface_t* s = out->surface();
+    cairo_surface_flush(s);
+    if (cairo_image_surface_get_width(s) < ws->w || cairo_image_surface_get_height(s) < ws->h) return nullptr;
+    if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
+    const bool ok = SDL_ConvertPixels(ws->w, ws->h, ws->format->format, ws->pixels, ws->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                      cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)) == 0;
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    // The window shows no alpha: opaque, as the renderer's read gives it.
+    if (ok) {
+      uint8_t* p = cairo_image_surface_get_data(s);
+      const int stride = cairo_image_surface_get_stride(s);
+      for (int y = 0; y < ws->h; ++y)
+        for (int x = 0; x < ws->w; ++x) p[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4 + 3] = 0xFF;
+    }
+    cairo_surface_mark_dirty(s);
+    return ok ? out : nullptr;
+  }
   int w = 0, h = 0;
   if (!sdl_->texture || SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
   // A presented back buffer may be gone: the frame is laid down again and read before it

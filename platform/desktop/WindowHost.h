@@ -26,6 +26,7 @@
 
 #include "graphics/Context.h"
 #include "graphics/Geometry.h"
+#include "ui/Layer.h"
 
 namespace ui {
 class Touch;
@@ -84,8 +85,10 @@ class WindowHost {
   // the renderer; nullptr when closed.
   std::shared_ptr<cg::BitmapContext> readPixels();
   bool writePNG(const std::string& path);
-  // How many times the screen was drawn into the window.
+  // How many times the screen was drawn into the window, and the pixels sent for it (only
+  // what changed is drawn and sent).
   uint64_t framesDrawn() const { return frames_; }
+  uint64_t pixelsSent() const { return pixelsSent_; }
 
  private:
   struct Sdl;
@@ -103,13 +106,21 @@ class WindowHost {
   void settle();
 
   std::unique_ptr<Sdl> sdl_;
+  // The screen's last frame, drawn again where layers changed; only that part is sent.
+  ui::ScreenCompositor compositor_;
   std::string error_;
   double scale_ = 1;
   cg::Size points_;
   bool closeRequested_ = false;
   bool dirty_ = true;
   uint64_t drawnChanges_ = 0;
+  uint64_t laidOutChanges_ = 0;
+  // The change count at which every tree was last found still, and whether main-queue work
+  // ran since.
+  uint64_t stillChanges_ = ~uint64_t{0};
+  bool ranSinceStill_ = true;
   uint64_t frames_ = 0;
+  uint64_t pixelsSent_ = 0;
   std::shared_ptr<ui::Touch> touch_;
   cg::Point lastTapPoint_{-1e9, -1e9};
   double lastTapTime_ = -1e9;

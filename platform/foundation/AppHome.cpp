@@ -2,6 +2,7 @@
 
 #include "foundation/FileManager.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,8 +10,11 @@
 namespace ns {
 namespace {
 
+// Made when missing (and made again when something removed it); a folder already there
+// costs one stat, not a walk of mkdir calls (every page request asks for the documents).
 std::string ensure(std::string path) {
-  createOwnerDirectories(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) createOwnerDirectories(path);
   return path;
 }
 

@@ -83,6 +83,14 @@ std::string syllableOf(UChar32 c) {
 }
 }  // namespace
 
+void prepareLatinSpelling() {
+  {
+    std::lock_guard lock(gPinyinLatinMutex);
+    pinyinLatinLocked();
+  }
+  contextualHan();
+}
+
 std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   out.reserve(texts.size());

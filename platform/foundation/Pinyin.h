@@ -20,6 +20,9 @@ std::string latinSpelling(std::string_view text);
 // unless one of them reads differently beside others in the transliterator's own rules; any
 // other text is spelled whole. Each character's spelling is kept for the process once asked.
 std::vector<std::string> latinSpellings(const std::vector<std::string>& texts);
+// Makes the converters the spellings use (a fifth of a second, once a process), so that the
+// first list spelled does not wait for them: any thread, e.g. in the background at launch.
+void prepareLatinSpelling();
 // The first letter or digit of each blank-separated word of latinSpelling, upper case.
 std::string pinyinInitials(std::string_view text);
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "Context.h"
 #include "Image.h"
@@ -626,6 +629,39 @@ bool truncatingMode(LineBreakMode m) {
   return m == LineBreakMode::TruncateHead || m == LineBreakMode::TruncateMiddle || m == LineBreakMode::TruncateTail;
 }
 
+// Texts laid out once per text, font and box: a label measured for its layout and drawn
+// for its frame, a row measured for its height and drawn again when it scrolls back, asks
+// the same layout. Per thread, as the pango context the layouts belong to; a full cache
+// starts over. The key holds the font, the box and the modes before the text itself.
+struct LaidOut {
+  std::unique_ptr<TextLayout> layout;  // null when only the size was asked and measured quickly
+  Size size;
+  int lines = -1;
+};
+constexpr size_t kLaidOutLimit = 2048;
+
+std::string layoutKey(char kind, const std::string& text, const Font& font, double w, double h, int mode, int align) {
+  std::string key;
+  key.reserve(text.size() + font.fontName().size() + 48);
+  key.push_back(kind);
+  key += font.fontName();
+  key.push_back('\0');
+  for (double v : {font.pointSize(), w, h}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  key.push_back(static_cast<char>(mode));
+  key.push_back(static_cast<char>(align));
+  key += text;
+  return key;
+}
+
+std::unordered_map<std::string, LaidOut>& laidOutTexts() {
+  // The thread's pango context first: made before the cache, it outlives its layouts.
+  static thread_local PangoContext* const context = detail::pangoContext();
+  (void)context;
+  static thread_local std::unordered_map<std::string, LaidOut> cache;
+  if (cache.size() >= kLaidOutLimit) cache.clear();
+  return cache;
+}
+
 }  // namespace
 
 std::optional<std::vector<double>> caretOffsetsOnOneLine(const std::string& text, const Font& font) {
@@ -635,8 +671,14 @@ std::optional<std::vector<double>> caretOffsetsOnOneLine(const std::string& text
 Size sizeWithFont(const std::string& text, const Font& font) {
   if (text.empty()) return {0, 0};
   if (auto quick = detail::quickMeasure(text, font, {})) return quick->size;
-  TextLayout l(text, font);
-  return l.size();
+  auto& cache = laidOutTexts();
+  LaidOut& entry = cache[layoutKey('s', text, font, 0, 0, 0, 0)];
+  if (entry.lines < 0) {
+    TextLayout l(text, font);
+    entry.size = l.size();
+    entry.lines = 0;
+  }
+  return entry.size;
 }
 
 Size sizeWithFont(const std::string& text, const Font& font, Size constrained, LineBreakMode mode) {
@@ -649,11 +691,18 @@ Size sizeWithFont(const std::string& text, const Font& font, Size constrained, L
   if (auto quick = mode == LineBreakMode::CharWrap ? std::nullopt : detail::quickMeasure(text, font, q)) {
     s = quick->size;
   } else {
-    TextLayout l(text, font);
-    l.setWidth(constrained.width);
-    l.setHeight(constrained.height);
-    l.setLineBreakMode(mode);
-    s = l.size();
+    auto& cache = laidOutTexts();
+    LaidOut& entry =
+        cache[layoutKey('b', text, font, constrained.width, constrained.height, static_cast<int>(mode), 0)];
+    if (entry.lines < 0) {
+      TextLayout l(text, font);
+      l.setWidth(constrained.width);
+      l.setHeight(constrained.height);
+      l.setLineBreakMode(mode);
+      entry.size = l.size();
+      entry.lines = 0;
+    }
+    s = entry.size;
   }
   if (constrained.width > 0) s.width = std::min(s.width, constrained.width);
   return s;
@@ -705,23 +754,34 @@ int lineCount(const std::string& text, const Font& font, double width, LineBreak
 
 Size drawText(Context& ctx, const std::string& text, Point p, const Font& font, const Color& color) {
   if (text.empty()) return {};
-  TextLayout l(text, font);
-  l.draw(ctx, p, color);
-  return l.size();
+  LaidOut& entry = laidOutTexts()[layoutKey('d', text, font, 0, 0, 0, 0)];
+  if (!entry.layout) {
+    entry.layout = std::make_unique<TextLayout>(text, font);
+    entry.size = entry.layout->size();
+    entry.lines = 0;
+  }
+  entry.layout->draw(ctx, p, color);
+  return entry.size;
 }
 
 Size drawText(Context& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,
               LineBreakMode mode, TextAlignment align) {
   if (text.empty() || r.isNull()) return {};
-  TextLayout l(text, font);
-  l.setWidth(r.width());
-  l.setHeight(r.height());
-  l.setLineBreakMode(mode);
-  l.setAlignment(align);
+  LaidOut& entry = laidOutTexts()[layoutKey('r', text, font, r.width(), r.height(), static_cast<int>(mode),
+                                            static_cast<int>(align))];
+  if (!entry.layout) {
+    entry.layout = std::make_unique<TextLayout>(text, font);
+    entry.layout->setWidth(r.width());
+    entry.layout->setHeight(r.height());
+    entry.layout->setLineBreakMode(mode);
+    entry.layout->setAlignment(align);
+    entry.size = entry.layout->size();
+    entry.lines = 0;
+  }
   cairo_save(ctx.cairo());
-  l.draw(ctx, r.origin, color);
+  entry.layout->draw(ctx, r.origin, color);
   cairo_restore(ctx.cairo());
-  return l.size();
+  return entry.size;
 }
 
 Size drawAttributed(Context& ctx, const AttributedString& text, const Rect& r, const Font& defaultFont) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,7 @@
 namespace ui {
 
 class Layer;
+class ScreenCompositor;
 
 using AnimValue = std::variant<double, cg::Point, cg::Size, cg::Rect, cg::Color, cg::AffineTransform>;
 AnimValue interpolate(const AnimValue& a, const AnimValue& b, double t);
@@ -203,7 +205,7 @@ class Layer : public ns::Object {
   double contentsScale() const { return contentsScale_; }
   void setContentsScale(double s) {
     contentsScale_ = s > 0 ? s : 1;
-    noteVisualChange();
+    noteOwnChange();
   }
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
@@ -219,7 +221,7 @@ class Layer : public ns::Object {
 
   void setDelegate(LayerDelegate* d) {
     delegate_ = d;
-    noteVisualChange();
+    noteOwnChange();
   }
   LayerDelegate* delegate() const { return delegate_; }
 
@@ -306,11 +308,15 @@ class Layer : public ns::Object {
   // Records an implicit animation for key from old to the new model value when an
   // animation block is open.
   void willChange(const std::string& key, const AnimValue& oldValue);
+  // Where the layer's own drawing may reach, in its bounds coordinates: the bounds, and for
+  // drawing that follows its own fields (a shape's path) what those fields cover.
+  virtual cg::Rect paintExtent(const cg::Rect& bounds) const { return bounds; }
   // Hook for subclasses that keep the copy semantics of presentationLayer.
   virtual std::shared_ptr<Layer> makeEmptyCopy() const { return std::make_shared<Layer>(); }
 
  private:
   friend class View;
+  friend class ScreenCompositor;
   struct Attached {
     std::string key;
     AnimationPtr anim;
@@ -318,6 +324,9 @@ class Layer : public ns::Object {
     uint64_t serial = 0;
   };
   void finishAnimation(uint64_t serial);
+  // A change to what this layer itself shows (besides the tree-wide counter).
+  void noteOwnChange();
+  cg::Rect contentsRect(const cg::Rect& b) const;
   void renderTree(cg::Context& ctx);
   bool renderFromKeptFrame(cg::Context& ctx);
   void renderBody(cg::Context& ctx, double opacity);
@@ -372,8 +381,59 @@ class Layer : public ns::Object {
   Own<KeptFrame> keptFrame_;
   std::vector<Attached> animations_;
   uint64_t nextSerial_ = 1;
+  // For ScreenCompositor: who the layer is across frames (an address may be reused), the
+  // last of its own changes, and the device box its tree covered in the frame being drawn.
+  uint64_t id_ = 0;
+  uint64_t ownChanges_ = 0;
+  uint64_t cullFrame_ = 0;
+  int cullBox_[4] = {0, 0, 0, 0};
 };
 using LayerPtr = std::shared_ptr<Layer>;
+
+// A screen's frame kept between renders and drawn again only where it changed: before each
+// frame the layer trees are walked (their device boxes after transforms and the clips of
+// masksToBounds, and what each layer shows: presentation geometry, opacity, colours, its own
+// changes, drawn content), the boxes of the layers that changed, came or went make the
+// damage, and only the damage is cleared and drawn, skipping the trees outside it. A layer
+// whose content did not change is neither redrawn nor laid over the frame again.
+//
+//   ui::ScreenCompositor screen;
+//   std::vector<ui::ScreenCompositor::Box> damage;
+//   auto frame = screen.render({window->layer().get()}, {375, 667}, 2, damage);
+//   for (auto& b : damage) upload(frame, b);
+class ScreenCompositor {
+ public:
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // device pixels, end exclusive
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+  };
+  // The trees lowest first; hidden ones are left out. The frame is the compositor's own
+  // (drawn in place); damage gets the boxes drawn this time, the whole frame at the first
+  // render or after the size or scale changed, nothing when nothing changed.
+  std::shared_ptr<cg::BitmapContext> render(const std::vector<Layer*>& trees, cg::Size size, double scale,
+                                            std::vector<Box>& damage);
+  // The next render draws the whole frame.
+  void invalidate() { previous_.clear(), frame_.reset(); }
+
+ private:
+  struct Record {
+    uint64_t sig = 0;  // what the layer shows, from its state
+    Box box;
+    bool changing = false;  // animating, or fields drawn afresh: drawn again whatever sig says
+  };
+  void collect(Layer& l, const cg::AffineTransform& parent, const Box& clip, double opacity, Box& cover);
+  std::shared_ptr<cg::BitmapContext> frame_;
+  // Where a damaged box is drawn, with a margin, before it is copied into the frame.
+  struct SurfaceRelease {
+    void operator()(cairo_surface_t* s) const;
+  };
+  std::unique_ptr<cairo_surface_t, SurfaceRelease> scratch_;
+  std::unordered_map<uint64_t, Record> previous_, current_;
+  std::vector<Box> damage_;
+  uint64_t frameNumber_ = 0;
+};
 
 enum class LineCapStyle { Butt, Round, Square };
 
@@ -402,6 +462,7 @@ class ShapeLayer : public Layer {
 
  protected:
   std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<ShapeLayer>(*this); }
+  cg::Rect paintExtent(const cg::Rect& bounds) const override;
 
  private:
   // The fields as the last frame drew them.

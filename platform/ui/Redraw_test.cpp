@@ -278,3 +278,132 @@ TEST(Redraw, AViewDrawnWhileItsSizeAnimatesShowsItsWholeContentAtTheEnd) {
     EXPECT_TRUE(redrawSamePixels(*redrawFrame(*t.root), *expected)) << c.what;
   }
 }
+
+// --- the screen compositor: drawn again only where layers changed ----------------------
+
+namespace {
+
+std::shared_ptr<cg::BitmapContext> composite(ScreenCompositor& c, View& root, std::vector<ScreenCompositor::Box>& damage) {
+  return c.render({root.layer().get()}, cg::Size(200, 120), 2, damage);
+}
+
+// The same frame to the eye: an edge drawn near a box's margin may be antialiased a level or
+// two apart from one drawn in a whole frame.
+bool compositedLikeFresh(const cg::BitmapContext& a, const cg::BitmapContext& b) {
+  const int w = cairo_image_surface_get_width(a.surface()), h = cairo_image_surface_get_height(a.surface());
+  if (w != cairo_image_surface_get_width(b.surface()) || h != cairo_image_surface_get_height(b.surface())) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const cg::Pixel p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+      if (std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2 || std::abs(p.a - q.a) > 2)
+        return false;
+    }
+  return true;
+}
+
+int64_t damagedArea(const std::vector<ScreenCompositor::Box>& damage) {
+  int64_t area = 0;
+  for (const auto& d : damage) area += int64_t{d.width()} * d.height();
+  return area;
+}
+
+}  // namespace
+
+TEST(ScreenCompositor, EveryChangeShowsAsAFreshFrameWouldAndOnlyItsPlaceIsDrawn) {
+  uitest::Screen screen;
+  struct Case {
+    const char* what;
+    std::function<void(RedrawTree&)> change;
+    std::function<void(RedrawState&)> expected;
+    bool small;  // the damage is a part of the frame only
+  };
+  const Case cases[] = {
+      {"label text", [](RedrawTree& t) { t.label->setText("中国平安 601318"); },
+       [](RedrawState& s) { s.text = "中国平安 601318"; }, true},
+      {"label moved", [](RedrawTree& t) { t.label->setFrame(Rect(30.75, 60, 140, 18)); },
+       [](RedrawState& s) { s.labelFrame = Rect(30.75, 60, 140, 18); }, true},
+      {"background", [](RedrawTree& t) { t.root->setBackgroundColor(Color::rgb255(10, 10, 40)); },
+       [](RedrawState& s) { s.background = Color::rgb255(10, 10, 40); }, false},
+      {"shape colour field", [](RedrawTree& t) { t.shape->strokeColor = Color::green(); },
+       [](RedrawState& s) { s.stroke = Color::green(); }, false},
+      {"gradient colours field", [](RedrawTree& t) { t.band->colors = {Color::blue(), Color::white()}; },
+       [](RedrawState& s) { s.gradient = {Color::blue(), Color::white()}; }, true},
+      {"view hidden", [](RedrawTree& t) { t.badge->setHidden(true); }, [](RedrawState& s) { s.badgeShown = false; },
+       true},
+      {"view removed", [](RedrawTree& t) { t.badge->removeFromSuperview(); },
+       [](RedrawState& s) { s.badgeShown = false; }, true},
+  };
+  const int64_t whole = 400 * 240;
+  for (const auto& c : cases) {
+    RedrawTree t{RedrawState{}};
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    composite(compositor, *t.root, damage);
+    EXPECT_EQ(damagedArea(damage), whole) << c.what << ": the first frame is drawn whole";
+    composite(compositor, *t.root, damage);
+    EXPECT_TRUE(damage.empty()) << c.what << ": nothing changed, nothing drawn";
+    const int badgeDrawn = t.badge->drawn;
+    c.change(t);
+    auto after = composite(compositor, *t.root, damage);
+    RedrawState s;
+    c.expected(s);
+    RedrawTree fresh{s};
+    EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*fresh.root))) << c.what;
+    EXPECT_FALSE(damage.empty()) << c.what;
+    if (c.small) EXPECT_LT(damagedArea(damage), whole / 2) << c.what;
+    EXPECT_EQ(t.badge->drawn, badgeDrawn) << c.what << ": an unchanged view's content is not drawn again";
+    composite(compositor, *t.root, damage);
+    EXPECT_TRUE(damage.empty()) << c.what << ": drawn once";
+  }
+}
+
+TEST(ScreenCompositor, AnAnimatingLayerIsDrawnEachFrameWithinItsPlace) {
+  uitest::Screen screen;
+  RedrawTree t{RedrawState{}};
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  composite(compositor, *t.root, damage);
+  auto slide = std::make_shared<BasicAnimation>("position");
+  slide->fromValue = cg::Point(80, 29.5);
+  slide->toValue = cg::Point(120, 29.5);
+  slide->duration = 1;
+  t.label->layer()->addAnimation(slide, "slide");
+  composite(compositor, *t.root, damage);
+  screen.driver.advance(0.5);
+  auto middle = composite(compositor, *t.root, damage);
+  ASSERT_FALSE(damage.empty());
+  // The label's band only: its rows, not the frame's.
+  for (const auto& d : damage) EXPECT_LE(d.height(), 2 * 18 + 4);
+  // As a fresh render of the same moment shows it.
+  EXPECT_TRUE(compositedLikeFresh(*middle, *redrawFrame(*t.root)));
+  screen.driver.advance(0.6);
+  auto ended = composite(compositor, *t.root, damage);
+  RedrawTree fresh{RedrawState{}};
+  EXPECT_TRUE(compositedLikeFresh(*ended, *redrawFrame(*fresh.root)));
+}
+
+TEST(ScreenCompositor, AChangeInsideAClippingViewDamagesOnlyWhatShows) {
+  uitest::Screen screen;
+  auto root = View::make(Rect(0, 0, 200, 120));
+  root->setBackgroundColor(Color::white());
+  auto strip = View::make(Rect(20, 40, 100, 20));
+  strip->setClipsToBounds(true);
+  root->addSubview(strip);
+  auto line = std::make_shared<Label>(Rect(0, 0, 600, 20));
+  line->setFont(cg::Font("HelveticaNeue", 13));
+  line->setText("晨会音频 今日要点 市场回顾 热点板块 资金流向 晨会音频 今日要点");
+  strip->addSubview(line);
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  composite(compositor, *root, damage);
+  line->setFrame(Rect(-37, 0, 600, 20));  // the rolling line's step
+  auto after = composite(compositor, *root, damage);
+  ASSERT_FALSE(damage.empty());
+  for (const auto& d : damage) {
+    EXPECT_GE(d.x0, 2 * 20 - 1);
+    EXPECT_LE(d.x1, 2 * 120 + 1);
+    EXPECT_GE(d.y0, 2 * 40 - 1);
+    EXPECT_LE(d.y1, 2 * 60 + 1);
+  }
+  EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root)));
+}

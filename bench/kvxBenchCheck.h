@@ -1,0 +1,65 @@
+#pragma once
+// A benchmark proves its work inside its timed loop: each round checks what it was to make
+// (the answer's content, the status, the count, the result beside the library's) and, when
+// the work was not done, stops with the reason. The programs' main (kvxBenchMain.cpp) then
+// exits non-zero, so a figure never stands for work that did not happen.
+//   for (auto _ : state) {
+//     auto r = work();
+//     if (!kvxbench::check(state, r.ok(), "what was missing")) break;
+//   }
+// The reason is a text, or a function making it (only called when the check fails, so a
+// round pays nothing for a reason put together from its figures).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace kvxbench {
+
+template <class Why>
+bool check(benchmark::State& state, bool ok, Why&& why) {
+  if (ok) return true;
+  if constexpr (std::is_invocable_v<Why>)
+    state.SkipWithError(std::string(why()).c_str());
+  else
+    state.SkipWithError(std::string(why).c_str());
+  return false;
+}
+
+// The reporter the flags choose, and a list of the runs that reported an error.
+class ErrorWatch : public benchmark::BenchmarkReporter {
+ public:
+  explicit ErrorWatch(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
+  bool ReportContext(const Context& context) override {
+    inner_->SetOutputStream(&GetOutputStream());
+    inner_->SetErrorStream(&GetErrorStream());
+    return inner_->ReportContext(context);
+  }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.error_occurred) failed.push_back(r.benchmark_name() + ": " + r.error_message);
+    inner_->ReportRuns(runs);
+  }
+  void Finalize() override { inner_->Finalize(); }
+  std::vector<std::string> failed;
+
+ private:
+  std::unique_ptr<benchmark::BenchmarkReporter> inner_;
+};
+
+inline int runBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ErrorWatch watch(benchmark::CreateDefaultDisplayReporter());
+  benchmark::RunSpecifiedBenchmarks(&watch);
+  benchmark::Shutdown();
+  if (watch.failed.empty()) return 0;
+  std::fprintf(stderr, "\n%zu benchmark(s) did not do their work:\n", watch.failed.size());
+  for (const std::string& f : watch.failed) std::fprintf(stderr, "  %s\n", f.c_str());
+  return 1;
+}
+
+}  // namespace kvxbench
