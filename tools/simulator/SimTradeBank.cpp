@@ -1,5 +1,7 @@
 #include "SimTradeBank.h"
 
+#include "SimTradeQueries.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -141,13 +143,17 @@ Answer TradeBank::answer(const Request& req) {
       case 404: {
         // The side in words; its code follows, hidden. "Direction" "1" asks for the orders
         // still open (the withdraw list): a filled order cannot be withdrawn.
+        // In the request's window, as the other lists.
         const bool openOnly = req.field("Direction") == "1";
-        std::string grid = bankJoin({"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"});
+        std::vector<std::vector<std::string>> rows;
         for (const auto& o : c.orders)
           if (o.status != "已撤" && (!openOnly || o.status == "已报"))
-            grid += bankJoin({o.id, o.code, simSideText(o.side), o.price, o.amount, o.status, o.shareholder, o.side});
-        return Answer::reply({{"Grid", grid}, {"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
-                              {"DirectionIndex", "7"}, {"VolumeIndex", "4"}, {"MaxCount", "10"}, {"HideSegmentIndex", "7"}});
+            rows.push_back({o.id, o.code, simSideText(o.side), o.price, o.amount, o.status, o.shareholder, o.side});
+        ns::Dictionary f = simListWindow(req, {"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"}, rows);
+        for (auto [k, v] : {std::pair{"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
+                            {"DirectionIndex", "7"}, {"VolumeIndex", "4"}, {"HideSegmentIndex", "7"}})
+          f.set(k, v);
+        return Answer::reply(std::move(f));
       }
       case 413: {
         std::string grid = bankJoin({"委托编号", "股东账号", "证券代码", "划转数量", "状态"});

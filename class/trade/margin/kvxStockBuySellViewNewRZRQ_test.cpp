@@ -109,7 +109,8 @@ struct CreditFormTest : tradetest::TradeBankFixture {
     return 0;
   }
   void waitOrderDone(size_t orders, int function) {
-    ASSERT_TRUE(sim.waitForRequests(orders, 5s, function));
+    // The order goes once today's orders are read (answers the main loop takes).
+    ASSERT_TRUE(until([&] { return sim.requestCount(function) >= orders; }));
     ASSERT_TRUE(until([&] { return form->CurStockCode.empty() && !form->bOrderOutstanding; }));
     screen.driver.settle();
   }
@@ -307,13 +308,14 @@ TEST_F(CreditFormTest, ADroppedOrderAnswerIsUnknownAndTheCreditOrdersAreAsked) {
   ASSERT_TRUE(f->OnSendBuySell());
   f->OnConfirm(0);
   ASSERT_TRUE(asked(400, 1));
+  const size_t before = sim.requestCount(404);  // the credit orders read before the order
   // The answer never comes: the channel reports the loss (at the latest by its time-out).
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
-    return sim.requestCount(404) > 0;
+    return sim.requestCount(404) > before;
   }, 20s));
-  EXPECT_EQ(sim.requests(404)[0].field("tokentype"), "1");
-  ASSERT_TRUE(until([&] { return lastBox() == "当日委托中已有该笔委托（已成），请勿重复下单。"; }));
+  EXPECT_EQ(sim.requests(404).back().field("tokentype"), "1");
+  ASSERT_TRUE(until([&] { return lastBox() == "当日委托中已有该笔委托（已成），请勿重复下单。"; })) << lastBox();
   EXPECT_EQ(sim.requestCount(400), 1u);
   // Nothing is sent again by itself; the inputs stay.
   EXPECT_EQ(f->CurStockCode, "600000");

@@ -79,7 +79,7 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   png("reverse_repo_confirm");
   form->OnConfirm(0);
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
   auto o = sim.requests(110)[0];
   EXPECT_EQ(o.field("Direction"), "B");
   EXPECT_EQ(o.field("PriceType"), "0");
