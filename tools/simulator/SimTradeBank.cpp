@@ -145,7 +145,7 @@ Answer TradeBank::answer(const Request& req) {
         std::string grid = bankJoin({"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"});
         for (const auto& o : c.orders)
           if (o.status != "已撤" && (!openOnly || o.status == "已报"))
-            grid += bankJoin({o.id, o.code, simSideText(o.side), o.price, o.amount, o.status, o.shareholder, o.side});
+            grid += bankJoin({o.id, o.code, simSideText(o.side, accounts_.securities(o.code)), o.price, o.amount, o.status, o.shareholder, o.side});
         return Answer::reply({{"Grid", grid}, {"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
                               {"DirectionIndex", "7"}, {"VolumeIndex", "4"}, {"MaxCount", "10"}, {"HideSegmentIndex", "7"}});
       }
