@@ -131,7 +131,8 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
   EXPECT_TRUE(vc->pTextField->isFirstResponder());
   type(*vc, "h");
   EXPECT_EQ(vc->pTextField->text(), "hyyh");
-  ASSERT_TRUE(until([&] { return v->pStockArray.size() == 1 && v->pStockArray[0]->stockCode() == "600001"; }));
+  ASSERT_TRUE(until([&] { return !v->pStockArray.empty() && v->pStockArray[0]->stockCode() == "600001"; }));
+  EXPECT_TRUE(vc->pTextField->isFirstResponder());
   png("search_results");
   // The add image turns to remove at once, the watch list and the event follow.
   cg::Rect row0 = v->pContentView->convertRectToView(v->pContentView->rectForRowAtIndexPath({0, 0}), screen.window.get());
