@@ -64,17 +64,9 @@ bool kvxTradeWithDrawView::AskWithdraw(bool needAccount) {
   if (at >= 0 && at < static_cast<int64_t>(marketArray.size())) p.market = marketArray[static_cast<size_t>(at)];
   pending_ = p;
   auto self = std::dynamic_pointer_cast<kvxTradeWithDrawView>(shared_from_this());
-  showMessageBox(*this, "确定要对该委托进行撤单处理么?\n" + WithdrawnOrderText(row), 3, static_cast<int32_t>(kWithdrawBoxTag),
-                 self, "撤单提示", "", "", true);
+  showMessageBox(*this, "确定要对该委托进行撤单处理么?", 3, static_cast<int32_t>(kWithdrawBoxTag), self, "撤单提示", "", "",
+                 true);
   return true;
-}
-
-std::string kvxTradeWithDrawView::WithdrawnOrderText(const KVXGridRow& row) const {
-  // The question names the order, so the user knows which one goes.
-  const std::string name = InRow(nStockNameIndex, row) ? CellText(row, nStockNameIndex) : "";
-  const std::string code = InRow(nStockCodeIndex, row) ? CellText(row, nStockCodeIndex) : "";
-  std::string stock = name.empty() ? code : code.empty() ? name : name + "(" + code + ")";
-  return (stock.empty() ? "" : stock + " ") + "合同号:" + CellText(row, nContactIDIndex);
 }
 
 bool kvxTradeWithDrawView::OnToolbarMenuClick(int64_t tag) {

@@ -21,8 +21,6 @@
 
 class kvxTradeWithDrawView : public kvxTradeSearchView, public KVXUIMessageBoxDelegate {
  public:
-  // How the withdraw question names the order of a row: "name(code) 合同号:n".
-  std::string WithdrawnOrderText(const KVXGridRow& row) const;
   static constexpr int64_t kWithdrawBoxTag = 4369;
   std::string className() const override { return "kvxTradeWithDrawView"; }
   static std::shared_ptr<kvxTradeWithDrawView> make();

@@ -257,11 +257,7 @@ TEST_F(WithdrawTest, AConfirmedWithdrawSendsTheBoxOrderOnceAndTheMoneyComesBack)
   select(*l, 1);
   EXPECT_TRUE(l->OnToolbarMenuClick(6807));
   ASSERT_TRUE(box());
-  // The question names the order, as the Hong Kong one does.
-  const std::string order = l->WithdrawnOrderText(l->SelectedRow());
-  EXPECT_NE(order.find("合同号:"), std::string::npos) << order;
-  EXPECT_NE(order.find("("), std::string::npos) << order;
-  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?\n" + order);
+  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?");
   EXPECT_EQ(box()->tag(), kvxTradeWithDrawView::kWithdrawBoxTag);
   png("trade_withdraw_confirm");
   // The list refreshes and another row is selected while the box is open: the order of the
@@ -466,8 +462,7 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   ASSERT_TRUE(withdraw);
   vc->OnToolbarMenuClick(*withdraw);
   screen.driver.settle();
-  EXPECT_EQ(lastBox().rfind("确定要对该委托进行撤单处理么?\n", 0), 0u) << lastBox();
-  EXPECT_NE(lastBox().find("合同号:"), std::string::npos) << lastBox();
+  EXPECT_EQ(lastBox(), "确定要对该委托进行撤单处理么?");
   closeBoxes();
   png("trade_withdraw_screen");
   // 详细 lays the row over the list; the bar becomes 上条, 下条 and the screen's withdraw.
