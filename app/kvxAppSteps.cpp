@@ -122,6 +122,7 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
                                {"--wait", K::Wait, 1},
                                {"--drag", K::Drag, 4},
                                {"--long-press", K::LongPress, 2},
+                               {"--wheel", K::Wheel, 3},
                                {"--screenshot", K::Screenshot, 0},
                                {"--dump-text", K::DumpText, 0},
                                {"--wait-for", K::WaitFor, 0},
@@ -167,8 +168,10 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     // A press may say how long it is held: X,Y,SECONDS.
     const bool held = s.kind == K::LongPress && parsePoints(arg, v, 3) && v[2] > 0;
     if (!held && !parsePoints(arg, v, form->numbers)) {
-      error = form->numbers == 1 ? a + " needs SECONDS" : form->numbers == 2 ? a + " needs X,Y in points"
-                                                                             : a + " needs X1,Y1,X2,Y2 in points";
+      error = form->numbers == 1   ? a + " needs SECONDS"
+              : form->numbers == 2 ? a + " needs X,Y in points"
+              : form->numbers == 3 ? a + " needs X,Y,NOTCHES"
+                                   : a + " needs X1,Y1,X2,Y2 in points";
       return true;
     }
     switch (s.kind) {
@@ -181,6 +184,10 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
       case K::LongPress:
         s.at = {v[0], v[1]};
         s.seconds = held ? v[2] : 1.0;
+        break;
+      case K::Wheel:
+        s.at = {v[0], v[1]};
+        s.seconds = v[2];
         break;
       default: s.at = {v[0], v[1]}; break;
     }
@@ -230,6 +237,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Tap: p.tap(at); break;
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
       case K::LongPress: p.longPress(at, s.seconds); break;
+      case K::Wheel: p.wheel(at, s.seconds); break;
       case K::Type: p.type(s.text); break;
       case K::Paste: p.paste(); break;
       case K::Wait: p.wait(s.seconds); break;
@@ -430,6 +438,12 @@ void kvxHeadlessPerformer::longPress(cg::Point p, double seconds) {
   auto t = input.touchDown(p);
   runFor(seconds);
   input.touchUp(t);
+  settle();
+}
+
+void kvxHeadlessPerformer::wheel(cg::Point p, double steps) {
+  ui::Application::shared().renderScreen();
+  ui::Application::shared().sendScrollWheel(p, steps);
   settle();
 }
 

@@ -31,14 +31,14 @@ constexpr double kvxStepTextWaitSeconds = 30;
 constexpr double kvxStepSettleSeconds = 3;
 
 struct kvxAppStep {
-  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText, WaitFor, WaitGone };
+  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Wheel, Screenshot, DumpText, WaitFor, WaitGone };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
   // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows;
   // as X,@TEXT at x X, level with it.
   std::string atText;
   std::optional<double> atX;
-  double seconds = 0;    // a wait, a drag's or a long press's duration
+  double seconds = 0;    // a wait, a drag's or a long press's duration; a wheel's notches
   std::string text;      // typed text, the output file, or the text waited for (or waited away)
   // Waited away as @TEXT: a view whose whole text it is (a table's cell), so a longer text
   // quoting it (an alert naming the row) stays out of it.
@@ -56,6 +56,8 @@ class kvxStepPerformer {
   virtual void tap(cg::Point p) = 0;
   virtual void drag(cg::Point from, cg::Point to, double seconds) = 0;
   virtual void longPress(cg::Point p, double seconds) = 0;
+  // A mouse wheel turned that many notches (positive away from the user) at the point.
+  virtual void wheel(cg::Point p, double steps) = 0;
   // Into the focused field, as typed on a keyboard.
   virtual void type(const std::string& text) = 0;
   // The pasteboard's text into the focused field, as its paste puts it.
@@ -101,6 +103,7 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void tap(cg::Point p) override;
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
+  void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;
   void paste() override;
   void wait(double seconds) override;

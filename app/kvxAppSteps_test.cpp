@@ -49,6 +49,7 @@ struct Recorder : kvxStepPerformer {
     done.push_back("drag " + std::to_string(int(a.x)) + "," + std::to_string(int(b.x)) + " " + std::to_string(s));
   }
   void longPress(cg::Point, double s) override { done.push_back("long " + std::to_string(s)); }
+  void wheel(cg::Point, double s) override { done.push_back("wheel " + std::to_string(s)); }
   void type(const std::string& t) override { done.push_back("type " + t); }
   void paste() override { done.push_back("paste"); }
   void wait(double s) override { done.push_back("wait " + std::to_string(s)); }

@@ -23,6 +23,11 @@ void kvxWindowPerformer::longPress(cg::Point p, double seconds) {
   host_.pump(0);
 }
 
+void kvxWindowPerformer::wheel(cg::Point p, double steps) {
+  host_.pushWheel(p, steps);
+  host_.pump(0);
+}
+
 void kvxWindowPerformer::type(const std::string& text) {
   host_.pushText(text);
   host_.pump(0);

@@ -11,6 +11,7 @@ class kvxWindowPerformer : public kvxStepPerformer {
   void tap(cg::Point p) override;
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
+  void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;
   void paste() override;
   void wait(double seconds) override;

@@ -111,6 +111,10 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add(c.at("detail-dayK-back"));
   add({"--long-press", "200,340"});
   add(c.at("detail-dayK-cross"));
+  add({"--wheel", "200,340,3"});
+  add(c.at("detail-dayK-wheel"));
+  add({"--tap", "265,250"});
+  add(c.at("detail-monthK"));
   add({"--drag", "300,120,60,120", "--wait-for", "海岳银行"});
   add(c.at("detail-paged"));
   add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for",
@@ -562,8 +566,8 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
   both.run(detailRoute);
   const Checkpoints& w = both.window;
   // A sideways drag on the chart keeps the stock; the same drag on the header pages on.
-  for (const char* name :
-       {"detail", "detail-chart-dragged", "detail-dayK", "detail-dayK-dragged", "detail-dayK-back", "detail-dayK-cross"}) {
+  for (const char* name : {"detail", "detail-chart-dragged", "detail-dayK", "detail-dayK-dragged", "detail-dayK-back",
+                           "detail-dayK-cross", "detail-dayK-wheel", "detail-monthK"}) {
     const auto ls = lines(w.read(name));
     ASSERT_GE(ls.size(), 2u) << name;
     EXPECT_EQ(ls[0], "示范银行") << name;
@@ -580,9 +584,8 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
         changed += channelDistance(today->pixelAt(static_cast<int>(x * today->scale()), static_cast<int>(y * today->scale())),
                                    back->pixelAt(static_cast<int>(x * back->scale()), static_cast<int>(y * back->scale()))) > 60;
     EXPECT_GT(changed, 300);
-    // Held, the cross stands at the finger and the bar's values (时 开 高 涨 / 量 收 低 幅)
-    // take the tab bar's place: a vertical line at x 200 through the candles, other ink
-    // over the tabs than before.
+    // The press lifted, the cross and the bar's values are gone: no line left at x 200
+    // through the candles, the tabs back over the chart.
     auto cross = c->image("detail-dayK-cross");
     ASSERT_TRUE(cross);
     auto at = [](const cg::Image& im, double x, double y) {
@@ -594,11 +597,29 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
       for (int x = 195; x <= 205; ++x) best = std::max(best, channelDistance(at(*cross, x, y), at(*back, x, y)));
       line += best > 60;
     }
-    EXPECT_GT(line, 35);
+    EXPECT_LT(line, 10);
     int strip = 0;
     for (int y = 237; y < 262; ++y)
       for (int x = 0; x < 375; x += 2) strip += channelDistance(at(*cross, x, y), at(*back, x, y)) > 90;
-    EXPECT_GT(strip, 400);
+    EXPECT_LT(strip, 100);
+    // The wheel over the chart zooms it as a pinch would: wider bars, other candles.
+    auto wheeled = c->image("detail-dayK-wheel");
+    ASSERT_TRUE(wheeled);
+    int zoomed = 0;
+    for (int y = 290; y < 420; y += 2)
+      for (int x = 10; x < 365; x += 2) zoomed += channelDistance(at(*wheeled, x, y), at(*cross, x, y)) > 60;
+    EXPECT_GT(zoomed, 300);
+    // The monthly chart's few years of bars fill the pane: candles in its right quarter too.
+    auto month = c->image("detail-monthK");
+    ASSERT_TRUE(month);
+    const cg::Pixel ground = at(*month, 300, 282);
+    int right = 0;
+    for (int x = 250; x < 330; ++x) {
+      int best = 0;
+      for (int y = 290; y < 420; y += 2) best = std::max(best, channelDistance(at(*month, x, y), ground));
+      right += best > 80;
+    }
+    EXPECT_GT(right, 30);
   }
   const auto paged = lines(w.read("detail-paged"));
   ASSERT_GE(paged.size(), 2u);
@@ -614,7 +635,7 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
   // The held bar's values in the strip over the tabs, drawn headless as in the window.
   expectSameScreen(w, both.headless, "detail-dayK-cross", {{"tips strip", cg::Rect(0, 237, 375, 25)}}, {});
   const auto crossTexts = lines(both.headless.read("detail-dayK-cross"));
-  EXPECT_NE(std::find(crossTexts.begin(), crossTexts.end(), "开:"), crossTexts.end());
+  EXPECT_EQ(std::find(crossTexts.begin(), crossTexts.end(), "开:"), crossTexts.end());
   // The mine tab's page is drawn by the web engine, as sharp in the window as headless.
   expectSameScreen(w, both.headless, "hybrid-mine",
                    {{"account", cg::Rect(80, 88, 80, 40)}, {"rows", cg::Rect(12, 180, 80, 130)},

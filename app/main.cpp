@@ -45,6 +45,7 @@ void usage() {
                "                                X,@TEXT: at x X level with it)\n"
                "  --drag X1,Y1,X2,Y2            a drag (0.3 s) from the first point to the second\n"
                "  --long-press X,Y[,SECONDS] | @TEXT  a press held 1 s (or SECONDS)\n"
+               "  --wheel X,Y,NOTCHES           the mouse wheel turned at X,Y (positive: away)\n"
                "  --paste                       the pasteboard's text into the focused field\n"
                "  --type TEXT                   typed into the focused field\n"
                "  --wait SECONDS                the app runs that long (answers arrive)\n"

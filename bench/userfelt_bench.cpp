@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@
 #include "kvxTechView.h"
 #include "kvxTextFieldEx.h"
 #include "kvxTrendView.h"
+#include "kvxWebViewController.h"
 #include "kvxZXWebViewController.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
@@ -92,7 +94,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The tab bar's items (points; the bar's centre line).
-constexpr cg::Point kHomeTab{31, 645}, kQuoteTab{93, 645}, kTradeTab{155, 645};
+constexpr cg::Point kHomeTab{31, 645}, kQuoteTab{93, 645}, kTradeTab{155, 645}, kInformationTab{217, 645};
 
 double residentMB() {
   std::ifstream statm("/proc/self/statm");
@@ -102,6 +104,37 @@ double residentMB() {
 }
 
 double heapInUseMB() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// The web engine's content processes this process started, and the resident memory of all
+// its children (the engine's processes, the messaging demo servers), counted whole.
+struct Children {
+  int webProcesses = 0;
+  double residentMB = 0;
+};
+Children childProcesses() {
+  Children out;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the name may hold blanks, the parent follows its ")".
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid != self) continue;
+    if (line.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0) ++out.webProcesses;
+    std::ifstream statm(e.path() / "statm");
+    long pages = 0, resident = 0;
+    if (statm >> pages >> resident)
+      out.residentMB += static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  }
+  return out;
+}
 
 // Runs the main loop, with the layout pass, until the condition holds or the limit passes.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
@@ -508,11 +541,53 @@ void BM_WindowAtRestStockDetail(benchmark::State& state) {
   app->closeDetail();
 }
 
+// A user's journey: the trade tab, a detail screen on its day K-line, the information tab's
+// page drawn by the web engine (with a display), then back on the quote home: the resident
+// memory of the app and of its children, and the web processes still alive on a quote
+// screen, which shows no page (none is the goal; the app under 200 MB).
+void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
+  auto* app = UserFeltApp::get(state);
+  if (!app) return;
+  for (auto _ : state) {
+    app->tap(kTradeTab);
+    pumpUntil([] { return false; }, 1500ms);
+    cg::Point row;
+    if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
+    if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
+    auto panel = app->detail()->currentPage()->pTimeTechView;
+    panel->setSegment(panel->bFiveDays ? 2 : 1);
+    if (!pumpUntil([&] { return panel->pTech && !panel->pTech->ayTechValue.empty(); }))
+      return state.SkipWithError("the day K-line did not come");
+    ui::Application::shared().renderScreen();
+    panel.reset();
+    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+    app->tap(kInformationTab);
+    // The information tab's column page: with a display the web engine starts its process
+    // for it (headless pages start none).
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    if (display && !pumpUntil([] { return childProcesses().webProcesses > 0; }, 20s))
+      return state.SkipWithError("the information tab's page started no web process");
+    pumpUntil([] { return false; }, 2000ms);
+    ui::Application::shared().renderScreen();
+    state.counters["info_web_processes"] = childProcesses().webProcesses;
+    state.counters["info_app_MB"] = residentMB();
+    if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
+    // The engine ends a process once no page needs it: given a moment.
+    pumpUntil([] { return childProcesses().webProcesses == 0; }, 5s);
+    const Children children = childProcesses();
+    state.counters["quotes_web_processes"] = children.webProcesses;
+    state.counters["journey_app_MB"] = residentMB();
+    state.counters["journey_children_MB"] = children.residentMB;
+    state.counters["journey_heap_MB"] = heapInUseMB();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_WindowAtRestHomeTab)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowAtRestStockDetail)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidentMemoryQuoteDetailKLineTrade)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JourneyMemoryBackOnTheQuotes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapRankingRowToDrawnMinuteChart)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorMinuteChartAloneAskedAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
 

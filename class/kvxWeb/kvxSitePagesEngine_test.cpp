@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "KVXUserInfoDeal.h"
+#include "NSString_kvxExtern.h"
 #include "SimMarket.h"
 #include "SimNews.h"
 #include "SimOptionChain.h"
@@ -335,12 +336,15 @@ TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   EXPECT_NE(top()->URL().find("/mall/project/views/index.html"), std::string::npos) << top()->URL();
 
   // After a trade login the page shows the account when the screen comes back.
-  kvxwebtest::logInOrdinary("880001", {});
+  // A ten-character account: the page masks it by the app's one rule, as the titles do.
+  const std::string account = "8800000123";
+  kvxwebtest::logInOrdinary(account, {});
   KVXUserInfoDeal::SetTradeLogState(1, 1);
   kvxHTTPDataExten::refreshSnapshot();  // what the route reads off the main thread
   js("GoBackOnLoad()");
   ASSERT_TRUE(filled("mine-state", "in")) << js("document.getElementById('mine-state').textContent");
-  EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "资金账号 88****01");
+  EXPECT_EQ(kvxSecuretextEx(account), "880**123");
+  EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "资金账号 " + kvxSecuretextEx(account));
   EXPECT_EQ(js("String(document.getElementById('mine-login').hidden)"), "true");
   // The picture waits for a snapshot of the changed page.
   const uint64_t shots = top()->snapshotCount();

@@ -2,6 +2,7 @@
 
 #include "kvxWebInfoContentViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -115,10 +116,40 @@ void kvxWebViewController::viewDidAppear(bool animated) {
   }
 }
 
+void kvxWebViewController::viewWillAppear(bool animated) {
+  KVXUIBaseViewController::viewWillAppear(animated);
+  if (!pagesReleased_ || !pWebView) return;
+  pagesReleased_ = false;
+  if (nsURL.empty()) return;
+  if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
+  else pWebView->setWebURL(nsURL);
+}
+
 void kvxWebViewController::viewDidDisappear(bool animated) {
   // Its refresh ticks stop while it is not seen.
   if (pWebView) pWebView->onSetViewRequest(false);
   KVXUIBaseViewController::viewDidDisappear(animated);
+  // A tab's page left for another tab holds no page views, nor with them the web engine's
+  // process (a few hundred megabytes): the tab loads its page again when it comes back. Pages
+  // pushed over a tab keep theirs (a flow's steps live in them).
+  if (pWebView && pWebView->IsHaveWebView() && !nsURL.empty() && isLeftTabPage()) {
+    pWebView->closeAllHTTPWebView();
+    pagesReleased_ = true;
+  }
+}
+
+bool kvxWebViewController::isLeftTabPage() const {
+  ui::TabBarController* tabs = tabBarController();
+  if (!tabs) return false;
+  const ui::ViewControllerPtr selected = tabs->selectedViewController();
+  const ui::ViewController* root = this;
+  if (ui::NavigationController* nav = navigationController()) {
+    if (nav->viewControllers().empty() || nav->viewControllers().front().get() != this) return false;
+    root = nav;
+  }
+  const auto& tabbed = tabs->viewControllers();
+  const bool isTab = std::any_of(tabbed.begin(), tabbed.end(), [&](const ui::ViewControllerPtr& v) { return v.get() == root; });
+  return isTab && selected.get() != root;
 }
 
 void kvxWebViewController::LoadLayoutView() {

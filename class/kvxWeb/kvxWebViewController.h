@@ -31,8 +31,13 @@ class kvxWebViewController : public KVXUIBaseViewController,
   std::string className() const override { return "kvxWebViewController"; }
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
+  // A tab's own page screen left for another tab gives up its page views (and so the web
+  // engine's process, when no other page needs it); it loads its address again when the tab
+  // is shown. True while they are given up.
+  bool pagesReleased() const { return pagesReleased_; }
   void LoadLayoutView() override;
   // The bottom buttons of the page kind (nothing without a tool bar or for kind 8).
   void CreateToolBar();
@@ -107,6 +112,12 @@ class kvxWebViewController : public KVXUIBaseViewController,
   // The tool-bar entries laid out: on the tool bar on pads, as the trade bottom bar on phones,
   // each press reaching OnToolbarMenuClick.
   void layToolBarItems(const std::vector<std::string>& items, bool pad);
+
+  // Whether this screen is the page a tab shows first, and that tab is not the one shown.
+  bool isLeftTabPage() const;
+
+ private:
+  bool pagesReleased_ = false;
 };
 
 // Registers "kvxWebViewController", the information, brokerage and hub page screens

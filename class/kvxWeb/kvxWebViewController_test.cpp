@@ -128,6 +128,46 @@ TEST_F(WebScreenTest, AnAddressSetEarlyLoadsOnceLaidOutAndTheTitleFollowsThePage
   EXPECT_EQ(vc->nsTitle(), "融资融券");
 }
 
+// A tab's page screen left for another tab gives up its page views (and with the last of
+// them the web engine's process); shown again, it loads its page anew. A page pushed over a
+// tab keeps its pages when the tab is left.
+TEST_F(WebScreenTest, ATabsPageLeftForAnotherTabHoldsNoPageUntilItIsShownAgain) {
+  vc->setWebURL(base + "/jy/jy_index.html");
+  auto pageTab = kvxUINavigationController::make(vc);
+  pageTab->setNavigationBarHidden(true, false);
+  auto other = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers({pageTab, other});
+  ui::setRootViewController(*screen.window, tabs);
+  watched = vc;
+  screen.driver.settle();
+  ASSERT_TRUE(loaded());
+  std::weak_ptr<kvxUIWebView> shown = page();
+  tabs->setSelectedIndex(1);
+  screen.driver.settle();
+  EXPECT_TRUE(vc->pagesReleased());
+  EXPECT_FALSE(vc->pWebView->IsHaveWebView());
+  EXPECT_TRUE(shown.expired()) << "the page view is gone, not kept elsewhere";
+  tabs->setSelectedIndex(0);
+  screen.driver.settle();
+  EXPECT_FALSE(vc->pagesReleased());
+  ASSERT_TRUE(loadedAt("/jy/jy_index.html"));
+  EXPECT_EQ(vc->pWebView->GetAyWebViews().size(), 1u);
+  // Pushed over the other tab's first screen, a page screen keeps its page.
+  auto pushed = std::make_shared<kvxWebViewController>();
+  pushed->setWebURL(base + "/jy/rr_index.html");
+  tabs->setSelectedIndex(1);
+  other->pushViewController(pushed, false);
+  screen.driver.settle();
+  watched = pushed;
+  ASSERT_TRUE(loadedAt("/jy/rr_index.html"));
+  tabs->setSelectedIndex(0);
+  screen.driver.settle();
+  EXPECT_FALSE(pushed->pagesReleased());
+  EXPECT_TRUE(pushed->pWebView->IsHaveWebView());
+  ui::setRootViewController(*screen.window, nullptr);
+}
+
 TEST_F(WebScreenTest, AddressesWithoutSchemeGetHttpAndEmptyOnesChangeNothing) {
   vc->setWebURL("www.example.org/a");
   EXPECT_EQ(vc->nsURL, "http://www.example.org/a");

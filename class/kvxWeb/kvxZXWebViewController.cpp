@@ -65,6 +65,13 @@ void kvxZXWebViewController::viewWillAppear(bool animated) {
     kvxZXShowPage(ayWebView[static_cast<size_t>(nCurrentIndex)]);
 }
 
+void kvxZXWebViewController::viewDidDisappear(bool animated) {
+  kvxWebViewController::viewDidDisappear(animated);
+  if (!isLeftTabPage()) return;
+  for (auto& record : ayWebView)
+    if (record.web) record.web->closeAllHTTPWebView();
+}
+
 bool kvxZXWebViewController::ReadUserSettingData() {
   std::string text = ReadItemFile();
   if (!nsContentOfFile.empty() && !ayWebView.empty() && (text.empty() || ns::equalsIgnoreCase(text, nsContentOfFile)))

@@ -26,6 +26,9 @@ class kvxZXWebViewController : public kvxWebViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Left for another tab, the columns give up their page views; the shown column loads its
+  // page again when the tab comes back.
+  void viewDidDisappear(bool animated) override;
   void LoadLayoutView() override;
 
   // Reads the item file and rebuilds the items when they changed; true when rebuilt.

@@ -275,6 +275,13 @@ void WindowHost::handle(const void* event) {
       if (e.button.button == SDL_BUTTON_LEFT)
         touchEnded(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
       break;
+    case SDL_MOUSEWHEEL: {
+      // The wheel zooms where a finger would pinch: at the pointer.
+      double steps = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+      ui::Application::shared().sendScrollWheel(screenPoint(e.wheel.mouseX, e.wheel.mouseY), steps);
+      break;
+    }
     case SDL_TEXTINPUT:
       typeInto(ui::Responder::currentFirstResponder(), e.text.text);
       break;
@@ -435,6 +442,21 @@ void WindowHost::pushBackspace() {
 void WindowHost::pushReturn() {
   if (isOpen()) pushKey(sdl_->windowId, SDLK_RETURN, SDL_SCANCODE_RETURN);
 }
+void WindowHost::pushWheel(cg::Point p, double steps) {
+  if (!isOpen()) return;
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = sdl_->windowId;
+  e.wheel.timestamp = SDL_GetTicks();
+  e.wheel.y = static_cast<Sint32>(steps);
+  e.wheel.preciseY = static_cast<float>(steps);
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  const cg::Point w = windowPoint(p);
+  e.wheel.mouseX = static_cast<Sint32>(w.x);
+  e.wheel.mouseY = static_cast<Sint32>(w.y);
+  SDL_PushEvent(&e);
+}
+
 void WindowHost::pushPaste() {
   if (isOpen()) pushKey(sdl_->windowId, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
 }

@@ -78,6 +78,8 @@ class WindowHost {
   void pushReturn();
   // The paste key (Ctrl+V): the pasteboard's text into the focused text input.
   void pushPaste();
+  // A mouse wheel turned steps notches (positive away from the user) with the pointer at p.
+  void pushWheel(cg::Point p, double steps);
   // Where a point of the screen lies in the window's coordinates (SDL's mouse units).
   cg::Point windowPoint(cg::Point p) const;
 

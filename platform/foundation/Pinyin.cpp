@@ -169,4 +169,108 @@ std::string pinyinInitials(std::string_view text) {
   return out;
 }
 
+namespace {
+struct Reading {
+  std::string_view han, latin;
+};
+// Words of companies' names whose usual reading is not the one the transliterator gives.
+constexpr Reading kNameWords[] = {
+    {"银行", "yin hang"},   {"商行", "shang hang"}, {"行业", "hang ye"},     {"投行", "tou hang"},
+    {"重庆", "chong qing"}, {"长城", "chang cheng"}, {"长江", "chang jiang"}, {"长安", "chang an"},
+    {"长春", "chang chun"}, {"长沙", "chang sha"},   {"成长", "cheng zhang"}, {"增长", "zeng zhang"},
+    {"厦门", "xia men"},    {"大厦", "da sha"},      {"西藏", "xi zang"},     {"音乐", "yin yue"},
+    {"乐山", "le shan"},    {"传媒", "chuan mei"},   {"朝阳", "chao yang"},   {"单县", "shan xian"},
+    {"重工", "zhong gong"}, {"调味", "tiao wei"},    {"会计", "kuai ji"},     {"都市", "du shi"},
+};
+// The readings of characters that read several ways, the usual one first.
+constexpr Reading kCharReadings[] = {
+    {"行", "xing hang"}, {"长", "chang zhang"}, {"重", "zhong chong"}, {"乐", "le yue"},  {"藏", "cang zang"},
+    {"厦", "sha xia"},   {"传", "chuan zhuan"}, {"调", "tiao diao"},   {"朝", "chao zhao"}, {"单", "dan shan"},
+    {"曾", "zeng ceng"}, {"会", "hui kuai"},    {"降", "jiang xiang"}, {"解", "jie xie"},  {"系", "xi ji"},
+    {"都", "du dou"},    {"奇", "qi ji"},       {"种", "zhong chong"}, {"参", "can shen"}, {"盛", "sheng cheng"},
+    {"区", "qu ou"},     {"查", "cha zha"},     {"校", "xiao jiao"},   {"强", "qiang jiang"},
+};
+constexpr size_t kMostReadings = 16;
+
+std::vector<std::string> wordsOf(std::string_view latin) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < latin.size()) {
+    size_t end = latin.find(' ', start);
+    if (end == std::string_view::npos) end = latin.size();
+    if (end > start) out.emplace_back(latin.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> pinyinInitialsReadings(std::string_view text) {
+  // The name in pieces, each with its spellings (the usual first): a known word or a character
+  // of several readings spelled by the tables, blank-separated so that no spelling runs into
+  // its neighbours; everything else as it is, for the transliterator.
+  struct Piece {
+    std::vector<std::string> ways;
+    bool plain = false;
+  };
+  auto readingsOf = [](std::string_view ch) -> std::vector<std::string> {
+    for (const auto& c : kCharReadings)
+      if (c.han == ch) return wordsOf(c.latin);
+    return {};
+  };
+  std::vector<Piece> pieces;
+  size_t i = 0;
+  while (i < text.size()) {
+    const Reading* word = nullptr;
+    for (const auto& w : kNameWords)
+      if (text.substr(i, w.han.size()) == w.han) word = &w;
+    if (word) {
+      // The usual reading, then the word's characters read each of their ways.
+      Piece p{{" " + std::string(word->latin) + " "}};
+      std::vector<std::string> combos{""};
+      for (size_t k = 0; k < word->han.size(); k += 3) {  // the tables' characters take 3 bytes
+        const std::string_view ch = word->han.substr(k, 3);
+        std::vector<std::string> options = readingsOf(ch);
+        if (options.empty()) options.push_back(latinSpelling(ch));
+        std::vector<std::string> next;
+        for (const auto& c : combos)
+          for (const auto& o : options) next.push_back(c + " " + o);
+        combos = std::move(next);
+      }
+      for (auto& c : combos) p.ways.push_back(c + " ");
+      pieces.push_back(std::move(p));
+      i += word->han.size();
+      continue;
+    }
+    if (i + 3 <= text.size()) {
+      if (auto ways = readingsOf(text.substr(i, 3)); !ways.empty()) {
+        Piece p;
+        for (const auto& syl : ways) p.ways.push_back(" " + syl + " ");
+        pieces.push_back(std::move(p));
+        i += 3;
+        continue;
+      }
+    }
+    if (pieces.empty() || !pieces.back().plain) pieces.push_back(Piece{{""}, true});
+    pieces.back().ways[0] += text[i];
+    ++i;
+  }
+  // The spellings put together: every piece's usual one first, then the others.
+  std::vector<std::string> texts{""};
+  for (const auto& p : pieces) {
+    std::vector<std::string> next;
+    for (const auto& w : p.ways)
+      for (const auto& t : texts)
+        if (next.size() < kMostReadings * 4) next.push_back(t + w);
+    texts = std::move(next);
+  }
+  std::vector<std::string> out;
+  for (const auto& t : texts) {
+    std::string initials = pinyinInitials(t);
+    if (std::find(out.begin(), out.end(), initials) == out.end()) out.push_back(std::move(initials));
+    if (out.size() == kMostReadings) break;
+  }
+  return out;
+}
+
 }  // namespace ns

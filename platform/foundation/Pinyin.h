@@ -5,6 +5,7 @@
 //
 //   ns::latinSpelling("平安银行")   // "ping an yin xing"
 //   ns::pinyinInitials("平安银行")  // "PAYX"
+//   ns::pinyinInitialsReadings("平安银行")  // {"PAYH", "PAYX"}
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,9 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts);
 void prepareLatinSpelling();
 // The first letter or digit of each blank-separated word of latinSpelling, upper case.
 std::string pinyinInitials(std::string_view text);
+// The initials of each way a name may be read, without repeats: first its usual reading as a
+// company's name (银行 háng, 重庆 chóng, 厦门 xià), then the other readings of its characters
+// that read several ways (行 xíng), at most 16 in all. "海岳银行" gives {"HYYH", "HYYX"}.
+std::vector<std::string> pinyinInitialsReadings(std::string_view text);
 
 }  // namespace ns

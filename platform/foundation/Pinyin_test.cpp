@@ -52,3 +52,27 @@ TEST(Pinyin, BatchesOnSeveralThreadsAtOnceReadAsOneByOne) {
     for (size_t i = 0; i < names.size(); ++i)
       EXPECT_EQ(spelled[t][i], ns::latinSpelling(names[i])) << "thread " << t << " [" << names[i] << "]";
 }
+
+// A company's name is read the usual way first (银行 háng, 重庆 chóng), then every other way
+// its characters read; names without such characters have one reading.
+TEST(Pinyin, ANamesReadingsPutTheUsualOneFirst) {
+  const struct {
+    const char* name;
+    std::vector<std::string> readings;
+  } cases[] = {
+      {"海岳银行", {"HYYH", "HYYX"}},
+      {"示范银行", {"SFYH", "SFYX"}},
+      {"重庆啤酒", {"CQPJ", "ZQPJ"}},
+      {"长城汽车", {"CCQC", "ZCQC"}},
+      {"厦门钨业", {"XMWY", "SMWY"}},
+      {"青川地产", {"QCDC"}},
+      {"ST长城", {"SCC", "SZC"}},
+      {"行", {"X", "H"}},
+      {"", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ns::pinyinInitialsReadings(c.name), c.readings) << c.name;
+  // Many characters of several readings: at most 16, the usual reading first.
+  const auto many = ns::pinyinInitialsReadings("行长重乐藏厦传调");
+  EXPECT_EQ(many.size(), 16u);
+  EXPECT_EQ(many.front(), "XCZLCSCT");
+}

@@ -237,6 +237,9 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   // --- hit testing ---
   virtual View* hitTest(cg::Point p, const Event* e);
   virtual bool pointInside(cg::Point p, const Event* e) const;
+  // A desktop mouse wheel turned over the view (steps > 0 away from the user), at p in its
+  // coordinates: YES when the view took it; else its superview is asked.
+  virtual bool scrollWheel(double /*steps*/, cg::Point /*p*/) { return false; }
 
   // --- gestures ---
   void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);

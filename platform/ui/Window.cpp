@@ -336,6 +336,16 @@ void Application::sendEvent(const Event& e) {
   }
 }
 
+bool Application::sendScrollWheel(Point screenPoint, double steps) {
+  if (isIgnoringInteractionEvents() || steps == 0) return false;
+  Window* w = windowAtPoint(screenPoint);
+  if (!w) return false;
+  const Point inWindow{screenPoint.x - w->frame().x(), screenPoint.y - w->frame().y()};
+  for (View* v = w->hitTest(inWindow, nullptr); v; v = v->superviewPtr())
+    if (v->scrollWheel(steps, v->convertPointFromView(inWindow, w))) return true;
+  return false;
+}
+
 void Application::keyboardShow(Responder* r) {
   Rect screen = Screen::mainScreen().bounds();
   auto input = r->inputView();

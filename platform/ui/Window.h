@@ -114,6 +114,9 @@ class Application {
   // Touch delivery in screen coordinates: the topmost visible window that contains
   // the point takes the touch.
   void sendEvent(const Event& e);
+  // A mouse wheel at a point of the screen: to the view under it, then up its superviews
+  // until one takes it (View::scrollWheel); NO when none did.
+  bool sendScrollWheel(cg::Point screenPoint, double steps);
   Window* windowAtPoint(cg::Point screenPoint) const;
 
   // The keyboard: shown while a text input (or a responder with an input view) is

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <cmath>
 #include <optional>
 
@@ -62,6 +65,23 @@ TEST_F(SimKLineTest, YearsOfDailyBarsAndTheCyclesMadeFromThem) {
   auto three = kline.bars(i, 7, 3, 1);
   EXPECT_EQ(three.back().close, days.back().close);
   EXPECT_EQ(three.back().open, days[days.size() - 3].open);
+}
+
+// Days differ in how busy they are: over a chart's worth of past days the busiest trades far
+// more than the quietest (a volume pane of nearly equal bars tells nothing).
+TEST_F(SimKLineTest, DailyVolumesVaryFromDayToDay) {
+  for (const char* code : {"600001", "1A0001"}) {
+    SCOPED_TRACE(code);
+    auto days = kline.bars(*market.find(code), 0, 0, 1);
+    ASSERT_GT(days.size(), 80u);
+    uint64_t most = 0, least = UINT64_MAX;
+    for (size_t k = days.size() - 80; k + 1 < days.size(); ++k) {  // today's is still growing
+      most = std::max(most, days[k].volume);
+      least = std::min(least, days[k].volume);
+    }
+    ASSERT_GT(least, 0u);
+    EXPECT_GT(most, least * 3);
+  }
 }
 
 TEST_F(SimKLineTest, MinuteCyclesOfTheLatestDays) {

@@ -233,6 +233,12 @@ uint32_t minuteVolume(const Instrument& i, uint64_t h) {
   }
 }
 
+// How busy a day is, in percent of the usual (40 .. 189): a day's volume is the sum of its
+// minutes, which alone would make every day's total nearly the same.
+uint32_t dayActivity(uint64_t seed, size_t instrument, int32_t date) {
+  return 40 + static_cast<uint32_t>(hashOf(seed, instrument, date, 0, 5) % 150);
+}
+
 }  // namespace
 
 const std::vector<HKTickBand>& hkTickTable() {
@@ -341,8 +347,9 @@ Quote Market::derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t
     q.low = std::min(q.low, p);
   }
   uint64_t volume = 0;
+  const uint32_t busy = dayActivity(seed_, n, t.date);
   for (int s = 1; s <= steps; ++s) {
-    uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2)) / 50;
+    uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2)) / 50 * busy / 100;
     (s % 2 ? q.outer : q.inner) += static_cast<int32_t>(v / 2);
     volume += v;
   }
@@ -624,10 +631,11 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   q.open = q.high = q.low = price;
   double amount = 0;
   uint64_t volume = 0;
+  const uint32_t busy = dayActivity(seed_, n, t.date);
   for (int s = 1; s <= steps; ++s) {
     walked += stepOf(s);
     int32_t next = past ? leaning(walked, s) : std::clamp(price + stepOf(s), q.limitDown, q.limitUp);
-    uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2));
+    uint32_t v = static_cast<uint32_t>(uint64_t{minuteVolume(i, hashOf(seed_, n, t.date, s, 2))} * busy / 100);
     if (next >= price)
       q.outer += static_cast<int32_t>(v / 2 + v / 4);
     else

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "SimIndexComponents.h"
 #include "SimMarket.h"
@@ -27,6 +29,24 @@ std::string simJoinRows(const std::vector<std::string>& rows) {
 
 bool simIsOption(const Instrument& i) { return (i.kind & 0xFF00) == 0x6100; }
 
+// The initials of every reading of a name, the usual first; each name's worked out once.
+const std::vector<std::string>& simNameReadings(const std::string& name) {
+  static std::mutex mu;
+  static std::map<std::string, std::vector<std::string>> known;
+  std::lock_guard l(mu);
+  auto it = known.find(name);
+  if (it == known.end()) it = known.emplace(name, ns::pinyinInitialsReadings(name)).first;
+  return it->second;
+}
+
+// The code table's initials column: the readings joined by commas, so that a search inside
+// the column finds the name by any of them.
+std::string simInitialsColumn(const std::string& name) {
+  std::string out;
+  for (const auto& r : simNameReadings(name)) out += (out.empty() ? "" : ",") + r;
+  return out;
+}
+
 std::string simPrice(const Instrument& i) {
   Quote q = Market::demo().quote(i);
   int32_t p = q.last > 0 ? q.last : i.prevClose;
@@ -45,7 +65,7 @@ StockSearch::StockSearch(Server& server) : handlers_(server) {
 std::vector<std::string> StockSearch::codeTableRows() {
   std::vector<std::string> rows;
   for (const auto& i : Market::demo().instruments())
-    rows.push_back(std::to_string(i.kind) + "|" + i.code + "|" + i.name + "|" + ns::pinyinInitials(i.name));
+    rows.push_back(std::to_string(i.kind) + "|" + i.code + "|" + i.name + "|" + simInitialsColumn(i.name));
   return rows;
 }
 
@@ -108,7 +128,8 @@ Answer StockSearch::search(const Request& req) const {
     for (const auto& i : Market::demo().instruments()) {
       if (simIsOption(i) != options) continue;
       bool hit = simSearchUpper(i.code).find(text) != std::string::npos || i.name.find(req.field("StockCode")) != std::string::npos ||
-                 ns::pinyinInitials(i.name).find(text) != std::string::npos;
+                 std::any_of(simNameReadings(i.name).begin(), simNameReadings(i.name).end(),
+                             [&](const std::string& r) { return r.find(text) != std::string::npos; });
       if (!hit) continue;
       const char* sep = n ? "|" : "";
       bin += sep + i.code + "|" + i.name;

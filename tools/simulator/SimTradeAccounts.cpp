@@ -99,6 +99,11 @@ std::string simSideText(const std::string& side) {
   return side;
 }
 
+std::string simSideText(const std::string& side, const std::vector<SimSecurity>& ofCode) {
+  const bool repo = std::any_of(ofCode.begin(), ofCode.end(), [](const SimSecurity& s) { return !s.repoDays.empty(); });
+  return repo && side == "B" ? "借出" : simSideText(side);
+}
+
 std::string simAccountName(const std::string& market) {
   static const std::pair<const char*, const char*> names[] = {
       {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}, {"SB", "股转"}};

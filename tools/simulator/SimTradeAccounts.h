@@ -87,6 +87,9 @@ struct SimSecurity {
 // What order lists show for an order's side ("B", "S") and a market's account ("SH", "SZ",
 // "HK", "HKSZ", "NEEQ"): the words a customer reads; the codes travel in hidden columns.
 std::string simSideText(const std::string& side);
+// The same for an order of a code: a treasury repo code's "B" is a loan, "借出", as its form
+// names it.
+std::string simSideText(const std::string& side, const std::vector<SimSecurity>& ofCode);
 std::string simAccountName(const std::string& market);
 
 struct SimCustomer {

@@ -167,6 +167,7 @@ void TradeQueries::seedCreditHoldings(TradeAccounts& accounts) {
 Answer TradeQueries::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
     auto nameOf = [&](const std::string& code) { return accounts_.securityName(code); };
+    auto sideOf = [&](const std::string& side, const std::string& code) { return simSideText(side, accounts_.securities(code)); };
     switch (req.action) {
       case 113:
       case 152: {
@@ -178,7 +179,7 @@ Answer TradeQueries::answer(const Request& req) {
         for (const auto& o : c.orders) {
           if (o.status == "已撤" || (req.action == 152 && !queryOpen(o))) continue;
           std::string market = queryMarketOf(c, o.shareholder);
-          rows.push_back({o.id, o.code, nameOf(o.code), simSideText(o.side), o.price, o.amount, o.status,
+          rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.status,
                           queryOpen(o) ? "1" : "0", o.shareholder, simAccountName(market), o.side, queryAccountType(market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
@@ -196,7 +197,7 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         for (const auto& d : queryPastDeals(c)) {
           if (d.status != "已成" || !queryInRange(req, d.date)) continue;
-          QueryRow row{d.date, d.id, d.code, nameOf(d.code), simSideText(d.side), d.price, d.amount, d.shareholder};
+          QueryRow row{d.date, d.id, d.code, nameOf(d.code), sideOf(d.side, d.code), d.price, d.amount, d.shareholder};
           if (req.action == 121) {
             double value = std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
             double fee = std::max(5.0, value * 0.0003);
@@ -213,7 +214,7 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         for (const auto& d : queryPastDeals(c))
           if (queryInRange(req, d.date))
-            rows.push_back({d.date, d.time, d.id, d.code, nameOf(d.code), simSideText(d.side), d.price, d.amount, d.status,
+            rows.push_back({d.date, d.time, d.id, d.code, nameOf(d.code), sideOf(d.side, d.code), d.price, d.amount, d.status,
                             d.shareholder});
         return Answer::reply(
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "3"}, {"StockNameIndex", "4"}, {"AccountIndex", "9"}}));
@@ -249,7 +250,7 @@ Answer TradeQueries::answer(const Request& req) {
         QueryRow header{"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"};
         std::vector<QueryRow> rows;
         for (const auto& o : c.fills)
-          rows.push_back({o.id, o.code, nameOf(o.code), simSideText(o.side), o.price, o.amount, o.shareholder});
+          rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.shareholder});
         return Answer::reply(
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}, {"AccountIndex", "6"}}));
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,22 @@ TEST_F(SimHistoryFixture, TheRangeChoosesTheDays) {
     EXPECT_EQ(day[0][0], newest);
     EXPECT_TRUE(rows(c.action, "20000101", "20000131").empty());
   }
+}
+
+// The day's lists name a treasury repo order a loan, as its form does; a share's buy stays a buy.
+TEST_F(SimHistoryFixture, TheDaysListsCallARepoOrderALoan) {
+  auto place = [&](const char* code, const char* price, const char* volume) {
+    auto a = accounts.answer(kvxsim::simRequest(110, {{"Token", token}, {"StockCode", code}, {"WTAccountType", "SHACCOUNT"},
+                                                      {"WTAccount", "A880001001"}, {"Direction", "B"}, {"PriceType", "0"},
+                                                      {"Price", price}, {"Volume", volume}}));
+    ASSERT_FALSE(kvxsim::simField(a, "EntrustNo").empty()) << code << " " << kvxsim::simField(a, "ErrorMessage");
+  };
+  place("204001", "2.40", "1000");
+  place("600000", "9.00", "100");
+  std::map<std::string, std::string> sides;  // the day's orders: code -> side in words
+  for (const auto& r : rows(113, "", "")) sides[r[1]] = r[3];
+  EXPECT_EQ(sides["204001"], "借出");
+  EXPECT_EQ(sides["600000"], "买入");
 }
 
 }  // namespace

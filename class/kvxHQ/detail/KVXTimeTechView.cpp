@@ -235,7 +235,7 @@ void KVXTimeTechView::addChartPress(kvxHqBaseView& chart, double seconds) {
   });
   press->minimumPressDuration = seconds;
   // Once the press is recognised it has the finger: a move drags the cursor along the bars
-  // (no scroll) and the lift leaves the cursor where it is, until the next tap.
+  // (no scroll), and the cursor and its values go when the finger lifts.
   chart.addGestureRecognizer(press);
 }
 
@@ -246,10 +246,10 @@ void KVXTimeTechView::OnLongPress(ui::GestureRecognizer& g, ui::View* chart) {
   const cg::Point p = g.locationInView(chart);
   const auto st = g.state();
   const bool over = st == ui::GestureState::Ended || st == ui::GestureState::Cancelled || st == ui::GestureState::Failed;
-  if (shown == pTech.get()) pTech->trendTouchMoved(p, over ? -1 : 1);
-  else if (shown == pFiveTrend.get()) pFiveTrend->trendTouchMoved(p, over ? -1 : 1);
+  if (shown == pTech.get()) pTech->trendTouchMoved(p, over ? 0 : 1);
+  else if (shown == pFiveTrend.get()) pFiveTrend->trendTouchMoved(p, over ? 0 : 1);
   else return;
-  if (!over) kvxHqView_ShowCursorTipsView(*this, true);
+  kvxHqView_ShowCursorTipsView(*this, !over);
 }
 
 void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
@@ -453,9 +453,15 @@ ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary&
   if (showType == 1) {
     const double ref = ns::textDoubleValue(text("kvxKLinePreClose"));
     std::string time = text("Stock_Time");
-    std::erase(time, '\r');
-    std::erase(time, '\n');
-    std::erase(time, '-');
+    if (time.find(':') != std::string::npos) {
+      // A minute bar's date and clock ("12-28\r\n13:40") read apart: run together they
+      // made "122813:40".
+      time = ns::replaceOccurrences(time, "\r\n", " ");
+    } else {
+      std::erase(time, '\r');
+      std::erase(time, '\n');
+      std::erase(time, '-');
+    }
     const cg::Color open = against(text("Stock_StartPrice"), ref, flat);
     const cg::Color close = against(text("Stock_NewPrice"), ref, flat);
     add("时:", time, flat);

@@ -153,7 +153,7 @@ TEST_F(KLineExploreTest, ZoomButtonsKeepTodayAtTheRightEdgeAndZoomOutFromTheStar
   png("detail_kline_zoomed_out");
 }
 
-TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseUntilTheNextTap) {
+TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseWhileTheFingerIsDown) {
   auto& area = dayChart();
   auto& chart = *area.pTech;
   ASSERT_TRUE(area.tipsView && chart.TechObjPKLine);
@@ -186,19 +186,26 @@ TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseUntilTheNextTa
   EXPECT_LT(chart.TechCurIndex, was);
   EXPECT_EQ(chart.TechStartIndex, startIndex);
   expectBar();
-  // Lifted, it stays; the next tap hides it and opens nothing.
+  // Lifted, the cross and the values go, and the lift opens nothing.
   screen.driver.touchUp(finger);
-  screen.driver.settle();
-  render();
-  EXPECT_TRUE(chart.TechCursorDraw);
-  EXPECT_EQ(area.tipsView->alpha(), 1);
-  screen.driver.tapAt(onChart(chart, r.midX(), r.midY()));
   screen.driver.advance(1);
   screen.driver.settle();
   render();
   EXPECT_FALSE(chart.TechCursorDraw);
   EXPECT_EQ(area.tipsView->alpha(), 0);
   EXPECT_FALSE(area.isHorizon);
+  // A press again, and a tap below the chart after it: no cross is left behind.
+  finger = screen.driver.touchDown(onChart(chart, r.midX(), r.midY()));
+  screen.driver.advance(1);
+  screen.driver.settle();
+  ASSERT_TRUE(chart.TechCursorDraw);
+  screen.driver.touchUp(finger);
+  screen.driver.settle();
+  screen.driver.tapAt(onChart(chart, r.midX(), chart.bounds().size.height - 5));
+  screen.driver.advance(1);
+  screen.driver.settle();
+  EXPECT_FALSE(chart.TechCursorDraw);
+  EXPECT_EQ(area.tipsView->alpha(), 0);
 }
 
 TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip) {
@@ -253,13 +260,14 @@ TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip)
   render();
   EXPECT_GT(five.TrendCurIndex, was);
   expectMinute();
+  // Lifted, the cursor and its values go.
   screen.driver.touchUp(finger);
+  screen.driver.advance(1);
   screen.driver.settle();
   render();
   EXPECT_FALSE(area.isHorizon);
-  EXPECT_TRUE(five.bTrendDrawCursor);
-  EXPECT_EQ(area.tipsView->alpha(), 1);
-  expectMinute();
+  EXPECT_FALSE(five.bTrendDrawCursor);
+  EXPECT_EQ(area.tipsView->alpha(), 0);
   png("detail_five_day_lifted");
 }
 

@@ -159,6 +159,10 @@ TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
   auto kline = KVXTimeTechView::cursorTipRows(1, bar, index.get());
   EXPECT_EQ(titles(kline), (std::vector<std::string>{"时:", "开:", "高:", "涨:", "量:", "收:", "低:", "幅:"}));
   EXPECT_EQ(kline[0].dictionary().get("kvxValue").stringValue(), "20170322");
+  // A minute bar's date and clock stay apart ("122813:40" read as one number).
+  ns::Dictionary minute = bar;
+  minute.set("Stock_Time", ns::Value("12-28\r\n13:40"));
+  EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, minute, index.get())[0].dictionary().get("kvxValue").stringValue(), "12-28 13:40");
   EXPECT_EQ(colour(kline, 2), kvxThemeHQUpColor()) << "a high at the previous close takes the open's colour";
   EXPECT_EQ(colour(kline, 6), kvxThemeHQDownColor()) << "a low at the previous close takes the close's colour";
 }

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "foundation/Pinyin.h"
 
 #include "kvxSearchTestSupport_test.h"
 
@@ -49,9 +48,10 @@ TEST_F(InitStockCodeTest, FirstStartStoresTheWholeTableAndTheNextAsksForChangesS
             "CREATE INDEX \"kvx_kvxStockTable_Index\" ON \"kvxStockTable\"(\"Market\",\"Code\",\"PYJC\")\n");
   EXPECT_EQ(cli("SELECT count(*) FROM kvxStockTable"), std::to_string(kvxsim::StockSearch::codeTableRows().size()) + "\n");
   EXPECT_EQ(cli("SELECT kvxDate FROM kvxUpDateTable"), std::string(kvxsim::kSimCodeTableDate) + "\n");
-  // Market codes are numbers, initials made from the names.
+  // Market codes are numbers, initials made from the names: the usual reading of a
+  // company's name first (银行 háng), then the others.
   EXPECT_EQ(cli("SELECT typeof(Market) || '|' || Market || '|' || NAME || '|' || PYJC FROM kvxStockTable WHERE Code = '600001'"),
-            "integer|4353|海岳银行|" + ns::pinyinInitials("海岳银行") + "\n");
+            "integer|4353|海岳银行|HYYH,HYYX\n");
 
   // The next start asks for the changes since that date and merges them.
   kvxsim::CodeTableChange change;

@@ -115,13 +115,24 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
   connect();
   auto vc = open(12057);
   auto v = vc->pSearchStockView;
-  for (const char* text : {"600001", "海岳", "HYY", "hyy"}) {
+  // 海岳银行 by its usual reading (银行 háng) and by the other one of 行 (xíng) too.
+  for (const char* text : {"600001", "海岳", "HYY", "hyy", "hyyh", "HYYX"}) {
     SCOPED_TRACE(text);
     vc->pTextField->setText("");
     type(*vc, text);
     ASSERT_TRUE(until([&] { return !v->pStockArray.empty() && v->pStockArray[0]->stockCode() == "600001"; }));
     EXPECT_EQ(v->pStockArray[0]->stockType(), 0x1101);
   }
+  // The results shown, the field keeps the keys: one more narrows the search.
+  vc->pTextField->setText("");
+  type(*vc, "hyy");
+  ASSERT_TRUE(until([&] { return !v->pStockArray.empty(); }));
+  screen.driver.settle();
+  EXPECT_TRUE(vc->pTextField->isFirstResponder());
+  type(*vc, "h");
+  EXPECT_EQ(vc->pTextField->text(), "hyyh");
+  ASSERT_TRUE(until([&] { return !v->pStockArray.empty() && v->pStockArray[0]->stockCode() == "600001"; }));
+  EXPECT_TRUE(vc->pTextField->isFirstResponder());
   png("search_results");
   // The add image turns to remove at once, the watch list and the event follow.
   cg::Rect row0 = v->pContentView->convertRectToView(v->pContentView->rectForRowAtIndexPath({0, 0}), screen.window.get());

@@ -10,6 +10,7 @@
 #include "graphics/Font.h"
 #include "graphics/Text.h"
 #include "kvxFuctionListObj.h"
+#include "kvxStockInfo.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
@@ -44,6 +45,16 @@ std::string kvxRowValue(const ns::Dictionary& row, const std::string& key) {
   if (v.isText()) return v.text();
   return {};
 }
+
+std::string kvxShownStockCode(const std::string& code, int64_t kind) {
+  return kvxIsIndexKind(static_cast<int32_t>(kind)) ? std::string() : code;
+}
+
+namespace {
+std::string shownCode(const ns::Dictionary& row) {
+  return kvxShownStockCode(kvxRowValue(row, "Code"), ns::textIntegerValue(kvxRowValue(row, "StockType")));
+}
+}  // namespace
 
 std::optional<cg::Color> kvxRowColour(const ns::Dictionary& row, const std::string& key) {
   const ns::Value& v = row.get(key);
@@ -299,7 +310,7 @@ void KVXUserStockTableViewCell::setCellContent(const std::optional<ns::Dictionar
     if (text.empty()) text = "--";
     if (sameIgnoringCase(dataKey, "Name")) {
       label->setText(text);
-      lbStockCode->setText(kvxRowValue(*d, "Code"));
+      lbStockCode->setText(shownCode(*d));
       continue;
     }
     label->setText(text);
@@ -347,7 +358,7 @@ void KVXUserStockTableViewCell::setContent(const ns::Dictionary& d) {
     if (text.empty()) text = "--";
     label->setText(text);
     if (sameIgnoringCase(dataKey, "Name")) {
-      lbStockCode->setText(kvxRowValue(d, "Code"));
+      lbStockCode->setText(shownCode(d));
       continue;
     }
     double n = sw.empty() ? 1 : ns::textDoubleValue(sw);
@@ -387,7 +398,8 @@ void KVXUserStockTableViewCell::layoutSubviews() {
     imgCountyrFlag->setHidden(true);
     imgCountyrFlag->setImage(nullptr);
   }
-  if (bHaveCode) {
+  // A row without a code (an index) centres its name.
+  if (bHaveCode && !lbStockCode->text().empty()) {
     lbStockName->setFrame(cg::Rect(x0, t, std::max(0.0, c - 8), nameH));
     lbStockCode->setFrame(cg::Rect(x0, t + nameH + 1, std::max(0.0, c - 5), codeH));
   } else {

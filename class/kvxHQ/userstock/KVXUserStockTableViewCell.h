@@ -36,6 +36,9 @@ std::optional<cg::Color> kvxRowColour(const ns::Dictionary& row, const std::stri
 // The rise/fall class of a change text: 0 flat ("", "-.-", "--", "0.00", about zero), -1 a
 // leading "-", else 1.
 int kvxChangeDirection(const std::string& change);
+// The code a row shows under its name: none for an index, whose code ("1A0001", "2A01") is
+// the quote server's own and no code a customer knows; the name names it.
+std::string kvxShownStockCode(const std::string& code, int64_t kind);
 
 // A rectangle outlined with a grey dashed line (dash 5 on, 2 off; 0.5 wide), inset from its
 // left and right ends.

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "KVXCSystermConfig.h"
+#include "KVXUIMessageBox.h"
+#include "KVXUserStockTableViewCell.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "kvxRouterSupport.h"
@@ -12,6 +14,7 @@
 #include "kvxThemeColor.h"
 #include "kvxUserStockEditView.h"
 #include "kvxUserStockTestSupport_test.h"
+#include "kvx_test_queues.h"
 #include "kvx_testing.h"
 #include "ui/Window.h"
 
@@ -166,6 +169,11 @@ TEST_F(WatchPageTest, TheDefaultListShowsTheMarketsNamesAndPricesAndTheEditorIts
     EXPECT_EQ(kvxRowValue(row, "Name"), inst->name) << i;
     EXPECT_EQ(kvxRowValue(row, "NewPrice"), watchPriceText(*inst, demo.quote(*inst).last)) << inst->code;
     sawDefaultStock |= inst->code == "600000";
+    // An index row shows its name alone: its code is the quote server's own.
+    auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(
+        t->pTableView->cellForRowAtIndexPath({0, static_cast<int64_t>(i)}));
+    ASSERT_TRUE(cell) << i;
+    EXPECT_EQ(cell->lbStockCode->text(), kvxIsIndexKind(inst->kind) ? "" : inst->code) << inst->code;
   }
   EXPECT_TRUE(sawDefaultStock);
   png("userstock_defaults");
@@ -176,14 +184,26 @@ TEST_F(WatchPageTest, TheDefaultListShowsTheMarketsNamesAndPricesAndTheEditorIts
   editor->LoadUserStock();
   screen.window->layoutIfNeeded();
   ASSERT_EQ(editor->pAyStockList.size(), n);
+  size_t indexes = 0;
   for (size_t i = 0; i < n; ++i) {
     auto cell = std::dynamic_pointer_cast<kvxEditStockTableCell>(
         editor->pTableView->cellForRowAtIndexPath({0, static_cast<int64_t>(i)}));
     ASSERT_TRUE(cell && cell->lbName && cell->lbCode) << i;
-    const auto* inst = market.find(cell->lbCode->text());
-    ASSERT_TRUE(inst) << cell->lbCode->text();
+    const auto* inst = market.find(editor->pAyStockList[i].dictionary().get("Code").text());
+    ASSERT_TRUE(inst) << i;
     EXPECT_EQ(cell->lbName->text(), inst->name) << i;
+    EXPECT_EQ(cell->lbCode->text(), kvxIsIndexKind(inst->kind) ? "" : inst->code) << inst->code;
+    if (!kvxIsIndexKind(inst->kind)) continue;
+    // Its delete question names it by its name alone.
+    ++indexes;
+    cell->btnLeft->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back()->m_nsTitle(), inst->name);
+    boxes.back()->OnButtonClick(boxes.back()->ButtonCancel().get());
+    EXPECT_TRUE(kvx::testing::mainQueueCaughtUp());
   }
+  EXPECT_EQ(indexes, 2u);  // the defaults' two exchange indexes
   png("userstock_defaults_editor");
 }
 

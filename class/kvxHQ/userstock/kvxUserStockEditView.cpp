@@ -4,6 +4,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIMessageBox.h"
+#include "KVXUserStockTableViewCell.h"
 #include "KVXUserInfoDeal.h"
 #include "foundation/Text.h"
 #include "KVXUIBaseView.h"
@@ -368,6 +369,7 @@ void kvxUserStockEditView::kvxEditStockTableCell_WithType(kvxEditStockTableCell&
       // The box's title names the row, so the user knows which one goes.
       const ns::Dictionary& d = entry.dictionary();
       std::string name = editText(d, "Name"), code = editText(d, "Code");
+      if (!name.empty()) code = kvxShownStockCode(code, ns::textIntegerValue(editText(d, "StockType")));
       std::string title = name.empty() || name == code ? code : code.empty() ? name : name + "(" + code + ")";
       kvxShowMessageBox(isOptions() ? "确定删除该期权合约? " : "确定删除该股票? ", title, {}, 3,
                         [weak, entry](int64_t index) {
@@ -431,7 +433,7 @@ ui::TableViewCellPtr kvxUserStockEditView::cellForRowAtIndexPath(ui::TableView& 
   if (row < pAyStockList.size()) {
     const ns::Value& e = pAyStockList[row];
     const ns::Dictionary& d = e.dictionary();
-    cell->SetContentText(editText(d, "Name"), editText(d, "Code"));
+    cell->SetContentText(editText(d, "Name"), kvxShownStockCode(editText(d, "Code"), ns::textIntegerValue(editText(d, "StockType"))));
     cell->setNStockType(ns::textIntegerValue(editText(d, "StockType")));
     cell->setChecked(std::any_of(ayDelUserStock.begin(), ayDelUserStock.end(),
                                  [&](const ns::Value& s) { return editSameEntry(s, e); }));

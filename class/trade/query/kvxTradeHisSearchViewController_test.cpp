@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUIReportGridView.h"
 #include "SimTradeAccounts.h"
+#include "kvxResourcePath.h"
 #include "kvxSelector.h"
 #include "kvxTradeBankTestSupport_test.h"
 #include "kvxTradeHisSearchViewController.h"
@@ -268,6 +270,11 @@ TEST_F(TradeHistoryListTest, PastTradesByRangeEmptyAndServerGone) {
 // The other past lists open from the same menu and show the account's records.
 TEST_F(TradeHistoryListTest, PastOrdersFundFlowAndDeliveries) {
   using namespace std::chrono_literals;
+  // The shipped titles: each screen is named as the menu entry that opened it.
+  std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/kvxLocalizable.strings",
+                             bundle.root() / "kvx.bundle/kvxLocalizable.strings",
+                             std::filesystem::copy_options::overwrite_existing);
+  kvxResetResourceCachesForTests();
   loginOrdinary();
   struct Case {
     const char* entry;
@@ -281,6 +288,7 @@ TEST_F(TradeHistoryListTest, PastOrdersFundFlowAndDeliveries) {
     SCOPED_TRACE(c.entry);
     auto vc = tapMenu(c.entry, c.msg);
     ASSERT_TRUE(vc && vc->pListView);
+    EXPECT_EQ(vc->kvxTitleView()->nsTitle(), c.entry);
     ASSERT_TRUE(sim.waitForRequests(1, 5s, c.action));
     screen.driver.tap(vc->kvxTagView->ayButton.at(2).get());  // 一月
     screen.driver.advance(0.5);

@@ -427,7 +427,8 @@ void KVXPriceData::dealWithGGQQStockPrice(const TNewPriceData* r, int32_t, ns::D
   w.put("Option_NZJZ", w.scaled(r->lIntrinsicValue, 10000.0), toneOf(r->lIntrinsicValue, w.prev()));
   w.put("Option_SJJZ", w.scaled(r->lTimeValue, 10000.0), toneOf(r->lTimeValue, w.prev()));
   w.flat("Optipn_YJL", pct(r->lPremiumRate));
-  w.flat("Option_GGBL", pct(r->lLeverage));
+  // The leverage is a multiple of the premium (hundredths of it), not a rate.
+  w.flat("Option_GGBL", fmt("%.2f倍", r->lLeverage / 100.0));
   w.flat("Option_BDL", pct(r->lVolatility));
   w.flat("Option_Unit", fmt("%d", static_cast<int32_t>(r->ulContractUnit)));
   const char* greeks[5] = {"Option_Delta", "Option_Gamma", "Option_Rho", "Option_Theta", "Option_Vega"};

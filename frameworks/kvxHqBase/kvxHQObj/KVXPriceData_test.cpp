@@ -414,7 +414,7 @@ TEST(PriceData, OptionLayout) {
                  {"Option_NZJZ", "0.1200", Down},
                  {"Option_SJJZ", "0.3450", Up},
                  {"Optipn_YJL", "2.50%", Flat},
-                 {"Option_GGBL", "15.00%", Flat},
+                 {"Option_GGBL", "15.00倍", Flat},
                  {"Option_BDL", "21.00%", Flat},
                  {"Option_Unit", "10000", Flat},
                  {"Option_Delta", "0.5123", Flat},

@@ -69,7 +69,8 @@ std::shared_ptr<kvxTechObj> kvxTechView::makePane(int64_t number) {
   p->KLineCycleStyle = KLineCycleStyle;
   if (pStockInfo) p->lPriceDivisor = kvxPriceDivisor(pStockInfo->stockType());
   p->setNFirstDayPrice(nFirstDayPrice);
-  addSubview(p);
+  // Under the buttons made before it: the bars never cover the zoom icons.
+  insertSubview(p, 0);
   return p;
 }
 

@@ -136,6 +136,14 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
 
   // --- window, zoom and touch (kvxTechViewTouch.cpp) ---
   bool onSetTechZoom(int64_t level);
+  // The cell width the bars are drawn at: the zoom level's, or wider when the bars would fill
+  // less of the pane (a monthly chart of a few years), so that they fill it; at most the
+  // widest level's. Panes follow it; YES when it changed.
+  bool fitCellWidthToBars();
+  // The desktop's pinch, where a pinch or the zoom buttons zoom: a wheel notch away from the
+  // user widens the bars about the pointer (four levels, as a zoom button), towards the user
+  // narrows them.
+  bool scrollWheel(double steps, cg::Point p) override;
   void OnZoom(bool narrower);
   void OnZoomAction(bool narrower);
   void onClickZoom(ui::Control* sender);
@@ -191,6 +199,7 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   cg::Rect KLineDrawRect;
   double YAxisWidth = 0;
   double KLineCellWidth = 0;
+  double zoomCellWidth = 0;  // the zoom level's cell width, which fitCellWidthToBars widens
   std::shared_ptr<ui::Button> btnZoomIn, btnZoomOut, btnCycle, btnZhiBiao, btnChuQuan, btnDrawLine, btnSetUserPrice;
   cg::Rect rcZoomIn, rcZoomOut, rcSetting, rcObjEx, rcChuQuanEx, rcDrawLine, rcUserPrice, rcObj, rcChuQuan, rcHisTrend;
   int64_t PKLineAxisStyle = -1, ObjAxisStyle = -1;

@@ -18,6 +18,7 @@
 #include "kvxThemeColor.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"
+#include "ui/Window.h"
 #include "kvx_test_png.h"
 #include "kvx_test_queues.h"
 
@@ -362,6 +363,74 @@ TEST_F(TechWindowTest, NewestBarsShownAndShortListsFromTheStart) {
     ASSERT_TRUE(v->CalculateDrawIndex(0));
     EXPECT_EQ(v->TechStartIndex, row.start);
     EXPECT_EQ(v->TechEndIndex, row.end);
+  }
+}
+
+// A chart of fewer bars than the pane holds at the zoom (a monthly chart of a few years)
+// widens them to fill the pane; once there are enough, or the zoom is wider, the zoom's
+// width is back. The panes draw at the same width.
+TEST_F(TechWindowTest, FewBarsWidenToFillThePane) {
+  const struct {
+    size_t bars;
+    double cell;
+  } rows[] = {{30, 10}, {60, 5}, {80, 4}, {120, 4}, {1, 78}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bars);
+    auto v = local(techtest::walk(row.bars));
+    layout(*v, 80);  // room for 80 bars of 4 points
+    v->TechCount = 0;
+    ASSERT_TRUE(v->CalculateDrawIndex(0));
+    EXPECT_EQ(v->KLineCellWidth, row.cell);
+    EXPECT_EQ(v->TechObjPKLine->KLineCellWidth(), row.cell);
+    EXPECT_EQ(v->TechEndIndex - v->TechStartIndex, static_cast<int64_t>(std::min<size_t>(row.bars, 80)));
+    if (row.bars > 1) EXPECT_GE(static_cast<double>(std::min<size_t>(row.bars, 80)) * v->KLineCellWidth, 320 * 0.9);
+  }
+  // Zooming in past the filled width takes the zoom's width; more bars give it back too.
+  auto v = local(techtest::walk(30));
+  layout(*v, 80);
+  v->TechCount = 0;
+  v->CalculateDrawIndex(0);
+  ASSERT_EQ(v->KLineCellWidth, 10);
+  EXPECT_TRUE(v->onSetTechZoom(60));  // bar 17, cell 19
+  EXPECT_EQ(v->KLineCellWidth, 19);
+  v->onSetTechZoom(3);
+  EXPECT_EQ(v->KLineCellWidth, 10);
+  auto more = techtest::walk(200);
+  v->ayTechValue = more;
+  v->onCacluteTechArray();
+  v->CalculateDrawIndex(0);
+  EXPECT_EQ(v->KLineCellWidth, 4);
+}
+
+// The mouse wheel over the chart is the desktop's pinch: away from the user wider bars, back
+// narrower; over a chart that neither pinches nor has zoom buttons it zooms nothing.
+TEST_F(TechWindowTest, TheMouseWheelZoomsAboutThePointer) {
+  auto v = local(techtest::walk(400));
+  qvtest::drawRecorded(*v);
+  const double was = v->KLineCellWidth;
+  const cg::Point over = v->convertPointToView(cg::Point(v->KLineDrawRect.midX(), v->KLineDrawRect.midY()), nullptr);
+  EXPECT_TRUE(ui::Application::shared().sendScrollWheel(over, 2));
+  EXPECT_GT(v->KLineCellWidth, was);
+  EXPECT_EQ(kvxTechZoomLevel(), 3 + 8);
+  EXPECT_TRUE(ui::Application::shared().sendScrollWheel(over, -2));
+  EXPECT_EQ(v->KLineCellWidth, was);
+  v->bSupportScale = false;
+  v->btnZoomIn->setHidden(true);
+  EXPECT_FALSE(ui::Application::shared().sendScrollWheel(over, 2));
+  EXPECT_EQ(v->KLineCellWidth, was);
+}
+
+// The panes lie under the buttons: bars reaching the zoom icons are drawn beneath them.
+TEST_F(TechWindowTest, TheButtonsStayOverThePanes) {
+  auto v = local(techtest::walk(120));
+  v->setTechMapNum(7);
+  const auto& views = v->subviews();
+  auto at = [&](const ui::View* x) { return std::find_if(views.begin(), views.end(), [&](const auto& s) { return s.get() == x; }) - views.begin(); };
+  for (const ui::View* pane : {static_cast<ui::View*>(v->TechObjPKLine.get()), static_cast<ui::View*>(v->TechObjVol.get()),
+                               static_cast<ui::View*>(v->TechObjMACD.get())}) {
+    ASSERT_TRUE(pane);
+    EXPECT_LT(at(pane), at(v->btnZoomIn.get()));
+    EXPECT_LT(at(pane), at(v->btnZoomOut.get()));
   }
 }
 

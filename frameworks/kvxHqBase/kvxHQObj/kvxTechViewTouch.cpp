@@ -25,9 +25,11 @@ void kvxSetTechZoomLevel(int16_t level) { g_techZoomLevel = std::clamp<int16_t>(
 
 bool kvxTechView::CalculateDrawIndex(int64_t k) {
   const cg::Rect& r = KLineDrawRect;
-  double left = r.minX(), Y = YAxisWidth, c = KLineCellWidth;
+  double left = r.minX(), Y = YAxisWidth;
   int64_t N = static_cast<int64_t>(ayTechValue.size());
-  if (r.isEmpty() || c <= 0 || N == 0) return false;
+  if (r.isEmpty() || KLineCellWidth <= 0 || N == 0) return false;
+  fitCellWidthToBars();
+  double c = KLineCellWidth;
   int64_t old = TechCount;
   TechCount = N;
   int64_t s = TechStartIndex, cur = TechCurIndex;
@@ -76,6 +78,7 @@ bool kvxTechView::CalculateDrawIndex(int64_t k) {
 bool kvxTechView::onSetTechZoom(int64_t level) {
   lastKLineCellWidth = static_cast<int64_t>(KLineCellWidth);
   int64_t bar = kvxTechBarWidthOfLevel(level), cell = bar + 2;
+  zoomCellWidth = static_cast<double>(cell);
   if (static_cast<double>(cell) == KLineCellWidth) return false;
   KLineCellWidth = static_cast<double>(cell);
   forEachPane([&](kvxTechObj& p) {
@@ -84,6 +87,24 @@ bool kvxTechView::onSetTechZoom(int64_t level) {
   });
   CalculateValue();
   CalculateDrawIndex(2);
+  return true;
+}
+
+bool kvxTechView::fitCellWidthToBars() {
+  const int64_t N = static_cast<int64_t>(ayTechValue.size());
+  const double room = KLineDrawRect.size.width - YAxisWidth - 2;
+  if (N == 0 || room <= 0 || zoomCellWidth <= 0) return false;
+  double cell = zoomCellWidth;
+  const double widest = static_cast<double>(kvxTechBarWidthOfLevel(kvxTechZoomBound - 1) + 2);
+  if (static_cast<double>(N) * cell < room) cell = std::max(cell, std::min(widest, std::floor(room / static_cast<double>(N))));
+  if (cell == KLineCellWidth) return false;
+  KLineCellWidth = cell;
+  // The gap between bars grows with them, as it does from level to level.
+  const double bar = std::max(1.0, cell - std::max(2.0, std::floor(cell / 5)));
+  forEachPane([&](kvxTechObj& p) {
+    p.KLineWidth = bar;
+    p.setKLineCellWidth(cell);
+  });
   return true;
 }
 
@@ -124,6 +145,16 @@ void kvxTechView::onClickZoom(ui::Control* sender) {
     OnZoomAction(false);
   else if (sender && sender == btnZoomOut.get())
     OnZoomAction(true);
+}
+
+bool kvxTechView::scrollWheel(double steps, cg::Point p) {
+  // Where a pinch or the zoom buttons zoom the chart.
+  const bool zoomable = bSupportScale || (btnZoomIn && !btnZoomIn->isHidden() && btnZoomIn->superviewPtr() == this);
+  if (!zoomable || steps == 0 || ayTechValue.empty()) return false;
+  TechCursorDraw = false;
+  zoomMiddlePoint = std::clamp(p.x, KLineDrawRect.minX(), KLineDrawRect.maxX());
+  for (int n = static_cast<int>(std::max(1.0, std::round(std::fabs(steps)))); n > 0; --n) OnZoomAction(steps < 0);
+  return true;
 }
 
 bool kvxTechView::isInZoomButton(cg::Point p) const {
