@@ -84,9 +84,10 @@ bool sitePagesFileExists(const fs::path& from, std::string path) {
 
 // The demo server's trade functions the trade pages ask: lists (113 and 152 the day's and
 // the open orders, 116 and 402 funds, 117 and 403 positions, 404 credit orders, 5106 connect
-// holdings) and the withdraws (120, 401). The engine test asks each of them.
+// holdings, 5410 the options positions) and the withdraws (120, 401). The engine test asks
+// each of them.
 bool sitePagesTradeFunction(int64_t n) {
-  for (int64_t f : {113, 116, 117, 120, 152, 401, 402, 403, 404, 5106})
+  for (int64_t f : {113, 116, 117, 120, 152, 401, 402, 403, 404, 5106, 5410})
     if (n == f) return true;
   return false;
 }

@@ -528,8 +528,9 @@ double Market::dayRatio(const Instrument& i, size_t n, int32_t date) const {
   const int32_t base = std::max(i.prevClose, 1), tick = i.tick();
   int64_t sum = static_cast<int64_t>(marketStep(i, tick, seed_, n, date, 0, base)) * 3;
   for (int s = 1, steps = marketDaySteps(i); s <= steps; ++s) sum += marketStep(i, tick, seed_, n, date, s, base);
-  // Within nine per cent, so the rounded chain stays inside the ten per cent limit.
-  return std::clamp(1.0 + static_cast<double>(sum) / base, 0.91, 1.09);
+  // A third of the walk's own move (a low-priced share's minute ticks are large against its
+  // price), within nine per cent so the rounded chain stays inside the ten per cent limit.
+  return std::clamp(1.0 + static_cast<double>(sum) / base / 3, 0.91, 1.09);
 }
 
 int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {

@@ -194,6 +194,33 @@ TEST_F(SimTradeHKTest, BooksLieOnTheTickTableAndMarketableOrdersTrade) {
   EXPECT_EQ(hkUsable(ask(5106, {}), "00801"), 1050);
 }
 
+// A reverse repo lends face value: 100 yuan a unit whatever the yield, in whole buy units;
+// an open loan holds that back and its withdrawal returns it.
+TEST_F(SimTradeHKTest, AReverseRepoLendsFaceValueByTheUnit) {
+  auto c = accounts.customer(kvxsim::kSimPtAccount);
+  const double before = c->available;
+  const std::string sh = c->shareholders.at("SH");
+  auto with = [&](ns::Dictionary f) {
+    f.set("Token", token);
+    return f;
+  };
+  auto most = accounts.answer(kvxsim::simRequest(
+      150, with({{"StockCode", "204001"}, {"WTAccountType", "SHACCOUNT"}, {"PRICE", "2.50"}, {"PriceType", "0"}})));
+  const long long units = static_cast<long long>(before / 100) / 1000 * 1000;  // the code lends by 1000 units
+  EXPECT_NE(kvxsim::simField(most, "Grid").find("|SHACCOUNT|" + std::to_string(units) + "\r\n"), std::string::npos)
+      << kvxsim::simField(most, "Grid");
+  // A yield under the book's stays open, its face value held back.
+  auto lent = accounts.answer(kvxsim::simRequest(110, with({{"StockCode", "204001"}, {"WTAccountType", "SHACCOUNT"},
+                                                            {"WTAccount", sh}, {"Direction", "B"}, {"PriceType", "0"},
+                                                            {"Price", "2.30"}, {"Volume", "1000"}})));
+  const std::string id = kvxsim::simField(lent, "EntrustNo");
+  ASSERT_FALSE(id.empty()) << kvxsim::simField(lent, "ErrorMessage");
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - 100000, 0.005);
+  auto back = ask(120, {{"CommBatchEntrustInfo", "," + sh + "," + id + ";"}});
+  EXPECT_EQ(kvxsim::simField(back, "ErrorNo"), "");
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before, 0.005);
+}
+
 TEST_F(SimTradeHKTest, CoolingOffMarkAndTimesInTheRecord) {
   market.setHKAuction("00802", 1);
   auto record = kvxsim::priceRecord(market.quote(*market.find("00802")));

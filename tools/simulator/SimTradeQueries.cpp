@@ -315,6 +315,9 @@ Answer TradeQueries::answer(const Request& req) {
           double held = std::atof(o->price.c_str()) * std::atof(o->amount.c_str());
           std::string market = queryMarketOf(c, o->shareholder);
           if (market == "HK" || market == "HKSZ") held *= std::strtod(TradeHK::kBuyRate, nullptr);
+          // A repo loan held its face value back, not its yield times the units.
+          if (auto sec = accounts_.securities(o->code); !sec.empty() && !sec[0].repoDays.empty())
+            held = static_cast<double>(kSimRepoUnitFace) * std::atof(o->amount.c_str());
           c.available += held;
         }
         return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});

@@ -220,7 +220,10 @@
     p.value = q * last * (isFinite(unit) && unit > 0 ? unit : 1);
     p.gain = number(p.profit);
     if (!isFinite(p.gain) && isFinite(cost)) p.gain = (last - cost) * q * (isFinite(unit) && unit > 0 ? unit : 1);
-    p.rate = isFinite(cost) && cost > 0 && isFinite(last) ? (last - cost) / cost * 100 : NaN;
+    // The rate of what was made on what was paid (a short option position gains as it falls).
+    var paid = cost * q * (isFinite(unit) && unit > 0 ? unit : 1);
+    p.rate = isFinite(p.gain) && isFinite(paid) && paid > 0 ? p.gain / paid * 100
+           : isFinite(cost) && cost > 0 && isFinite(last) ? (last - cost) / cost * 100 : NaN;
     return p;
   }
   function sideOf(o) {
