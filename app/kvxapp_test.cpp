@@ -3,6 +3,8 @@
 // a chat and its answer, the stand-alone messaging app type, drags on the stock detail, the
 // side panels, and the children ending with the app however it ends.
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Date.h"
 #include "kvxAppTestSupport_test.h"
 
 namespace {
@@ -71,6 +74,28 @@ TEST(kvxapp, TheHomeTabIsFilledFromTheDemoServer) {
   for (const char* part : {"龙虎榜", "综合排名", "晨会音频", "晨会纪要：稳增长政策加码，关注基建与消费龙头", "买入", "银证转账", "定制",
                            "我的资讯", "新能源汽车板块异动，资金抢筹龙头"})
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+// Under a machine zone six hours ahead of Beijing the times on screen stay Beijing time (the
+// market's): the stock radar's newest row is not in the future and not a day old.
+TEST(kvxapp, TimesAreBeijingTimeWhateverTheMachinesZone) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  kvxAppRunMode mode;
+  mode.env = {"TZ=Pacific/Kiritimati"};
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--drag", "187,600,187,100",
+                                                    "--wait", "3", "--screenshot", app.png("kvxapp-home-foreign-zone"),
+                                                    "--dump-text", texts}),
+                        mode));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(shown, m, std::regex(R"(20\d\d-\d\d-\d\d \d\d:\d\d)"))) << shown;
+  auto at = ns::DateFormatter("yyyy-MM-dd HH:mm", "Asia/Shanghai").dateFromString(m.str());
+  ASSERT_TRUE(at) << m.str();
+  const double now = ns::dateNow().secondsSince1970;
+  EXPECT_LE(at->secondsSince1970, now + 60) << m.str();
+  EXPECT_GT(at->secondsSince1970, now - 24 * 3600) << m.str();
 }
 
 TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {

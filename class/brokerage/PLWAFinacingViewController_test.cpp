@@ -344,8 +344,14 @@ TEST_F(HomeScreenTest, TheQuoteRefreshRunsOnlyInsideTheTradingWindow) {
 // again.
 TEST_F(HomeScreenTest, NoServerIsToldUntilOneAnswers) {
   auto refusing = std::make_unique<net::testing::RefusingPort>();
-  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
-    PLWASettings::setValue(key, ns::Value("http://" + refusing->address()));
+  auto servicesAt = [&](const std::string& address) {
+    for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+      PLWASettings::setValue(key, ns::Value("http://" + address));
+    ZNetworkSettings news = ZNetwork::settings();
+    news.baseURL = "http://" + address + "/";
+    ZNetwork::setSettings(news);
+  };
+  servicesAt(refusing->address());
   open();
   auto shown = [&] { return home->noServerStrip() && !home->noServerStrip()->isHidden(); };
   ASSERT_TRUE(until(shown));
@@ -360,8 +366,7 @@ TEST_F(HomeScreenTest, NoServerIsToldUntilOneAnswers) {
   ASSERT_TRUE(until([&] { return !header->isRefreshing() && shown(); }));
   EXPECT_TRUE(shown());
   // The servers back: a tap on the note loads the home and the note goes.
-  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
-    PLWASettings::setValue(key, ns::Value("http://" + sim.address()));
+  servicesAt(sim.address());
   screen->driver.tap(home->noServerStrip().get());
   ASSERT_TRUE(until([&] { return home->homeViewModel()->isRXLCRequestFinish() && !shown(); }));
 }

@@ -1,12 +1,15 @@
 #include "kvxZXWebViewController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "KVXUIBaseTitleView.h"
+#include "dispatch/Queue.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "ui/RefreshControl.h"
 #include "kvxBase64.h"
 #include "kvxHttpPrivate.h"
 #include "kvxLogFile.h"
@@ -207,6 +210,19 @@ void kvxZXWebViewController::kvxZXShowPage(PageRecord& record) {
   const ns::Value* url = record.data.find("url");
   if (!url || url->stringValue().empty()) return;
   record.web->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl(url->stringValue()));
+}
+
+void kvxZXWebViewController::kvxWebView_addSubView(kvxHTTPWebView& view, web::WebView& page) {
+  if (!view.GetAyWebViews().empty()) return;
+  std::weak_ptr<web::WebView> weakPage = std::static_pointer_cast<web::WebView>(page.shared_from_this());
+  auto header = std::make_shared<std::weak_ptr<ui::RefreshHeader>>();
+  *header = ui::RefreshHeader::attach(page.scrollView(), [weakPage, header] {
+    if (auto p = weakPage.lock()) p->evaluateJavaScript("GoBackOnLoad();");
+    // The column's list loads inside the page; the header's part is over once it asked.
+    gcd::after(std::chrono::milliseconds(600), gcd::mainQueue(), [header] {
+      if (auto h = header->lock()) h->endRefreshing();
+    });
+  });
 }
 
 void kvxZXWebViewController::kvxChangeWebView(int64_t index) {

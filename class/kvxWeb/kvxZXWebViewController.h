@@ -36,6 +36,8 @@ class kvxZXWebViewController : public kvxWebViewController,
   void kvxSegmentView_didSelectAtIndex(ui::View& sender, int64_t index) override;
   void scrollViewDidEndDecelerating(ui::ScrollView& sv) override;
   void kvxChangeWebView(int64_t index);
+  // A column's page gets a pull that loads its list again (an article over it does not).
+  void kvxWebView_addSubView(kvxHTTPWebView& view, web::WebView& page) override;
   void OnAddClick();
   void addSpeechImageView() {}
   void tapSpeechAnimalImageView() {}

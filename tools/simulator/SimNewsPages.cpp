@@ -193,7 +193,7 @@ bool NewsPages::articleBody(const NewsData& data, const std::string& id, bool to
   auto stockLink = [&](const std::string& code) {
     const std::string name = data.stockName(code);
     return "<a class=\"stock\" id=\"stock-" + simPagesHtml(code) + "\" href=\"morv://stockdetails?id=" + simPagesEncode(code) + "&name=" + simPagesEncode(name) +
-           "&click=1\"><b>" + simPagesHtml(name) + "</b><span>" + simPagesHtml(code) + "</span></a>\n";
+           "&click=0\"><b>" + simPagesHtml(name) + "</b><span>" + simPagesHtml(code) + "</span></a>\n";
   };
   if (const NewsTopic* topic = NewsData::topic(id); topic && topicPath) {
     html += "<article id=\"article\"><h1 id=\"title\">" + simPagesHtml(topic->name) + "</h1>\n";

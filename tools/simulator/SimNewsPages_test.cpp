@@ -156,6 +156,8 @@ TEST(SimNewsPages, WithTheNewsDataThePagesAreTheArticlesAndTopics) {
   for (const auto& code : named->stocks) {
     EXPECT_TRUE(simPagesHas(html, "morv://stockdetails?id=" + code.substr(0, 6) + "." + code.substr(7))) << code;
     EXPECT_TRUE(simPagesHas(html, data.stockName(code))) << code;
+    // A chip is a list of one stock: the tapped one is its first (index 0), or the app opens nothing.
+    EXPECT_TRUE(simPagesHas(html, "&click=0\"><b>" + data.stockName(code) + "</b>")) << code;
   }
   EXPECT_TRUE(simPagesHas(html, "\"infoIdType\":\"infoId=" + named->id + "&infoType=1\""));
   EXPECT_TRUE(simPagesHas(html, "function setAddBTN()"));

@@ -76,7 +76,9 @@ void ActiveCell::SetCellWithModel(const std::shared_ptr<searchModel>& m) {
   authorView_->addSubview(ZCommon::GetView_Content(acText(m->name()), acText(m->average()),
                                                    authorView_->frame().width(), acS(14), acS(3),
                                                    ZRLWinnersHex("2E2E37"), ZRLWinnersHex("e2666d")));
-  numLabel_->setText(acText(m->ranking()) + "次");
+  // A count the service left out reads as none, not as a bare "次".
+  const std::string times = acText(m->ranking());
+  numLabel_->setText(times.empty() ? "--" : times + "次");
   buyLabel_->setText(acText(m->percent()));
   const cg::Rect f = lineView_->frame();
   lineView_->setFrame(cg::Rect(f.minX(), supView_->frame().height() - 1, f.width(), f.height()));

@@ -77,7 +77,7 @@ TEST_F(ActiveBranches, TheDayFirstWithTheLoaderThenRanksOnAcrossPages) {
   // Names that are no names show the branch's own.
   for (const auto& r : vc_->array()) EXPECT_TRUE(isEffective(r->name())) << *r->contentID();
 
-  // The badges: 1 to 3 white on their colours, 4 grey on clear; an empty count is "次".
+  // The badges: 1 to 3 white on their colours, 4 grey on clear; an empty count is "--".
   struct Case {
     int64_t row;
     const char* background;
@@ -94,7 +94,7 @@ TEST_F(ActiveBranches, TheDayFirstWithTheLoaderThenRanksOnAcrossPages) {
       EXPECT_EQ(cl->orderLabel()->backgroundColor().value_or(cg::Color::clear()).a, 0) << c.row;
     }
   }
-  EXPECT_EQ(cell(3)->numLabel()->text(), "次");
+  EXPECT_EQ(cell(3)->numLabel()->text(), "--");
   EXPECT_EQ(cell(4)->numLabel()->text(), std::to_string(rows[4].times) + "次");
   EXPECT_EQ(cell(4)->buyLabel()->text(), vc_->array()[4]->percent().value_or("?"));
   EXPECT_GT(near(onScreen(cell(0)->orderLabel()), "e2666d"), 100u);

@@ -93,7 +93,7 @@ void CJTJController::initUI() {
   ZNet_ = ZNetwork::GetZNet();
   view()->setFrame(cg::Rect(0, 0, W_, H_));
   view()->setBackgroundColor(cg::Color::clear());
-  notDataLabel_ = ZRLWinnersLabel(0, tjcS(73), W_, tjcS(16) + 0.5, tjcS(16), "6a6a6a", 1, "暂无数据, 请选择其他日期");
+  notDataLabel_ = ZRLWinnersLabel(0, tjcS(73), W_, tjcS(16) + 0.5, tjcS(16), "6a6a6a", 1, kNoDataText);
   view()->addSubview(notDataLabel_);
   TableView_ = KORDWEN::GetUITableView_X(0, 0, W_, H_, 1, self());
   TableView_->registerClass<CJTJCell_news>("CJTJCell_news");
@@ -108,7 +108,7 @@ void CJTJController::refresh() {
     auto s = weak.lock();
     if (!s) return;
     if (!CJTJDateOrderAccepted(s->startDate_, s->endDate_)) {
-      ZPrompt::showInfo("开始日期不能大于结束日期");
+      s->rejectDateOrder();
       s->header_->endRefreshing();
       return;
     }
@@ -119,6 +119,7 @@ void CJTJController::refresh() {
 void CJTJController::GetData_StartDate(const std::string& start, const std::string& end, const std::string& winCode,
                                        bool isDown) {
   isGetDataING_ = true;
+  notDataLabel_->setText(kNoDataText);
   if (!isDown) {
     notDataLabel_->setHidden(true);
     load_->show();
@@ -254,9 +255,18 @@ void CJTJController::ConfirmSelect(const std::string& date) {
   }
 }
 
+// The old result was for other dates: it goes, and the list says why it is empty (the
+// prompt alone is gone after a second).
+void CJTJController::rejectDateOrder() {
+  ZPrompt::showInfo(kDateOrderText);
+  array_.clear();
+  notDataLabel_->setText(kDateOrderText);
+  TableView_->reloadData();
+}
+
 void CJTJController::queryClick() {
   if (!CJTJDateOrderAccepted(startDate_, endDate_)) {
-    ZPrompt::showInfo("开始日期不能大于结束日期");
+    rejectDateOrder();
     return;
   }
   GetData_StartDate(startDate_, endDate_, winCode_, false);

@@ -99,6 +99,9 @@ class CJTJController : public ui::ViewController, public ui::TableViewDataSource
   ui::Label* startDateLabel() const { return startDateLabel_.get(); }
   ui::Label* endDateLabel() const { return endDateLabel_.get(); }
   ui::Label* notDataLabel() const { return notDataLabel_.get(); }
+  static constexpr const char* kNoDataText = "暂无数据, 请选择其他日期";
+  static constexpr const char* kDateOrderText = "开始日期不能大于结束日期";
+  void rejectDateOrder();
   ZLoad* load() const { return load_.get(); }
   bool isGetDataING() const { return isGetDataING_; }
   bool isSelectDate() const { return isSelectDate_; }

@@ -258,9 +258,17 @@ TEST_F(TradeStatistics, TheDateOrderAndThePrompt) {
   EXPECT_FALSE(tab->refreshHeader()->isRefreshing());
   linger();
   EXPECT_EQ(requests(kvxsim::kSimWinnersAccountPath), 2u);
-  EXPECT_EQ(tab->array().size(), 2u);  // the lists stay
+  // The lists of the dates before go; the empty list says why, after the prompt too.
+  EXPECT_TRUE(tab->array().empty());
   driver->advance(1.5);
-  EXPECT_FALSE(driver->findByText("开始日期不能大于结束日期"));
+  EXPECT_EQ(driver->findByText("开始日期不能大于结束日期"), tab->notDataLabel());
+  EXPECT_FALSE(tab->notDataLabel()->isHidden());
+  // A query of good dates takes the note back to the empty-list text.
+  tab->endDateClick();
+  tab->ConfirmSelect("2017-03-22");
+  driver->tap(driver->findByText("开始查询", tab->view().get()));
+  ASSERT_TRUE(loaded(*tab, 3));
+  EXPECT_EQ(tab->notDataLabel()->text(), CJTJController::kNoDataText);
 
   struct Case {
     const char* start;

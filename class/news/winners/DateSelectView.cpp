@@ -82,6 +82,9 @@ void DateSelectView::build(float height, bool calendar) {
   if (calendar) {
     datePicker_ = std::make_shared<ui::DatePicker>(wheel);
     datePicker_->datePickerMode = ui::DatePickerMode::Date;
+    // A list exists for days that have been: none after today, in the market's zone.
+    datePicker_->timeZone = "Asia/Shanghai";
+    datePicker_->setMaximumDate(ns::dateNow().secondsSince1970);
     datePicker_->setDate(ns::dateNow().secondsSince1970);
     panel_->addSubview(datePicker_);
   } else {

@@ -36,7 +36,7 @@
       if (!rows.length) { kvx.note(box, "暂无在售的理财产品", "empty"); return; }
       kvx.fill(box.id, rows, function (p) {
         var li = kvx.el("li"), a = kvx.el("a");
-        a.href = p.page_url || "#";
+        if (p.page_url) a.href = p.page_url;
         a.appendChild(kvx.el("span", "kvx-title", value(p, "product_name") + "（" + value(p, "product_id") + "）"));
         a.appendChild(kvx.el("span", "kvx-meta", "近3个月收益率 " + value(p, "card_yield") + "　" + value(p, "card_min") +
                                                     "　" + value(p, "card_risk")));
