@@ -53,11 +53,14 @@ struct kvxHTTPRequestInfo {
   std::string method;
   std::string path;       // decoded
   std::string lowerPath;  // lower-cased
-  std::string query;      // still encoded, the page secret removed
+  std::string query;      // still encoded
+  // The query's fields, decoded once (names and values) by the one parser every route
+  // reads them from; a later piece of a name wins, as the routes always took it.
+  ns::Dictionary queryFields;
   net::HttpHeaders headers;
   ns::Data body;          // POST only
   bool urlEncoded = false;  // "Content-Type" holds "urlencoded"
-  bool authenticated = false;  // carried the page secret (its header; the query form in tests)
+  bool authenticated = false;  // carried the page secret in its header
   // Sent by a page of this server's own origin: its Origin (checked) or "Sec-Fetch-Site:
   // same-origin". What <img>, <script> and other sites' pages send is not.
   bool sameOrigin = false;

@@ -85,11 +85,7 @@ TEST_F(ServerTest, LocalUrlForms) {
                                         {ns::Value(std::string("x.htm")), ns::Value(int64_t(2))});
   ASSERT_TRUE(byName);
   EXPECT_EQ(byName->stringValue(), base + "/x.htm");
-  // The secret goes into local URLs for the browser only.
-  std::string withSecret = kvxAddLocalPageSecret(base + "/kh/index.htm?a=1#top");
-  EXPECT_EQ(withSecret, base + "/kh/index.htm?a=1&KVXPAGESECRET=" + kvxLocalPageSecret() + "#top");
   EXPECT_EQ(kvxLocalPageSecret().size(), 32u);
-  EXPECT_EQ(kvxAddLocalPageSecret("https://x.cn/a"), "https://x.cn/a");
 }
 
 TEST_F(ServerTest, FailedUrlsAndPlugins) {
@@ -267,13 +263,13 @@ TEST_F(ServerTest, OnlyThePageSecretsHeaderOpensTheRoutesAndNoCookieIsSet) {
   };
   for (const auto& k : cases) {
     RawClient one(port);
-    one.send("GET /reqxml?Action=1 HTTP/1.1\r\n" + host + origin + k.head + "\r\n");
+    one.send("GET /reqxml?Action=113 HTTP/1.1\r\n" + host + origin + k.head + "\r\n");
     auto a = one.readResponse();
     ASSERT_TRUE(a) << k.name;
     EXPECT_EQ(a->status, k.status) << k.name;
     EXPECT_FALSE(a->headers.get("Set-Cookie")) << k.name;
     if (k.status == 200) {
-      EXPECT_EQ(a->body, "GET /reqxml Action=1") << k.name;  // the header is no field
+      EXPECT_EQ(a->body, "GET /reqxml Action=113") << k.name;  // the header is no field
     }
   }
 }
@@ -352,7 +348,7 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
   uint16_t port = server->port();
   std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
-  std::string app = "GET /reqxml?Action=1 HTTP/1.1\r\n" + host + std::string(kvxPageSecretHeader) + ": " +
+  std::string app = "GET /reqxml?Action=113 HTTP/1.1\r\n" + host + std::string(kvxPageSecretHeader) + ": " +
                     kvxLocalPageSecret() + "\r\n\r\n";
   // The app's connection from before, kept alive.
   RawClient own(port);
