@@ -19,8 +19,10 @@ inline constexpr int kSimRouteQuote = kvxFnTradeQuote;    // "code" -> name, pri
 inline constexpr int kSimRouteTrade = 117;                // funds: "token" required, echoed as "TOKENECHO"
 inline constexpr int kSimRouteError = 122;                // ErrorNo -34003, "模拟错误"
 inline constexpr int kSimRouteSilent = 127;               // no answer
-static_assert(kvxTradeFunctionOf(kSimRouteQuote) && kvxTradeFunctionOf(kSimRouteTrade) &&
-              kvxTradeFunctionOf(kSimRouteError) && kvxTradeFunctionOf(kSimRouteSilent));
+static_assert(kvxTradeFunctionIs(kSimRouteQuote, kvxTradeEffect::Query) &&
+              kvxTradeFunctionIs(kSimRouteTrade, kvxTradeEffect::Query) &&
+              kvxTradeFunctionIs(kSimRouteError, kvxTradeEffect::Query) &&
+              kvxTradeFunctionIs(kSimRouteSilent, kvxTradeEffect::Query));
 // The token the trade function accepts.
 inline constexpr const char* kSimRouteToken = "SIMTOKEN-7f3a";
 

@@ -312,7 +312,38 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
   limits.maxBody = maxBodyBytes();
   parser_ = net::HttpRequestParser(limits);
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
-  if (asyncSocket_) asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+  if (!asyncSocket_) return;
+  asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+  // The first head is looked at as it arrives, before the connections' queue takes it: at
+  // the connection limit a caller with the secret keeps its place however busy strangers
+  // keep that queue. (Only a preference: the request is checked as every other.)
+  std::weak_ptr<kvxHTTPConnection> weak = self;
+  auto head = std::make_shared<std::string>();
+  asyncSocket_->setReadObserver([weak, head](const net::Bytes& data) {
+    auto me = weak.lock();
+    if (!me || head->size() >= kvxHeadObservedBytes) return;
+    head->append(data.begin(), data.begin() + std::ptrdiff_t(std::min(data.size(), kvxHeadObservedBytes - head->size())));
+    if (kvxHeadCarriesSecret(*head)) me->carriesSecret_.store(true);
+  });
+  // Its first read goes out now, not when the queue starts it, for the same reason.
+  headDeadline_ = gcd::now() + headTimeoutSeconds();
+  reading_ = true;
+  asyncSocket_->readDataWithTimeout(headTimeoutSeconds(), kReadTag);
+}
+
+bool kvxHeadCarriesSecret(std::string_view head) {
+  const std::string name = "\r\n" + kvxLowercaseASCII(kvxPageSecretHeader) + ":";
+  size_t end = head.find("\r\n\r\n");
+  std::string_view fields = head.substr(0, end == std::string_view::npos ? head.size() : end + 2);
+  std::string lower = kvxLowercaseASCII(fields);
+  for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+    size_t v = at + name.size();
+    size_t stop = fields.find("\r\n", v);
+    if (stop == std::string_view::npos) return false;  // not all in yet
+    std::string value = ns::trimWhitespaceAndNewlines(std::string(fields.substr(v, stop - v)));
+    if (constantTimeEquals(value, kvxLocalPageSecret())) return true;
+  }
+  return false;
 }
 
 kvxHTTPConnection::~kvxHTTPConnection() {

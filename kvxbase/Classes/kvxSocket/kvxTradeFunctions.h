@@ -99,27 +99,54 @@ inline constexpr kvxTradeFunction kvxTradeFunctions[] = {
     {387, "repo orders", kvxTradeEffect::Query, "trade lists"},
     {388, "repo contracts", kvxTradeEffect::Query, "trade lists"},
     {389, "repo history", kvxTradeEffect::Query, "trade lists"},
+    {394, "quoted repo history", kvxTradeEffect::Query, "trade lists"},
     {400, "margin order", kvxTradeEffect::ChangesState, "margin forms"},
     {401, "margin cancel", kvxTradeEffect::ChangesState, "trade lists, margin pages"},
     {402, "margin funds", kvxTradeEffect::Query, "margin pages"},
     {403, "margin positions", kvxTradeEffect::Query, "margin forms, margin pages"},
     {404, "margin today's orders", kvxTradeEffect::Query, "margin forms, margin pages"},
-    {406, "credit bank balance", kvxTradeEffect::Query, "bank transfer"},
+    {405, "credit today's fills", kvxTradeEffect::Query, "credit lists"},
+    {406, "credit bank balance, credit debts", kvxTradeEffect::Query, "bank transfer, credit lists"},
+    {407, "financing debts", kvxTradeEffect::Query, "credit lists"},
     {408, "margin debts", kvxTradeEffect::Query, "margin direct repay"},
+    {411, "credit fund flow", kvxTradeEffect::Query, "credit lists"},
+    {412, "credit delivery", kvxTradeEffect::Query, "credit lists"},
     {413, "margin transfers", kvxTradeEffect::Query, "bank transfer"},
+    {414, "credit collateral", kvxTradeEffect::Query, "credit lists"},
+    {415, "financing targets", kvxTradeEffect::Query, "credit lists"},
+    {416, "stock loan targets", kvxTradeEffect::Query, "credit lists"},
     {417, "financing contracts", kvxTradeEffect::Query, "margin repay form"},
     {418, "stock loan contracts", kvxTradeEffect::Query, "margin repay form"},
+    {419, "debt changes", kvxTradeEffect::Query, "credit lists"},
+    {420, "non-trade transfers", kvxTradeEffect::Query, "credit lists"},
     {422, "margin repay by order", kvxTradeEffect::ChangesState, "margin forms, margin direct repay"},
     {425, "margin bank transfer", kvxTradeEffect::ChangesState, "bank transfer"},
+    {426, "credit bank transfers", kvxTradeEffect::Query, "credit lists"},
     {427, "margin bank money", kvxTradeEffect::Query, "bank transfer"},
     {428, "margin maximum buy", kvxTradeEffect::Query, "margin forms, quick order"},
     {429, "margin maximum sell", kvxTradeEffect::Query, "margin forms, quick order, margin direct repay"},
     {431, "margin withdraw", kvxTradeEffect::ChangesState, "trade lists, bank transfer"},
     {432, "credit change password", kvxTradeEffect::ChangesState, "password form"},
+    {433, "credit history fills", kvxTradeEffect::Query, "credit lists"},
+    {434, "credit history orders", kvxTradeEffect::Query, "credit lists"},
+    {437, "credit quota", kvxTradeEffect::Query, "credit lists"},
+    {438, "credit contracts", kvxTradeEffect::Query, "credit lists"},
+    {441, "credit margin ratio", kvxTradeEffect::Query, "credit lists"},
+    {442, "credit assets", kvxTradeEffect::Query, "credit lists"},
+    {445, "credit concentration", kvxTradeEffect::Query, "credit lists"},
+    {446, "credit statement", kvxTradeEffect::Query, "credit lists"},
+    {448, "target securities", kvxTradeEffect::Query, "credit lists"},
+    {454, "today's debt flow", kvxTradeEffect::Query, "credit lists"},
+    {455, "contract list", kvxTradeEffect::Query, "credit lists"},
+    {456, "deposit list", kvxTradeEffect::Query, "credit lists"},
     {463, "new share results", kvxTradeEffect::Query, "trade lists"},
+    {465, "credit new share results", kvxTradeEffect::Query, "credit lists"},
     {466, "margin repay by stock", kvxTradeEffect::ChangesState, "margin repay form"},
     {471, "open financing contracts", kvxTradeEffect::Query, "margin repay form"},
+    {472, "credit positions detail", kvxTradeEffect::Query, "credit lists"},
     {473, "open stock loan contracts", kvxTradeEffect::Query, "margin repay form"},
+    {474, "credit fund holdings", kvxTradeEffect::Query, "credit lists"},
+    {475, "credit fund orders", kvxTradeEffect::Query, "credit lists"},
     {511, "margin assets", kvxTradeEffect::Query, "trade lists"},
     {537, "cancel new share", kvxTradeEffect::ChangesState, "trade lists"},
     {600, "pledge in", kvxTradeEffect::ChangesState, "pledge repo form"},
@@ -163,14 +190,21 @@ inline constexpr kvxTradeFunction kvxTradeFunctions[] = {
     {6797, "suitability match", kvxTradeEffect::Query, "suitability check"},
     {7006, "fund prices", kvxTradeEffect::Query, "trade lists"},
     {7017, "cancel fund order", kvxTradeEffect::ChangesState, "trade lists"},
+    {7101, "credit rates", kvxTradeEffect::Query, "credit lists"},
+    {7102, "credit due list", kvxTradeEffect::Query, "credit lists"},
+    {7103, "credit extension", kvxTradeEffect::Query, "credit lists"},
+    {7107, "credit reservations", kvxTradeEffect::Query, "credit lists"},
+    {7113, "credit debts total", kvxTradeEffect::Query, "credit lists"},
     {10125, "new share list", kvxTradeEffect::Query, "trade lists"},
     {20270, "cancel option exercise", kvxTradeEffect::ChangesState, "trade lists"},
     {20411, "option quote list", kvxTradeEffect::Query, "option pages"},
+    {25026, "load balancing", kvxTradeEffect::Query, "channel start-up"},
     {34101, "information column", kvxTradeEffect::Query, "information pages"},
     {34102, "information article", kvxTradeEffect::Query, "information pages"},
     {34110, "price alert", kvxTradeEffect::ChangesState, "price alert page"},
     {41048, "page configuration", kvxTradeEffect::Query, "app pages"},
     {41310, "order share", kvxTradeEffect::ChangesState, "stock order form"},
+    {41323, "copy-trade registration", kvxTradeEffect::ChangesState, "start-up data"},
     {41335, "follow-trade K-line", kvxTradeEffect::Query, "follow-trade chart"},
     {48130, "login notice", kvxTradeEffect::Query, "trade login"},
 };
@@ -180,6 +214,19 @@ constexpr const kvxTradeFunction* kvxTradeFunctionOf(int64_t number) {
   for (const kvxTradeFunction& f : kvxTradeFunctions)
     if (f.number == number) return &f;
   return nullptr;
+}
+
+// Whether the table has the number, and whether it has it with that effect (for checks at
+// compile time).
+constexpr bool kvxTradeFunctionKnown(int64_t number) {
+  for (const kvxTradeFunction& f : kvxTradeFunctions)
+    if (f.number == number) return true;
+  return false;
+}
+constexpr bool kvxTradeFunctionIs(int64_t number, kvxTradeEffect effect) {
+  for (const kvxTradeFunction& f : kvxTradeFunctions)
+    if (f.number == number) return f.effect == effect;
+  return false;
 }
 
 // The entry of a number written as text: digits only (no sign, space or other text).
@@ -196,7 +243,7 @@ inline const kvxTradeFunction* kvxTradeFunctionOfText(std::string_view text) {
 // The number as the channels take it (text). A number the table lacks does not compile.
 template <int32_t N>
 inline std::string kvxTradeFnText() {
-  static_assert(kvxTradeFunctionOf(N) != nullptr, "a function number the table lacks");
+  static_assert(kvxTradeFunctionKnown(N), "a function number the table lacks");
   return std::to_string(N);
 }
 #define kvxTradeFn(number) kvxTradeFnText<(number)>()
