@@ -455,11 +455,18 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
     return TRUE;
   };
   // No view shows a route of the app's servers, whoever led it there.
+  // The delegate may close the page when it takes a link: nothing of it is touched after.
+  const std::shared_ptr<bool> living = d->alive;
   if (WebView::isAppRoute(r.url)) {
     // The delegate still hears of a page's link there (the app runs a page's action link
     // itself); the view does not go.
-    if (!webkit_navigation_action_is_redirect(action))
+    if (!webkit_navigation_action_is_redirect(action)) {
       d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)));
+      if (!*living) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
     return refuse("web: a load of an app route as a page refused");
   }
   // A name the resolver has not answered for: the decision waits for its answer.
@@ -470,9 +477,22 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
     else onDecidePolicy(nullptr, decision, type, d);
     g_object_unref(decision);
   };
+  const bool redirect = webkit_navigation_action_is_redirect(action);
+  if (net::hostLocalityOf(r.url) == net::HostLocality::Pending && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      !redirect && !d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+    // The delegate took the link itself (the app's action links): nothing loads, and the
+    // resolver need not be waited for.
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return TRUE;
+  }
+  if (!*living) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return TRUE;
+  }
   if (net::hostLocalityOf(r.url, decideLater) == net::HostLocality::Pending) return TRUE;
   g_object_unref(decision);
-  const bool redirect = webkit_navigation_action_is_redirect(action);
   WebView::Page& page = *d->owner->page_;
   const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   // The program's load of an app page carries the page secret in a header, which the engine

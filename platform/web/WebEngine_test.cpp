@@ -625,7 +625,7 @@ TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
     EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << to;
   }
   EXPECT_TRUE(other.seen().empty());
-  // An outside name once the resolver answered (until then it counts as this machine).
+  // An outside name.
   EXPECT_TRUE(web::WebView::waitFor([&] { return web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"); }));
   EXPECT_FALSE(web::WebView::pageMayLeadTo("https://www.example.com/", "file:///etc/passwd"));
 }
@@ -787,7 +787,7 @@ TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
 
 // A name the resolver maps to this machine is this machine: an outside page does not lead a
 // view there, and the program's load of it (a card's or a message's address) shows only an
-// app page; a name not answered yet is not loaded until the answer came.
+// app page; the view's decisions wait for the resolver's answer (asked afresh each time here).
 TEST_F(WebEngine, ANameThatResolvesHereIsThisMachine) {
   const std::string name = nameResolvedHere();
   if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
@@ -797,8 +797,8 @@ TEST_F(WebEngine, ANameThatResolvesHereIsThisMachine) {
   local.page("/hop", "<html><head><title>hop</title></head><body>hop</body></html>");
   const std::string port = local.origin().substr(local.origin().rfind(':') + 1);
   const std::string there = "http://" + name + ":" + port + "/hop";
-  EXPECT_FALSE(web::WebView::pageMayLeadTo(outside.url("/a"), there));  // not answered yet: refused
   EXPECT_TRUE(web::WebView::waitFor([&] { return net::hostLocalityOf(there) == net::HostLocality::Local; }));
+  EXPECT_FALSE(web::WebView::pageMayLeadTo(outside.url("/a"), there));
   net::forgetResolvedHosts();
   outside.page("/out.html", "<html><head><title>out</title></head><body>out</body></html>");
   load(outside.url("/out.html"));

@@ -194,11 +194,11 @@ bool isFileURL(const std::string& url) {
   return colon != std::string::npos && ns::equalsIgnoreCase(url.substr(0, colon), "file");
 }
 
-// A page of this machine: a loopback host in any spelling, a name the resolver places here
-// (or has not answered for yet), or a file.
+// A page of this machine: a loopback host in any spelling, a name the resolver places here,
+// or a file. (The view's own decisions wait for the resolver before they ask.)
 bool localAddress(const std::string& url) {
   if (isFileURL(url)) return true;
-  return net::hostLocalityOf(url) != net::HostLocality::Outside;
+  return net::hostLocalityOf(url) == net::HostLocality::Local;
 }
 
 std::function<WebView::AppPageScript()>& appPageScriptProvider() {
@@ -275,14 +275,24 @@ void WebView::followLink(const std::string& url, NavigationType type) {
     ++refusedNavigations_;
     return;
   }
+  URLRequest r;
+  r.url = url;
+  r.frameOrigin = net::browserOriginOf(URL()).value_or("");  // the page's own link
+  if (net::hostLocalityOf(url) == net::HostLocality::Pending) {
+    // The delegate may take the link itself (the app's action links): then nothing loads
+    // and the resolver need not be waited for. Otherwise the link goes once it answered.
+    if (!askDelegate(r, type)) return;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    net::hostLocalityOf(url, [weak, url, type] {
+      if (auto s = weak.lock()) s->followLink(url, type);
+    });
+    return;
+  }
   if (!pageMayLeadTo(URL(), url)) {
     ns::logLine("web: a page's navigation to this machine refused");
     ++refusedNavigations_;
     return;
   }
-  URLRequest r;
-  r.url = url;
-  r.frameOrigin = net::browserOriginOf(URL()).value_or("");  // the page's own link
   start(Entry{r, url, std::nullopt}, type, true, std::nullopt);
 }
 

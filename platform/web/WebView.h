@@ -163,8 +163,9 @@ class WebView : public ui::View {
   static void setAppPageRule(std::function<bool(const std::string& url)> isAppPage);
   // Whether a page at from may lead a view to the address to (the rule above). A host
   // counts as this machine by its spelling or when the resolver says it is one of this
-  // machine's addresses; a name the resolver has not answered yet counts as this machine
-  // (the engine's decision waits for the answer instead).
+  // machine's addresses. The view's own decisions (the engine's, a headless link, the
+  // program's loads) wait for the resolver's answer before they ask; asked before it, a
+  // name counts by its spelling alone.
   static bool pageMayLeadTo(const std::string& from, const std::string& to);
   // Addresses no view loads as a document, whoever asks (the program's own loads, links,
   // redirects, frames, new windows): the app's bridge routes, which only a page's script

@@ -196,6 +196,7 @@ inline constexpr kvxTradeFunction kvxTradeFunctions[] = {
     {7107, "credit reservations", kvxTradeEffect::Query, "credit lists"},
     {7113, "credit debts total", kvxTradeEffect::Query, "credit lists"},
     {10125, "new share list", kvxTradeEffect::Query, "trade lists"},
+    {20106, "document", kvxTradeEffect::Query, "app pages (a document to open)"},
     {20270, "cancel option exercise", kvxTradeEffect::ChangesState, "trade lists"},
     {20411, "option quote list", kvxTradeEffect::Query, "option pages"},
     {25026, "load balancing", kvxTradeEffect::Query, "channel start-up"},
