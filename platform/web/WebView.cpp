@@ -252,7 +252,6 @@ WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::functi
 }
 
 bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
-  if (isAppRoute(to)) return false;
   if (!localAddress(to)) return true;
   // Within its own origin a page stays where the program put it.
   auto a = net::browserOriginOf(from), b = net::browserOriginOf(to);
