@@ -82,8 +82,8 @@ void BM_ReqxmlRoundTripKeepAlive(benchmark::State& state) {
     return;
   }
   int fd = kvxBenchConnect(s.server->port());
-  std::string req = s.request("/reqxml?Action=" + std::to_string(kvxsim::kSimRouteQuote) +
-                              "&code=600000&KVXPAGESECRET=" + kvxLocalPageSecret());
+  std::string req = s.request("/reqxml?Action=" + std::to_string(kvxsim::kSimRouteQuote) + "&code=600000",
+                              std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "\r\n");
   std::string in, body;
   if (!routesRoundTrip(fd, req, in, 200, &body) || body.find("\"GRID0\"") == std::string::npos) {
     state.SkipWithError(("no JSON answer: " + body).c_str());

@@ -306,4 +306,23 @@ TEST_F(JQIMOfficalDetailEngineTest, APageLeadsTheViewToNoOtherPortOfThisMachine)
   EXPECT_EQ(reached, 0);
 }
 
+// A card whose own address names this machine by a name (localhost in its spellings, names
+// under it) is not loaded at all: its first load keeps the rule its page's later ones keep.
+TEST_F(JQIMOfficalDetailEngineTest, ACardsOwnAddressOnThisMachineIsNotLoaded) {
+  web::testing::NoAppPagesScope noAppPages;
+  std::atomic<int> reached{0};
+  net::testing::LoopbackServer listener([&](int) { ++reached; });
+  const std::string port = std::to_string(listener.port());
+  for (const std::string& url : {"http://localhost:" + port + "/card", "http://LOCALHOST.:" + port + "/card",
+                                 "http://card.localhost:" + port + "/card"}) {
+    auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item(url, "卡片")); });
+    ASSERT_TRUE(d) << url;
+    EXPECT_TRUE(web::WebView::waitFor([&] { return d->webview()->refusedNavigations() > 0; })) << url;
+    EXPECT_NE(d->webview()->URL(), url);
+    nav->popViewControllerAnimated(false);
+    screen.driver.settle();
+  }
+  EXPECT_EQ(reached, 0);
+}
+
 }  // namespace

@@ -257,6 +257,7 @@ void kvxRegisterWebNavigationRule() {
   if (registered) return;
   registered = true;
   web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
+  web::WebView::setAppRouteRule([](const std::string& url) { return kvxIsLocalRouteURL(url); });
   web::WebView::setAppPageScript([] {
     static const std::string source = browserPageFetchSource();
     return web::WebView::AppPageScript{kvxLocalPageOrigins(), source};

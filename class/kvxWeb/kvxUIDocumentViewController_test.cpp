@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "net/HttpClient.h"
+#include "kvxlocalHTTPServer.h"
+
 #include <algorithm>
 
 #include "kvxSelector.h"
@@ -102,9 +105,12 @@ struct DocumentRoadTest : kvxwebtest::ScreenOnSimTest {
     opener.reset();
     ScreenOnSimTest::TearDown();
   }
-  // The page asks the local server for the document.
+  // The page's script asks the local server for the document (no view loads a route).
   void ask(const std::string& name) {
-    opener->setWebURL(base + "/reqxml?Action=20106&FILENAME=" + name);
+    net::HttpClientRequest r;
+    r.url = base + "/reqxml?Action=20106&FILENAME=" + name;
+    r.headers.set(kvxPageSecretHeader, kvxLocalPageSecret());
+    net::HttpClient::shared().start(std::move(r), net::HttpCallbacks{});
   }
 };
 

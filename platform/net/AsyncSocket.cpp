@@ -139,6 +139,7 @@ struct AsyncSocket::Impl {
   std::optional<TlsSettings> pendingTls;
   uint64_t readSeq = 0, writeSeq = 0;
   std::shared_ptr<Bytes> readBuf = std::make_shared<Bytes>(kReadChunk);
+  std::shared_ptr<const std::function<void(const Bytes&)>> readObserver;  // under mutex
 
   // --- delivery -------------------------------------------------------------------
   // Reports to the delegate on its queue. atOnce: on this thread when the delegate queue
@@ -378,10 +379,16 @@ struct AsyncSocket::Impl {
     }
     auto buf = readBuf;
     auto c = conn;
-    asio::post(io(), [c, w, q, gen, buf] {
-      auto handler = [c, w, q, gen, buf](const std::error_code& ec, size_t n) {
+    std::shared_ptr<const std::function<void(const Bytes&)>> observer;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      observer = readObserver;
+    }
+    asio::post(io(), [c, w, q, gen, buf, observer] {
+      auto handler = [c, w, q, gen, buf, observer](const std::error_code& ec, size_t n) {
         Bytes data;
         if (!ec && n > 0) data.assign(buf->begin(), buf->begin() + static_cast<std::ptrdiff_t>(n));
+        if (observer && !data.empty()) (*observer)(data);
         auto deliver = [ec, data = std::move(data)](Impl& im) mutable { im.didRead(ec, std::move(data)); };
         // Data is handed over here when the socket queue is free: the queue's thread
         // would only take it and pass it on. Errors close, which goes the usual way.
@@ -738,6 +745,12 @@ AsyncSocket::~AsyncSocket() {
 void AsyncSocket::setDelegate(std::weak_ptr<AsyncSocketDelegate> delegate) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->delegate = std::move(delegate);
+}
+
+void AsyncSocket::setReadObserver(std::function<void(const Bytes&)> observer) {
+  auto o = std::make_shared<const std::function<void(const Bytes&)>>(std::move(observer));
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->readObserver = std::move(o);
 }
 
 void AsyncSocket::setDelegateQueue(gcd::QueuePtr queue) {

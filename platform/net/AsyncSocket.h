@@ -113,6 +113,9 @@ class AsyncSocket : public ns::Object {
   // callbacks are short and never wait for another thread.
   void setTransfersReportedAtOnce(bool on) { transfersReportedAtOnce_.store(on); }
 
+  // Sees each chunk as it is read, on the I/O thread, before the delegate's queue hears of
+  // it (a server can tell its own callers while that queue is busy). Set before reading.
+  void setReadObserver(std::function<void(const Bytes&)> observer);
   void setUserData(int64_t v) { userData_.store(v); }
   int64_t userData() const { return userData_.load(); }
 

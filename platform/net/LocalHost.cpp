@@ -1,11 +1,19 @@
 #include "LocalHost.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include "dispatch/Queue.h"
 
 namespace net {
 
@@ -242,6 +250,156 @@ bool isLocalHostName(std::string_view hostIn) {
 bool namesLocalHost(std::string_view url) {
   auto host = browserHostOf(url);
   return host && isLocalHostName(*host);
+}
+
+}  // namespace net
+
+// --- names the resolver decides ----------------------------------------------------------
+
+namespace net {
+
+namespace {
+
+// The addresses of this machine's interfaces, read each time (they change with networks).
+bool isInterfaceAddress(const sockaddr* sa) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != sa->sa_family) continue;
+    if (sa->sa_family == AF_INET)
+      found = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr ==
+              reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr;
+    else if (sa->sa_family == AF_INET6)
+      found = std::memcmp(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr,
+                          &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, sizeof(in6_addr)) == 0;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+bool isLocalSockaddr(const sockaddr* sa) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (sa->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
+  else if (sa->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
+  else
+    return false;
+  return isLocalHostName(std::string(sa->sa_family == AF_INET6 ? "[" : "") + text + (sa->sa_family == AF_INET6 ? "]" : "")) ||
+         isInterfaceAddress(sa);
+}
+
+struct Resolved {
+  HostLocality locality = HostLocality::Pending;
+  double until = 0;  // monotonic seconds
+  std::vector<std::function<void()>> waiting;
+};
+
+std::mutex gResolvedMutex;
+std::map<std::string, Resolved>& resolvedHosts() {
+  static auto* m = new std::map<std::string, Resolved>();
+  return *m;
+}
+
+double monotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+constexpr double kKeptSeconds = 60;
+constexpr double kFailureKeptSeconds = 5;
+
+// Any of the name's addresses on this machine makes it Local: the engine may pick any.
+HostLocality resolveNow(const std::string& host, bool* failed) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) {
+    *failed = true;
+    return HostLocality::Outside;  // not reachable by the engine either
+  }
+  HostLocality out = HostLocality::Outside;
+  for (addrinfo* a = res; a; a = a->ai_next)
+    if (a->ai_addr && isLocalSockaddr(a->ai_addr)) out = HostLocality::Local;
+  freeaddrinfo(res);
+  return out;
+}
+
+std::optional<std::string> addressLiteral(const std::string& host) {
+  std::string h = host;
+  if (!h.empty() && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  in6_addr a6{};
+  if (h.find(':') != std::string::npos) {
+    if (inet_pton(AF_INET6, h.substr(0, h.find('%')).c_str(), &a6) == 1) return h;
+    return std::nullopt;
+  }
+  if (auto v4 = ipv4Of(h)) {
+    in_addr a{};
+    a.s_addr = htonl(*v4);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool isLocalAddressLiteral(std::string_view hostIn) {
+  auto literal = addressLiteral(std::string(hostIn));
+  if (!literal) return false;
+  if (isLocalHostName(*literal)) return true;
+  sockaddr_storage ss{};
+  if (literal->find(':') != std::string::npos) {
+    auto* s6 = reinterpret_cast<sockaddr_in6*>(&ss);
+    s6->sin6_family = AF_INET6;
+    if (inet_pton(AF_INET6, literal->substr(0, literal->find('%')).c_str(), &s6->sin6_addr) != 1) return false;
+  } else {
+    auto* s4 = reinterpret_cast<sockaddr_in*>(&ss);
+    s4->sin_family = AF_INET;
+    if (inet_pton(AF_INET, literal->c_str(), &s4->sin_addr) != 1) return false;
+  }
+  return isInterfaceAddress(reinterpret_cast<const sockaddr*>(&ss));
+}
+
+HostLocality hostLocalityOf(std::string_view url, std::function<void()> whenKnown) {
+  auto host = browserHostOf(url);
+  if (!host || host->empty()) return HostLocality::Outside;
+  if (isLocalHostName(*host)) return HostLocality::Local;
+  if (addressLiteral(*host)) return isLocalAddressLiteral(*host) ? HostLocality::Local : HostLocality::Outside;
+  const std::string name = *host;
+  {
+    std::lock_guard<std::mutex> lock(gResolvedMutex);
+    auto& r = resolvedHosts()[name];
+    if (r.locality != HostLocality::Pending && monotonicSeconds() < r.until) return r.locality;
+    const bool asked = r.locality == HostLocality::Pending && !r.waiting.empty();
+    r.locality = HostLocality::Pending;
+    r.waiting.push_back(whenKnown ? std::move(whenKnown) : std::function<void()>([] {}));
+    if (asked) return HostLocality::Pending;
+  }
+  gcd::async(gcd::globalQueue(), [name] {
+    bool failed = false;
+    HostLocality l = resolveNow(name, &failed);
+    std::vector<std::function<void()>> waiting;
+    {
+      std::lock_guard<std::mutex> lock(gResolvedMutex);
+      auto& r = resolvedHosts()[name];
+      r.locality = l;
+      r.until = monotonicSeconds() + (failed ? kFailureKeptSeconds : kKeptSeconds);
+      waiting.swap(r.waiting);
+    }
+    for (auto& w : waiting) gcd::async(gcd::mainQueue(), w);
+  });
+  return HostLocality::Pending;
+}
+
+void forgetResolvedHosts() {
+  std::lock_guard<std::mutex> lock(gResolvedMutex);
+  for (auto it = resolvedHosts().begin(); it != resolvedHosts().end();)
+    it = it->second.locality == HostLocality::Pending ? std::next(it) : resolvedHosts().erase(it);
 }
 
 }  // namespace net

@@ -7,12 +7,14 @@
 // percent-decoded and lower-cased, a trailing dot ignored, IPv4 in any of its numeric
 // forms (2130706433, 0x7f.1, 0177.0.0.1), IPv6 in brackets.
 //
-// Names that resolve to this machine through DNS ("127.0.0.1.nip.example") are not seen
-// here: the local servers take only requests whose Host is their own name.
+// Names that resolve to this machine through DNS or the hosts file are not seen by the
+// spelling checks; hostLocalityOf asks the resolver for them.
 //
-// No state: any thread.
+// The spelling checks have no state (any thread); hostLocalityOf keeps the resolver's
+// answers under a lock (any thread, its callbacks on the main queue).
 //
 //   if (net::namesLocalHost("http://0x7f000001:8080/")) refuse();
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +32,23 @@ std::optional<std::string> browserOriginOf(std::string_view url);
 bool isLocalHostName(std::string_view host);
 // Whether the URL's host (as a browser reads it) is this machine, at any port and scheme.
 bool namesLocalHost(std::string_view url);
+
+}  // namespace net
+
+namespace net {
+
+// What the resolver says of a host name: one of this machine's addresses (loopback, the
+// unspecified address or an address of one of its interfaces), another machine, or not
+// known yet. A name that names this machine in its spelling is Local at once; an address
+// literal is decided on the spot; any other name is resolved off the main thread and the
+// answer kept a while (a failed resolution shortly), as browsers' private-network rules do.
+enum class HostLocality { Local, Outside, Pending };
+// The locality of the URL's host. For Pending, whenKnown runs on the main queue once the
+// resolver answered (every caller's, each once).
+HostLocality hostLocalityOf(std::string_view url, std::function<void()> whenKnown = {});
+// Whether an address literal (IPv4 in any numeric form, or IPv6) is one of this machine's.
+bool isLocalAddressLiteral(std::string_view host);
+// Forgets the answers kept (tests).
+void forgetResolvedHosts();
 
 }  // namespace net

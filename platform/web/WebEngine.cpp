@@ -447,19 +447,64 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
   const char* m = webkit_uri_request_get_http_method(req);
   r.method = m && *m ? m : "GET";
   r.frameOrigin = d->decidingOrigin();
+  auto refuse = [&](const char* why) {
+    ns::logLine(why);
+    ++d->owner->refusedNavigations_;
+    d->lastRefused = r.url;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  };
+  // No view shows a route of the app's servers, whoever led it there.
+  // The delegate may close the page when it takes a link: nothing of it is touched after.
+  const std::shared_ptr<bool> living = d->alive;
+  if (WebView::isAppRoute(r.url)) {
+    // The delegate still hears of a page's link there (the app runs a page's action link
+    // itself); the view does not go.
+    if (!webkit_navigation_action_is_redirect(action)) {
+      d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)));
+      if (!*living) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    return refuse("web: a load of an app route as a page refused");
+  }
+  // A name the resolver has not answered for: the decision waits for its answer.
+  std::weak_ptr<bool> alive = d->alive;
+  g_object_ref(decision);
+  auto decideLater = [alive, decision, type, d] {
+    if (alive.expired()) webkit_policy_decision_ignore(decision);
+    else onDecidePolicy(nullptr, decision, type, d);
+    g_object_unref(decision);
+  };
+  const bool redirect = webkit_navigation_action_is_redirect(action);
+  if (net::hostLocalityOf(r.url) == net::HostLocality::Pending && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      !redirect && !d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+    // The delegate took the link itself (the app's action links): nothing loads, and the
+    // resolver need not be waited for.
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return TRUE;
+  }
+  if (!*living) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return TRUE;
+  }
+  if (net::hostLocalityOf(r.url, decideLater) == net::HostLocality::Pending) return TRUE;
+  g_object_unref(decision);
   WebView::Page& page = *d->owner->page_;
   const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  // The program's load of an app page carries the page secret in a header, which the engine
+  // keeps on a redirect: one that leaves the page's origin goes nowhere.
+  if (redirect && WebView::appPageRuleAccepts(d->lastAllowed) &&
+      net::browserOriginOf(d->lastAllowed) != net::browserOriginOf(r.url))
+    return refuse("web: a redirect leaving an app page's origin refused");
   const WebView::Page::Approval approval = newWindow ? WebView::Page::Approval::None : page.takeApproval(r.url);
   if (approval != WebView::Page::Approval::Program) {
     // A redirect is led by the address it leaves, anything else by the page shown.
-    std::string from = webkit_navigation_action_is_redirect(action) ? d->lastAllowed : d->committedUri;
-    if (!WebView::pageMayLeadTo(from, r.url)) {
-      ns::logLine("web: a page's navigation to this machine refused");
-      ++d->owner->refusedNavigations_;
-      d->lastRefused = r.url;
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
+    std::string from = redirect ? d->lastAllowed : d->committedUri;
+    if (!WebView::pageMayLeadTo(from, r.url)) return refuse("web: a page's navigation to this machine refused");
   }
   if (approval != WebView::Page::Approval::None) {
     d->lastAllowed = r.url;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 
 #include "WebTestPages.h"
@@ -623,7 +625,8 @@ TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
     EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << to;
   }
   EXPECT_TRUE(other.seen().empty());
-  EXPECT_TRUE(web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"));
+  // An outside name.
+  EXPECT_TRUE(web::WebView::waitFor([&] { return web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"); }));
   EXPECT_FALSE(web::WebView::pageMayLeadTo("https://www.example.com/", "file:///etc/passwd"));
 }
 
@@ -694,3 +697,120 @@ document.getElementById('e').click();</script></body></html>)");
 }
 
 }  // namespace
+
+namespace {
+
+// A name other than the spellings of this machine that the system's resolver maps to one
+// of its addresses (a hosts-file alias); empty when the machine has none.
+std::string nameResolvedHere() {
+  std::ifstream hosts("/etc/hosts");
+  std::string line;
+  while (std::getline(hosts, line)) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string address, name;
+    if (!(in >> address) || !net::isLocalAddressLiteral(address)) continue;
+    while (in >> name)
+      if (!net::isLocalHostName(name)) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The app's routes are never shown: the program's own load of one, a page's link, script
+// or frame all stop before the engine asks the server (the delegate still hears of a
+// link, so the app can run a page's action itself).
+TEST_F(WebEngine, NoViewLoadsAnAppRoute) {
+  const std::string appOrigin = *net::browserOriginOf(server.origin());
+  web::WebView::setAppPageRule([appOrigin](const std::string& u) { return net::browserOriginOf(u) == appOrigin; });
+  web::WebView::setAppRouteRule([appOrigin](const std::string& u) {
+    return net::browserOriginOf(u) == appOrigin && u.find("/reqxml") != std::string::npos;
+  });
+  struct RuleReset {
+    ~RuleReset() {
+      web::WebView::setAppPageRule(nullptr);
+      web::WebView::setAppRouteRule(nullptr);
+    }
+  } ruleReset;
+  server.page("/app.html", "<html><head><title>app</title></head><body><a id='l' href='/reqxml?Action=600'>x</a></body></html>");
+  server.page("/reqxml", "{\"ERRORNO\":\"1\"}");
+  uint64_t before = view->refusedNavigations();
+  view->loadRequest({server.url("/reqxml?Action=600&fund=1")});
+  EXPECT_EQ(view->refusedNavigations(), before + 1);
+  load(server.url("/app.html"));
+  const std::string link = server.url("/reqxml?Action=600");
+  const std::vector<std::string> ways = {
+      "document.getElementById('l').click()", "location.href = '/reqxml?Action=600'",
+      "var i = document.createElement('iframe'); i.src = '/reqxml?Action=600'; document.body.appendChild(i);"};
+  for (const std::string& way : ways) {
+    before = view->refusedNavigations();
+    js(way);
+    EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << way;
+  }
+  EXPECT_TRUE(spy->askedFor(link).has_value());
+  for (const auto& r : server.seen()) EXPECT_EQ(r.path.find("/reqxml"), std::string::npos) << r.path;
+  EXPECT_EQ(view->URL(), server.url("/app.html"));
+}
+
+// The program's load of an app page carries its header (the page secret); the engine keeps
+// it on a redirect, so a redirect that leaves the page's origin goes nowhere, and the
+// outside host hears nothing.
+TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
+  web::testing::PageServer outside;
+  const std::string appOrigin = *net::browserOriginOf(server.origin());
+  web::WebView::setAppPageRule([appOrigin](const std::string& u) { return net::browserOriginOf(u) == appOrigin; });
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
+  } ruleReset;
+  server.redirect("/away", outside.url("/took"));
+  server.redirect("/within", server.url("/there.html"));
+  server.page("/there.html", "<html><head><title>there</title></head><body>there</body></html>");
+  outside.page("/took", "<html><head><title>took</title></head><body>took</body></html>");
+  web::URLRequest r(server.url("/within"));
+  r.headers.emplace_back("X-Test-Secret", "s3");
+  size_t finished = spy->finishes();
+  view->loadRequest(r);
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > finished && !view->isLoading(); }, 30));
+  EXPECT_EQ(view->URL(), server.url("/there.html"));
+  uint64_t before = view->refusedNavigations();
+  web::URLRequest away(server.url("/away"));
+  away.headers.emplace_back("X-Test-Secret", "s3");
+  view->loadRequest(away);
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; }, 30));
+  EXPECT_TRUE(outside.seen().empty());
+  // An outside page's redirect within its origin is its own business.
+  outside.page("/t.html", "<html><head><title>t</title></head><body>t</body></html>");
+  outside.redirect("/on", outside.url("/t.html"));
+  load(outside.url("/on"));
+  EXPECT_EQ(view->URL(), outside.url("/t.html"));
+}
+
+// A name the resolver maps to this machine is this machine: an outside page does not lead a
+// view there, and the program's load of it (a card's or a message's address) shows only an
+// app page; the view's decisions wait for the resolver's answer (asked afresh each time here).
+TEST_F(WebEngine, ANameThatResolvesHereIsThisMachine) {
+  const std::string name = nameResolvedHere();
+  if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
+  web::testing::NoAppPagesScope noAppPages;
+  net::forgetResolvedHosts();
+  web::testing::PageServer outside, local;
+  local.page("/hop", "<html><head><title>hop</title></head><body>hop</body></html>");
+  const std::string port = local.origin().substr(local.origin().rfind(':') + 1);
+  const std::string there = "http://" + name + ":" + port + "/hop";
+  EXPECT_TRUE(web::WebView::waitFor([&] { return net::hostLocalityOf(there) == net::HostLocality::Local; }));
+  EXPECT_FALSE(web::WebView::pageMayLeadTo(outside.url("/a"), there));
+  net::forgetResolvedHosts();
+  outside.page("/out.html", "<html><head><title>out</title></head><body>out</body></html>");
+  load(outside.url("/out.html"));
+  uint64_t before = view->refusedNavigations();
+  js("location.href = " + ns::toJson(ns::Value(there)).text.value_or("''"));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; }));
+  before = view->refusedNavigations();
+  view->loadRequest({there});
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; }));
+  before = view->refusedNavigations();
+  view->loadRequest({"http://localhost:" + port + "/hop"});
+  EXPECT_EQ(view->refusedNavigations(), before + 1);
+  EXPECT_TRUE(local.seen().empty());
+  EXPECT_EQ(view->URL(), outside.url("/out.html"));
+}

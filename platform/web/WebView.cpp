@@ -184,11 +184,21 @@ std::function<bool(const std::string&)>& appPageRule() {
   return rule;
 }
 
-// A page of this machine: a loopback host in any spelling, or a file.
-bool localAddress(const std::string& url) {
+std::function<bool(const std::string&)>& appRouteRule() {
+  static std::function<bool(const std::string&)> rule;
+  return rule;
+}
+
+bool isFileURL(const std::string& url) {
   auto colon = url.find(':');
-  if (colon != std::string::npos && ns::equalsIgnoreCase(url.substr(0, colon), "file")) return true;
-  return net::namesLocalHost(url);
+  return colon != std::string::npos && ns::equalsIgnoreCase(url.substr(0, colon), "file");
+}
+
+// A page of this machine: a loopback host in any spelling, a name the resolver places here,
+// or a file. (The view's own decisions wait for the resolver before they ask.)
+bool localAddress(const std::string& url) {
+  if (isFileURL(url)) return true;
+  return net::hostLocalityOf(url) == net::HostLocality::Local;
 }
 
 std::function<WebView::AppPageScript()>& appPageScriptProvider() {
@@ -210,6 +220,37 @@ void WebView::setAppPageRule(std::function<bool(const std::string& url)> isAppPa
   appPageRule() = std::move(isAppPage);
 }
 
+void WebView::setAppRouteRule(std::function<bool(const std::string& url)> isRoute) {
+  appRouteRule() = std::move(isRoute);
+}
+
+bool WebView::appPageRuleAccepts(const std::string& url) {
+  const auto& rule = appPageRule();
+  return rule && rule(url);
+}
+
+bool WebView::isAppRoute(const std::string& url) {
+  const auto& rule = appRouteRule();
+  return rule && rule(url);
+}
+
+WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::function<void()> whenKnown) {
+  if (isAppRoute(url)) return ProgramLoad::Refused;
+  if (isFileURL(url)) return ProgramLoad::Allowed;
+  auto host = net::browserHostOf(url);
+  if (!host || net::isLocalAddressLiteral(*host)) return ProgramLoad::Allowed;
+  switch (net::hostLocalityOf(url, std::move(whenKnown))) {
+    case net::HostLocality::Outside:
+      return ProgramLoad::Allowed;
+    case net::HostLocality::Pending:
+      return ProgramLoad::Pending;
+    case net::HostLocality::Local:
+      break;
+  }
+  const auto& rule = appPageRule();
+  return !rule || rule(url) ? ProgramLoad::Allowed : ProgramLoad::Refused;
+}
+
 bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
   if (!localAddress(to)) return true;
   // Within its own origin a page stays where the program put it.
@@ -223,14 +264,34 @@ bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
 }
 
 void WebView::followLink(const std::string& url, NavigationType type) {
-  if (!pageMayLeadTo(URL(), url)) {
-    ns::logLine("web: a page's navigation to this machine refused");
+  if (isAppRoute(url)) {
+    // As the engine decides it: the delegate hears of the link, the view does not go.
+    URLRequest r;
+    r.url = url;
+    r.frameOrigin = net::browserOriginOf(URL()).value_or("");
+    askDelegate(r, type);
+    ns::logLine("web: a load of an app route as a page refused");
     ++refusedNavigations_;
     return;
   }
   URLRequest r;
   r.url = url;
   r.frameOrigin = net::browserOriginOf(URL()).value_or("");  // the page's own link
+  if (net::hostLocalityOf(url) == net::HostLocality::Pending) {
+    // The delegate may take the link itself (the app's action links): then nothing loads
+    // and the resolver need not be waited for. Otherwise the link goes once it answered.
+    if (!askDelegate(r, type)) return;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    net::hostLocalityOf(url, [weak, url, type] {
+      if (auto s = weak.lock()) s->followLink(url, type);
+    });
+    return;
+  }
+  if (!pageMayLeadTo(URL(), url)) {
+    ns::logLine("web: a page's navigation to this machine refused");
+    ++refusedNavigations_;
+    return;
+  }
   start(Entry{r, url, std::nullopt}, type, true, std::nullopt);
 }
 
@@ -303,6 +364,25 @@ void WebView::honourURLCacheClears() {
 
 void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo) {
   auto self = std::static_pointer_cast<WebView>(shared_from_this());
+  if (!e.html) {
+    std::weak_ptr<WebView> later = self;
+    const uint64_t asked = ++programLoads_;
+    auto again = [later, e, type, addToHistory, moveTo, asked] {
+      auto s = later.lock();
+      if (s && s->programLoads_ == asked) s->start(e, type, addToHistory, moveTo);
+    };
+    switch (programMayLoad(e.request.url, again)) {
+      case ProgramLoad::Pending:
+        return;  // loads once the resolver answered, unless a newer load came meanwhile
+      case ProgramLoad::Refused:
+        ns::logLine(isAppRoute(e.request.url) ? "web: a load of an app route as a page refused"
+                                              : "web: a load of this machine refused (not an app page)");
+        ++refusedNavigations_;
+        return;
+      case ProgramLoad::Allowed:
+        break;
+    }
+  }
   if (!askDelegate(e.request, type)) return;
   if (Page* p = page()) {
     // The engine reports the start (and the cancel of a load it replaces) itself.

@@ -159,10 +159,29 @@ class WebView : public ui::View {
   // leads a view to this machine (any spelling of a loopback host, any port, or a file:
   // page) only when the page is one of the app's own and so is the address. isAppPage names
   // the app's own pages; unset, every page of this machine counts. Loads the program starts
-  // itself are its own choice and pass.
+  // itself keep programMayLoad.
   static void setAppPageRule(std::function<bool(const std::string& url)> isAppPage);
-  // Whether a page at from may lead a view to the address to (the rule above).
+  // Whether a page at from may lead a view to the address to (the rule above). A host
+  // counts as this machine by its spelling or when the resolver says it is one of this
+  // machine's addresses. The view's own decisions (the engine's, a headless link, the
+  // program's loads) wait for the resolver's answer before they ask; asked before it, a
+  // name counts by its spelling alone.
   static bool pageMayLeadTo(const std::string& from, const std::string& to);
+  // Addresses no view loads as a document, whoever asks (the program's own loads, links,
+  // redirects, frames, new windows): the app's bridge routes, which only a page's script
+  // reaches. Each refusal is logged and counted.
+  // Whether the app page rule names the address one of the app's own pages (false while
+  // none is registered).
+  static bool appPageRuleAccepts(const std::string& url);
+  static void setAppRouteRule(std::function<bool(const std::string& url)> isRoute);
+  static bool isAppRoute(const std::string& url);
+  // The rule of a view's load the program starts (its first load and any later one):
+  // never a route, and a host that is a name of this machine (localhost, names under it,
+  // a name that resolves here) only for an app page. Address literals of this machine
+  // are the program's configured servers and pass. Pending: the resolver has not
+  // answered yet (the load waits for it).
+  enum class ProgramLoad { Allowed, Refused, Pending };
+  static ProgramLoad programMayLoad(const std::string& url, std::function<void()> whenKnown = {});
   // What the app gives its own pages: a script that runs first, in the page's own world, in
   // every frame whose origin is one of origins ("http://localhost:8080") and in no other
   // frame, in every view. The provider is asked when a view starts and before each load
@@ -323,6 +342,7 @@ class WebView : public ui::View {
   std::shared_ptr<ui::TextFieldDelegate> inputDelegate_;
   bool pageFieldFocused_ = false;
   uint64_t refusedNavigations_ = 0;
+  uint64_t programLoads_ = 0;  // the program's loads asked, so one waiting for the resolver yields to a newer
   cg::ImagePtr snapshot_;
   uint64_t snapshotCount_ = 0;
   std::vector<std::shared_ptr<WebView>> newWindows_;  // views the delegate gave for new windows

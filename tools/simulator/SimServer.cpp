@@ -881,6 +881,14 @@ void Server::onFunction(int action, Handler handler) {
   impl_->handlers[action] = std::move(handler);
 }
 
+std::vector<int> Server::installedFunctions() const {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  std::vector<int> out;
+  for (const auto& [action, h] : impl_->handlers) out.push_back(action);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 void Server::answer(int action, ns::Dictionary fields) {
   onFunction(action, [fields = std::move(fields)](const Request&) { return Answer::reply(fields); });
 }

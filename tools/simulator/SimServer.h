@@ -196,6 +196,8 @@ class Server {
   void answer(int action, ns::Dictionary fields);
   // Once it returns no call of that handler is under way, so its owner may go.
   void removeFunction(int action);
+  // The actions with a handler installed (scripted or an answering object's), ascending.
+  std::vector<int> installedFunctions() const;
 
   void setLoadBalancing(LoadBalancing lb);
   void setStartImage(StartImage image);

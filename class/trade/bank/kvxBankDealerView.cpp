@@ -1,4 +1,5 @@
 #include "kvxBankDealerView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -434,7 +435,7 @@ void kvxBankDealerView::doQueryBalance() {
   ns::Dictionary d{{"StartPos", "0"}, {"MaxCount", "10"}, {"Volume", "10"}};
   d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
   if (kyCredit) d.set("tokentype", "1");
-  trade->onSendDataAction(kyCredit ? "406" : "194", d, false);
+  trade->onSendDataAction(kyCredit ? kvxTradeFn(kvxFnCreditBankBalance) : kvxTradeFn(kvxFnBankBalance), d, false);
 }
 
 void kvxBankDealerView::requeryLater() {

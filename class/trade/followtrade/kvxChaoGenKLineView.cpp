@@ -1,4 +1,5 @@
 #include "kvxChaoGenKLineView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <string>
@@ -260,7 +261,7 @@ void kvxChaoGenKLineView::Request(const std::string& beginDate, const std::strin
                    {"enddate", endDate},
                    {"MobileCode_BZ", nsBZPhone},
                    {"StockCode", stock ? stock->stockCode() : std::string()}};
-  trade->onSendDataAction("41335", d, false);
+  trade->onSendDataAction(kvxTradeFn(kvxFnFollowKLine), d, false);
 }
 
 std::shared_ptr<kvxShareData> kvxChaoGenKLineView::RecordOfRow(const std::vector<std::string>& row) {

@@ -1,4 +1,5 @@
 #include "kvxSuitableManage.h"
+#include "kvxTradeFunctions.h"
 
 #include <cstdio>
 
@@ -77,7 +78,7 @@ void kvxSuitableManage::onUpdateSuitableInfoLoginType(int64_t loginType, bool ti
   nKVXReqNoJY = nKVXReqNoJY >= 65534 ? 1 : nKVXReqNoJY + 1;
   nsAccount = login->nsAccount();
   nsAccountType = loginType;
-  send("6796", ns::Dictionary{{"tokentype", std::to_string(loginType)}});
+  send(kvxTradeFn(6796), ns::Dictionary{{"tokentype", std::to_string(loginType)}});
 }
 
 void kvxSuitableManage::onRequestSuitableInfo(const ns::Dictionary& product) {
@@ -92,7 +93,7 @@ void kvxSuitableManage::onRequestSuitableInfo(const ns::Dictionary& product) {
   copy("stocktype", "stocktype");
   copy("wtaccounttype", "wtaccounttype");
   copy("tokentype", "tokentype");
-  send("6797", d);
+  send(kvxTradeFn(6797), d);
 }
 
 void kvxSuitableManage::onCheckSuitable(const std::string& stockCode, const ns::Dictionary& dict) {

@@ -1,4 +1,5 @@
 #include "kvxTradeLoginView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -325,7 +326,7 @@ void kvxTradeLoginView::OnDelAccount() {
                      {"YybCode", record->nsCellIndex()},
                      {"account", record->nsAccount()},
                      {"accounttype", record->nsAccountType()}};
-    if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction("209", d, false);
+    if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnDeleteAccount), d, false);
     return;
   }
   std::string account = record->nsAccount();
@@ -556,14 +557,14 @@ void kvxTradeLoginView::finishLater(void (kvxTradeLoginView::*step)()) {
 void kvxTradeLoginView::doInquireMoreAccount() {
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}};
   if (auto cur = kvxZJAccountInfo::GetCurAccount()) d.set("account", cur->nsAccount());
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction("340", d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnBankList), d, false);
 }
 
 void kvxTradeLoginView::action48130(const std::string& customerCode) {
   nextReqNo();
   // No request number: nothing waits for the answer.
   ns::Dictionary d{{"cust_code", customerCode}, {"device_id", JQIMSDKManager::imUDID()}, {"device_type", "ios"}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction("48130", d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnLoginNotice), d, false);
 }
 
 void kvxTradeLoginView::getChaogenInfo() {

@@ -32,8 +32,11 @@ struct TradeFixture : apptest::AppFixture {
   std::shared_ptr<kvxUINavigationController> nav;
   std::shared_ptr<systest::FakeScreen> root;
 
+  uint64_t unlistedBefore = 0;
+
   void SetUp() override {
     AppFixture::SetUp();
+    unlistedBefore = kvxUnlistedTradeFunctionsSent();
     accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
     queries = std::make_unique<kvxsim::TradeQueries>(sim, *accounts);
     kvxRegisterTradeLoginScreens();
@@ -45,6 +48,8 @@ struct TradeFixture : apptest::AppFixture {
     screen.driver.settle();
   }
   void TearDown() override {
+    // Every function a form sent has its entry in the function table.
+    EXPECT_EQ(kvxUnlistedTradeFunctionsSent(), unlistedBefore) << "a form sent function " << kvxLastUnlistedTradeFunction() << ", which the table lacks";
     sim.stop();
     queries.reset();
     accounts.reset();

@@ -1,4 +1,5 @@
 #include "kvxRZRQBuySellReturnView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,12 +28,12 @@ namespace {
 
 kvxOrderFormConfig returnConfig() {
   kvxOrderFormConfig c;
-  c.infoFunction = "5061";
-  c.quoteFunction = "33";
-  c.buyMaxFunction = "428";
-  c.sellMaxFunction = "429";
-  c.orderFunction = "400";
-  c.todayOrdersFunction = "404";
+  c.infoFunction = kvxTradeFn(kvxFnStockInfo);
+  c.quoteFunction = kvxTradeFn(kvxFnTradeQuote);
+  c.buyMaxFunction = kvxTradeFn(kvxFnMarginMaxBuy);
+  c.sellMaxFunction = kvxTradeFn(kvxFnMarginMaxSell);
+  c.orderFunction = kvxTradeFn(kvxFnMarginOrder);
+  c.todayOrdersFunction = kvxTradeFn(kvxFnMarginTodayOrders);
   c.noticeOnMaximum = false;
   c.offerShare = false;
   c.accountLoginType = 1;
@@ -96,7 +97,7 @@ std::string kvxRZRQReturnView::orderFunctionNow() const {
   return nMsgType == (buyForm_ ? 15054 : 15055) ? "466" : "400";
 }
 
-bool kvxRZRQReturnView::isOrderFunction(const std::string& f) const { return f == "400" || f == "422" || f == "466"; }
+bool kvxRZRQReturnView::isOrderFunction(const std::string& f) const { return f == kvxTradeFn(kvxFnMarginOrder) || f == kvxTradeFn(kvxFnMarginRepayOrder) || f == kvxTradeFn(kvxFnMarginRepayStock); }
 
 int64_t kvxRZRQReturnView::returnMethod() const {
   return pReturnTypeList && pReturnTypeList->selectindex() == 1 ? 1 : 0;
@@ -280,7 +281,7 @@ void kvxRZRQReturnView::InquireContactData() {
 
 void kvxRZRQReturnView::InquireChicangData() {
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, kListReqno)}, {"startpos", "1"}, {"Maxcount", "100"}};
-  sendTrade("403", d, false);
+  sendTrade(kvxTradeFn(kvxFnMarginPositions), d, false);
 }
 
 void kvxRZRQReturnView::kvxDroplistViewGetData(kvxUIDroplistView& list) {
@@ -379,7 +380,7 @@ std::optional<uint64_t> kvxRZRQReturnView::OnCommNotify(const std::shared_ptr<kv
   if (!answer) return 0;
   kvxNewMSParse& a = *answer;
   std::string fn = std::to_string(a.GetAction());
-  bool list = fn == "403" || fn == "417" || fn == "418" || fn == "471" || fn == "473";
+  bool list = fn == kvxTradeFn(kvxFnMarginPositions) || fn == kvxTradeFn(kvxFnMarginFinanceContracts) || fn == kvxTradeFn(kvxFnMarginStockContracts) || fn == kvxTradeFn(kvxFnMarginFinanceContractsOpen) || fn == kvxTradeFn(kvxFnMarginStockContractsOpen);
   if (list) {
     // The lists answer the fixed number whatever the counter is now.
     if (!a.IsIphoneKey(kvxReceiverKey(), kListReqno)) return kvxStockBuySellViewNew::OnCommNotify(answer, lParam);
@@ -388,7 +389,7 @@ std::optional<uint64_t> kvxRZRQReturnView::OnCommNotify(const std::shared_ptr<kv
       kvxShowMessage(a.GetErrorMessage());
       return 0;
     }
-    if (fn == "403") dealHoldings(a);
+    if (fn == kvxTradeFn(kvxFnMarginPositions)) dealHoldings(a);
     else dealContracts(a);
     return 1;
   }

@@ -1,4 +1,5 @@
 #include "kvxRZRQCrashRetuen.h"
+#include "kvxTradeFunctions.h"
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
@@ -102,7 +103,7 @@ void kvxRZRQCrashRetuen::kvxDroplistViewGetData(kvxUIDroplistView& list) {
 
 void kvxRZRQCrashRetuen::OnRequestSendData() {
   debtsReqNo_ = nextReqNo();
-  send("408", {{"StartPos", "0"}, {"MaxCount", "1000"}, {"Stockcode", ""}}, debtsReqNo_);
+  send(kvxTradeFn(kvxFnMarginDebts), {{"StartPos", "0"}, {"MaxCount", "1000"}, {"Stockcode", ""}}, debtsReqNo_);
 }
 
 void kvxRZRQCrashRetuen::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) {
@@ -123,7 +124,7 @@ void kvxRZRQCrashRetuen::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list,
 
 void kvxRZRQCrashRetuen::OnRefresh() {
   if (!pCrashReturn || ns::utf16Length(CurStockCode) < 6) return;
-  send("429",
+  send(kvxTradeFn(kvxFnMarginMaxSell),
        {{"StockCode", CurStockCode}, {"StartPos", "1"}, {"Maxcount", "100"}, {"Direction", "0w"}, {"CREDITTYPE", "0"},
         {"accountindex", "1"}},
        nextReqNo(true));
@@ -132,7 +133,7 @@ void kvxRZRQCrashRetuen::OnRefresh() {
 void kvxRZRQCrashRetuen::OnrequestMaxReturn() {
   if (ns::utf16Length(CurStockCode) < 6) return;
   owedReqNo_ = nextReqNo(true);
-  send("408", {{"StockCode", CurStockCode}, {"StartPos", "0"}, {"Maxcount", "100"}}, owedReqNo_);
+  send(kvxTradeFn(kvxFnMarginDebts), {{"StockCode", CurStockCode}, {"StartPos", "0"}, {"Maxcount", kvxTradeFn(kvxFnTradeLogin)}}, owedReqNo_);
 }
 
 std::string kvxRZRQCrashRetuen::codeText() const {
@@ -179,7 +180,7 @@ void kvxRZRQCrashRetuen::OnSend() {
     showMessageBox(*this, "委托数量输入有误！", 0, 0);
     return;
   }
-  send("422",
+  send(kvxTradeFn(kvxFnMarginRepayOrder),
        {{"WTAccount", pendingAccount_}, {"WTAccountType", pendingType_}, {"Volume", pendingVolume_},
         {"StockCode", pendingCode_}, {"Direction", "B"}},
        nextReqNo());
@@ -453,7 +454,7 @@ void kvxDBPPTLoginView::OnBtnOK() {
                    {"Maxcount", "100"}};
   auto config = KVXCSystermConfig::currentShareClass();
   if (config && !config->sYYBCode().empty()) d.set("YybCode", config->sYYBCode());
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction("100", d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnTradeLogin), d, false);
   // The request holds the password now; the view keeps none of it.
   nsPassword.clear();
 }

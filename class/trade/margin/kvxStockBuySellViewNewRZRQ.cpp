@@ -1,4 +1,5 @@
 #include "kvxStockBuySellViewNewRZRQ.h"
+#include "kvxTradeFunctions.h"
 
 #include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
@@ -14,12 +15,12 @@ namespace {
 
 kvxOrderFormConfig creditConfig() {
   kvxOrderFormConfig c;
-  c.infoFunction = "5061";
-  c.quoteFunction = "33";
-  c.buyMaxFunction = "428";
-  c.sellMaxFunction = "429";
-  c.orderFunction = "400";
-  c.todayOrdersFunction = "404";
+  c.infoFunction = kvxTradeFn(kvxFnStockInfo);
+  c.quoteFunction = kvxTradeFn(kvxFnTradeQuote);
+  c.buyMaxFunction = kvxTradeFn(kvxFnMarginMaxBuy);
+  c.sellMaxFunction = kvxTradeFn(kvxFnMarginMaxSell);
+  c.orderFunction = kvxTradeFn(kvxFnMarginOrder);
+  c.todayOrdersFunction = kvxTradeFn(kvxFnMarginTodayOrders);
   c.noticeOnMaximum = false;
   c.offerShare = false;
   c.accountLoginType = 1;
@@ -151,7 +152,7 @@ std::string kvxStockBuySellViewNewRZRQ::orderFunctionNow() const {
   return k == 15017 || k == 3928 ? "422" : "400";
 }
 
-bool kvxStockBuySellViewNewRZRQ::isOrderFunction(const std::string& f) const { return f == "400" || f == "422"; }
+bool kvxStockBuySellViewNewRZRQ::isOrderFunction(const std::string& f) const { return f == kvxTradeFn(kvxFnMarginOrder) || f == kvxTradeFn(kvxFnMarginRepayOrder); }
 
 std::string kvxStockBuySellViewNewRZRQ::confirmationText(const kvxOrderConfirmation& c) const {
   bool financed = IsBuySideKind(tradeKind());

@@ -1,4 +1,5 @@
 #include "kvxOptionHQTableView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 
@@ -141,7 +142,7 @@ void kvxOptionHQTableView::RequestDate() {
   d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
   d.set("NewMarketNo", "6100");
   d.set("StockCode", pStockInfo->stockCode());
-  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("20411", d, false);
+  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction(kvxTradeFn(20411), d, false);
 }
 
 void kvxOptionHQTableView::CreateTable() {

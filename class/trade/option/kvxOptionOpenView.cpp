@@ -1,4 +1,5 @@
 #include "kvxOptionOpenView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -881,7 +882,7 @@ std::string kvxOptionOpenView::selectedDate() const {
 void kvxOptionOpenView::OnRequestTTypeData() {
   ns::Dictionary d{{"Reqno", reqnoText(kUnderlyingsReqNo)}, {"type", "1"}, {"MaxCount", "200"}, {"tokentype", "8"},
                    {"StartPos", "0"}};
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
 }
 
 void kvxOptionOpenView::OnRefresh() {
@@ -890,7 +891,7 @@ void kvxOptionOpenView::OnRefresh() {
   _nkvxHqReq = nextCounter(_nkvxHqReq);
   ns::Dictionary d{{"Reqno", reqnoText(_nkvxHqReq)}, {"NewMarketNo", "6100"}, {"StockCode", CurStockCode},
                    {"type", "2"}, {"Maxcount", "1"}, {"tokentype", "8"}};
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
 }
 
 static std::string radioType(const kvxGroupRadioView* g) { return g && g->selectedIndex == 1 ? "P" : "C"; }
@@ -900,7 +901,7 @@ int kvxOptionOpenView::InquireContactXQPrice(const std::string& date) {
   ns::Dictionary d{{"Reqno", reqnoText(nextReqNo())}, {"type", "3"}, {"StockCode", CurStockCode},
                    {"optiontype", radioType(pGroupType.get())}, {"MaxCount", "1"}, {"ExerciseDate", date},
                    {"tokentype", "8"}};
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
   return 1;
 }
 
@@ -910,14 +911,14 @@ int kvxOptionOpenView::InquireContactData(const std::string& strike) {
   ns::Dictionary d{{"Reqno", reqnoText(nextReqNo())}, {"ExerciseDate", date}, {"StockCode", CurStockCode},
                    {"ExercisePrice", strike}, {"optiontype", radioType(pGroupType.get())}, {"MaxCount", "200"},
                    {"type", "4"}, {"tokentype", "8"}};
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
   return 1;
 }
 
 void kvxOptionOpenView::InquireContactDataWithCode(const std::string& code) {
   if (code.empty()) return;
   ns::Dictionary d{{"Reqno", reqnoText(nextReqNo())}, {"optionCode", code}, {"tokentype", "8"}};
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
 }
 
 std::string kvxOptionOpenView::WTAccountFor(const std::string& accountType) {
@@ -959,7 +960,7 @@ void kvxOptionOpenView::InquireUseable() {
   if (i < 0 || i >= static_cast<int64_t>(ayWTType.size())) return;
   ns::Dictionary d{{"Reqno", reqnoText(n)}};
   fillUsableRequest(d);
-  sendTrade("5406", d);
+  sendTrade(kvxTradeFn(kvxFnOptionUsable), d);
   if (busyRingForUsable()) kvxUIProgressView::showWithMsg("正在处理,请稍候...");
 }
 
@@ -1058,7 +1059,7 @@ void kvxOptionOpenView::sendCapturedOrder(const ns::Dictionary& order) {
   nOrderReqNo = nextCounter(nOrderReqNo);
   ns::Dictionary d{{"Reqno", reqnoText(nOrderReqNo)}};
   for (const auto& [k, v] : order) d.set(k, v);
-  sendTrade("5404", d);
+  sendTrade(kvxTradeFn(kvxFnOptionOrder), d);
   if (busyRingForOrder()) kvxUIProgressView::showWithMsg("正在处理,请稍候...");
 }
 

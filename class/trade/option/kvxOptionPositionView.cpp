@@ -1,4 +1,5 @@
 #include "kvxOptionPositionView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <functional>
@@ -162,7 +163,7 @@ void kvxOptionPositionView::InquireChicangContactData() {
   if (std::string side = optionSide(); !side.empty()) d.set("optionside", side);
   if (!nsOptionType.empty()) d.set("OptionType", nsOptionType);
   d.set("tokentype", "8");
-  sendTrade("5411", d);
+  sendTrade(kvxTradeFn(kvxFnOptionHoldings), d);
 }
 
 void kvxOptionPositionView::OnRefresh() {
@@ -172,7 +173,7 @@ void kvxOptionPositionView::OnRefresh() {
   ns::Dictionary d{{"Reqno", reqnoText(_nkvxHqReq)}, {"NewMarketNo", "6100"}, {"optionCode", CurStockCode}};
   if (!nsOptionType.empty()) d.set("optionType", nsOptionType);
   d.set("tokentype", "8");
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
 }
 
 void kvxOptionPositionView::fillUsableRequest(ns::Dictionary& d) {
@@ -401,7 +402,7 @@ void kvxOptionExerciseView::layoutControls() {
 
 void kvxOptionExerciseView::InquireChicangContactData() {
   ns::Dictionary d{{"Reqno", reqnoText(nextReqNo())}, {"startpos", "0"}, {"maxcount", "200"}, {"tokentype", "8"}};
-  sendTrade("5456", d);
+  sendTrade(kvxTradeFn(kvxFnOptionExercisable), d);
 }
 
 void kvxOptionExerciseView::ClearDataWithOutCode() {

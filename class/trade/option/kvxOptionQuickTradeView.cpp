@@ -1,4 +1,5 @@
 #include "kvxOptionQuickTradeView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ void kvxOptionQuickTradeView::OnRefresh() {
   }
   d.set("Reqno", reqnoText(nextReqNo()));
   d.set("tokentype", "8");
-  sendTrade("5402", d);
+  sendTrade(kvxTradeFn(kvxFnOptionInfo), d);
 }
 
 void kvxOptionQuickTradeView::dealInfoAnswer(kvxNewMSParse& a) {

@@ -1,4 +1,5 @@
 #include "kvxQuickStockBuySellView.h"
+#include "kvxTradeFunctions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -87,9 +88,9 @@ std::shared_ptr<kvxQuickStockBuySellView> kvxQuickStockBuySellView::make(int64_t
   panel->setNMsgType(msgType);
   kvxOrderFormConfig c;
   if (IsCreditNumber(msgType)) {
-    c.buyMaxFunction = "428";
-    c.sellMaxFunction = "429";
-    c.orderFunction = "400";
+    c.buyMaxFunction = kvxTradeFn(kvxFnMarginMaxBuy);
+    c.sellMaxFunction = kvxTradeFn(kvxFnMarginMaxSell);
+    c.orderFunction = kvxTradeFn(kvxFnMarginOrder);
     c.offerShare = false;
     c.accountLoginType = 1;
   }
@@ -264,7 +265,7 @@ std::optional<uint64_t> kvxQuickStockBuySellView::OnCommNotify(const std::shared
     // Asked once more without an account type: the maximum is asked without one.
     bKeepTradeFlag = true;
   }
-  if (fn == "110" || fn == "350" || fn == "351" || fn == "400") {
+  if (fn == kvxTradeFn(kvxFnStockOrder) || fn == "350" || fn == "351" || fn == kvxTradeFn(kvxFnMarginOrder)) {
     if (!bOrderOutstanding && superview()) OnCloseView();
   }
   return r;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxTradeFunctions.h"
 #include "KVXUIMessageBox.h"
 #include "kvxBaseTradeView.h"
 #include "kvxChaoGenView.h"
@@ -49,8 +50,8 @@ class Label;
 
 // What tells one order form from another.
 struct kvxOrderFormConfig {
-  std::string infoFunction = "5061", quoteFunction = "33", buyMaxFunction = "150", sellMaxFunction = "151",
-              orderFunction = "110", shareFunction = "41310", todayOrdersFunction = "113";
+  std::string infoFunction = kvxTradeFn(kvxFnStockInfo), quoteFunction = kvxTradeFn(kvxFnTradeQuote), buyMaxFunction = kvxTradeFn(kvxFnStockMaxBuy), sellMaxFunction = kvxTradeFn(kvxFnStockMaxSell),
+              orderFunction = kvxTradeFn(kvxFnStockOrder), shareFunction = kvxTradeFn(kvxFnOrderShare), todayOrdersFunction = kvxTradeFn(kvxFnTodayOrders);
   std::string buyTitle = "立即买入", sellTitle = "立即卖出";
   std::string buyWord = "买入", sellWord = "卖出", buyCanWord = "可买", sellCanWord = "可卖";
   // The quote's "BuySell" (empty: by the form's side), the question mark of the confirmation,

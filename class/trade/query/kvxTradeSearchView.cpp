@@ -1,4 +1,5 @@
 #include "kvxTradeSearchView.h"
+#include "kvxTradeFunctions.h"
 
 #include "kvxTradeOutcomeCheck.h"
 
@@ -84,16 +85,19 @@ void kvxTradeSearchView::removeFromSuperview() {
 }
 
 std::optional<std::string> kvxTradeSearchView::BuiltInAction(int64_t msg) {
-  static const std::pair<int64_t, const char*> table[] = {
-      {3805, "152"},   {12340, "152"}, {3810, "127"},  {12363, "127"}, {3821, "116"},  {12360, "116"},
-      {3822, "117"},   {12342, "117"}, {3823, "113"},  {12341, "113"}, {3824, "114"},  {12361, "114"},
-      {3825, "122"},   {12362, "122"}, {3826, "115"},  {12383, "115"}, {3827, "123"},  {12381, "123"},
-      {3828, "125"},   {12382, "125"}, {3829, "121"},  {12380, "121"}, {3851, "511"},  {3853, "651"},
-      {3880, "463"},   {3881, "631"},  {4320, "652"},  {12846, "652"}, {5808, "10125"}, {12335, "5016"},
-      {12336, "5014"}, {12365, "7006"}, {12366, "5013"}, {12367, "5017"}, {12384, "349"}, {12385, "5018"},
-      {13220, "5001"}, {50088, "5001"}, {13848, "389"}};
+  static constexpr std::pair<int64_t, int32_t> table[] = {
+      {3805, 152},   {12340, 152}, {3810, 127},  {12363, 127}, {3821, 116},  {12360, 116},
+      {3822, 117},   {12342, 117}, {3823, 113},  {12341, 113}, {3824, 114},  {12361, 114},
+      {3825, 122},   {12362, 122}, {3826, 115},  {12383, 115}, {3827, 123},  {12381, 123},
+      {3828, 125},   {12382, 125}, {3829, 121},  {12380, 121}, {3851, 511},  {3853, 651},
+      {3880, 463},   {3881, 631},  {4320, 652},  {12846, 652}, {5808, 10125}, {12335, 5016},
+      {12336, 5014}, {12365, 7006}, {12366, 5013}, {12367, 5017}, {12384, 349}, {12385, 5018},
+      {13220, 5001}, {50088, 5001}, {13848, 389}};
+  // Every list's function is one of the table's reads: another does not compile.
+  static_assert(std::all_of(std::begin(table), std::end(table),
+                            [](const auto& e) { return kvxTradeFunctionIs(e.second, kvxTradeEffect::Query); }));
   for (const auto& [n, action] : table)
-    if (n == msg) return std::string(action);
+    if (n == msg) return std::to_string(action);
   return std::nullopt;
 }
 
@@ -107,7 +111,9 @@ std::string kvxTradeSearchView::DrawText(const std::string& cell) {
 }
 
 bool kvxTradeSearchView::IsOperationFunction(int32_t action) {
-  static const int32_t ops[] = {111, 120, 537, 343, 198, 401, 431, 383, 384, 385, 640, 386, 7017, 20270, 5405};
+  static constexpr int32_t ops[] = {111, 120, 537, 343, 198, 401, 431, 383, 384, 385, 640, 386, 7017, 20270, 5405};
+  static_assert(std::all_of(std::begin(ops), std::end(ops),
+                            [](int32_t n) { return kvxTradeFunctionIs(n, kvxTradeEffect::ChangesState); }));
   return std::find(std::begin(ops), std::end(ops), action) != std::end(ops);
 }
 

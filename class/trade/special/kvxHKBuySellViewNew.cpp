@@ -1,4 +1,5 @@
 #include "kvxHKBuySellViewNew.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -866,19 +867,19 @@ void kvxHKBuySellViewNew::OnRequestStockInfo() {
   if (!account.empty()) d.set("WTACCOUNT", account);
   if (!nsWTAccountType.empty()) d.set("WTACCOUNTTYPE", nsWTAccountType);
   if (nMsgType == 16016) d.set("ENTRUSTTYPE", "1");
-  sendTrade(bBuyFlag ? "5100" : "5101", d, false);
+  sendTrade(bBuyFlag ? kvxTradeFn(kvxFnHKMaxBuy) : kvxTradeFn(kvxFnHKMaxSell), d, false);
 }
 
 void kvxHKBuySellViewNew::RequestMaxValueData() {
   if (!bBuyFlag || ns::utf16Length(CurStockCode) < 5) return;
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}, {"StockCode", CurStockCode}};
   if (!nsNewPrice.empty()) d.set("Price", nsNewPrice);
-  sendTrade("5112", d, true);
+  sendTrade(kvxTradeFn(kvxFnHKInfo), d, true);
 }
 
 void kvxHKBuySellViewNew::RequestHKCCData() {
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}, {"StartPos", "1"}, {"MaxCount", "200"}};
-  sendTrade("5106", d, false);
+  sendTrade(kvxTradeFn(kvxFnHKHoldings), d, false);
 }
 
 std::string kvxHKBuySellViewNew::orderTypeCode() const {
@@ -937,7 +938,7 @@ void kvxHKBuySellViewNew::OnConfirm(int64_t index) {
   d.set("TIMETYPE", "0");
   if (nMsgType == 16016) d.set("ENTRUSTTYPE", "1");
   bOrderUnknown = false;
-  sendTrade("5102", d, true);
+  sendTrade(kvxTradeFn(kvxFnHKOrder), d, true);
 }
 
 void kvxHKBuySellViewNew::requestTrend() {

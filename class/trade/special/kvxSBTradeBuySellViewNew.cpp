@@ -1,4 +1,5 @@
 #include "kvxSBTradeBuySellViewNew.h"
+#include "kvxTradeFunctions.h"
 
 #include "kvxSBTradeHBQRBuySellView.h"
 #include "kvxSBTradeHQSelectView.h"
@@ -18,12 +19,12 @@ namespace {
 
 kvxOrderFormConfig transferConfig() {
   kvxOrderFormConfig c;
-  c.infoFunction = "5061";
-  c.quoteFunction = "33";
-  c.buyMaxFunction = "150";
-  c.sellMaxFunction = "151";
-  c.orderFunction = "178";
-  c.todayOrdersFunction = "113";
+  c.infoFunction = kvxTradeFn(kvxFnStockInfo);
+  c.quoteFunction = kvxTradeFn(kvxFnTradeQuote);
+  c.buyMaxFunction = kvxTradeFn(kvxFnStockMaxBuy);
+  c.sellMaxFunction = kvxTradeFn(kvxFnStockMaxSell);
+  c.orderFunction = kvxTradeFn(kvxFnTransferOrder);
+  c.todayOrdersFunction = kvxTradeFn(kvxFnTodayOrders);
   c.noticeOnMaximum = false;
   c.offerShare = false;
   c.accountLoginType = 0;
@@ -111,7 +112,7 @@ void kvxSBTradeBuySellViewNew::kvxAddRequestFields(const std::string& function, 
 void kvxSBTradeBuySellViewNew::InquireContactType() {
   if (ns::utf16Length(CurStockCode) < 6) return;
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, kTransTypeReqno)}, {"startpos", "1"}, {"stockcode", CurStockCode}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction("5124", d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnTransferQuote), d, false);
 }
 
 std::optional<uint64_t> kvxSBTradeBuySellViewNew::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer,

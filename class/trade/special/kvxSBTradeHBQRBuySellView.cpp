@@ -1,4 +1,5 @@
 #include "kvxSBTradeHBQRBuySellView.h"
+#include "kvxTradeFunctions.h"
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
@@ -20,12 +21,12 @@ namespace {
 
 kvxOrderFormConfig mutualConfig() {
   kvxOrderFormConfig c;
-  c.infoFunction = "5061";
-  c.quoteFunction = "33";
-  c.buyMaxFunction = "150";
-  c.sellMaxFunction = "151";
-  c.orderFunction = "178";
-  c.todayOrdersFunction = "113";
+  c.infoFunction = kvxTradeFn(kvxFnStockInfo);
+  c.quoteFunction = kvxTradeFn(kvxFnTradeQuote);
+  c.buyMaxFunction = kvxTradeFn(kvxFnStockMaxBuy);
+  c.sellMaxFunction = kvxTradeFn(kvxFnStockMaxSell);
+  c.orderFunction = kvxTradeFn(kvxFnTransferOrder);
+  c.todayOrdersFunction = kvxTradeFn(kvxFnTodayOrders);
   c.noticeOnMaximum = false;
   c.offerShare = false;
   return c;

@@ -1,4 +1,5 @@
 #include "kvxZYHGTradeView.h"
+#include "kvxTradeFunctions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -212,8 +213,8 @@ void kvxZYHGTradeView::OnRefresh() {
     return;
   }
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}, {"StockCode", code}};
-  std::string fn = mode() == Mode::BondIn ? "607" : mode() == Mode::BondOut ? "608" : "150";
-  if (fn == "150")
+  std::string fn = mode() == Mode::BondIn ? kvxTradeFn(607) : mode() == Mode::BondOut ? kvxTradeFn(608) : kvxTradeFn(kvxFnStockMaxBuy);
+  if (fn == kvxTradeFn(kvxFnStockMaxBuy))
     for (auto [k, v] : {std::pair{"CommBatchEntrustInfo", "1"}, {"StartPos", "1"}, {"NeedCheck", "1"}, {"Maxcount", "100"}})
       d.set(k, v);
   if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(fn, d, false);
@@ -283,7 +284,10 @@ void kvxZYHGTradeView::OnTrade(bool confirmed) {
       d.set("WTAccountType", ayAccountInfo[static_cast<size_t>(i)]["kvxAccountType"]);
     }
   }
-  const char* fn = m == Mode::BondIn ? "600" : m == Mode::BondOut ? "601" : m == Mode::Financing ? "602" : "603";
+  const std::string fn = m == Mode::BondIn      ? kvxTradeFn(600)
+                         : m == Mode::BondOut   ? kvxTradeFn(601)
+                         : m == Mode::Financing ? kvxTradeFn(602)
+                                                : kvxTradeFn(603);
   if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(fn, d, false);
 }
 
@@ -385,10 +389,10 @@ std::shared_ptr<kvxZYHGSearchView> kvxZYHGSearchView::make() {
 
 std::optional<std::string> kvxZYHGSearchView::FunctionOf(int64_t msg) {
   switch (msg) {
-    case 13660: case 50044: return "604";
-    case 13661: case 50047: return "605";
-    case 13662: case 50048: return "606";
-    case 13664: return "608";
+    case 13660: case 50044: return kvxTradeFn(604);
+    case 13661: case 50047: return kvxTradeFn(605);
+    case 13662: case 50048: return kvxTradeFn(606);
+    case 13664: return kvxTradeFn(608);
     default: return std::nullopt;
   }
 }

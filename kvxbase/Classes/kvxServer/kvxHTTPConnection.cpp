@@ -28,6 +28,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxRC4Zlib.h"
+#include "kvxTradeFunctions.h"
 #include "kvxResourcePath.h"
 #include "kvxlocalHTTPServer.h"
 
@@ -118,37 +119,46 @@ bool constantTimeEquals(std::string_view a, std::string_view b) {
   return r == 0;
 }
 
-// Drops every "KVXPAGESECRET=..." piece of an encoded query; tells whether one held the
-// secret.
-std::string stripSecret(std::string_view query, bool* carried) {
+// The query without any "KVXPAGESECRET=..." piece: the secret counts only as a header, and
+// a copy in an address (where logs, history and Referers keep it) is not passed on.
+std::string withoutSecretPiece(std::string_view query) {
   std::string out;
   std::string prefix = std::string(kvxPageSecretName) + "=";
   for (const std::string& piece : ns::componentsSeparatedByString(query, "&")) {
-    if (piece.rfind(prefix, 0) == 0) {
-      if (constantTimeEquals(std::string_view(piece).substr(prefix.size()), kvxLocalPageSecret())) *carried = true;
-      continue;
-    }
+    if (kvxEqualsIgnoringCase(std::string_view(piece).substr(0, prefix.size()), prefix)) continue;
     if (!out.empty()) out += "&";
     out += piece;
   }
   return out;
 }
 
-// A channel request that changes the account: orders and their cancels, option orders,
-// bank transfers, withdrawals, password changes. Such requests are POSTs of the page's
-// own origin, like the state-changing routes.
-bool changesTradeState(std::string_view lowerPath, std::string_view query) {
-  if (lowerPath.rfind("/reqxml", 0) != 0 && lowerPath.rfind("/reqbinary", 0) != 0) return false;
-  static constexpr int64_t kChanges[] = {110, 120, 5404, 126, 425, 345, 5431, 344, 401, 431, 112, 432};
-  for (const std::string& piece : ns::componentsSeparatedByString(query, "&")) {
-    size_t eq = piece.find('=');
-    if (eq == std::string::npos || !ns::equalsIgnoreCase(std::string_view(piece).substr(0, eq), "action")) continue;
-    auto value = kvxdecodeURLString(piece.substr(eq + 1));
-    const int64_t action = ns::textIntValue(value.value_or(piece.substr(eq + 1)));
-    for (int64_t c : kChanges)
-      if (action == c) return true;
+// A request the engine makes to show its answer as a document (a link, a typed address, a
+// frame): the routes answer only a page's script.
+bool isDocumentRequest(const net::HttpHeaders& h) {
+  if (auto mode = h.get("Sec-Fetch-Mode"); mode && kvxLowercaseASCII(*mode) == "navigate") return true;
+  if (auto dest = h.get("Sec-Fetch-Dest")) {
+    std::string d = kvxLowercaseASCII(*dest);
+    return d == "document" || d == "iframe" || d == "frame" || d == "embed" || d == "object";
   }
   return false;
+}
+
+// The function number of a channel request's fields. Several "Action" fields (in any case)
+// are refused: which one the channel would send is not for a page to decide.
+enum class ActionField { None, One, Several };
+ActionField actionField(const ns::Dictionary& fields, std::string* value) {
+  ActionField found = ActionField::None;
+  for (const auto& [k, v] : fields) {
+    if (!kvxEqualsIgnoringCase(k, "action")) continue;
+    if (found == ActionField::One) return ActionField::Several;
+    found = ActionField::One;
+    *value = v.stringValue();
+  }
+  return found;
+}
+
+bool isChannelRoute(std::string_view lowerPath) {
+  return lowerPath.rfind("/reqxml", 0) == 0 || lowerPath.rfind("/reqbinary", 0) == 0;
 }
 
 double readTimeoutSeconds() {
@@ -254,8 +264,17 @@ void kvxWriteReply(const net::AsyncSocketPtr& socket, int32_t status, std::strin
 }
 
 net::HttpResponse kvxBuildProxyReply(const net::HttpClientResponse& response, ns::Data body) {
-  net::HttpResponse r(static_cast<int>(response.status));
+  // A redirect is not passed on: the engine would follow it from the app's own origin to
+  // wherever the outside server names. The page gets a gateway error instead.
+  const bool redirect = response.status >= 300 && response.status < 400 && response.status != 304;
+  net::HttpResponse r(redirect ? 502 : static_cast<int>(response.status));
+  if (redirect) {
+    r.headers.set("Content-Length", "0");
+    r.headers.set("Connection", "Keep-Alive");
+    return r;
+  }
   for (const auto& [k, v] : response.headers.fields()) r.headers.add(k, v);
+  r.headers.remove("Refresh");
   // The body is passed on as received (already decoded by the client), so its framing
   // fields no longer apply.
   r.headers.remove("Transfer-Encoding");
@@ -293,7 +312,38 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
   limits.maxBody = maxBodyBytes();
   parser_ = net::HttpRequestParser(limits);
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
-  if (asyncSocket_) asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+  if (!asyncSocket_) return;
+  asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+  // The first head is looked at as it arrives, before the connections' queue takes it: at
+  // the connection limit a caller with the secret keeps its place however busy strangers
+  // keep that queue. (Only a preference: the request is checked as every other.)
+  std::weak_ptr<kvxHTTPConnection> weak = self;
+  auto head = std::make_shared<std::string>();
+  asyncSocket_->setReadObserver([weak, head](const net::Bytes& data) {
+    auto me = weak.lock();
+    if (!me || head->size() >= kvxHeadObservedBytes) return;
+    head->append(data.begin(), data.begin() + std::ptrdiff_t(std::min(data.size(), kvxHeadObservedBytes - head->size())));
+    if (kvxHeadCarriesSecret(*head)) me->carriesSecret_.store(true);
+  });
+  // Its first read goes out now, not when the queue starts it, for the same reason.
+  headDeadline_ = gcd::now() + headTimeoutSeconds();
+  reading_ = true;
+  asyncSocket_->readDataWithTimeout(headTimeoutSeconds(), kReadTag);
+}
+
+bool kvxHeadCarriesSecret(std::string_view head) {
+  const std::string name = "\r\n" + kvxLowercaseASCII(kvxPageSecretHeader) + ":";
+  size_t end = head.find("\r\n\r\n");
+  std::string_view fields = head.substr(0, end == std::string_view::npos ? head.size() : end + 2);
+  std::string lower = kvxLowercaseASCII(fields);
+  for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+    size_t v = at + name.size();
+    size_t stop = fields.find("\r\n", v);
+    if (stop == std::string_view::npos) return false;  // not all in yet
+    std::string value = ns::trimWhitespaceAndNewlines(std::string(fields.substr(v, stop - v)));
+    if (constantTimeEquals(value, kvxLocalPageSecret())) return true;
+  }
+  return false;
 }
 
 kvxHTTPConnection::~kvxHTTPConnection() {
@@ -422,11 +472,8 @@ int32_t kvxHTTPConnection::refusalOfHead(const net::HttpRequest& request) const 
   if (host && *host != "localhost:" + port && *host != "127.0.0.1:" + port) return 403;
   if (auto origin = request.headers.get("Origin"))
     if (*origin != "http://localhost:" + port && *origin != "http://127.0.0.1:" + port) return 403;
-  bool carried = false;
-  size_t q = request.target.find('?');
-  if (q != std::string::npos) stripSecret(std::string_view(request.target).substr(q + 1), &carried);
-  if (auto h = request.headers.get(kvxPageSecretHeader); h && constantTimeEquals(*h, kvxLocalPageSecret())) carried = true;
-  return carried ? 0 : 403;
+  auto h = request.headers.get(kvxPageSecretHeader);
+  return h && constantTimeEquals(*h, kvxLocalPageSecret()) ? 0 : 403;
 }
 
 bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
@@ -520,8 +567,9 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   std::string_view target = request.target;
   size_t q = target.find('?');
   std::string_view rawPath = target.substr(0, q);
+  if (q != std::string_view::npos) info.query = withoutSecretPiece(target.substr(q + 1));
+  info.queryFields = kvxNSMutableDictionarySeparatedByString(info.query, "&", true);
   bool carried = false;
-  if (q != std::string_view::npos) info.query = stripSecret(target.substr(q + 1), &carried);
   if (auto h = request.headers.get(kvxPageSecretHeader); h && constantTimeEquals(*h, kvxLocalPageSecret())) carried = true;
   request.headers.remove(kvxPageSecretHeader);  // no route sees it
   auto decoded = kvxdecodeURLString(rawPath);
@@ -553,8 +601,30 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   }
   info.sameOrigin = request.headers.get("Origin").has_value() ||
                     (fetchSite && kvxLowercaseASCII(*fetchSite) == "same-origin");
+  if (isRoutePath(info.lowerPath) && isDocumentRequest(request.headers)) {
+    // The app never shows a route as a page (a link, a router message, a frame): only a
+    // page's script asks one.
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - a route asked as a document");
+    replyStatus(403, false);
+    return;
+  }
+  // A channel request's function number decides from the table: a GET only for a query,
+  // a number the table lacks not at all. (One in a POST's body is decided again where the
+  // fields are merged.)
+  bool changesState = false;
+  if (isChannelRoute(info.lowerPath)) {
+    std::string number;
+    ActionField a = actionField(info.queryFields, &number);
+    const kvxTradeFunction* fn = a == ActionField::One ? kvxTradeFunctionOfText(number) : nullptr;
+    if (a == ActionField::Several || (a == ActionField::One && !fn)) {
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - a function number not in the table");
+      replyStatus(403, false);
+      return;
+    }
+    changesState = fn && fn->effect == kvxTradeEffect::ChangesState;
+  }
   if (isRoutePath(info.lowerPath) &&
-      (request.method == "POST" || isStateChangePath(info.lowerPath) || changesTradeState(info.lowerPath, info.query))) {
+      (request.method == "POST" || isStateChangePath(info.lowerPath) || changesState)) {
     if (request.method != "POST") {
       kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - a state change asked by " + request.method);
       net::HttpResponse r(405);

@@ -53,15 +53,23 @@ struct kvxHTTPRequestInfo {
   std::string method;
   std::string path;       // decoded
   std::string lowerPath;  // lower-cased
-  std::string query;      // still encoded, the page secret removed
+  std::string query;      // still encoded
+  // The query's fields, decoded once (names and values) by the one parser every route
+  // reads them from; a later piece of a name wins, as the routes always took it.
+  ns::Dictionary queryFields;
   net::HttpHeaders headers;
   ns::Data body;          // POST only
   bool urlEncoded = false;  // "Content-Type" holds "urlencoded"
-  bool authenticated = false;  // carried the page secret (its header; the query form in tests)
+  bool authenticated = false;  // carried the page secret in its header
   // Sent by a page of this server's own origin: its Origin (checked) or "Sec-Fetch-Site:
   // same-origin". What <img>, <script> and other sites' pages send is not.
   bool sameOrigin = false;
 };
+
+// The bytes of a connection's first head that are looked at for the secret, and whether a
+// head (complete or the start of one) carries it in its header field.
+inline constexpr size_t kvxHeadObservedBytes = 16 * 1024;
+bool kvxHeadCarriesSecret(std::string_view head);
 
 // The reply as kvxWriteReply forms it: the 404 and 503 pages for empty bodies, the page
 // fields for 200, "Content-Encoding" by the compressed body's own header ("gzip" for a
@@ -103,6 +111,8 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   // Whether a request of this connection carried the page secret: the server keeps such
   // connections when it must let others go.
   bool vouched() const { return vouched_.load(); }
+  // Its first request head, as far as it came in, names the page secret in its header.
+  bool carriesSecret() const { return carriesSecret_.load(); }
   const net::AsyncSocketPtr& asyncSocket() const { return asyncSocket_; }
   int32_t getReqSession() const;
   int32_t nkvxReq() const;
@@ -215,6 +225,7 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   bool headChecked_ = false;  // the current request's head passed refusalOfHead
   double headDeadline_ = 0;   // dispatch-clock time the current request head must be in by
   std::atomic<bool> vouched_{false};
+  std::atomic<bool> carriesSecret_{false};
   // Shared with the threads that reply.
   mutable std::mutex mutex_;
   bool busy_ = false;       // a request is being answered

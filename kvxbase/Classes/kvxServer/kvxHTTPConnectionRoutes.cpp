@@ -25,6 +25,7 @@
 #include "kvxRSASecurity.h"
 #include "kvxResourcePath.h"
 #include "kvxSelector.h"
+#include "kvxTradeFunctions.h"
 
 namespace {
 
@@ -277,6 +278,22 @@ void kvxHTTPConnection::routeChannel(const kvxHTTPRequestInfo& r, RouteFields& f
     doReplyErrToServer(-10002, std::string("Action功能号不能为空!!"));
     return;
   }
+  // The number that goes out, wherever the page put it (the address or the body), decides
+  // again: known to the table, and a state change only by a POST of the page's own origin.
+  int actions = 0;
+  for (const auto& [k, v] : request)
+    if (kvxEqualsIgnoringCase(k, "action")) ++actions;
+  const kvxTradeFunction* fn = actions == 1 ? kvxTradeFunctionOfText(routesText(request, "Action")) : nullptr;
+  if (!fn) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: a function number not in the table refused");
+    replyStatus(403, false);
+    return;
+  }
+  if (fn->effect == kvxTradeEffect::ChangesState && (r.method != "POST" || !r.sameOrigin)) {
+    kvxLogIf(kvxLogBitTrace, std::string("HTTP Server: ") + fn->name + " asked by " + r.method + " refused");
+    replyStatus(r.method != "POST" ? 405 : 403, false);
+    return;
+  }
   request.set("kvxreqfrom", "ios.webview");
   sendChannelFields(std::move(request), bit);
 }
@@ -319,7 +336,7 @@ void kvxHTTPConnection::dataFormethod(const kvxHTTPRequestInfo& r) {
     return;
   }
   RouteFields f;
-  f.query = kvxNSMutableDictionarySeparatedByString(r.query, "&", true);
+  f.query = r.queryFields;
   f.query.remove("KVXREQUESTCRC");
   f.body = r.body;
   std::string postText;

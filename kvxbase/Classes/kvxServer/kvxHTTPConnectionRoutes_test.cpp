@@ -97,12 +97,15 @@ class RoutesTest : public kvxservertest::SimFixture {
     kvxRSASecurity::resetShareInstance();
     SimFixture::TearDown();
   }
-  // The URL of a route with the page secret, quoted for the shell.
+  // The URL of a route, quoted for the shell; the secret goes in its header (secretHeader()).
   std::string url(const std::string& path, const std::string& query = "") {
-    return "'" + base + path + "?" + query + (query.empty() ? "" : "&") + "KVXPAGESECRET=" + kvxLocalPageSecret() + "'";
+    return "'" + base + path + (query.empty() ? "" : "?" + query) + "'";
+  }
+  static std::string secretHeader() {
+    return " -H '" + std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "' ";
   }
   std::string get(const std::string& path, const std::string& query = "", const std::string& extra = "") {
-    return curl(extra + " " + url(path, query));
+    return curl(extra + secretHeader() + url(path, query));
   }
   // A POST of the body as it is (curl's form content type unless extra says otherwise).
   std::string post(const std::string& path, const std::string& query, const std::string& body,
@@ -110,7 +113,7 @@ class RoutesTest : public kvxservertest::SimFixture {
     std::string file = routesTemp("body.txt");
     ns::writeFile(file, body);
     // The page's own origin, as the engine sends it with every POST of a page.
-    return curl(extra + " -H 'Origin: " + base + "' --data-binary @'" + file + "' " + url(path, query));
+    return curl(extra + secretHeader() + " -H 'Origin: " + base + "' --data-binary @'" + file + "' " + url(path, query));
   }
   void useBundleKeys() {
     std::filesystem::copy_file(routesResources() + "/kvx.p12", bundle.root() / "kvx.p12",
@@ -134,7 +137,7 @@ class RoutesTest : public kvxservertest::SimFixture {
 
 TEST_F(RoutesTest, ChannelRoutesByLowerCasedPrefixAnswerJsonThatPythonReads) {
   for (const char* path : {"/reqxml", "/ReqXML", "/reqxml2"}) {
-    std::string json = get(path, "Action=34001&code=600001");
+    std::string json = get(path, "Action=33&code=600001");
     EXPECT_EQ(pyJson(json, "d['CODE']"), "600001") << path << json;
     EXPECT_EQ(pyJson(json, "d['GRID0'][1]"), "600001|模拟证券|10.00") << path;
     EXPECT_EQ(pyJson(json, "len(d['GRID0'])"), "3") << path;
@@ -144,9 +147,9 @@ TEST_F(RoutesTest, ChannelRoutesByLowerCasedPrefixAnswerJsonThatPythonReads) {
   // Fields of the (enciphered) body join those of the query; an error answer takes the
   // same road.
   useBundleKeys();
-  std::string json = post("/reqxml", "Action=34001", routesSeal("code=600002"), "-H 'Content-Type: text/plain'");
+  std::string json = post("/reqxml", "Action=33", routesSeal("code=600002"), "-H 'Content-Type: text/plain'");
   EXPECT_EQ(pyJson(json, "d['CODE']"), "600002") << json;
-  std::string err = get("/reqxml", "Action=34003");
+  std::string err = get("/reqxml", "Action=122");
   EXPECT_EQ(pyJson(err, "d['ERRORNO'], d['ERRORMESSAGE']"), "-34003 模拟错误") << err;
   // Any other path is a page file.
   EXPECT_EQ(get("/kh/img/dot.png"), "PNG-DEMO-BYTES-0123456789");
@@ -155,8 +158,8 @@ TEST_F(RoutesTest, ChannelRoutesByLowerCasedPrefixAnswerJsonThatPythonReads) {
 TEST_F(RoutesTest, PlaceholdersAndRequestNumbersFromTheConnection) {
   kvxHTTPData::getShareInstance()->setlocalValue("stockcode", "600123");
   // Two requests on one kept-alive connection: consecutive request numbers of one caller.
-  std::string out = curl("-o /dev/null -o /dev/null " + url("/reqxml", "Action=34001&code=($stockcode)") + " " +
-                         url("/reqxml", "Action=34001&code=($StockCode)&KVXREQUESTCRC=9"));
+  std::string out = curl("-o /dev/null -o /dev/null " + secretHeader() + url("/reqxml", "Action=33&code=($stockcode)") + " " +
+                         url("/reqxml", "Action=33&code=($StockCode)&KVXREQUESTCRC=9"));
   auto reqs = sim.requests(kvxsim::kSimRouteQuote);
   ASSERT_EQ(reqs.size(), 2u) << out;
   for (const auto& r : reqs) {
@@ -183,10 +186,10 @@ TEST_F(RoutesTest, LinkTypesAndRefusedRequests) {
     std::string query;
     int32_t bit;
   } cases[] = {
-      {"/reqbinary", "Action=34001", 4},                 // index 2 by default
-      {"/reqxml", "Action=34001", 2},                    // the server's default index 1
-      {"/reqxml", "Action=34001&ReqLinkType=0", 1},
-      {"/reqbinary", "Action=34001&reqlinktype=3", 8},
+      {"/reqbinary", "Action=33", 4},                 // index 2 by default
+      {"/reqxml", "Action=33", 2},                    // the server's default index 1
+      {"/reqxml", "Action=33&ReqLinkType=0", 1},
+      {"/reqbinary", "Action=33&reqlinktype=3", 8},
   };
   for (const auto& c : cases) {
     {
@@ -205,7 +208,7 @@ TEST_F(RoutesTest, LinkTypesAndRefusedRequests) {
     bits.clear();
   }
   useBundleKeys();
-  post("/reqxml", "Action=34001", routesSeal("ReqLinkType=2"), "-H 'Content-Type: text/plain'");
+  post("/reqxml", "Action=33", routesSeal("ReqLinkType=2"), "-H 'Content-Type: text/plain'");
   {
     std::lock_guard<std::mutex> lock(m);
     ASSERT_FALSE(bits.empty());
@@ -219,14 +222,14 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
   EXPECT_EQ(pyJson(none, "d['ERRORNO'], d['ERRORMESSAGE']"), "-10002 Action功能号不能为空!!");
   // "($token)" on the trade channel needs the trade login of the token type.
   for (const auto& [q, body] : std::vector<std::pair<std::string, std::string>>{
-           {"Action=34002&token=($TOKEN)", ""}, {"Action=34002", "Token=($token)"}}) {
+           {"Action=117&token=($TOKEN)", ""}, {"Action=117", "Token=($token)"}}) {
     if (!body.empty()) useBundleKeys();
     std::string out = post("/reqxml", q, body.empty() ? std::string() : routesSeal(body), "-H 'Content-Type: text/plain'");
     EXPECT_EQ(out, "{\"ERRORNO\":\"-204001\",\"ERRORMESSAGE\":\"\"}") << q << body;
   }
   EXPECT_EQ(sim.requestCount(kvxsim::kSimRouteTrade), 0u);
   // Another channel is not gated: the simulator's own refusal comes back.
-  std::string other = post("/reqxml", "Action=34002&token=($token)&ReqLinkType=2", "");
+  std::string other = post("/reqxml", "Action=117&token=($token)&ReqLinkType=2", "");
   EXPECT_EQ(pyJson(other, "d['ERRORNO']"), "-204007") << other;
   // With a login the token is filled in.
   kvxRegistryScope scope;
@@ -239,8 +242,8 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
   });
   // Only as a POST of the page's origin: a GET (an <img> of any page) that the token
   // fills in is refused before it reaches a channel.
-  EXPECT_NE(get("/reqxml", "Action=34002&token=($token)&fund_account=880001", "-i").rfind("HTTP/1.1 405", 0), std::string::npos);
-  std::string ok = post("/reqxml", "Action=34002&token=($token)&fund_account=880001", "");
+  EXPECT_NE(get("/reqxml", "Action=117&token=($token)&fund_account=880001", "-i").rfind("HTTP/1.1 405", 0), std::string::npos);
+  std::string ok = post("/reqxml", "Action=117&token=($token)&fund_account=880001", "");
   EXPECT_EQ(pyJson(ok, "d['TOKENECHO'], d['GRID0'][1]"), std::string(kvxsim::kSimRouteToken) + " 880001|1000.00")
       << ok;
 }
@@ -248,8 +251,8 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
 TEST_F(RoutesTest, SilentFunctionTimesOut) {
   gcd::TestClockScope clock;
   kvxservertest::RawClient c(port);
-  c.send("GET /reqxml?Action=34004&kvxtimeout=5&KVXPAGESECRET=" + kvxLocalPageSecret() +
-         " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
+  c.send("GET /reqxml?Action=127&kvxtimeout=5 HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n" +
+         kvxPageSecretHeader + ": " + kvxLocalPageSecret() + "\r\n\r\n");
   ASSERT_TRUE(sim.waitForRequests(1, 10s, kvxsim::kSimRouteSilent));
   ASSERT_TRUE(until([&] { return gcd::drainMainQueue() == 0; }));
   clock.advance(5s);
@@ -260,7 +263,7 @@ TEST_F(RoutesTest, SilentFunctionTimesOut) {
 
 TEST_F(RoutesTest, EncipheredBodies) {
   useBundleKeys();
-  const std::string text = "Action=34001&code=600777";
+  const std::string text = "Action=33&code=600777";
   struct Case {
     const char* name;
     std::string body;
@@ -277,7 +280,7 @@ TEST_F(RoutesTest, EncipheredBodies) {
   };
   for (const auto& c : cases) {
     sim.clearRecord();
-    std::string out = post("/reqxml", "Action=34001", c.body, "-H 'Content-Type: text/plain'");
+    std::string out = post("/reqxml", "Action=33", c.body, "-H 'Content-Type: text/plain'");
     ASSERT_EQ(sim.requestCount(kvxsim::kSimRouteQuote), 1u) << c.name << out;
     std::string code = sim.requests(kvxsim::kSimRouteQuote).at(0).fields.get("code").stringValue();
     EXPECT_EQ(code, c.code) << c.name;
@@ -324,14 +327,14 @@ TEST_F(RoutesTest, PluginTakesTheRouteOver) {
   auto target = std::make_shared<RoutesPlugin>();
   ASSERT_TRUE(kvxHTTPServer::registAjaxPlugin("/ReqXML", target, "onAjax:reply:"));
   useBundleKeys();
-  std::string out = post("/reqxml", "Action=34001&tokentype=3", routesSeal("a=1"), "-i");
+  std::string out = post("/reqxml", "Action=33&tokentype=3", routesSeal("a=1"), "-i");
   EXPECT_EQ(out.rfind("HTTP/1.1 201", 0), 0u) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "plug");
   EXPECT_EQ(sim.requestCount(kvxsim::kSimRouteQuote), 0u);
   std::lock_guard<std::mutex> lock(m);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->method, "POST");
-  EXPECT_EQ(seen->params.get("Action").stringValue(), "34001");
+  EXPECT_EQ(seen->params.get("Action").stringValue(), "33");
   EXPECT_EQ(seen->tokenType, 3);
   EXPECT_EQ(seen->reqLinkType, 1);
   ASSERT_TRUE(seen->body);
@@ -480,7 +483,20 @@ TEST_F(RoutesTest, ProxyReachesOnlyAllowedHostsWithoutThePagesCredentials) {
   bundle.table("kvxapphttp", "\"kvxapp_reqhttp_allow\" = \"127.0.0.1:1\";\n");
   kvxResetResourceCachesForTests();
   EXPECT_EQ(pyJson(post("/reqhttp", "hostname=127.0.0.1:1", "url=q"), "d['ERRORNO']"), "-10001");
+}
 
+TEST_F(RoutesTest, ProxyPassesNoRedirectOn) {
+  // An allowed host that sends the page elsewhere: the engine would follow the Location from
+  // the app's own origin. The page gets a gateway error, without the Location.
+  EchoHost echo;
+  ASSERT_GT(echo.port(), 0);
+  std::string host = "127.0.0.1:" + std::to_string(echo.port());
+  bundle.table("kvxapphttp", "\"kvxapp_reqhttp_allow\" = \"" + host + "\";\n");
+  kvxResetResourceCachesForTests();
+  std::string out = post("/reqhttp", "hostname=" + host + "/redirect", "url=/q", "-i");
+  EXPECT_EQ(out.rfind("HTTP/1.1 502", 0), 0u) << out;
+  EXPECT_EQ(kvxLowercaseASCII(out).find("location:"), std::string::npos) << out;
+  EXPECT_EQ(pyJson(post("/reqhttp", "hostname=" + host, "url=/q"), "d['path']"), "/q");
 }
 
 TEST(kvxBuildProxyRequest, TargetTimeOutAndScheme) {

@@ -196,15 +196,14 @@ TEST_F(PageTest, PathsLeavingTheChannelFolderAreRefusedAndNothingIsFetched) {
 }
 
 TEST_F(PageTest, ChannelRepliesAsJsonAndTheirFailures) {
-  std::string secret = "KVXPAGESECRET=" + kvxLocalPageSecret();
   sim.answer(300, {{"Name", "ok"}});
-  std::string json = curl(base + "/json?Action=300\\&" + secret);
+  std::string json = curl(base + "/json?Action=300");
   auto v = ns::parseJson(json);
   ASSERT_TRUE(v.value && v.value->isDictionary()) << json;
   EXPECT_EQ(v.value->dictionary().get("NAME"), ns::Value("ok"));
   // An error answer takes the same road: the page reads ERRORNO.
   sim.onFunction(301, [](const kvxsim::Request&) { return kvxsim::Answer::error(-5, "bad"); });
-  auto e = ns::parseJson(curl(base + "/json?Action=301\\&" + secret));
+  auto e = ns::parseJson(curl(base + "/json?Action=301"));
   ASSERT_TRUE(e.value && e.value->isDictionary());
   EXPECT_EQ(e.value->dictionary().get("ERRORNO").stringValue(), "-5");
 }
@@ -222,8 +221,7 @@ TEST_F(PageTest, RefusedRequestAnswersMinus10001AndRefusedFetch503) {
   kvxCommChannel::setShareProvider([refusing](int32_t bit) -> std::shared_ptr<kvxCommChannel> {
     return bit == 16 || bit == 2 ? refusing : nullptr;
   });
-  std::string secret = "\\&KVXPAGESECRET=" + kvxLocalPageSecret();
-  EXPECT_EQ(curl(base + "/json?Action=300\\&bit=16" + secret), "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}");
+  EXPECT_EQ(curl(base + "/json?Action=300\\&bit=16"), "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}");
   std::string out = curl("-i " + base + "/kh/a.js");
   EXPECT_EQ(out.rfind("HTTP/1.1 503", 0), 0u) << out;
   kvxCommChannel::setShareProvider(nullptr);
@@ -258,8 +256,7 @@ TEST_F(PageTest, RequestTimeOutAnswersMinus10000) {
   gcd::TestClockScope clock;
   sim.onFunction(302, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
   RawClient c(port);
-  c.send("GET /json?Action=302&kvxtimeout=5&KVXPAGESECRET=" + kvxLocalPageSecret() + " HTTP/1.1\r\n" + host() +
-         "\r\n");
+  c.send("GET /json?Action=302&kvxtimeout=5 HTTP/1.1\r\n" + pageHead() + "\r\n");
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 302));
   ASSERT_TRUE(until([&] { return gcd::drainMainQueue() == 0; }));
   clock.advance(5s);
@@ -273,15 +270,14 @@ TEST_F(PageTest, DocumentIsWrittenUnderItsLastNameAndOpened) {
   std::vector<std::string> opened;
   auto tok = ns::NotificationCenter::defaultCenter().addObserverForName(
       "KVXNotifi_OpenDocument", ns::Value(), {}, [&](const ns::Notification& n) { opened.push_back(n.object.stringValue()); });
-  std::string secret = "\\&KVXPAGESECRET=" + kvxLocalPageSecret();
-  std::string ok = curl(base + "/doc?FILENAME=a%5Cb%5Creport.pdf" + secret);
+  std::string ok = curl(base + "/doc?FILENAME=a%5Cb%5Creport.pdf");
   EXPECT_EQ(ok, "{\"ERRORNO\":\"1\"}");
   std::string file = kvxHttpfilepath("/查看资讯/report.pdf");
   EXPECT_EQ(fileText(file), kvxsim::kSimDocument);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], file);
   for (const char* bad : {"..", "a%2F..", "", "x%01y", "dir%5C"}) {
-    std::string out = curl(base + "/doc?FILENAME=" + bad + secret);
+    std::string out = curl(base + "/doc?FILENAME=" + bad);
     EXPECT_EQ(out, "{\"ERRORNO\":\"-1\"}") << bad;
   }
   EXPECT_EQ(opened.size(), 1u);
@@ -314,14 +310,14 @@ TEST_F(PageTest, HeadlessBrowserThroughTheGate) {
     t.join();
     return out;
   };
-  std::string page = kvxAddLocalPageSecret(base + "/kh/gate.htm");
-  std::string dom = browse(page);
+  // The app's own load (the secret in its header) stores the page; the browser then shows
+  // the stored page, whose script's route request without the header answers 403, and a
+  // copy of the secret in the address counts for nothing.
+  curl(base + "/kh/gate.htm");
+  std::string dom = browse(base + "/kh/gate.htm?KVXPAGESECRET=" + kvxLocalPageSecret());
   EXPECT_NE(dom.find("script ran"), std::string::npos) << dom;
   EXPECT_NE(dom.find("route 403"), std::string::npos) << dom;
-  std::string without = browse(base + "/kh/gate.htm");
-  EXPECT_NE(without.find("route 403"), std::string::npos) << without;
-  std::string foreign = browse("http://evil.test:" + std::to_string(port) + "/kh/gate.htm?KVXPAGESECRET=" +
-                                   kvxLocalPageSecret(),
+  std::string foreign = browse("http://evil.test:" + std::to_string(port) + "/kh/gate.htm",
                                "--host-resolver-rules='MAP evil.test 127.0.0.1'");
   EXPECT_EQ(foreign.find("script ran"), std::string::npos) << foreign;
 }

@@ -40,7 +40,7 @@ class OutsideCaller : public kvxservertest::SimFixture {
     base = "http://localhost:" + std::to_string(port);
   }
   std::string host() const { return "Host: localhost:" + std::to_string(port) + "\r\n"; }
-  std::string secret() const { return std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret(); }
+  std::string secretLine() const { return std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "\r\n"; }
   std::optional<kvxservertest::RawResponse> ask(const std::string& request) {
     RawClient c(port);
     c.send(request);
@@ -69,43 +69,115 @@ TEST_F(OutsideCaller, OnlyTheExactLocalOriginIsALocalPage) {
       {"https://localhost:" + std::to_string(port) + "/a", false},
       {"localhost:" + std::to_string(port) + "/a", false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(kvxIsLocalPageURL(c.url), c.local) << c.url;
-    // The secret goes only where the page is local.
-    EXPECT_EQ(kvxAddLocalPageSecret(c.url).find(kvxLocalPageSecret()) != std::string::npos, c.local) << c.url;
-  }
+  for (const auto& c : cases) EXPECT_EQ(kvxIsLocalPageURL(c.url), c.local) << c.url;
 }
 
+// What no view loads as a document: a route of a running server, in any spelling of this
+// machine and of its path; pages and files of the same server are not routes.
+TEST_F(OutsideCaller, RoutesAreKnownInEverySpelling) {
+  const std::string p = std::to_string(port);
+  struct Case {
+    std::string url;
+    bool route;
+  } cases[] = {
+      {base + "/reqxml?Action=600&a=1", true},
+      {base + "/REQXML?Action=110", true},
+      {base + "/%72eqxml?Action=110", true},
+      {base + "/kh/../reqxml?Action=110", true},
+      {base + "/kh/%2e%2e/reqaction?action=12001", true},
+      {"http://127.0.0.1:" + p + "/reqhttp?hostname=x", true},
+      {"http://0x7f.1:" + p + "/reqsavemap?a=1", true},
+      {"http://[::1]:" + p + "/reqlocal?a=", true},
+      {base + "/reqbinary", true},
+      {base + "/kh/index.htm", false},
+      {base + "/kh/reqxml.htm", false},
+      {base + "/", false},
+      {"http://localhost:" + std::to_string(port == 65535 ? 1 : port + 1) + "/reqxml?Action=110", false},
+      {"http://outside.example/reqxml?Action=110", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kvxIsLocalRouteURL(c.url), c.route) << c.url;
+}
+
+// Every request below carries the secret in its header: what is refused is refused for its
+// method, origin, function number or the way it was asked, not for a missing secret.
 TEST_F(OutsideCaller, StateChangesTakeOnlyPostsOfThePagesOwnOrigin) {
   const std::string origin = "Origin: " + base + "\r\n";
+  for (int fn : {113, 400, 422, 466, 178, 5102, 110}) sim.answer(fn, {{"Name", "ok"}});
   struct Case {
     std::string method, target, extra;
     int status;
   } cases[] = {
       // What an <img> sends, even with the secret: refused before anything runs.
-      {"GET", "/reqaction?action=12001&", "", 405},
-      {"GET", "/reqsavemap?a=1&", "", 405},
-      {"GET", "/reqsofttodo?a=1&", "", 405},
-      {"GET", "/reqsavefile?filename=x.txt&", "", 405},
-      {"GET", "/reqxml?Action=110&token=($token)&password=($password)&", "", 405},
+      {"GET", "/reqaction?action=12001", "", 405},
+      {"GET", "/reqsavemap?a=1", "", 405},
+      {"GET", "/reqsofttodo?a=1", "", 405},
+      {"GET", "/reqsavefile?filename=x.txt", "", 405},
+      {"GET", "/reqxml?Action=110&token=($token)&password=($password)", "", 405},
+      // The function table decides a channel request: every order function is a state change
+      // (margin, repay, transfer system, Hong Kong), however its name or number is written.
+      {"GET", "/reqxml?Action=400", "", 405},
+      {"GET", "/reqxml?Action=422", "", 405},
+      {"GET", "/reqxml?Action=466", "", 405},
+      {"GET", "/reqxml?Action=178", "", 405},
+      {"GET", "/reqbinary?Action=5102", "", 405},
+      {"GET", "/reqxml?%41ction=110", "", 405},
+      {"GET", "/reqxml?ACTION=110", "", 405},
+      {"GET", "/reqxml?Action=%31%31%30", "", 405},
+      // Numbers the table lacks, and a request naming two, go nowhere.
+      {"GET", "/reqxml?Action=99999", "", 403},
+      {"POST", "/reqxml?Action=99999", origin, 403},
+      {"GET", "/reqxml?Action=+110", "", 403},
+      {"GET", "/reqxml?Action=110%00", "", 403},
+      {"GET", "/reqxml?Action=113&action=110", "", 403},
       // A POST without the page's origin (a form of another site sends its own Origin).
-      {"POST", "/reqaction?action=12001&", "", 403},
-      {"POST", "/reqaction?action=12001&", "Sec-Fetch-Site: same-site\r\n", 403},
-      {"POST", "/reqaction?action=12001&", "Origin: http://localhost:1\r\n", 403},
-      {"GET", "/reqlocal?a=1&", "Sec-Fetch-Site: cross-site\r\n", 403},
+      {"POST", "/reqaction?action=12001", "", 403},
+      {"POST", "/reqaction?action=12001", "Sec-Fetch-Site: same-site\r\n", 403},
+      {"POST", "/reqaction?action=12001", "Origin: http://localhost:1\r\n", 403},
+      {"POST", "/reqxml?Action=400", "", 403},
+      {"GET", "/reqlocal?a=1", "Sec-Fetch-Site: cross-site\r\n", 403},
+      // A route asked as a document (a link, a typed address, a frame): never.
+      {"GET", "/reqxml?Action=113", "Sec-Fetch-Mode: navigate\r\n", 403},
+      {"GET", "/reqlocal?a=1", "Sec-Fetch-Dest: iframe\r\n", 403},
+      {"POST", "/reqaction?action=12001", origin + "Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: document\r\n", 403},
       // The page's own POST.
-      {"POST", "/reqsavemap?a=1&", origin, 200},
-      {"POST", "/reqsavemap?a=1&", "Sec-Fetch-Site: same-origin\r\n", 200},
+      {"POST", "/reqsavemap?a=1", origin, 200},
+      {"POST", "/reqsavemap?a=1", "Sec-Fetch-Site: same-origin\r\n", 200},
+      {"POST", "/reqxml?Action=400", origin, 200},
+      {"POST", "/reqxml?Action=5102", "Sec-Fetch-Site: same-origin\r\n", 200},
       // Reads stay GETs.
-      {"GET", "/reqlocal?a=1&", "", 200},
+      {"GET", "/reqlocal?a=1", "", 200},
+      {"GET", "/reqxml?Action=113", "Sec-Fetch-Mode: cors\r\nSec-Fetch-Dest: empty\r\n", 200},
   };
   for (const auto& c : cases) {
-    auto r = ask(c.method + " " + c.target + secret() + " HTTP/1.1\r\n" + host() + c.extra +
+    auto r = ask(c.method + " " + c.target + " HTTP/1.1\r\n" + host() + secretLine() + c.extra +
                  "Content-Length: 0\r\n\r\n");
     ASSERT_TRUE(r) << c.method << " " << c.target;
     EXPECT_EQ(r->status, c.status) << c.method << " " << c.target << " " << c.extra;
   }
   EXPECT_EQ(sim.requestCount(110), 0u);
+  EXPECT_EQ(sim.requestCount(422), 0u);
+  EXPECT_EQ(sim.requestCount(466), 0u);
+  EXPECT_EQ(sim.requestCount(178), 0u);
+  EXPECT_EQ(sim.requestCount(400), 1u);
+  EXPECT_EQ(sim.requestCount(5102), 1u);
+}
+
+// The secret counts only as its header: in the query (any case of its name) it is dropped
+// unread and vouches for nothing.
+TEST_F(OutsideCaller, TheSecretInAnAddressCountsForNothing) {
+  sim.answer(113, {{"Name", "ok"}});
+  for (std::string name : {std::string(kvxPageSecretName), std::string("kvxpagesecret")}) {
+    auto r = ask("GET /reqxml?Action=113&" + name + "=" + kvxLocalPageSecret() + " HTTP/1.1\r\n" + host() + "\r\n");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403) << name;
+  }
+  EXPECT_EQ(sim.requestCount(113), 0u);
+  auto ok = ask("GET /reqxml?Action=113&" + std::string(kvxPageSecretName) + "=x HTTP/1.1\r\n" + host() + secretLine() +
+                "\r\n");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  ASSERT_EQ(sim.requestCount(113), 1u);
+  EXPECT_FALSE(sim.requests(113)[0].fields.contains(kvxPageSecretName));
 }
 
 TEST_F(OutsideCaller, CallersWithoutTheSecretAreRefusedAtTheHeadAndMakeNothing) {

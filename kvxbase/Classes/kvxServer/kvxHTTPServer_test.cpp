@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <deque>
+#include <thread>
+
 #include "SimPageSite.h"
 #include "dispatch/Clock.h"
 #include "SimServer.h"
@@ -85,11 +89,7 @@ TEST_F(ServerTest, LocalUrlForms) {
                                         {ns::Value(std::string("x.htm")), ns::Value(int64_t(2))});
   ASSERT_TRUE(byName);
   EXPECT_EQ(byName->stringValue(), base + "/x.htm");
-  // The secret goes into local URLs for the browser only.
-  std::string withSecret = kvxAddLocalPageSecret(base + "/kh/index.htm?a=1#top");
-  EXPECT_EQ(withSecret, base + "/kh/index.htm?a=1&KVXPAGESECRET=" + kvxLocalPageSecret() + "#top");
   EXPECT_EQ(kvxLocalPageSecret().size(), 32u);
-  EXPECT_EQ(kvxAddLocalPageSecret("https://x.cn/a"), "https://x.cn/a");
 }
 
 TEST_F(ServerTest, FailedUrlsAndPlugins) {
@@ -267,13 +267,13 @@ TEST_F(ServerTest, OnlyThePageSecretsHeaderOpensTheRoutesAndNoCookieIsSet) {
   };
   for (const auto& k : cases) {
     RawClient one(port);
-    one.send("GET /reqxml?Action=1 HTTP/1.1\r\n" + host + origin + k.head + "\r\n");
+    one.send("GET /reqxml?Action=113 HTTP/1.1\r\n" + host + origin + k.head + "\r\n");
     auto a = one.readResponse();
     ASSERT_TRUE(a) << k.name;
     EXPECT_EQ(a->status, k.status) << k.name;
     EXPECT_FALSE(a->headers.get("Set-Cookie")) << k.name;
     if (k.status == 200) {
-      EXPECT_EQ(a->body, "GET /reqxml Action=1") << k.name;  // the header is no field
+      EXPECT_EQ(a->body, "GET /reqxml Action=113") << k.name;  // the header is no field
     }
   }
 }
@@ -352,7 +352,7 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
   uint16_t port = server->port();
   std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
-  std::string app = "GET /reqxml?Action=1 HTTP/1.1\r\n" + host + std::string(kvxPageSecretHeader) + ": " +
+  std::string app = "GET /reqxml?Action=113 HTTP/1.1\r\n" + host + std::string(kvxPageSecretHeader) + ": " +
                     kvxLocalPageSecret() + "\r\n\r\n";
   // The app's connection from before, kept alive.
   RawClient own(port);
@@ -389,6 +389,62 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   RawClient again(port);
   again.send(app);
   EXPECT_TRUE(again.readResponse());
+}
+
+// A flood of strangers' new connections (about two thousand a second, each left idle): the app's own requests, each on a new connection of its own, are all answered,
+// since a connection whose head carries the secret keeps its place at the limit.
+TEST_F(ServerTest, TheAppsRequestsAreAnsweredUnderAFloodOfStrangers) {
+  config("");
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
+  uint16_t port = server->port();
+  std::string app = "GET /reqxml?Action=113 HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n" +
+                    kvxPageSecretHeader + ": " + kvxLocalPageSecret() + "\r\n\r\n";
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> made{0};
+  std::thread flood([&] {
+    std::deque<std::unique_ptr<RawClient>> open;
+    while (!stop.load()) {
+      open.push_back(std::make_unique<RawClient>(port));
+      ++made;
+      if (open.size() > 256) open.pop_front();
+      std::this_thread::sleep_for(500us);
+    }
+  });
+  ASSERT_TRUE(until([&] { return made.load() > 500; }));
+  size_t answered = 0;
+  constexpr size_t kAsked = 100;
+  for (size_t i = 0; i < kAsked; ++i) {
+    RawClient c(port);
+    c.send(app);
+    auto r = c.readResponse(10s);
+    if (r && r->status == 200) ++answered;
+  }
+  const size_t strangers = made.load();
+  stop = true;
+  flood.join();
+  EXPECT_EQ(answered, kAsked) << strangers << " strangers' connections meanwhile";
+  EXPECT_GT(strangers, 500u);
+}
+
+// The first head is looked at for the secret as it comes, in pieces too; a wrong or
+// another field's value does not count.
+TEST(kvxHeadCarriesSecret, ReadsTheHeaderField) {
+  const std::string s = kvxLocalPageSecret();
+  const std::string name = kvxPageSecretHeader;
+  struct Case {
+    std::string head;
+    bool carries;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: x\r\n" + name + ": " + s + "\r\n\r\n", true},
+      {"GET / HTTP/1.1\r\nx-kvx-page-secret:" + s + "  \r\n", true},
+      {"GET / HTTP/1.1\r\n" + name + ": " + s, false},  // the value not all in yet
+      {"GET / HTTP/1.1\r\n" + name + ": " + std::string(s.size(), '0') + "\r\n\r\n", false},
+      {"GET /?" + name + ": " + s + "\r\n HTTP/1.1\r\n\r\n", false},
+      {"GET / HTTP/1.1\r\nX-Other: " + s + "\r\n\r\n", false},
+      {"GET / HTTP/1.1\r\n\r\n" + name + ": " + s + "\r\n", false},  // after the head: a body
+  };
+  for (const auto& c : cases) EXPECT_EQ(kvxHeadCarriesSecret(c.head), c.carries) << c.head;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kvxlocalHTTPServer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dispatch/TestReset.h"
@@ -11,6 +12,7 @@
 #include "kvxHTTPConnection.h"
 #include "kvxHTTPData.h"
 #include "kvxHttpPrivate.h"
+#include "kvxHttpStringExt.h"
 #include "kvxLogFile.h"
 #include "kvxResourcePath.h"
 #include "kvxSelector.h"
@@ -288,18 +290,35 @@ std::vector<std::string> kvxLocalPageOrigins() {
 
 bool kvxNamesLocalHost(std::string_view url) { return net::namesLocalHost(url); }
 
-std::string kvxAddLocalPageSecret(std::string_view url) {
-  std::string u(url);
-  if (!kvxIsLocalPageURL(u)) return u;
-  size_t hash = u.find('#');
-  std::string fragment;
-  if (hash != std::string::npos) {
-    fragment = u.substr(hash);
-    u.resize(hash);
+namespace {
+// The path as a browser sends it: "\\" as "/", dot segments (decoded ones too) resolved.
+std::string browserPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::vector<std::string> kept;
+  for (const std::string& piece : ns::componentsSeparatedByString(path, "/")) {
+    if (piece == "." || piece.empty()) continue;
+    if (piece == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(piece);
   }
-  u += u.find('?') == std::string::npos ? "?" : "&";
-  u += kvxPageSecretName;
-  u += "=";
-  u += kvxLocalPageSecret();
-  return u + fragment;
+  std::string out;
+  for (const auto& k : kept) out += "/" + k;
+  return out.empty() ? "/" : out;
+}
+}  // namespace
+
+bool kvxIsLocalRouteURL(std::string_view url) {
+  if (!net::namesLocalHost(url)) return false;
+  auto u = ns::URL::parse(url);
+  if (!u || !u->hasAuthority) return false;
+  // The port as the engine reads it (the default one when none is written).
+  int64_t port = u->port ? *u->port : (kvxLowercaseASCII(u->scheme) == "https" ? 443 : 80);
+  bool served = false;
+  for (auto& s : allServers())
+    if (s->isRunning() && s->port() == port) served = true;
+  if (!served) return false;
+  std::string path = browserPath(kvxLowercaseASCII(kvxdecodeURLString(u->path).value_or(u->path)));
+  return kvxHTTPConnection::isRoutePath(path) || kvxHTTPServer::isRegistAjaxPlugin(path).has_value();
 }

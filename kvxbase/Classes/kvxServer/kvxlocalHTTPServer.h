@@ -10,12 +10,12 @@
 //   kvxlocalHTTPServer::starShareInstance();   // on return (the same ports again)
 //   kvxlocalHTTPServer::freeShareInstance();   // teardown
 //   std::string url = kvxlocalHTTPServer::getLocalHttpUrl("/kh/index.htm");
-//   // "http://localhost:<port>/kh/index.htm"; a browser loads kvxAddLocalPageSecret(url)
+//   // "http://localhost:<port>/kh/index.htm"
 //
-// Callers of the servers are authenticated: each request carries the launch's secret (the
-// app's loads and the app's pages' route requests: the "X-KVX-Page-Secret" header, which
-// the web views add for the app's own origins only; tests with an outside client:
-// "KVXPAGESECRET" in the query). No cookie holds it. The request routes answer 403 without
+// Callers of the servers are authenticated: each request carries the launch's secret in
+// the "X-KVX-Page-Secret" header (the app's loads of its pages and its pages' route
+// requests; the web views add it for the app's own origins only). No address, cookie or
+// other field counts: a "KVXPAGESECRET" piece of a query is dropped unread. The request routes answer 403 without
 // it; page files that are stored and check are served to anyone; and every request whose
 // "Host" is not "localhost:<port>" or "127.0.0.1:<port>", or whose "Origin" is another
 // origin, gets 403.
@@ -30,6 +30,8 @@
 
 #include "kvxHTTPServer.h"
 
+// The name an address might carry a copy of the secret under; dropped from queries, never
+// accepted.
 inline constexpr const char* kvxPageSecretName = "KVXPAGESECRET";
 // The request header in which the app's loads of local pages and its pages' requests of
 // the routes carry the secret (so it never is in an address, history, Referer, cookie or
@@ -98,9 +100,10 @@ void kvxRegisterLocalHTTPServerSelectors();
 // The page secret of this launch: 32 hexadecimal digits from the secure random source,
 // made on first use, never logged.
 const std::string& kvxLocalPageSecret();
-// The URL with "KVXPAGESECRET=<secret>" added to its query (local page URLs only; any
-// other URL is returned as it is).
-std::string kvxAddLocalPageSecret(std::string_view url);
+// Whether the URL is a route of a running local server (anything there but a page or a
+// static file: "/reqxml", "/reqaction", a registered plug-in, ...), in any spelling of this
+// machine. No view loads one as a document; only a page's script asks it.
+bool kvxIsLocalRouteURL(std::string_view url);
 // Whether the URL is a page of a running local server, decided on the parsed URL: scheme
 // http (https for a secure channel), no user info, host exactly "localhost" (the name
 // getLocalHttpUrl builds; the app's page script is given for it), a port a registered server

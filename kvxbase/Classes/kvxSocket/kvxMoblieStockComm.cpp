@@ -1,6 +1,7 @@
 #include "kvxMoblieStockComm.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "kvxPrivate.h"
 #include "kvxResourcePath.h"
 #include "kvxSendDataObj.h"
+#include "kvxTradeFunctions.h"
 #include "kvxKeyChain.h"
 #include "device/Device.h"
 #include "net/Telephony.h"
@@ -473,13 +475,30 @@ std::vector<std::shared_ptr<kvxSocketDataDelegate>> kvxMoblieStockComm::receiver
 
 // --- send path ------------------------------------------------------------------------
 
+namespace {
+std::atomic<uint64_t> g_unlistedTradeFunctions{0};
+std::atomic<int64_t> g_lastUnlistedTradeFunction{0};
+}  // namespace
+
+uint64_t kvxUnlistedTradeFunctionsSent() { return g_unlistedTradeFunctions.load(); }
+int64_t kvxLastUnlistedTradeFunction() { return g_lastUnlistedTradeFunction.load(); }
+
 uint64_t kvxMoblieStockComm::onSendDataAction(const std::string& action, ns::Dictionary& dict, bool showProcess) {
   onInitGCDDataSocket();
   dict.reserve(dict.size() + kHeadFieldRoom);  // one allocation for the head fields, not one per doubling
   setKvxObject(dict, ns::Value(action), "Action");
   if (action != kvxActionKeepAlive && action != kvxActionFile) {
     addKvxCommHead(dict);
-    if (nSession_.load() & 2) addKvxCommJYHead(dict);
+    if (nSession_.load() & 2) {
+      addKvxCommJYHead(dict);
+      // Every trade function has its entry in the one table (what it is, whether it
+      // changes the account); one without is a form's mistake, logged and counted.
+      if (!kvxTradeFunctionOfText(action)) {
+        g_lastUnlistedTradeFunction.store(ns::textIntValue(action));
+        g_unlistedTradeFunctions.fetch_add(1);
+        ns::logIf(kvxLogBitTrace, "trade channel: function " + action + " is not in the function table");
+      }
+    }
   }
   fTimeCount_.store(1.0);
   dict.set("kvxshowprocess", showProcess ? "1" : "0");

@@ -281,3 +281,9 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   int32_t reconnectTries_ = 0;      // main queue
   bool reconnectScheduled_ = false;  // main queue
 };
+
+// How many requests the trade channel sent with a function number the function table
+// (kvxTradeFunctions.h) lacks, since the process started (tests expect none).
+uint64_t kvxUnlistedTradeFunctionsSent();
+// The number of the latest such request (0 before any).
+int64_t kvxLastUnlistedTradeFunction();
