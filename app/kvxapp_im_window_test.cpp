@@ -6,7 +6,11 @@
 // they need (the rows' order and the times shown follow the servers and the clock).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,16 +47,21 @@ class ImJourney {
     return then({"--tap", "22,42", "--wait-for", "涨幅榜"}).at("back-on-quotes").then({"--tap", "31,645", "--wait-for", "龙虎榜"}).at("home-tab");
   }
 
-  ::testing::AssertionResult run() {
+  // during runs beside the app, from its start.
+  ::testing::AssertionResult run(const std::function<void(kvxAppRun&)>& during = nullptr) {
     kvxAppRunMode mode;
     mode.window = true;
     mode.env = {"KVX_SCALE=1"};
     if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
+    if (during) during(app_);
     const int rc = app_.wait(300);
     if (rc != 0) return ::testing::AssertionFailure() << "kvxapp ended with " << rc << "\n" << app_.output();
     return ::testing::AssertionSuccess();
   }
   std::string shown(const std::string& name) const { return kvxAppRun::read(file(name)); }
+  // The file a checkpoint writes (it exists once the app has passed there).
+  std::string file(const std::string& name) const { return (app_.home() / ("im-window-" + name + ".txt")).string(); }
+  const std::filesystem::path& home() const { return app_.home(); }
   std::shared_ptr<cg::Image> image(const std::string& name) const {
     return cg::Image::fromFile(app_.png("im-window-" + name));
   }
@@ -70,7 +79,6 @@ class ImJourney {
   }
 
  private:
-  std::string file(const std::string& name) const { return (app_.home() / ("im-window-" + name + ".txt")).string(); }
   kvxAppRun app_;
   std::vector<std::string> steps_;
 };
@@ -78,6 +86,15 @@ class ImJourney {
 bool imHaveDisplay() {
   const char* d = std::getenv("DISPLAY");
   return d && *d;
+}
+
+// The app's messaging demo server (its imsim.py child), or 0.
+pid_t imDemoServer(const kvxAppRun& app) {
+  for (pid_t pid : kvxMarkedProcesses(app.mark())) {
+    const std::string cmdline = kvxAppRun::read("/proc/" + std::to_string(pid) + "/cmdline");
+    if (cmdline.find("imsim.py") != std::string::npos) return pid;
+  }
+  return 0;
 }
 
 const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是投资顾问王明：近期市场震荡，建议控制仓位，关注业绩确定的板块。";
@@ -286,4 +303,47 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
   EXPECT_TRUE(imShows(received, "\"type\": \"invite\", \"body\": {\"to\": \"adviser01\"}")) << received;
   EXPECT_TRUE(imShows(received, "\"type\": \"remove\", \"body\": {\"members\": [\"zhang3\"]}")) << received;
   j.expectBackOnTheTabs();
+}
+
+// The messaging server killed while 消息中心 is open, and while the app is on 行情: the head
+// says the connection failed, the retry after it (and a tap on the head) find nobody, and
+// 消息中心 left and opened again still says so; the app lives on to the tabs.
+TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  for (const bool listOpen : {true, false}) {
+    SCOPED_TRACE(listOpen ? "killed on 消息中心" : "killed on 行情");
+    ImJourney j(listOpen ? "im-window-gone-on-list" : "im-window-gone-on-quotes");
+    const std::string killed = (j.home() / "imsim-killed").string();
+    j.intoMessages();
+    if (!listOpen) j.then({"--tap", "22,42", "--wait-for", "涨幅榜"});
+    j.at("before-kill").then({"--wait-file", killed});
+    if (!listOpen) j.then({"--tap", "32,42", "--wait-for", "投资顾问王明"});
+    // The retry after the failure is refused: nobody listens any more.
+    j.then({"--wait-for", "点击重新连接"})
+        .at("gone")
+        .then({"--wait-for", "连接被拒，点击重新连接"})
+        .at("retried")
+        .then({"--tap", "@连接被拒，点击重新连接", "--wait-for", "连接被拒，点击重新连接"})
+        .at("tapped")
+        .then({"--tap", "22,42", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "投资顾问王明", "--wait-for",
+               "点击重新连接"})
+        .at("again")
+        .backToTheTabs();
+    pid_t server = 0;
+    ASSERT_TRUE(j.run([&](kvxAppRun& app) {
+      // Once the app has reached its checkpoint: the server goes, for good.
+      ASSERT_TRUE(kvxPollUntil([&] { return std::filesystem::exists(j.file("before-kill")); }, 200)) << app.output();
+      server = imDemoServer(app);
+      ASSERT_GT(server, 0);
+      ::kill(server, SIGKILL);
+      ASSERT_TRUE(kvxPollUntil([&] { return imDemoServer(app) == 0; }, 30));
+      std::ofstream(killed) << "killed\n";
+    }));
+    j.expectShows("before-kill", {listOpen ? "投资顾问王明" : "涨幅榜"});
+    j.expectShows("gone", {"消息中心", "点击重新连接"});
+    j.expectShows("retried", {"连接被拒，点击重新连接"});
+    j.expectShows("tapped", {"连接被拒，点击重新连接"});
+    j.expectShows("again", {"消息中心", "点击重新连接"});
+    j.expectBackOnTheTabs();
+  }
 }

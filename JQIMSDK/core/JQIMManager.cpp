@@ -280,8 +280,9 @@ void JQIMManager::registerUser(const std::string& userName, const std::string& p
 
 void JQIMManager::sendLoginSuccess(const std::string& userName, const std::string& password) {
   if (userName == this->userName().value_or("")) {
-    // Still connecting or authenticating: the outcome of that login answers this one.
-    if (!authenticated_) return;
+    // Still connecting or authenticating (a first login, or the reconnect after a drop):
+    // the outcome of that login answers this one.
+    if (!authenticated_ || !isAuthenticate()) return;
     if (authenticated_->first == userName && authenticated_->second == password) {
       sendServerStatus(JQIMLoginManagerImpl::makeStatus(0, "登录成功"));
       return;

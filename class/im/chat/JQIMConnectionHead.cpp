@@ -63,16 +63,25 @@ void JQIMConnectionHead::refresh() {
     show(std::string());
     return;
   }
-  statusChanged(*last);
+  // A login reported earlier whose stream has gone since: a lost connection.
+  if (last->statusCode() == 0) {
+    present(100, std::string());
+    return;
+  }
+  present(last->statusCode(), last->statusInfo().value_or(""));
 }
 
 void JQIMConnectionHead::statusChanged(const JQIMStatus& status) {
-  const int64_t code = status.statusCode();
-  if (code == 0) {
+  // A login is shown from the engine's state, which says whether it still holds.
+  if (status.statusCode() == 0) {
     refresh();
     return;
   }
-  show(textFor(code, status.statusInfo().value_or("")));
+  present(status.statusCode(), status.statusInfo().value_or(""));
+}
+
+void JQIMConnectionHead::present(int64_t code, const std::string& info) {
+  show(textFor(code, info));
   // Only a failure that left nothing to reconnect is retried here.
   auto im = JQIMManager::shareInstance();
   if (isConnectionFailure(code) && !im->isConnect() && !im->isConnecting()) scheduleRetry();

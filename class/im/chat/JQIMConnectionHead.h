@@ -46,6 +46,8 @@ class JQIMConnectionHead : public std::enable_shared_from_this<JQIMConnectionHea
 
  private:
   void show(const std::string& text);
+  // A status other than a login: its text, and a retry when nothing is left to reconnect.
+  void present(int64_t code, const std::string& info);
   void scheduleRetry();
   void attachTap();
   std::weak_ptr<JQIMConverseView> list_;
