@@ -202,8 +202,8 @@ TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheConta
       .at("contacts")
       .then({"--tap", "@申请与通知", "--wait-for", "我是李四，想加您为好友", "--wait-for", "一起交流投资心得吧"})
       .at("requests")
-      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加lisi为好友？", "--tap", "@同意", "--tap",
-             "332,@一起交流投资心得吧", "--wait-for", "是否同意添加wangwu为好友？", "--tap", "@拒绝", "--tap", "@返回",
+      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加李四为好友？", "--tap", "@同意", "--tap",
+             "332,@一起交流投资心得吧", "--wait-for", "是否同意添加王五为好友？", "--tap", "@拒绝", "--tap", "@返回",
              "--wait-for", "李四("})
       .at("contacts-accepted")
       // 添加好友: 赵 and the keyboard's search key, 添加 with a greeting.
@@ -269,7 +269,17 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
       .at("group-create")
       .then({"--tap", "@创建", "--wait-for", "新建群组", "--wait-for", "周末复盘群"})
       .at("groups-after")
-      .then({"--tap", "@我的投资小组", "--wait-for", "●●●", "--tap", "350,42", "--wait-for", "全部群成员(2)"})
+      // The new group: a text, and its information with its one member.
+      .then({"--tap", "@周末复盘群", "--wait-for", "●●●", "--tap", "150,642", "--type", "大家好\n", "--wait-for",
+             "大家好", "--tap", "350,42", "--wait-for", "全部群成员(1)"})
+      .at("new-group-info")
+      // The adviser answers in his group; by then he would have in the new one too.
+      .then({"--tap", "@返回", "--wait-for", "●●●", "--tap", "@返回", "--wait-for", "新建群组", "--tap",
+             "@价值投资交流群", "--wait-for", "●●●", "--tap", "150,642", "--type", "今天怎么看\n", "--wait-for",
+             "收到“今天怎么看”", "--tap", "@返回", "--wait-for", "新建群组", "--tap", "@周末复盘群", "--wait-for",
+             "大家好"})
+      .at("new-group-again")
+      .then({"--tap", "@返回", "--wait-for", "新建群组", "--tap", "@我的投资小组", "--wait-for", "●●●", "--tap", "350,42", "--wait-for", "全部群成员(2)"})
       .at("own-group")
       .then({"--tap", "177,107", "--wait-for", "邀请好友", "--wait-for", "投资顾问王明"})
       .at("invite")
@@ -294,7 +304,9 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
   const std::string kept = j.demo("state.json");
   for (const char* part : {"\"g2001\": \"新股申购交流群\"", "\"周末复盘群\""})
     EXPECT_TRUE(imShows(kept, part)) << part << "\n" << kept;
-  j.expectShows("own-group", {"我的投资小组", "群创建者", "kvxdemo", "管理群", "张三"});
+  j.expectShows("new-group-info", {"周末复盘群", "全部群成员(1)", "群创建者", "演示用户", "1/200"});
+  j.expectShows("new-group-again", {"大家好"}, {"收到“大家好”"});
+  j.expectShows("own-group", {"我的投资小组", "群创建者", "演示用户", "管理群", "张三"}, {"kvxdemo"});
   j.expectShows("invite", {"邀请好友", "投资顾问王明"});
   j.expectShows("invited", {"投资顾问王明", "张三", "3/200"});
   j.expectShows("remove", {"删除组员", "张三"});

@@ -87,8 +87,9 @@ ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table,
   }
   cell->contentView()->setTag(ip.row);
   JQIMUserRef user = userAtIndexPath(ip);
-  cell->title()->setText(user ? JQIMHelper::getShowNameWithUser(*user) + "(" + user->onlineState() + ")(" +
-                                    user->source() + ")"
+  // The name and whether he is online, in words (not the presence's raw state and resource).
+  cell->title()->setText(user ? JQIMHelper::getShowNameWithUser(*user) +
+                                    (user->onlineState() == "available" ? "(在线)" : "(离线)")
                               : std::string());
   kits::WebImage::setImageWithURL(cell->headView(), user ? user->thumbPhotoUrl() : std::string(),
                                   JQIMSourceHelper::getImage("im_icon_userDefault"));

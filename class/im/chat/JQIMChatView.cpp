@@ -568,16 +568,18 @@ int64_t JQIMChatView::numberOfRowsInSection(ui::TableView&, int64_t) {
   return static_cast<int64_t>(dataSource_.size());
 }
 
+bool JQIMChatRow::isNotice() const { return msg && msg->type() == JQIMMsgTypeNotice; }
+
 ui::TableViewCellPtr JQIMChatView::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(dataSource_.size())) return nullptr;
   const JQIMChatRow& row = dataSource_[static_cast<size_t>(ip.row)];
-  if (row.isTime()) {
+  if (row.isTime() || row.isNotice()) {
     auto cell = t.dequeueReusableCellWithIdentifier(kTimeCell, ip);
     auto* label = cell->textLabel();
     label->setTextAlignment(cg::TextAlignment::Center);
     label->setFont(cg::Font::systemFont(13));
     label->setTextColor(cg::Color::gray());
-    label->setText(row.time);
+    label->setText(row.isNotice() ? row.msg->text().value_or("") : row.time);
     return cell;
   }
   auto cell = JQIMChatViewCell::dequeue(t, ip, row.msg);
@@ -588,7 +590,7 @@ ui::TableViewCellPtr JQIMChatView::cellForRowAtIndexPath(ui::TableView& t, const
 std::optional<double> JQIMChatView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(dataSource_.size())) return kTimeRowHeight;
   const JQIMChatRow& row = dataSource_[static_cast<size_t>(ip.row)];
-  if (row.isTime()) return kTimeRowHeight;
+  if (row.isTime() || row.isNotice()) return kTimeRowHeight;
   // A score's height follows its state; others keep the measured one.
   if (row.msg->type() == JQIMMsgTypeScore) return JQIMChatViewCell::heightForRow(*row.msg);
   auto [it, made] = heights_.try_emplace(row.msg.get(), 0);

@@ -397,6 +397,23 @@ TEST_F(JQIMChatViewTest, ScoreRowsAreMeasuredAgainOthersKeepTheirHeight) {
   EXPECT_EQ(list->heightForRowAtIndexPath(table, {0, 9}), 40);
 }
 
+// A notice (a new friend's first line, type 12) shows its text centred, as a time row does,
+// and still counts as a message of the list.
+TEST_F(JQIMChatViewTest, ANoticeShowsItsTextAsALine) {
+  auto notice = at(0, "我们已经是好友了，现在可以开始聊天了");
+  notice->setType(JQIMMsgTypeNotice);
+  list->reloadList(JQIMMessageList{notice, at(10, "你好")}, true);
+  settle();
+  auto& table = *list->tableView();
+  ASSERT_EQ(list->dataSource().size(), 3u);
+  EXPECT_TRUE(list->dataSource()[1].isNotice());
+  auto cell = list->cellForRowAtIndexPath(table, {0, 1});
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->textLabel()->text(), "我们已经是好友了，现在可以开始聊天了");
+  EXPECT_EQ(list->heightForRowAtIndexPath(table, {0, 1}), 40);
+  EXPECT_EQ(list->messageRowCount(), 2);
+}
+
 TEST_F(JQIMChatViewTest, EventsItDoesNotKnowGoOnUp) {
   EXPECT_TRUE(JQIMRouterEvent(*list->tableView(), "JQIMSrvTemplOnclick", ns::Value("x")));
   EXPECT_TRUE(JQIMRouterEvent(*list->toolBar(), "JQIMSendLocationEvent"));
