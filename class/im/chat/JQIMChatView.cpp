@@ -391,7 +391,14 @@ void JQIMChatView::removeMsg(const JQIMMessageRef& msg) {
     if (row < 0) return;
     self.heights_.erase(self.dataSource_[static_cast<size_t>(row)].msg.get());
     self.dataSource_.erase(self.dataSource_.begin() + row);
-    self.tableView_->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+    auto& table = *self.tableView_;
+    table.deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+    // The newest row gone from the bottom: the list comes down to its new end, not blank
+    // below until dragged.
+    table.layoutIfNeeded();
+    const double bottom = std::max(-table.contentInset().top,
+                                   table.contentSize().height + table.contentInset().bottom - table.bounds().height());
+    if (table.contentOffset().y > bottom) table.setContentOffset(cg::Point(table.contentOffset().x, bottom));
   });
 }
 

@@ -347,6 +347,24 @@ TEST_F(JQIMChatViewTest, CopyDeleteAndResend) {
   EXPECT_EQ(list->dataSource().size(), 4u);
 }
 
+// The newest message deleted at the bottom of a long chat: the list ends at its new last
+// row, with nothing blank below it.
+TEST_F(JQIMChatViewTest, DeletingTheNewestMessageBringsTheListToItsNewEnd) {
+  JQIMMessageList many = run(30);
+  list->reloadList(many, true);
+  settle();
+  auto& table = *list->tableView();
+  const double before = table.contentOffset().y;
+  ASSERT_GT(before, 0) << "scrolled to the newest";
+  list->showMenu(many.back(), host);
+  EXPECT_TRUE(ui::MenuController::sharedMenuController().pressItem("删除"));
+  settle();
+  table.layoutIfNeeded();
+  const double bottom = table.contentSize().height + table.contentInset().bottom - table.bounds().height();
+  EXPECT_LT(table.contentOffset().y, before);
+  EXPECT_NEAR(table.contentOffset().y, bottom, 1);
+}
+
 TEST_F(JQIMChatViewTest, OneVoiceAtATimeAndRecordingStopsIt) {
   auto voice = [](const std::string& id) {
     auto m = std::make_shared<JQIMAudioMessage>();
