@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -126,7 +127,8 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
                                {"--screenshot", K::Screenshot, 0},
                                {"--dump-text", K::DumpText, 0},
                                {"--wait-for", K::WaitFor, 0},
-                               {"--wait-gone", K::WaitGone, 0}};
+                               {"--wait-gone", K::WaitGone, 0},
+                               {"--wait-file", K::WaitFile, 0}};
   if (a == "--paste") {
     kvxAppStep s;
     s.kind = K::Paste;
@@ -233,6 +235,17 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       }
       continue;
     }
+    if (s.kind == K::WaitFile) {
+      // Something outside the app (a test) says it is done with what the app must meet.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.textWait);
+      std::error_code ec;
+      while (!std::filesystem::exists(s.text, ec) && std::chrono::steady_clock::now() < until && p.alive()) p.wait(0.05);
+      if (!std::filesystem::exists(s.text, ec)) {
+        std::fprintf(stderr, "kvxapp: %s did not appear within %.0f s\n", s.text.c_str(), s.textWait);
+        return false;
+      }
+      continue;
+    }
     switch (s.kind) {
       case K::Tap: p.tap(at); break;
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
@@ -242,7 +255,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Paste: p.paste(); break;
       case K::Wait: p.wait(s.seconds); break;
       case K::WaitFor:
-      case K::WaitGone: break;
+      case K::WaitGone:
+      case K::WaitFile: break;
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.

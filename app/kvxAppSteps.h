@@ -31,7 +31,7 @@ constexpr double kvxStepTextWaitSeconds = 30;
 constexpr double kvxStepSettleSeconds = 3;
 
 struct kvxAppStep {
-  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Wheel, Screenshot, DumpText, WaitFor, WaitGone };
+  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Wheel, Screenshot, DumpText, WaitFor, WaitGone, WaitFile };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
   // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows;
@@ -39,7 +39,8 @@ struct kvxAppStep {
   std::string atText;
   std::optional<double> atX;
   double seconds = 0;    // a wait, a drag's or a long press's duration; a wheel's notches
-  std::string text;      // typed text, the output file, or the text waited for (or waited away)
+  // typed text, the output file, the text waited for (or waited away), or the file waited for
+  std::string text;
   // Waited away as @TEXT: a view whose whole text it is (a table's cell), so a longer text
   // quoting it (an alert naming the row) stays out of it.
   bool wholeText = false;

@@ -6,7 +6,11 @@
 // they need (the rows' order and the times shown follow the servers and the clock).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,16 +47,21 @@ class ImJourney {
     return then({"--tap", "22,42", "--wait-for", "涨幅榜"}).at("back-on-quotes").then({"--tap", "31,645", "--wait-for", "龙虎榜"}).at("home-tab");
   }
 
-  ::testing::AssertionResult run() {
+  // during runs beside the app, from its start.
+  ::testing::AssertionResult run(const std::function<void(kvxAppRun&)>& during = nullptr) {
     kvxAppRunMode mode;
     mode.window = true;
     mode.env = {"KVX_SCALE=1"};
     if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
+    if (during) during(app_);
     const int rc = app_.wait(300);
     if (rc != 0) return ::testing::AssertionFailure() << "kvxapp ended with " << rc << "\n" << app_.output();
     return ::testing::AssertionSuccess();
   }
   std::string shown(const std::string& name) const { return kvxAppRun::read(file(name)); }
+  // The file a checkpoint writes (it exists once the app has passed there).
+  std::string file(const std::string& name) const { return (app_.home() / ("im-window-" + name + ".txt")).string(); }
+  const std::filesystem::path& home() const { return app_.home(); }
   std::shared_ptr<cg::Image> image(const std::string& name) const {
     return cg::Image::fromFile(app_.png("im-window-" + name));
   }
@@ -70,7 +79,6 @@ class ImJourney {
   }
 
  private:
-  std::string file(const std::string& name) const { return (app_.home() / ("im-window-" + name + ".txt")).string(); }
   kvxAppRun app_;
   std::vector<std::string> steps_;
 };
@@ -78,6 +86,15 @@ class ImJourney {
 bool imHaveDisplay() {
   const char* d = std::getenv("DISPLAY");
   return d && *d;
+}
+
+// The app's messaging demo server (its imsim.py child), or 0.
+pid_t imDemoServer(const kvxAppRun& app) {
+  for (pid_t pid : kvxMarkedProcesses(app.mark())) {
+    const std::string cmdline = kvxAppRun::read("/proc/" + std::to_string(pid) + "/cmdline");
+    if (cmdline.find("imsim.py") != std::string::npos) return pid;
+  }
+  return 0;
 }
 
 const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是投资顾问王明：近期市场震荡，建议控制仓位，关注业绩确定的板块。";
@@ -185,8 +202,8 @@ TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheConta
       .at("contacts")
       .then({"--tap", "@申请与通知", "--wait-for", "我是李四，想加您为好友", "--wait-for", "一起交流投资心得吧"})
       .at("requests")
-      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加lisi为好友？", "--tap", "@同意", "--tap",
-             "332,@一起交流投资心得吧", "--wait-for", "是否同意添加wangwu为好友？", "--tap", "@拒绝", "--tap", "@返回",
+      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加李四为好友？", "--tap", "@同意", "--tap",
+             "332,@一起交流投资心得吧", "--wait-for", "是否同意添加王五为好友？", "--tap", "@拒绝", "--tap", "@返回",
              "--wait-for", "李四("})
       .at("contacts-accepted")
       // 添加好友: 赵 and the keyboard's search key, 添加 with a greeting.
@@ -252,7 +269,17 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
       .at("group-create")
       .then({"--tap", "@创建", "--wait-for", "新建群组", "--wait-for", "周末复盘群"})
       .at("groups-after")
-      .then({"--tap", "@我的投资小组", "--wait-for", "●●●", "--tap", "350,42", "--wait-for", "全部群成员(2)"})
+      // The new group: a text, and its information with its one member.
+      .then({"--tap", "@周末复盘群", "--wait-for", "●●●", "--tap", "150,642", "--type", "大家好\n", "--wait-for",
+             "大家好", "--tap", "350,42", "--wait-for", "全部群成员(1)"})
+      .at("new-group-info")
+      // The adviser answers in his group; by then he would have in the new one too.
+      .then({"--tap", "@返回", "--wait-for", "●●●", "--tap", "@返回", "--wait-for", "新建群组", "--tap",
+             "@价值投资交流群", "--wait-for", "●●●", "--tap", "150,642", "--type", "今天怎么看\n", "--wait-for",
+             "收到“今天怎么看”", "--tap", "@返回", "--wait-for", "新建群组", "--tap", "@周末复盘群", "--wait-for",
+             "大家好"})
+      .at("new-group-again")
+      .then({"--tap", "@返回", "--wait-for", "新建群组", "--tap", "@我的投资小组", "--wait-for", "●●●", "--tap", "350,42", "--wait-for", "全部群成员(2)"})
       .at("own-group")
       .then({"--tap", "177,107", "--wait-for", "邀请好友", "--wait-for", "投资顾问王明"})
       .at("invite")
@@ -277,7 +304,9 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
   const std::string kept = j.demo("state.json");
   for (const char* part : {"\"g2001\": \"新股申购交流群\"", "\"周末复盘群\""})
     EXPECT_TRUE(imShows(kept, part)) << part << "\n" << kept;
-  j.expectShows("own-group", {"我的投资小组", "群创建者", "kvxdemo", "管理群", "张三"});
+  j.expectShows("new-group-info", {"周末复盘群", "全部群成员(1)", "群创建者", "演示用户", "1/200"});
+  j.expectShows("new-group-again", {"大家好"}, {"收到“大家好”"});
+  j.expectShows("own-group", {"我的投资小组", "群创建者", "演示用户", "管理群", "张三"}, {"kvxdemo"});
   j.expectShows("invite", {"邀请好友", "投资顾问王明"});
   j.expectShows("invited", {"投资顾问王明", "张三", "3/200"});
   j.expectShows("remove", {"删除组员", "张三"});
@@ -286,4 +315,47 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
   EXPECT_TRUE(imShows(received, "\"type\": \"invite\", \"body\": {\"to\": \"adviser01\"}")) << received;
   EXPECT_TRUE(imShows(received, "\"type\": \"remove\", \"body\": {\"members\": [\"zhang3\"]}")) << received;
   j.expectBackOnTheTabs();
+}
+
+// The messaging server killed while 消息中心 is open, and while the app is on 行情: the head
+// says the connection failed, the retry after it (and a tap on the head) find nobody, and
+// 消息中心 left and opened again still says so; the app lives on to the tabs.
+TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  for (const bool listOpen : {true, false}) {
+    SCOPED_TRACE(listOpen ? "killed on 消息中心" : "killed on 行情");
+    ImJourney j(listOpen ? "im-window-gone-on-list" : "im-window-gone-on-quotes");
+    const std::string killed = (j.home() / "imsim-killed").string();
+    j.intoMessages();
+    if (!listOpen) j.then({"--tap", "22,42", "--wait-for", "涨幅榜"});
+    j.at("before-kill").then({"--wait-file", killed});
+    if (!listOpen) j.then({"--tap", "32,42", "--wait-for", "投资顾问王明"});
+    // The retry after the failure is refused: nobody listens any more.
+    j.then({"--wait-for", "点击重新连接"})
+        .at("gone")
+        .then({"--wait-for", "连接被拒，点击重新连接"})
+        .at("retried")
+        .then({"--tap", "@连接被拒，点击重新连接", "--wait-for", "连接被拒，点击重新连接"})
+        .at("tapped")
+        .then({"--tap", "22,42", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "投资顾问王明", "--wait-for",
+               "点击重新连接"})
+        .at("again")
+        .backToTheTabs();
+    pid_t server = 0;
+    ASSERT_TRUE(j.run([&](kvxAppRun& app) {
+      // Once the app has reached its checkpoint: the server goes, for good.
+      ASSERT_TRUE(kvxPollUntil([&] { return std::filesystem::exists(j.file("before-kill")); }, 200)) << app.output();
+      server = imDemoServer(app);
+      ASSERT_GT(server, 0);
+      ::kill(server, SIGKILL);
+      ASSERT_TRUE(kvxPollUntil([&] { return imDemoServer(app) == 0; }, 30));
+      std::ofstream(killed) << "killed\n";
+    }));
+    j.expectShows("before-kill", {listOpen ? "投资顾问王明" : "涨幅榜"});
+    j.expectShows("gone", {"消息中心", "点击重新连接"});
+    j.expectShows("retried", {"连接被拒，点击重新连接"});
+    j.expectShows("tapped", {"连接被拒，点击重新连接"});
+    j.expectShows("again", {"消息中心", "点击重新连接"});
+    j.expectBackOnTheTabs();
+  }
 }

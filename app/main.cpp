@@ -52,6 +52,7 @@ void usage() {
                "  --wait-for TEXT               the app runs until a view on screen shows TEXT (at most 30 s)\n"
                "  --wait-gone TEXT | @TEXT      the app runs until no view on screen shows TEXT (at most 30 s;\n"
                "                                @TEXT: no view whose whole text is TEXT)\n"
+               "  --wait-file FILE              the app runs until FILE exists (at most 30 s)\n"
 
                "  --screenshot FILE             a PNG of the screen (in the window: its pixels)\n"
                "  --dump-text FILE              the texts on screen, one a line\n"

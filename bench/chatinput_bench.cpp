@@ -9,6 +9,11 @@
 #include <string>
 
 #include "JQIMToolBar.h"
+#if KVX_BENCH_WINDOW
+#include <cstdlib>
+
+#include "desktop/WindowHost.h"
+#endif
 #include "kvxBenchInk.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -105,6 +110,58 @@ void BM_ChatInputKeyInLongMessage(benchmark::State& state) {
   window->setHidden(true);
 }
 BENCHMARK(BM_ChatInputKeyInLongMessage)->Unit(benchmark::kMillisecond);
+
+#if KVX_BENCH_WINDOW
+// The key as the window takes it: an SDL text event for the chat's input, handled with the
+// main queue and the layout pass after it, and the frame drawn into the window; then
+// Backspace the same way, untimed.
+void BM_ChatInputKeyInTheWindow(benchmark::State& state) {
+  inputBenchScreen();
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  desktop::WindowHost host;
+  if (!host.open({"chatinput_bench", 1})) {
+    state.SkipWithError(("no window: " + host.error()).c_str());
+    return;
+  }
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto none = std::make_shared<NoSend>();
+  auto bar = JQIMToolBar::create(cg::Rect(0, 617, 375, 50), 0);
+  bar->setDelegate(none);
+  window->addSubview(bar);
+  auto input = bar->input();
+  input->becomeFirstResponder();
+  input->insertText(longMessage());
+  host.pump(0);
+  uint64_t frames = host.framesDrawn();
+  for (auto _ : state) {
+    host.pushText("涨");
+    host.pump(0);
+    state.PauseTiming();
+    if (input->length() != kMessageCharacters + 1 || host.framesDrawn() == frames) {
+      state.ResumeTiming();
+      state.SkipWithError(input->length() != kMessageCharacters + 1 ? "the key did not reach the input"
+                                                                    : "the key drew no frame");
+      break;
+    }
+    host.pushBackspace();
+    host.pump(0);
+    frames = host.framesDrawn();
+    if (input->length() != kMessageCharacters) {
+      state.ResumeTiming();
+      state.SkipWithError("Backspace did not take the key back");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations());
+  input->resignFirstResponder();
+  window->setHidden(true);
+  host.close();
+}
+BENCHMARK(BM_ChatInputKeyInTheWindow)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
   inputBenchScreen();

@@ -286,6 +286,7 @@ void JQIMLoginManagerImpl::didActivate() {
   auto stream = xmppStream();
   xmppReconnect_ = std::make_shared<xmpp::XMPPReconnect>(moduleQueue_);
   xmppReconnect_->setReconnectTimerInterval(5.0);
+  xmppReconnect_->setLongestReconnectInterval(60.0);
   xmppReconnect_->activate(stream);
   xmppPing_ = std::make_shared<xmpp::XMPPPing>(moduleQueue_);
   xmppPing_->setRespondsToQueries(true);

@@ -1,7 +1,8 @@
 #pragma once
 // The login module: connects the stream to the configured host as "<user>@<domain>/mobile",
 // registers in band or authenticates (with the login type when one is given), answers the
-// server's pings, reconnects every 5 s after an accidental drop (dispatch clock), sends
+// server's pings, reconnects after an accidental drop (dispatch clock: 5 s, then twice as
+// long after each failed try up to 60 s), sends
 // presence, logs out, and reports every outcome as a JQIMStatus to its delegate, the
 // facade, synchronously on the module queue (the main queue).
 //

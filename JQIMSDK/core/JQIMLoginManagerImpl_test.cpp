@@ -180,6 +180,47 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   EXPECT_EQ(c.rec->count(0), 3u);
 }
 
+// With the server gone the reconnect waits 5 s, then twice as long after each failed try,
+// up to a minute; a try the user asks for comes at once. Back, the server takes the next
+// try, and a later drop starts again at 5 s.
+TEST_F(JQIMLoginManagerTest, ReconnectWaitsTwiceAsLongAfterEachFailedTryUpToAMinute) {
+  ASSERT_TRUE(server->registerUser("fay", "pw"));
+  auto c = client();
+  c.login->loginWithUserName("fay", "pw");
+  ASSERT_TRUE(waitFor([&] { return c.rec->has(0); }));
+  auto r = c.login->xmppReconnect();
+  server->stop();
+  ASSERT_TRUE(waitFor([&] { return !c.login->isConnect() && r->isScheduled(); }));
+  EXPECT_TRUE(r->isArmed());
+  for (double wait : {5.0, 10.0, 20.0, 40.0, 60.0, 60.0}) {
+    SCOPED_TRACE(wait);
+    const size_t tries = r->attempts();
+    EXPECT_DOUBLE_EQ(r->nextReconnectDelay(), wait);
+    clock.advance(std::chrono::duration<double>(wait - 0.1));
+    EXPECT_EQ(r->attempts(), tries);
+    clock.advance(100ms);
+    EXPECT_EQ(r->attempts(), tries + 1);
+    // Refused: it waits again.
+    ASSERT_TRUE(waitFor([&] { return r->isScheduled(); }));
+  }
+  const size_t tries = r->attempts();
+  EXPECT_TRUE(r->reconnectNow());
+  EXPECT_EQ(r->attempts(), tries + 1);
+  ASSERT_TRUE(waitFor([&] { return r->isScheduled(); }));
+  EXPECT_DOUBLE_EQ(r->nextReconnectDelay(), 60);
+
+  ASSERT_TRUE(server->start());
+  clock.advance(60s);
+  ASSERT_TRUE(waitFor([&] { return c.rec->count(0) == 2; }));
+  EXPECT_TRUE(c.login->isAuthenticate());
+  EXPECT_FALSE(r->reconnectNow()) << "nothing to bring back";
+  c.stream->dropConnectionForTesting();
+  ASSERT_TRUE(waitFor([&] { return r->isScheduled(); }));
+  EXPECT_DOUBLE_EQ(r->nextReconnectDelay(), 5);
+  clock.advance(5s);
+  ASSERT_TRUE(waitFor([&] { return c.rec->count(0) == 3; }));
+}
+
 TEST_F(JQIMLoginManagerTest, ConnectTimesOutAfterTenSeconds) {
   // A loopback listener that never accepts: the kernel completes the handshake and nobody
   // ever opens the stream. (An unroutable address is refused at once on some networks.)

@@ -211,6 +211,14 @@ void JQIMManager::reset() {
 
 bool JQIMManager::isConnect() { return loginImpl_ && loginImpl_->isConnect(); }
 bool JQIMManager::isAuthenticate() { return loginImpl_ && loginImpl_->isAuthenticate(); }
+bool JQIMManager::isReconnecting() {
+  auto r = loginImpl_ ? loginImpl_->xmppReconnect() : nullptr;
+  return r && r->isArmed() && !isAuthenticate() && xmppStream_ && !xmppStream_->isConnected();
+}
+bool JQIMManager::reconnectNow() {
+  auto r = loginImpl_ ? loginImpl_->xmppReconnect() : nullptr;
+  return r && !isAuthenticate() && r->reconnectNow();
+}
 bool JQIMManager::isLoginOut() const { return !JQIMCacheHelper::boolForKey(kManagerLoginFlag); }
 void JQIMManager::setIsLoginOut(bool v) { JQIMCacheHelper::setBool(!v, kManagerLoginFlag); }
 
@@ -280,8 +288,9 @@ void JQIMManager::registerUser(const std::string& userName, const std::string& p
 
 void JQIMManager::sendLoginSuccess(const std::string& userName, const std::string& password) {
   if (userName == this->userName().value_or("")) {
-    // Still connecting or authenticating: the outcome of that login answers this one.
-    if (!authenticated_) return;
+    // Still connecting or authenticating (a first login, or the reconnect after a drop):
+    // the outcome of that login answers this one.
+    if (!authenticated_ || !isAuthenticate()) return;
     if (authenticated_->first == userName && authenticated_->second == password) {
       sendServerStatus(JQIMLoginManagerImpl::makeStatus(0, "登录成功"));
       return;
@@ -579,8 +588,11 @@ void JQIMManager::didReceiveFriendRequest(const std::string& userId, const std::
   ns::Dictionary info;
   info.set("userId", ns::Value(userId));
   info.set("reason", ns::Value(requestMsg && !requestMsg->empty() ? *requestMsg : std::string("请求加您为好友")));
+  // Shown by the name he gave, when he gave one.
+  const std::optional<std::string> nick = userImpl()->requestNickname(userId);
+  if (nick) info.set("nickName", ns::Value(*nick));
   n->setUserInfo(info);
-  n->setTitle(userId);
+  n->setTitle(nick.value_or(userId));
   n->setState(1);
   n->setType(0);
   n->setNotityId(userId + "0");

@@ -228,6 +228,11 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   }
   bool isConnect();
   bool isAuthenticate();
+  // The stream dropped and the engine brings it back by itself (its reconnect is waiting or
+  // trying).
+  bool isReconnecting();
+  // The engine's reconnect tries at once; false when it has nothing to bring back.
+  bool reconnectNow();
   bool isLoginOut() const;
   void setIsLoginOut(bool v);
   JQIMUserRef loginUser();

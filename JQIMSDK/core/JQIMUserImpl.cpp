@@ -329,5 +329,9 @@ void JQIMUserImpl::xmppRosterDidReceivePresenceSubscriptionRequest(xmpp::XMPPRos
   if (userImplStartsWith(status, "[resp:true]")) return;
   auto from = xmpp::XMPPJID::jidWithString(presence->attributeStringValue("from").value_or(""));
   const std::string id = from ? from->user() : std::string();
+  if (auto nick = presence->elementForName("nick", "http://jabber.org/protocol/nick")) {
+    std::string name = nick->stringValue();
+    if (!name.empty() && name.size() <= 256) requestNicknames_[id] = std::move(name);
+  }
   if (auto d = listener(JQIMListenerOp::didReceiveFriendRequest_requestMsg)) d->didReceiveFriendRequest(id, status);
 }

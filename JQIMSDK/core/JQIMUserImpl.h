@@ -75,6 +75,12 @@ class JQIMUserImpl : public JQIMXmppMoudle, public xmpp::XMPPRosterDelegate {
   void xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& presence) override;
   void xmppRosterDidReceivePresenceSubscriptionRequest(xmpp::XMPPRoster&, const xmpp::XMLElementRef& presence) override;
 
+  // The nickname the asker gave with his friend request (XEP-0172), if any (main queue).
+  std::optional<std::string> requestNickname(const std::string& userId) const {
+    auto it = requestNicknames_.find(userId);
+    return it == requestNicknames_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+
   static std::string userIdOf(const std::string& jid) {
     return std::string(jid.begin(), std::find(jid.begin(), jid.end(), '@'));
   }
@@ -97,6 +103,7 @@ class JQIMUserImpl : public JQIMXmppMoudle, public xmpp::XMPPRosterDelegate {
   std::shared_ptr<JQIMEngineServices> service_;
   std::shared_ptr<JQIMXmppDecoder> decoder_;
   std::map<std::string, ResultCallBack> removeFriendCallBacks_;  // by user id
+  std::map<std::string, std::string> requestNicknames_;
 };
 
 // Roster mode: the "both" items of the roster are the friends, merged with the stored ones

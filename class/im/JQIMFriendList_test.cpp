@@ -129,7 +129,11 @@ TEST_F(FriendListTest, NoFriendsThenThreeWithTheirTitlesFootAndRedDot) {
   ASSERT_TRUE(waitFor([&] { return rowOf(*list, "bob").has_value(); }));
   auto bob = std::dynamic_pointer_cast<JQIMUITableViewCell>(cellAt(*list, rowOf(*list, "bob")->section, rowOf(*list, "bob")->row));
   ASSERT_TRUE(bob);
-  EXPECT_EQ(bob->title()->text(), "鲍勃(available)(pc)");
+  // Presence in words, not the raw state and resource.
+  EXPECT_EQ(bob->title()->text(), "鲍勃(在线)");
+  auto carol = std::dynamic_pointer_cast<JQIMUITableViewCell>(cellAt(*list, rowOf(*list, "carol")->section, rowOf(*list, "carol")->row));
+  ASSERT_TRUE(carol);
+  EXPECT_EQ(carol->title()->text(), "卡罗(离线)");
   auto dot = [&] { return std::dynamic_pointer_cast<JQIMNotifyTipCell>(cellAt(*list, 0, 0))->redDot()->isHidden(); };
   EXPECT_TRUE(dot());
   // A notice redraws the dot and leaves the foot and the sections.

@@ -456,7 +456,7 @@ TEST_F(JQIMFriendScreensTest, FriendRemarkEditorEnabling) {
   auto withRemark = std::make_shared<JQIMNameMarkModifyController>();
   withRemark->setUser(storedFriend("bob", "Bob", "老张"));
   push(withRemark);
-  EXPECT_EQ(withRemark->navigationItem()->title, "更多");
+  EXPECT_EQ(withRemark->navigationItem()->title, "设置备注");
   EXPECT_EQ(withRemark->textField()->text(), "老张");
   EXPECT_FALSE(withRemark->finishItem()->enabled);
   writePng("friend_remark_editor");

@@ -1,5 +1,7 @@
 #include "JQIMFriendSearchViewController.h"
 
+#include "JQIMHelper.h"
+
 #include "chat/JQIMChatScreens.h"
 #include "JQIMFriendRequest.h"
 #include "JQIMFriendSearchCell.h"
@@ -78,7 +80,11 @@ ui::TableViewCellPtr JQIMFriendSearchViewController::cellForRowAtIndexPath(ui::T
         if (auto self = weak.lock()) self->addUser(button.tag());
       },
       ui::ControlEventTouchUpInside);
-  if (auto user = userAt(ip.row)) cell->title()->setText(user->userID());
+  // The name first, the account after it (two people may share a name).
+  if (auto user = userAt(ip.row)) {
+    const std::string name = JQIMHelper::getShowNameWithUser(*user);
+    cell->title()->setText(name.empty() || name == user->userID() ? user->userID() : name + "(" + user->userID() + ")");
+  }
   cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));
   return cell;
 }

@@ -58,6 +58,7 @@ ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table,
     auto cell = std::dynamic_pointer_cast<JQIMNotifyTipCell>(table.dequeueReusableCellWithIdentifier(reuseId));
     if (!cell) {
       cell = std::make_shared<JQIMNotifyTipCell>(ui::TableViewCellStyle::Default, reuseId);
+      addCssClass(std::shared_ptr<ui::View>(cell, cell->contentView()), ".IMCellBground");
       cell->title()->setBackgroundColor(cg::Color::clear());
       addCssClass(cell->title(), ".IMListTitle");
       cell->title()->setFont(cg::Font::systemFont(15.5));
@@ -77,6 +78,8 @@ ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table,
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) {
     cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "cell");
+    // The row's colour follows the skin, as its title's does.
+    addCssClass(std::shared_ptr<ui::View>(cell, cell->contentView()), ".IMCellBground");
     addCssClass(cell->title(), ".IMListTitle");
     cell->title()->setFont(cg::Font::systemFont(15.5));
     // One recogniser per cell, kept when the cell is reused.
@@ -87,8 +90,9 @@ ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table,
   }
   cell->contentView()->setTag(ip.row);
   JQIMUserRef user = userAtIndexPath(ip);
-  cell->title()->setText(user ? JQIMHelper::getShowNameWithUser(*user) + "(" + user->onlineState() + ")(" +
-                                    user->source() + ")"
+  // The name and whether he is online, in words (not the presence's raw state and resource).
+  cell->title()->setText(user ? JQIMHelper::getShowNameWithUser(*user) +
+                                    (user->onlineState() == "available" ? "(在线)" : "(离线)")
                               : std::string());
   kits::WebImage::setImageWithURL(cell->headView(), user ? user->thumbPhotoUrl() : std::string(),
                                   JQIMSourceHelper::getImage("im_icon_userDefault"));

@@ -1,5 +1,7 @@
 #include "JQIMGroupDetailView.h"
 
+#include "JQIMHelper.h"
+
 #include "JQIMColorHelper.h"
 #include "JQIMGroupInformationView.h"
 #include "chat/JQIMRouterEvent.h"
@@ -68,11 +70,22 @@ void JQIMGroupDetailView::setRoom(const std::shared_ptr<JQIMRoom>& room) {
   collectionView()->reloadData();
 }
 
+// The owner by name: his nickname among the members, else the name he is known by.
+std::string JQIMGroupDetailView::ownerName(const JQIMRoom& room) const {
+  const std::string owner = room.roomOwner();
+  for (const auto& member : members())
+    if (JQIMMemberField(member, "username") == owner) {
+      const std::string nickname = JQIMMemberField(member, "nickname");
+      if (!nickname.empty()) return nickname;
+    }
+  return JQIMHelper::showNameOfUserId(owner);
+}
+
 void JQIMGroupDetailView::initTableViewDataSourceWithRoom(const JQIMRoom& room) {
   tbDataSource_ = {
       JQIMSettingItem::initWithTitle("群名称", room.roomName(), JQIMSettingItemTypeButton),
       JQIMSettingItem::initWithTitle("群简介", JQIMSettingItemTypeButton),
-      JQIMSettingItem::initWithTitle("群创建者", room.roomOwner(), JQIMSettingItemTypePlain),
+      JQIMSettingItem::initWithTitle("群创建者", ownerName(room), JQIMSettingItemTypePlain),
       JQIMSettingItem::initWithTitle(
           "群人数", std::to_string(room.memberCount()) + "/" + std::to_string(room.maxUsers()), JQIMSettingItemTypePlain),
       JQIMSettingItem::initWithTitle("群设置", JQIMSettingItemTypeButton),

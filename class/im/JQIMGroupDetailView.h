@@ -51,6 +51,7 @@ class JQIMGroupDetailView : public ui::View,
 
  private:
   void initTableViewDataSourceWithRoom(const JQIMRoom& room);
+  std::string ownerName(const JQIMRoom& room) const;
   const ns::Array& members() const;
   std::shared_ptr<JQIMRoom> room_;
   bool isOwner_ = false;

@@ -72,6 +72,8 @@ ui::TableViewCellPtr JQIMGroupListView::cellForRowAtIndexPath(ui::TableView& tab
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("Cell"));
   if (!cell) {
     cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+    // The row's colour follows the skin, as its title's does.
+    addCssClass(std::shared_ptr<ui::View>(cell, cell->contentView()), ".IMCellBground");
     addCssClass(cell->title(), ".IMListTitle");
     cell->title()->setFont(cg::Font::systemFont(15.5));
   }

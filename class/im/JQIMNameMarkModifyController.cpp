@@ -8,7 +8,8 @@
 #include "foundation/NotificationCenter.h"
 
 JQIMNameMarkModifyController::JQIMNameMarkModifyController() {
-  navigationItem()->title = "更多";
+  // Named for what it edits (the row that opens it is 设置备注).
+  navigationItem()->title = "设置备注";
   JQIMSetBackItem(*this);
   navigationItem()->setRightBarButtonItem(JQIMBarItem("完成", [this](ui::BarButtonItem&) { finish(); }));
 }

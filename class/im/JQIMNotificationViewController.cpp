@@ -4,6 +4,7 @@
 
 #include "chat/JQIMChatScreens.h"
 #include "chat/JQIMLayerUtils.h"
+#include "JQIMHelper.h"
 #include "JQIMManager.h"
 #include "JQIMNotifyCell.h"
 #include "JQIMSDKHelper.h"
@@ -13,6 +14,12 @@ namespace {
 
 std::string infoText(const JQIMNotify& n, const char* key) {
   return n.userInfo() ? n.userInfo()->get(key).stringValue() : std::string();
+}
+
+// The asker by the name his request gave, else the one he is known by here.
+std::string nameOf(const JQIMNotify& n) {
+  const std::string nick = infoText(n, "nickName");
+  return nick.empty() ? JQIMHelper::showNameOfUserId(infoText(n, "userId")) : nick;
 }
 
 JQIMRoomRef roomOf(const JQIMNotify& n) {
@@ -104,8 +111,8 @@ bool JQIMNotificationViewController::routerEventWithName(const std::string& name
 
 std::string JQIMNotificationViewController::dealMessage(const JQIMNotify& n) {
   switch (n.type()) {
-    case 0: return fill("是否同意添加%@为好友？", {infoText(n, "userId")});
-    case 4: return fill("是否同意%@加入%@群？", {infoText(n, "userId"), infoText(n, "roomName")});
+    case 0: return fill("是否同意添加%@为好友？", {nameOf(n)});
+    case 4: return fill("是否同意%@加入%@群？", {nameOf(n), infoText(n, "roomName")});
     default: return fill("是否同意加入%@群？", {infoText(n, "roomName")});
   }
 }

@@ -1,5 +1,7 @@
 #include "JQIMNotifyCell.h"
 
+#include "JQIMHelper.h"
+
 #include <algorithm>
 
 #include "chat/JQIMRouterEvent.h"
@@ -22,6 +24,11 @@ std::optional<std::string> reasonOf(const JQIMNotify& n) {
 }
 
 std::string userIdOf(const JQIMNotify& n) { return n.userInfo() ? n.userInfo()->get("userId").stringValue() : ""; }
+// The person by name: the one his request gave, else the one he is known by here.
+std::string userNameOf(const JQIMNotify& n) {
+  const std::string nick = n.userInfo() ? n.userInfo()->get("nickName").stringValue() : std::string();
+  return nick.empty() ? JQIMHelper::showNameOfUserId(userIdOf(n)) : nick;
+}
 
 }  // namespace
 
@@ -137,11 +144,11 @@ void JQIMNotifyCell::setLayout(const JQIMNotifyRef& notify) {
       break;
     case 2:
       userHead();
-      desLabel()->setText(userIdOf(*notify) + "\n已同意您的好友请求");
+      desLabel()->setText(userNameOf(*notify) + "\n已同意您的好友请求");
       break;
     case 3:
       userHead();
-      desLabel()->setText(userIdOf(*notify) + "\n已拒绝您的好友请求");
+      desLabel()->setText(userNameOf(*notify) + "\n已拒绝您的好友请求");
       break;
     case 4:
     case 5:

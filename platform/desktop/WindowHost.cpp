@@ -122,6 +122,18 @@ bool WindowHost::open(const WindowOptions& options) {
     });
   }
   SDL_StartTextInput();
+  // The app's pasteboard is the desktop's clipboard while the window is open.
+  ui::Pasteboard::setSystemClipboard(ui::Pasteboard::SystemClipboard{
+      [] () -> std::optional<std::string> {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text) return std::nullopt;
+        std::string out(text);
+        SDL_free(text);
+        if (out.empty()) return std::nullopt;
+        return out;
+      },
+      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
   sdl_ = std::move(sdl);
   closeRequested_ = false;
   dirty_ = true;
@@ -132,6 +144,7 @@ bool WindowHost::open(const WindowOptions& options) {
 void WindowHost::close() {
   if (!sdl_) return;
   gcd::setMainQueueWakeHandler(nullptr);
+  ui::Pasteboard::setSystemClipboard(std::nullopt);
   SDL_StopTextInput();
   if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);

@@ -7,9 +7,16 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <utility>
@@ -293,4 +300,85 @@ TEST(WindowHost, TheKeyboardReachesEveryKindOfTextInput) {
     EXPECT_EQ(c.text(), c.after);
     EXPECT_EQ(counter->returns, c.returns);
   }
+}
+
+namespace {
+
+// Another program on the display (Tk through python3) that owns the clipboard with a text
+// until it is killed; it says "owned" once it does.
+struct ClipboardPeer {
+  pid_t pid = 0;
+  ~ClipboardPeer() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  static const char* script() {
+    return "import sys, tkinter\n"
+           "r = tkinter.Tk(); r.withdraw()\n"
+           "r.clipboard_clear(); r.clipboard_append(sys.argv[1]); r.update()\n"
+           "print('owned', flush=True); r.mainloop()\n";
+  }
+};
+
+bool havePythonTk() { return std::system("python3 -c 'import tkinter' >/dev/null 2>&1") == 0; }
+
+}  // namespace
+
+// Where there is a display the app's pasteboard is the desktop's clipboard: what another
+// program copied is pasted by Ctrl+V, what the app copies the other program reads; with
+// the window closed the pasteboard is the app's own again.
+TEST(WindowHost, ThePasteboardIsTheDesktopsClipboard) {
+  if (!havePythonTk()) GTEST_SKIP() << "python3 with tkinter is needed for another program's clipboard";
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  auto& board = ui::Pasteboard::generalPasteboard();
+
+  // Another program copies; the app's field takes it with Ctrl+V.
+  ClipboardPeer owner;
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  owner.pid = ::fork();
+  if (owner.pid == 0) {
+    ::dup2(out[1], 1);
+    ::execlp("python3", "python3", "-c", ClipboardPeer::script(), "外面复制的600000", nullptr);
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char ready[16] = {};
+  ASSERT_GT(::read(out[0], ready, sizeof ready - 1), 0) << "the other program did not take the clipboard";
+  ::close(out[0]);
+  const int64_t before = board.changeCount();
+  host.pushTap({s.field->frame().midX(), s.field->frame().midY()});
+  host.pushPaste();
+  host.pump(0);
+  EXPECT_EQ(s.field->text(), "外面复制的600000");
+  EXPECT_EQ(board.string(), std::optional<std::string>("外面复制的600000"));
+  EXPECT_GT(board.changeCount(), before) << "another program's copy is a change";
+
+  // The app copies; the other program reads it.
+  board.setString("复制到桌面");
+  std::string read;
+  std::FILE* p = ::popen((std::string("python3 -c \"") + "import tkinter; r = tkinter.Tk(); r.withdraw(); "
+                          "print(r.clipboard_get(), end='')\"").c_str(),
+                         "r");
+  ASSERT_TRUE(p);
+  // The other program waits for this one to answer for its selection: the host pumps meanwhile.
+  std::atomic<bool> ended{false};
+  std::thread reader([&] {
+    char buf[256];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) read.append(buf, n);
+    ended = true;
+  });
+  for (int i = 0; i < 3000 && !ended; ++i) host.pump(0.01);
+  reader.join();
+  ::pclose(p);
+  EXPECT_EQ(read, "复制到桌面");
+
+  host.close();
+  board.setString("只在应用里");
+  EXPECT_EQ(board.string(), std::optional<std::string>("只在应用里"));
 }

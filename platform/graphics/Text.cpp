@@ -195,6 +195,44 @@ void AttributedString::replaceCharacters(size_t location, size_t len, const Attr
   }
   for (const auto& r : with.runs_) runs.push_back({r.location + location, r.length, r.attributes});
   runs_ = std::move(runs);
+  coalesceRuns();
+}
+
+namespace {
+
+bool sameAttributes(const TextAttributes& a, const TextAttributes& b) {
+  // Custom values cannot be compared: runs carrying any stay apart.
+  return a.custom.empty() && b.custom.empty() && a.font == b.font && a.foregroundColor == b.foregroundColor &&
+         a.backgroundColor == b.backgroundColor && a.baselineOffset == b.baselineOffset && a.kern == b.kern &&
+         a.underline == b.underline && a.strikethrough == b.strikethrough && a.attachment == b.attachment;
+}
+
+}  // namespace
+
+void AttributedString::coalesceRuns() {
+  // Each key typed brings a run of the typing attributes: without joining them a text typed
+  // key by key holds a run a character, and every layout and edit walks them all.
+  constexpr size_t kLookBack = 8;
+  std::vector<Run> out;
+  out.reserve(runs_.size());
+  for (auto& r : runs_) {
+    bool joined = false;
+    // An earlier run next to this one with the same attributes takes it in, when no run
+    // between them covers its characters (their order decides who wins there).
+    for (size_t back = 0; back < out.size() && back < kLookBack; ++back) {
+      Run& o = out[out.size() - 1 - back];
+      const size_t oEnd = o.location + o.length, rEnd = r.location + r.length;
+      if ((oEnd == r.location || rEnd == o.location) && !r.attributes.attachment && sameAttributes(o.attributes, r.attributes)) {
+        o.location = std::min(o.location, r.location);
+        o.length = std::max(oEnd, rEnd) - o.location;
+        joined = true;
+        break;
+      }
+      if (o.location < rEnd && r.location < oEnd) break;
+    }
+    if (!joined) out.push_back(std::move(r));
+  }
+  runs_ = std::move(out);
 }
 
 Rect attachmentBoundsAlignedToFont(Size size, const Font& font, TextVerticalAlignment alignment) {
@@ -226,9 +264,25 @@ TextLayout::TextLayout(const AttributedString& text, const Font& defaultFont)
   pango_layout_set_font_description(layout_, d);
   pango_font_description_free(d);
   PangoAttrList* list = pango_attr_list_new();
+  // The byte offset of every UTF-16 index, found in one pass over the text, not once a run.
+  std::vector<guint> bytes;
+  if (text.runs().size() > 2) {
+    bytes.reserve(t.size() + 1);
+    for (size_t i = 0; i < t.size();) {
+      const size_t l = std::min(utf8SeqLen(static_cast<unsigned char>(t[i])), t.size() - i);
+      bytes.push_back(static_cast<guint>(i));
+      if (l == 4) bytes.push_back(static_cast<guint>(i + l));  // the second half of a pair
+      i += l;
+    }
+    bytes.push_back(static_cast<guint>(t.size()));
+  }
+  auto byteAt = [&](size_t index16) {
+    if (bytes.empty()) return static_cast<guint>(utf16ToByteOffset(t, index16));
+    return bytes[std::min(index16, bytes.size() - 1)];
+  };
   for (auto& run : text.runs()) {
-    guint s = static_cast<guint>(utf16ToByteOffset(t, run.location));
-    guint e = static_cast<guint>(utf16ToByteOffset(t, run.location + run.length));
+    guint s = byteAt(run.location);
+    guint e = byteAt(run.location + run.length);
     auto add = [&](PangoAttribute* a) {
       a->start_index = s;
       a->end_index = e;

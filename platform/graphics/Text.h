@@ -124,6 +124,8 @@ class AttributedString {
   void insert(size_t index, const AttributedString& s) { replaceCharacters(index, 0, s); }
 
  private:
+  // Joins neighbouring runs of the same attributes.
+  void coalesceRuns();
   std::string text_;
   std::vector<Run> runs_;
   ParagraphStyle paragraph_;

@@ -184,3 +184,37 @@ TEST(TextRuns, OutsideTextIsLaidOutAsWritten) {
     EXPECT_GT(l.size().width, sizeWithFont("x", f).width * 3);
   }
 }
+
+// Text typed key by key in one style keeps one run (a run a key made every layout and edit
+// walk the whole text once per character); the styles and attachments typed among it keep
+// their own places.
+TEST(TextRuns, TypingJoinsRunsOfTheSameStyleAndKeepsTheOthersApart) {
+  TextAttributes plain, red;
+  plain.font = Font::systemFont(15);
+  red.font = Font::systemFont(15);
+  red.foregroundColor = Color(1, 0, 0, 1);
+  AttributedString a;
+  const std::vector<std::string> keys = {"今", "天", "a", "😀", "b"};
+  for (int round = 0; round < 200; ++round)
+    for (const auto& k : keys) a.replaceCharacters(a.length(), 0, AttributedString(k, plain));
+  EXPECT_EQ(a.runs().size(), 1u);
+  EXPECT_EQ(a.length(), 200u * 6);
+  // In the middle: joined with the run it extends, or kept apart in another style.
+  a.replaceCharacters(3, 0, AttributedString("中", plain));
+  a.replaceCharacters(0, 0, AttributedString("红", red));
+  auto pic = std::make_shared<TextAttachment>();
+  pic->bounds = Rect(0, 0, 10, 10);
+  AttributedString withPic;
+  withPic.appendAttachment(pic);
+  a.replaceCharacters(a.length(), 0, withPic);
+  a.replaceCharacters(a.length(), 0, withPic);
+  a.replaceCharacters(a.length(), 0, AttributedString("尾", plain));
+  EXPECT_TRUE(a.attributesAt(0).foregroundColor.has_value());
+  for (size_t i : {size_t(1), size_t(4), a.length() - 1}) EXPECT_FALSE(a.attributesAt(i).foregroundColor.has_value()) << i;
+  EXPECT_EQ(a.attachments().size(), 2u);
+  EXPECT_LE(a.runs().size(), 6u);
+  TextLayout typed(a, Font::systemFont(15));
+  EXPECT_GT(typed.size().width, 0);
+  EXPECT_EQ(a.substring(a.length() - 1, 1), "尾");
+  EXPECT_EQ(a.substring(0, 1), "红");
+}

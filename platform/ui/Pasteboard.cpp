@@ -12,7 +12,33 @@ namespace ui {
 
 namespace {
 Pasteboard* gPasteboard = nullptr;
+std::optional<Pasteboard::SystemClipboard>& systemClipboard() {
+  static std::optional<Pasteboard::SystemClipboard> clipboard;
+  return clipboard;
+}
 }  // namespace
+
+void Pasteboard::setSystemClipboard(std::optional<SystemClipboard> clipboard) {
+  systemClipboard() = std::move(clipboard);
+  // What the app copied before is its latest copy: the system's from now on.
+  const auto& system = systemClipboard();
+  if (system && system->write && gPasteboard && gPasteboard->string_) {
+    system->write(*gPasteboard->string_);
+    gPasteboard->systemSeen_ = gPasteboard->string_;
+  }
+}
+
+std::optional<std::string> Pasteboard::string() const {
+  const auto& system = systemClipboard();
+  if (!system || !system->read) return string_;
+  std::optional<std::string> text = system->read();
+  if (text != systemSeen_) {
+    systemSeen_ = text;
+    ++changes_;
+  }
+  // A system clipboard without text (a picture copied elsewhere) leaves the app's own.
+  return text ? text : string_;
+}
 
 bool pasteInto(Responder* r) {
   const auto text = Pasteboard::generalPasteboard().string();
@@ -52,6 +78,11 @@ void Pasteboard::resetForTests() {
 void Pasteboard::setString(std::optional<std::string> s) {
   string_ = std::move(s);
   ++changes_;
+  const auto& system = systemClipboard();
+  if (string_ && system && system->write) {
+    system->write(*string_);
+    systemSeen_ = string_;
+  }
 }
 void Pasteboard::setImage(cg::ImagePtr i) {
   image_ = std::move(i);

@@ -21,7 +21,15 @@ class Pasteboard {
  public:
   static Pasteboard& generalPasteboard();
   static void resetForTests();
-  std::optional<std::string> string() const { return string_; }
+  // The window system's clipboard, where there is one (the desktop host sets it): the
+  // pasteboard's text is then the system's, as a phone's pasteboard is the system's. read
+  // gives the system's text (none when it holds none); write puts a text there.
+  struct SystemClipboard {
+    std::function<std::optional<std::string>()> read;
+    std::function<void(const std::string&)> write;
+  };
+  static void setSystemClipboard(std::optional<SystemClipboard> clipboard);
+  std::optional<std::string> string() const;
   void setString(std::optional<std::string> s);
   std::vector<std::string> strings() const { return string_ ? std::vector<std::string>{*string_} : std::vector<std::string>{}; }
   cg::ImagePtr image() const { return image_; }
@@ -34,7 +42,9 @@ class Pasteboard {
  private:
   std::optional<std::string> string_, url_;
   cg::ImagePtr image_;
-  int64_t changes_ = 0;
+  // What the system's clipboard held when last read: another program's copy is a change.
+  mutable std::optional<std::string> systemSeen_;
+  mutable int64_t changes_ = 0;
 };
 
 // The pasteboard's text into a text input (a field, a text view or a rich-text view) at

@@ -971,7 +971,26 @@ void XMPPReconnect::stop() {
 void XMPPReconnect::xmppStreamDidConnect(const XMPPStreamPtr&) {
   armed_ = true;
   conflict_ = false;
+  failures_ = 0;
   ++generation_;
+}
+
+double XMPPReconnect::nextReconnectDelay() const {
+  const double first = interval_.load(), longest = std::max(first, longest_.load());
+  double d = first;
+  for (size_t i = 0; i < failures_.load() && d < longest; ++i) d *= 2;
+  return std::min(d, longest);
+}
+
+bool XMPPReconnect::reconnectNow() {
+  auto stream = xmppStream();
+  if (!isArmed() || !stream || !stream->isDisconnected()) return false;
+  ++generation_;
+  scheduled_ = false;
+  ++attempts_;
+  ++failures_;
+  if (!stream->connectWithTimeout(10.0)) schedule();
+  return true;
 }
 
 void XMPPReconnect::xmppStreamDidReceiveError(const XMPPStreamPtr&, const XMLElementRef& error) {
@@ -990,13 +1009,14 @@ void XMPPReconnect::schedule() {
   uint64_t gen = ++generation_;
   scheduled_ = true;
   std::weak_ptr<XMPPModule> weak = shared_from_this();
-  gcd::after(gcd::seconds(interval_.load()), moduleQueue(), [weak, gen] {
+  gcd::after(gcd::seconds(nextReconnectDelay()), moduleQueue(), [weak, gen] {
     auto self = std::static_pointer_cast<XMPPReconnect>(weak.lock());
     if (!self || self->generation_ != gen || !self->armed_) return;
     self->scheduled_ = false;
     auto stream = self->xmppStream();
     if (!stream || !stream->isDisconnected()) return;
     ++self->attempts_;
+    ++self->failures_;  // until the stream connects
     if (!stream->connectWithTimeout(10.0)) self->schedule();
   });
 }

@@ -229,8 +229,17 @@ class XMPPModule : public XMPPStreamDelegate, public std::enable_shared_from_thi
 class XMPPReconnect : public XMPPModule {
  public:
   explicit XMPPReconnect(gcd::QueuePtr queue = nullptr) : XMPPModule(std::move(queue)) {}
+  // The first wait after a drop; each failed try doubles it, up to the longest (no longer
+  // than the first unless set), and a connection brings it back to the first.
   void setReconnectTimerInterval(double s) { interval_ = s; }
   double reconnectTimerInterval() const { return interval_; }
+  void setLongestReconnectInterval(double s) { longest_ = s; }
+  // The wait before the next try, as it stands now.
+  double nextReconnectDelay() const;
+  // Set to bring the stream back after a drop (not after a disconnect it was told to do).
+  bool isArmed() const { return armed_ && auto_ && !conflict_; }
+  // A try at once, in place of the one waiting; false when there is nothing to bring back.
+  bool reconnectNow();
   void setAutoReconnect(bool on) { auto_ = on; }
   bool autoReconnect() const { return auto_; }
   size_t attempts() const { return attempts_; }
@@ -248,6 +257,9 @@ class XMPPReconnect : public XMPPModule {
  private:
   void schedule();
   std::atomic<double> interval_{5.0};
+  std::atomic<double> longest_{0};
+  // Tries since the stream last connected.
+  std::atomic<size_t> failures_{0};
   std::atomic<bool> auto_{true};
   std::atomic<bool> armed_{false};
   std::atomic<bool> conflict_{false};

@@ -188,6 +188,15 @@ class State:
         left = self.read().get("left", [])
         return set(g for g in left if isinstance(g, str)) if isinstance(left, list) else set()
 
+    def describe_group(self, gid, desc):
+        """The introduction a made group's form gives it."""
+        self.update(lambda data: data.setdefault("group_descs", {}).__setitem__(gid, desc))
+
+    def group_desc(self, gid):
+        kept = self.read().get("group_descs", {})
+        desc = kept.get(gid, "") if isinstance(kept, dict) else ""
+        return desc if isinstance(desc, str) else ""
+
     def groups(self):
         """The groups the user joined or made, as (id, name)."""
         kept = self.read().get("groups", {})
@@ -406,6 +415,19 @@ def group_by_id(gid):
         if g == gid:
             return name, owner, desc, [(owner, dict(FRIENDS + [ADVISER]).get(owner, owner))]
     return None
+
+
+def group_of(gid, state):
+    """(name, owner, description, members) of a group the demo knows or the user made (its
+    owner and, until he invites, its one member); the members as the group has them now."""
+    group = group_by_id(gid)
+    if group is None:
+        name = dict(state.groups()).get(gid)
+        if name is None or gid in dict(CHAT_ROOMS):
+            return None
+        group = (name, USER, state.group_desc(gid), [(USER, USER_NICK)])
+    name, owner, desc, people = group
+    return name, owner, desc, state.members(gid, people)
 
 
 def history():

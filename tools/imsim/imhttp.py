@@ -429,11 +429,10 @@ def demo_reply(func, fields):
                         for gid, name, owner, _ in imdemo.group_rows() if gid not in left])
     if func in ("1003036", "1003019"):
         gid = fields.get("id") or imdemo.GROUP[0]
-        group = imdemo.group_by_id(gid)
+        group = imdemo.group_of(gid, STATE)
         if group is None:
             return {"json": {"error_no": "-1", "error_info": "群组不存在", "results": []}}
         name, owner, desc, people = group
-        people = STATE.members(gid, people)
         members = [{"username": uid, "nickname": nick, "thumbpic": ""} for uid, nick in people]
         if func == "1003036":
             return demo_ok([{"data": members}])

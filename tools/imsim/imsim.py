@@ -348,6 +348,9 @@ class DemoSession:
             room = to.split("@", 1)[0]
             if m and room in dict(self.server.state.groups()):
                 self.server.state.add_group(room, unescape(m.group(1)))
+            d = re.search(r"<field[^>]*var=[\"']muc#roomconfig_roomdesc[\"'][^>]*>\s*<value>([^<]*)</value>", stanza)
+            if d and room in dict(self.server.state.groups()):
+                self.server.state.describe_group(room, unescape(d.group(1)))
             self.result(iq_id, frm=to or None)
         elif "muc#admin" in stanza and kind == "set" and "@" + self.conference in to:
             # Members the owner removes (by nick, as they joined): gone from the group's members.
@@ -524,9 +527,13 @@ class DemoSession:
                       % (quoteattr(mid), quoteattr(to.split("/", 1)[0] + "/" + self.room_nick), quoteattr(self.me),
                          escape(raw)))
             room = partner
-            self.later(1.0, lambda: self.room_message(imdemo.ADVISER[0], imdemo.ADVISER[1],
-                                                      "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text)),
-                                                      room=room))
+            group = imdemo.group_of(room, self.server.state)
+            # Only where he is a member (not in a group the user made without him, nor in a
+            # chat room).
+            if group is not None and imdemo.ADVISER[0] in dict(group[3]):
+                self.later(1.0, lambda: self.room_message(imdemo.ADVISER[0], imdemo.ADVISER[1],
+                                                          "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text)),
+                                                          room=room))
             return
         # The server's delivery receipt: the sequence number and the server's time.
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"

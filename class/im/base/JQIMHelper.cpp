@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+#include "JQIMDBManager.h"
+#include "JQIMManager.h"
 #include "JQIMNotificationCenter.h"
 #include "JQIMRecords.h"
 #include "JQIMSDKConfig.h"
@@ -366,6 +368,20 @@ std::string JQIMHelper::getShowNameWithUser(const JQIMUser& user) {
   if (!user.remark().empty()) return user.remark();
   if (!user.nickName().empty()) return user.nickName();
   return user.userID();
+}
+
+std::string JQIMHelper::showNameOfUserId(const std::string& userId) {
+  if (userId.empty()) return userId;
+  auto im = JQIMManager::shareInstance();
+  if (auto me = im ? im->loginUser() : nullptr; me && me->userID() == userId && !me->nickName().empty())
+    return me->nickName();
+  if (auto store = JQIMDBManager::shareInstance())
+    for (const auto& u : store->queryUsersBy(userId))
+      if (u) {
+        std::string name = getShowNameWithUser(*u);
+        if (!name.empty()) return name;
+      }
+  return userId;
 }
 
 std::optional<std::string> JQIMHelper::formatHeadName(const std::optional<std::string>& name) {

@@ -80,6 +80,9 @@ class JQIMHelper {
   // --- names ---
   // The remark, else the nickname, else the user id.
   static std::string getShowNameWithUser(const JQIMUser& user);
+  // The name a person is shown by, from his id: the login user's nickname for himself, a
+  // stored user's show name, else the id.
+  static std::string showNameOfUserId(const std::string& userId);
   // Without the first character when longer than two characters (counted as characters).
   static std::optional<std::string> formatHeadName(const std::optional<std::string>& name);
 

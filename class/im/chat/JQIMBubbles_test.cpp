@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -203,6 +204,8 @@ TEST_F(JQIMBubbleTest, LinksRaiseTheirEventAndNumbersOfferACall) {
     driver().tapAt(jqimct::centre(number));
     driver().settle();
     EXPECT_EQ(opened(), std::vector<std::string>{"tel:13812345678"});
+    // Nothing dials here: the user is told so.
+    EXPECT_TRUE(driver().findByText("本机不能拨打电话：13812345678"));
     EXPECT_EQ(host->events.size(), 1u);
     // Plain text is no link.
     const cg::Rect plain = jqimct::screenRectOf(label, 0, 1);

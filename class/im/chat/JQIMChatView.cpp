@@ -391,7 +391,14 @@ void JQIMChatView::removeMsg(const JQIMMessageRef& msg) {
     if (row < 0) return;
     self.heights_.erase(self.dataSource_[static_cast<size_t>(row)].msg.get());
     self.dataSource_.erase(self.dataSource_.begin() + row);
-    self.tableView_->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+    auto& table = *self.tableView_;
+    table.deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+    // The newest row gone from the bottom: the list comes down to its new end, not blank
+    // below until dragged.
+    table.layoutIfNeeded();
+    const double bottom = std::max(-table.contentInset().top,
+                                   table.contentSize().height + table.contentInset().bottom - table.bounds().height());
+    if (table.contentOffset().y > bottom) table.setContentOffset(cg::Point(table.contentOffset().x, bottom));
   });
 }
 
@@ -568,16 +575,18 @@ int64_t JQIMChatView::numberOfRowsInSection(ui::TableView&, int64_t) {
   return static_cast<int64_t>(dataSource_.size());
 }
 
+bool JQIMChatRow::isNotice() const { return msg && msg->type() == JQIMMsgTypeNotice; }
+
 ui::TableViewCellPtr JQIMChatView::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(dataSource_.size())) return nullptr;
   const JQIMChatRow& row = dataSource_[static_cast<size_t>(ip.row)];
-  if (row.isTime()) {
+  if (row.isTime() || row.isNotice()) {
     auto cell = t.dequeueReusableCellWithIdentifier(kTimeCell, ip);
     auto* label = cell->textLabel();
     label->setTextAlignment(cg::TextAlignment::Center);
     label->setFont(cg::Font::systemFont(13));
     label->setTextColor(cg::Color::gray());
-    label->setText(row.time);
+    label->setText(row.isNotice() ? row.msg->text().value_or("") : row.time);
     return cell;
   }
   auto cell = JQIMChatViewCell::dequeue(t, ip, row.msg);
@@ -588,7 +597,7 @@ ui::TableViewCellPtr JQIMChatView::cellForRowAtIndexPath(ui::TableView& t, const
 std::optional<double> JQIMChatView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(dataSource_.size())) return kTimeRowHeight;
   const JQIMChatRow& row = dataSource_[static_cast<size_t>(ip.row)];
-  if (row.isTime()) return kTimeRowHeight;
+  if (row.isTime() || row.isNotice()) return kTimeRowHeight;
   // A score's height follows its state; others keep the measured one.
   if (row.msg->type() == JQIMMsgTypeScore) return JQIMChatViewCell::heightForRow(*row.msg);
   auto [it, made] = heights_.try_emplace(row.msg.get(), 0);

@@ -63,6 +63,8 @@ struct JQIMChatRow {
   std::string time;
   JQIMMessageRef msg;
   bool isTime() const { return msg == nullptr; }
+  // A notice line (a new friend's greeting, a group's news): its text centred, as a time row.
+  bool isNotice() const;
 };
 using JQIMChatRows = std::vector<JQIMChatRow>;
 

@@ -467,6 +467,10 @@ void JQIMChatViewController::didSendMessage(const JQIMMessageRef& msg, const JQI
   // The engine reports a failure by the state (its error may be empty).
   if (msgInit_ && msg->messageId() == msgInit_->messageId() && !error && msg->state() != JQIMMsgStateFailed)
     JQIMCacheHelper::setDouble(nowSeconds(), kLastInitTimeKey);
+  // A message of this chat that could not go out says how to send it again.
+  const bool mine = isRoom() ? msg->targetId() == room_->roomId() : user_ && msg->toUser() == user_->userID();
+  if (msg->state() == JQIMMsgStateFailed && msg->isSender() && msg != msgInit_ && chatShown(*msg) && mine)
+    JQIMLayerUtils::instance()->showTip(kJQIMChatOfflineTip);
   if (chatView_) chatView_->updateMsg(msg);
 }
 

@@ -347,6 +347,24 @@ TEST_F(JQIMChatViewTest, CopyDeleteAndResend) {
   EXPECT_EQ(list->dataSource().size(), 4u);
 }
 
+// The newest message deleted at the bottom of a long chat: the list ends at its new last
+// row, with nothing blank below it.
+TEST_F(JQIMChatViewTest, DeletingTheNewestMessageBringsTheListToItsNewEnd) {
+  JQIMMessageList many = run(30);
+  list->reloadList(many, true);
+  settle();
+  auto& table = *list->tableView();
+  const double before = table.contentOffset().y;
+  ASSERT_GT(before, 0) << "scrolled to the newest";
+  list->showMenu(many.back(), host);
+  EXPECT_TRUE(ui::MenuController::sharedMenuController().pressItem("删除"));
+  settle();
+  table.layoutIfNeeded();
+  const double bottom = table.contentSize().height + table.contentInset().bottom - table.bounds().height();
+  EXPECT_LT(table.contentOffset().y, before);
+  EXPECT_NEAR(table.contentOffset().y, bottom, 1);
+}
+
 TEST_F(JQIMChatViewTest, OneVoiceAtATimeAndRecordingStopsIt) {
   auto voice = [](const std::string& id) {
     auto m = std::make_shared<JQIMAudioMessage>();
@@ -395,6 +413,23 @@ TEST_F(JQIMChatViewTest, ScoreRowsAreMeasuredAgainOthersKeepTheirHeight) {
   EXPECT_EQ(list->heightForRowAtIndexPath(table, {0, 1}), textRow);
   EXPECT_EQ(list->heightForRowAtIndexPath(table, {0, 2}), JQIMChatViewCell::heightForRow(*score));
   EXPECT_EQ(list->heightForRowAtIndexPath(table, {0, 9}), 40);
+}
+
+// A notice (a new friend's first line, type 12) shows its text centred, as a time row does,
+// and still counts as a message of the list.
+TEST_F(JQIMChatViewTest, ANoticeShowsItsTextAsALine) {
+  auto notice = at(0, "我们已经是好友了，现在可以开始聊天了");
+  notice->setType(JQIMMsgTypeNotice);
+  list->reloadList(JQIMMessageList{notice, at(10, "你好")}, true);
+  settle();
+  auto& table = *list->tableView();
+  ASSERT_EQ(list->dataSource().size(), 3u);
+  EXPECT_TRUE(list->dataSource()[1].isNotice());
+  auto cell = list->cellForRowAtIndexPath(table, {0, 1});
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->textLabel()->text(), "我们已经是好友了，现在可以开始聊天了");
+  EXPECT_EQ(list->heightForRowAtIndexPath(table, {0, 1}), 40);
+  EXPECT_EQ(list->messageRowCount(), 2);
 }
 
 TEST_F(JQIMChatViewTest, EventsItDoesNotKnowGoOnUp) {

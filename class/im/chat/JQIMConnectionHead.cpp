@@ -1,10 +1,12 @@
 #include "JQIMConnectionHead.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "JQIMConverseView.h"
 #include "JQIMManager.h"
 #include "JQIMSDKHelper.h"
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "ui/Gesture.h"
 
@@ -51,6 +53,8 @@ void JQIMConnectionHead::refresh() {
     ++generation_;
     waiting_ = false;
     delay_ = kFirstRetrySeconds;
+    holdUntil_ = 0;
+    held_.clear();
     show(std::string());
     return;
   }
@@ -63,19 +67,47 @@ void JQIMConnectionHead::refresh() {
     show(std::string());
     return;
   }
-  statusChanged(*last);
+  // A login reported earlier whose stream has gone since: a lost connection.
+  if (last->statusCode() == 0) {
+    present(100, std::string());
+    return;
+  }
+  present(last->statusCode(), last->statusInfo().value_or(""));
 }
 
 void JQIMConnectionHead::statusChanged(const JQIMStatus& status) {
-  const int64_t code = status.statusCode();
-  if (code == 0) {
+  // A login is shown from the engine's state, which says whether it still holds.
+  if (status.statusCode() == 0) {
     refresh();
     return;
   }
-  show(textFor(code, status.statusInfo().value_or("")));
-  // Only a failure that left nothing to reconnect is retried here.
+  present(status.statusCode(), status.statusInfo().value_or(""));
+}
+
+void JQIMConnectionHead::present(int64_t code, const std::string& info) {
+  const std::string text = textFor(code, info);
+  // A try the user asked for shows as under way a moment, however soon it fails.
+  if (holdUntil_ > gcd::monotonicNow() && !text.empty()) {
+    held_ = text;
+  } else {
+    show(text);
+  }
+  // Only a failure that left nothing to reconnect is retried here: after a drop the
+  // engine's own reconnect brings the stream back.
   auto im = JQIMManager::shareInstance();
-  if (isConnectionFailure(code) && !im->isConnect() && !im->isConnecting()) scheduleRetry();
+  if (isConnectionFailure(code) && !im->isConnect() && !im->isConnecting() && !im->isReconnecting()) scheduleRetry();
+}
+
+void JQIMConnectionHead::holdReconnecting() {
+  show(kReconnecting);
+  holdUntil_ = gcd::monotonicNow() + kShownTrySeconds;
+  held_.clear();
+  std::weak_ptr<JQIMConnectionHead> weak = weak_from_this();
+  gcd::after(gcd::seconds(kShownTrySeconds), gcd::mainQueue(), [weak] {
+    auto self = weak.lock();
+    if (!self || self->holdUntil_ > gcd::monotonicNow()) return;
+    if (!self->held_.empty()) self->show(std::exchange(self->held_, std::string()));
+  });
 }
 
 void JQIMConnectionHead::scheduleRetry() {
@@ -98,16 +130,22 @@ void JQIMConnectionHead::scheduleRetry() {
 
 void JQIMConnectionHead::retryNow() {
   auto im = JQIMManager::shareInstance();
-  if (im->isAuthenticate() || im->isConnecting()) return;
-  // The engine's own reconnection is on it: the stream it keeps is not replaced.
-  if (im->isConnect()) {
-    show(kReconnecting);
+  if (im->isAuthenticate()) return;
+  if (im->isConnecting()) {
+    holdReconnecting();
+    return;
+  }
+  // The engine's own reconnection is on it: the stream it keeps is not replaced, only
+  // tried again at once.
+  if (im->isConnect() || im->isReconnecting()) {
+    holdReconnecting();
+    im->reconnectNow();
     return;
   }
   const std::string user = JQIMSDKHelper::getLoginUserName().value_or("");
   if (user.empty()) return;
   ++generation_;
   waiting_ = false;
-  show(kReconnecting);
+  holdReconnecting();
   im->loginWithUserName(user, JQIMSDKHelper::getLoginUserPassword().value_or(""));
 }

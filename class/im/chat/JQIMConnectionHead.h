@@ -7,9 +7,9 @@
 // no stream behind (a first login that failed: the engine keeps nothing to reconnect), the
 // login is retried with the saved credentials after 5 s, then after twice as long each time
 // up to 60 s, while the list is on screen (its next appearance takes the retries up again);
-// the head reads "正在重新连接…" during each try. After an
-// accidental disconnect the engine reconnects by itself every 5 s and the head keeps the
-// failure until it is logged in again. Main thread.
+// the head reads "正在重新连接…" during each try (a tapped one at least a second). After an
+// accidental disconnect the engine reconnects by itself (5 s, doubling up to 60 s; a tap
+// tries at once) and the head keeps the failure until it is logged in again. Main thread.
 //
 //   head_ = std::make_shared<JQIMConnectionHead>(converseView_);
 //   head_->refresh();                 // on appearing
@@ -29,6 +29,8 @@ class JQIMConnectionHead : public std::enable_shared_from_this<JQIMConnectionHea
   static constexpr const char* kTapToRetry = "，点击重新连接";
   static constexpr double kFirstRetrySeconds = 5;
   static constexpr double kLongestRetrySeconds = 60;
+  // How long "正在重新连接…" stays after a tap, even when the try fails at once.
+  static constexpr double kShownTrySeconds = 1;
 
   explicit JQIMConnectionHead(std::weak_ptr<JQIMConverseView> list);
 
@@ -46,7 +48,11 @@ class JQIMConnectionHead : public std::enable_shared_from_this<JQIMConnectionHea
 
  private:
   void show(const std::string& text);
+  // A status other than a login: its text, and a retry when nothing is left to reconnect.
+  void present(int64_t code, const std::string& info);
   void scheduleRetry();
+  // "正在重新连接…" for kShownTrySeconds; a failure meanwhile shows after it.
+  void holdReconnecting();
   void attachTap();
   std::weak_ptr<JQIMConverseView> list_;
   double delay_ = kFirstRetrySeconds;
@@ -54,4 +60,6 @@ class JQIMConnectionHead : public std::enable_shared_from_this<JQIMConnectionHea
   bool tapAttached_ = false;
   // Stops a retry that was waiting when the state changed.
   uint64_t generation_ = 0;
+  double holdUntil_ = 0;  // dispatch clock
+  std::string held_;
 };

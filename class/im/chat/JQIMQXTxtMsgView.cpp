@@ -5,6 +5,7 @@
 #include "JQIMColorHelper.h"
 #include "JQIMDateHelper.h"
 #include "JQIMRouterEvent.h"
+#include "JQIMTxtMsgView.h"
 #include "ui/Pasteboard.h"
 #include "ui/Window.h"
 
@@ -80,7 +81,7 @@ void JQIMQXTxtMsgView::clickedOnLink(const std::string& text, int64_t clickType)
     JQIMRouterEvent(*this, "JQIMLinkOnClick", ns::Value(text));
     return;
   }
-  ui::URLOpener::shared().openURL("tel:" + text);
+  JQIMOfferCall(text);
 }
 
 // --- the short-message card ---

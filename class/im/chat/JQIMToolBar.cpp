@@ -443,10 +443,19 @@ void JQIMToolBar::textDidChange() {
     input_->scrollRectToVisible(cg::Rect(0, content.height - 15, content.width, 5), false);
   });
   double y = caret.minY();
-  if (y < caret.height())
+  if (y < caret.height()) {
     y = caret.height();
-  else
-    y = std::min(y, 0.15 * ui::Screen::mainScreen().bounds().height());
+  } else {
+    // Past the cap the bar stops where the field, scrolled to the caret, shows whole lines
+    // above its bottom inset: its top line is not cut. The field grows as the caret's y.
+    const double line = std::max(1.0, caret.height());
+    const double cap = 0.15 * ui::Screen::mainScreen().bounds().height();
+    if (y > cap) {
+      const double prevY = previousRect_.minY() > 0 ? previousRect_.minY() : caret.height();
+      const double r = prevY + input_->textContainerInset.bottom - input_->frame().height();
+      y = std::max(caret.height(), r + std::floor((cap - r) / line) * line);
+    }
+  }
   const double prev = previousRect_.minY();
   // Less than half a point comes from font fallback (a CJK line is a little higher than a
   // Latin one), not from a new line: the bar keeps its height then.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <any>
 #include <memory>
 #include <string>
@@ -190,8 +192,17 @@ TEST_F(JQIMToolBarTest, GrowsAndShrinksWithTheCaretUpToTheCap) {
   EXPECT_NEAR(heights[2] - heights[1], carets[2] - carets[1], 0.5);
   EXPECT_GT(carets[7], cap);
   EXPECT_NEAR(heights[7], heights[6], 1e-9) << "capped";
-  EXPECT_NEAR(bar->previousRect().minY(), cap, 1e-9);
-  EXPECT_NEAR(heights[7], 50 + cap - caretH, 1);
+  // It stops within a line of the cap where the field, scrolled to the caret, shows whole
+  // lines: no line is cut at its top.
+  const double stop = bar->previousRect().minY();
+  EXPECT_LE(stop, cap);
+  EXPECT_GT(stop, cap - caretH);
+  EXPECT_NEAR(heights[7], 50 + stop - caretH, 1);
+  in.layoutIfNeeded();
+  const double shownFrom = in.contentOffset().y;
+  EXPECT_GT(shownFrom, 0) << "scrolled to the caret";
+  const double intoLine = std::remainder(shownFrom - in.textContainerInset.top, caretH);
+  EXPECT_NEAR(intoLine, 0, 1.5) << "the top edge falls between two lines";
   // Fewer lines shrink it by the caret's movement, back to one line.
   ui::Pasteboard::generalPasteboard().setString(lines(2));
   in.paste();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "JQIMLayerUtils.h"
+
 #include "JQIMRouterEvent.h"
 #include "ui/Pasteboard.h"
 #include "ui/Window.h"
@@ -59,8 +61,13 @@ void JQIMTxtMsgView::clickedOnLink(const std::string& text, int64_t clickType) {
     JQIMRouterEvent(*this, "JQIMLinkOnClick", ns::Value(text));
     return;
   }
+  JQIMOfferCall(text);
+}
+
+void JQIMOfferCall(const std::string& number) {
   // The system offers the call for a telephone address.
-  ui::URLOpener::shared().openURL("tel:" + text);
+  ui::URLOpener::shared().openURL("tel:" + number);
+  JQIMLayerUtils::instance()->showTip("本机不能拨打电话：" + number);
 }
 
 void JQIMTxtMsgView::clickedOnLink(const std::string& text) { JQIMRouterEvent(*this, "JQIMLinkOnClick", ns::Value(text)); }

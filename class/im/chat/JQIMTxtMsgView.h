@@ -15,6 +15,10 @@
 #include "JQIMRichTextHelper.h"
 #include "kits/RichText.h"
 
+// A telephone number tapped in a bubble: the call is offered to the system ("tel:"); this
+// machine places none, so a tip says so with the number.
+void JQIMOfferCall(const std::string& number);
+
 class JQIMTxtMsgView : public JQIMBaseMsgView, public JQIMRichTextLableDelegate {
  public:
   std::string className() const override { return "JQIMTxtMsgView"; }
