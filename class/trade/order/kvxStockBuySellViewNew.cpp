@@ -1204,7 +1204,8 @@ void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier
   auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
   r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + lastOrderCode));
   d.set("Reqno", r->getReqnoValue());
-  sendTrade(orderFunctionNow(), d, true);
+  // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
+  sendTrade(orderFunctionNow(), d, false);
 }
 
 void kvxStockBuySellViewNew::OnFenXiang(const std::string& remark, const ns::Dictionary& order) {
