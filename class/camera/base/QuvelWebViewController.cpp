@@ -164,6 +164,8 @@ std::string quvelFolder(const std::string& address) {
 
 void QuvelWebViewController::setHeadlessPagesForTesting(bool headless) { g_headlessPages = headless; }
 
+void QuvelWebViewController::forgetProgressForTesting() { quvelProgress().clear(); }
+
 const std::shared_ptr<web::WebView>& QuvelWebViewController::webView() {
   // The view first: its loading makes the web view (view loading adds it).
   const ui::ViewPtr& root = view();

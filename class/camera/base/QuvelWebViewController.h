@@ -175,6 +175,8 @@ class QuvelWebViewController : public ui::ViewController,
 
   // Tests: the pages of containers made from now on load headless.
   static void setHeadlessPagesForTesting(bool headless);
+  // Tests: every flow starts afresh.
+  static void forgetProgressForTesting();
   // The capture screen the sheet pushed last, the call screen presented last (tests).
   std::weak_ptr<ui::ViewController> lastCapture, lastCall;
   // The question 关闭 asks in the middle of the flow (while it is shown).

@@ -249,6 +249,7 @@ struct ContainerOn : ScreenTest {
     ASSERT_TRUE(sim.start()) << sim.lastError();
     settings.emplace(site(), "", site());
     camtest::useDemoCamera(true);
+    QuvelWebViewController::forgetProgressForTesting();
   }
   void TearDown() override {
     // The call screen's notices have windows of their own.
@@ -638,6 +639,7 @@ TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnore
     SCOPED_TRACE(engine ? "engine" : "headless");
     if (engine && !web::WebView::engineAvailable()) continue;
     QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+    QuvelWebViewController::forgetProgressForTesting();  // the first run left the flow at its step
     open();
     const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
     // An address of its own, so the engine has no copy of the step from an earlier test.
@@ -665,11 +667,14 @@ TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnore
     EXPECT_EQ(page->webView()->title(), kvxsim::kSimKhIndexTitle);
     EXPECT_FALSE(page->webView()->isLoading());
 
-    // Asked again, the step loads; 关闭 leaves the screen.
+    // Asked again, the step loads; 关闭 (once confirmed) leaves the screen.
     follow(next);
     ASSERT_TRUE(loaded("上传身份证"));
     EXPECT_EQ(sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath), asked + 2);
     page->closeItemClicked();
+    screen->driver.advance(0.5);
+    ASSERT_TRUE(page->closeQuestion);
+    page->closeQuestion->pressAction(1);
     screen->driver.advance(0.5);
     EXPECT_FALSE(nav->presentingViewController());
     page.reset();
