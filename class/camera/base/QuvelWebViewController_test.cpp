@@ -480,14 +480,22 @@ TEST_F(OpeningFlowTest, TheStepsOfTheFlowCallTheNativeFunctions) {
 // fields; opened again, the flow is at the step shown last, the results there given again;
 // 完成 ends the flow, and it starts afresh.
 TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
+  for (bool engine : {false, true}) {
+  SCOPED_TRACE(engine ? "engine" : "headless");
+  if (engine && !web::WebView::engineAvailable()) continue;
+  QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+  QuvelWebViewController::forgetProgressForTesting();
   open();
   const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
   const std::string idcard = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIdCardPath);
   const std::string witness = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhWitnessPath);
   follow(site() + quvelHref(index, "next"));
   ASSERT_TRUE(loaded("上传身份证"));
-  const std::string front = "getImageByOCR(\"FRONT\",\"0\",\"{'custname':'张三'}\")";
-  const std::string back = "getImage('BACK','1')";
+  // Pictures long enough for the page to show them.
+  const std::string picture(120, 'A');
+  const std::string front = "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'张三'}\")";
+  const std::string back = "getImage('" + picture + "','1')";
+  auto pageText = [&](const std::string& js) { return page->webView()->stringByEvaluatingJavaScriptFromString(js); };
   for (const auto& [side, script] : {std::pair<std::string, std::string>{"0", front}, {"1", back}}) {
     follow(quvelHref(idcard, side == "0" ? "front" : "back"));
     screen->driver.advance(0.5);
@@ -549,6 +557,12 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
   ASSERT_TRUE(loaded("上传身份证"));
   EXPECT_TRUE(ranSince(0, front));
   EXPECT_TRUE(ranSince(0, back));
+  if (engine) {
+    EXPECT_TRUE(until([&] { return pageText("document.getElementById('name').textContent") == "张三"; }));
+    EXPECT_EQ(pageText("document.getElementById('back').getAttribute('data-state')"), "taken");
+    EXPECT_EQ(pageText("document.getElementById('next').className"), "btn");
+    screen->png("quvel-flow-reopened-at-idcard");
+  }
   // On to the end: the verdict is there for the witness step, and 完成 ends the flow.
   follow(site() + quvelHref(idcard, "next"));
   ASSERT_TRUE(loaded("视频见证"));
@@ -562,6 +576,10 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
   nav.reset();
   open();  // the start page, nothing given
   EXPECT_TRUE(scripts().empty());
+  page->webView()->stopLoading();
+  page.reset();
+  nav.reset();
+  }
 }
 
 // The same pages in the web engine: each step draws its own texts, the brokerage's look.
