@@ -595,6 +595,7 @@ void kvxStockBuySellViewNew::setPriceText(const std::string& text) {
 }
 
 void kvxStockBuySellViewNew::OnButton(int64_t tag) {
+  restoring_.reset();  // a tap changes the order: it is the user's from now on
   if (pAccountList) pAccountList->doHideList();
   if (pWTTypeList) pWTTypeList->doHideList();
   if (tag == 4998 || (tag >= 5002 && tag <= 5013)) {
