@@ -1,8 +1,11 @@
 #include "QuvelWebViewController.h"
 
+#include <map>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 
 #include "CameraController.h"
 #include "CardViewController.h"
@@ -138,9 +141,30 @@ void QuvelWebViewController::initWithUrl(const std::string& address) {
 
 namespace {
 bool g_headlessPages = false;
+
+struct QuvelProgress {
+  std::string reached;  // the address of the flow's page shown last
+  struct Result {
+    std::string page, slot, script;
+  };
+  std::vector<Result> results;  // in the order they were given
+};
+std::map<std::string, QuvelProgress>& quvelProgress() {
+  static std::map<std::string, QuvelProgress> progress;
+  return progress;
+}
+// An address without its query and fragment.
+std::string quvelPagePath(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
+// The folder of an address ("http://h/khweb/index.htm" gives "http://h/khweb/").
+std::string quvelFolder(const std::string& address) {
+  std::string path = quvelPagePath(address);
+  return path.substr(0, path.rfind('/') + 1);
+}
 }  // namespace
 
 void QuvelWebViewController::setHeadlessPagesForTesting(bool headless) { g_headlessPages = headless; }
+
+void QuvelWebViewController::forgetProgressForTesting() { quvelProgress().clear(); }
 
 const std::shared_ptr<web::WebView>& QuvelWebViewController::webView() {
   // The view first: its loading makes the web view (view loading adds it).
@@ -236,10 +260,13 @@ void QuvelWebViewController::loadURL() {
     std::string address = url;
     if (address.empty()) address = kQuvelDefaultPagePath;
     if (address[0] == '/') address = trimSlash(quvelSetting(kQuvelSiteURLKey, kQuvelSiteURLDefault)) + address;
+    progressKey_ = address;
     url = startAddress(address, QXPhoneMessage::iphoneType(), dev::systemVersion(),
                        QXPhoneMessage::getcarrierName().value_or(""), QXPhoneMessage::networktype());
   }
-  web::URLRequest r(url);
+  // Opened again in the middle of the flow: at the step reached.
+  auto kept = quvelProgress().find(progressKey_);
+  web::URLRequest r(kept != quvelProgress().end() && !kept->second.reached.empty() ? kept->second.reached : url);
   r.timeoutSeconds = kQuvelLoadTimeoutSeconds;
   webView()->loadRequest(r);
 }
@@ -352,7 +379,37 @@ void QuvelWebViewController::customBackItemClicked() {
   closeScreen();
 }
 
-void QuvelWebViewController::closeItemClicked() { closeScreen(); }
+void QuvelWebViewController::closeItemClicked() {
+  if (!webView()->canGoBack()) {
+    closeScreen();
+    return;
+  }
+  closeQuestion = ui::AlertController::alertControllerWithTitle("提示", kQuvelCloseQuestion, ui::AlertControllerStyle::Alert);
+  closeQuestion->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
+  std::weak_ptr<QuvelWebViewController> weak = self();
+  closeQuestion->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
+    if (auto s = weak.lock()) s->closeScreen();
+  }));
+  presentViewController(closeQuestion, true);
+}
+
+void QuvelWebViewController::keepResult(const std::string& slot, const std::string& script) {
+  if (progressKey_.empty() || !webView_) return;
+  auto& results = quvelProgress()[progressKey_].results;
+  const std::string page = quvelPagePath(webView_->URL());
+  std::erase_if(results, [&](const QuvelProgress::Result& r) { return r.page == page && r.slot == slot; });
+  results.push_back({page, slot, script});
+}
+
+void QuvelWebViewController::pageShown(const std::string& address) {
+  // Pages outside the flow's folder (the reward page) are no step of it.
+  if (progressKey_.empty() || quvelFolder(address) != quvelFolder(progressKey_)) return;
+  auto& progress = quvelProgress()[progressKey_];
+  progress.reached = address;
+  const std::string page = quvelPagePath(address);
+  for (const auto& r : progress.results)
+    if (r.page == page) runScript(r.script);
+}
 
 void QuvelWebViewController::connectItemClicked() { runScript("contactService()"); }
 
@@ -565,6 +622,7 @@ bool QuvelWebViewController::actionLink(web::WebView& view, const web::URLReques
     return false;
   }
   if (*number == "3413") {
+    quvelProgress().erase(progressKey_);  // the flow is done
     if (auto d = delegate.lock(); d && d->goBackLastViewController()) return true;
     closeScreen();
     return false;
@@ -627,6 +685,7 @@ void QuvelWebViewController::captureChoice(int64_t index) {
   if (index == 0) capture = autoVC; else capture = cameraVC;
   capture->setWebView(webView());
   if (type && type->isText()) capture->setPositivePic(type->text()); else capture->setPositivePic("");
+  captureSide_ = type && type->isText() ? type->text() : "";
   capture->setPageHost(std::static_pointer_cast<kvxIDCardPageHost>(self()));
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("返回");
   lastCapture = capture;
@@ -692,6 +751,7 @@ void QuvelWebViewController::webViewDidFinishLoad(web::WebView& view) {
   navigationItem()->title = title();
   if (navigationItem()->changed) navigationItem()->changed();
   if (progress_) progress_->setProgress(1, false);
+  if (!loadFailed_) pageShown(view.URL());
 }
 
 void QuvelWebViewController::didFailLoadWithError(web::WebView&, const web::WebError& e) {
@@ -760,11 +820,19 @@ void QuvelWebViewController::imagePickerControllerDidFinishPickingMedia(ui::Imag
   std::weak_ptr<QuvelWebViewController> weak = self();
   ui::ViewController* presenter = picker.presentingViewController() ? picker.presentingViewController().get() : this;
   presenter->dismissViewControllerAnimated(true, [weak, script] {
-    if (auto s = weak.lock()) s->runScript(script);
+    if (auto s = weak.lock()) {
+      s->keepResult("picture:" + s->libraryType + ":getImage", script);
+      s->runScript(script);
+    }
   });
 }
 
-void QuvelWebViewController::ImageByOCR(const std::string& script) { runScript(script); }
+void QuvelWebViewController::ImageByOCR(const std::string& script) {
+  // A picture with read fields and one without are kept apart: the page keeps the fields of
+  // an earlier read when a later picture comes without.
+  keepResult("picture:" + captureSide_ + ":" + script.substr(0, script.find('(')), script);
+  runScript(script);
+}
 
 void QuvelWebViewController::jqChatDelegateResult(const std::string& result, const std::string&, bool,
                                                   const std::string&) {
@@ -774,5 +842,7 @@ void QuvelWebViewController::jqChatDelegateResult(const std::string& result, con
     size_t next = result.find('|', bar + 1);
     second = result.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
   }
-  runScript("kvxqrcodescanresult(" + kvxJSStringLiteral(first) + "," + kvxJSStringLiteral(second) + ")");
+  const std::string script = "kvxqrcodescanresult(" + kvxJSStringLiteral(first) + "," + kvxJSStringLiteral(second) + ")";
+  keepResult("verdict", script);
+  runScript(script);
 }

@@ -57,6 +57,8 @@ inline constexpr const char* kQuvelDefaultPagePath = "/khweb/index.htm?channel=a
 inline constexpr const char* kQuvelAppVersion = "2.1.007";
 inline constexpr const char* kQuvelNetworkError = "网络异常,请检查您的网络";
 inline constexpr const char* kQuvelLoadFailedNote = "页面加载失败，请检查网络后点击重试";
+// Asked when 关闭 would leave the flow in the middle.
+inline constexpr const char* kQuvelCloseQuestion = "确定退出开户吗？已完成的步骤会保留，下次进入可继续办理。";
 // A page load that has not ended by then (the dispatch clock) fails with the notice above.
 inline constexpr int kQuvelLoadTimeoutSeconds = 60;
 
@@ -173,8 +175,12 @@ class QuvelWebViewController : public ui::ViewController,
 
   // Tests: the pages of containers made from now on load headless.
   static void setHeadlessPagesForTesting(bool headless);
+  // Tests: every flow starts afresh.
+  static void forgetProgressForTesting();
   // The capture screen the sheet pushed last, the call screen presented last (tests).
   std::weak_ptr<ui::ViewController> lastCapture, lastCall;
+  // The question 关闭 asks in the middle of the flow (while it is shown).
+  std::shared_ptr<ui::AlertController> closeQuestion;
 
  private:
   bool actionLink(web::WebView& view, const web::URLRequest& r);
@@ -199,6 +205,13 @@ class QuvelWebViewController : public ui::ViewController,
   bool loading_ = false;
   uint64_t loadNumber_ = 0;  // counts the page loads, so a time-out knows its own
   uint64_t resourcesStarted_ = 0, resourcesDone_ = 0;
+  // The flow's progress, kept for this run of the app by start address: the page reached
+  // and the results the pages were given (pictures, read fields, the witness verdict), run
+  // again when their page loads again (返回 from a later step, or the flow opened again).
+  std::string progressKey_;
+  std::string captureSide_;  // the side the capture screen shown last takes
+  void keepResult(const std::string& slot, const std::string& script);
+  void pageShown(const std::string& address);
 };
 
 // Registers "QuvelWebViewController" (with "initWithUrl:"), "QuvelWebViewNavigationViewController",

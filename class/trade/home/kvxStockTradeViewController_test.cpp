@@ -294,6 +294,47 @@ TEST_F(TradeHomeTest, ABuyFromTheDetailScreenFillsTheFormFromTheMarketsQuote) {
   png("trade_buy_from_detail");
 }
 
+// The session ends while an order is typed on the trade home: the form logs out and asks the
+// router for the trade again; after the login the trade home the router opens shows the buy
+// form filled as it was.
+TEST_F(TradeHomeTest, TheOrderTypedBeforeASessionEndIsThereAfterTheLogin) {
+  kvxStockBuySellViewNew::forgetKeptOrder();
+  loginOrdinary();
+  KVXUIBaseVCMsg::OnTradeMsg(12310, ns::Value(), ns::Value());
+  screen.driver.advance(1);
+  auto vc = std::dynamic_pointer_cast<kvxStockTradeViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  auto* buy = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12310));
+  ASSERT_TRUE(buy);
+  buy->pStockCode->setText("600000");
+  buy->setStockCode("600000");
+  ASSERT_TRUE(until([&] { return !buy->ayAccount.empty() && buy->bRequestStockHQ; }));
+  buy->pStockPrice->setText("9.80");
+  buy->pStockAmount->setText("300");
+  accounts->endSessions();
+  buy->OnRefreshWithAccountType(buy->nsWTAccountType, buy->nsMarketNo);
+  ASSERT_TRUE(until([] { return !KVXUserInfoDeal::IsTradeLogin(1); }));
+  routed.clear();
+  screen.driver.advance(0.8);
+  ASSERT_EQ(numbers(), (std::vector<int64_t>{12310}));
+  EXPECT_EQ(nav->topViewController(), root);  // back to the root, the trade asked again
+  closeBoxes();
+  loginAgain();
+  KVXUIBaseVCMsg::OnTradeMsg(routed[0].msg, routed[0].w, routed[0].l);  // the login's replay
+  screen.driver.advance(1);
+  auto again = std::dynamic_pointer_cast<kvxStockTradeViewController>(nav->topViewController());
+  ASSERT_TRUE(again && again != vc);
+  auto* form = dynamic_cast<kvxStockBuySellViewNew*>(tab(*again, 12310));
+  ASSERT_TRUE(form && !form->isHidden());
+  ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
+  screen.driver.settle();
+  EXPECT_EQ(form->pStockCode->text(), "600000(示范银行)");
+  EXPECT_EQ(form->pStockPrice->text(), "9.80");
+  EXPECT_EQ(form->pStockAmount->text(), "300");
+  png("trade_home_order_kept_after_login");
+  kvxStockBuySellViewNew::forgetKeptOrder();
+}
+
 // The brokerage's reverse-repo screen through the router: one tab, the ordinary form in its
 // reverse-repo mode, no tab bar on the phone, and a second 13311 shows and refreshes it.
 TEST_F(TradeHomeTest, TheReverseRepoScreenHoldsTheFormInItsReverseRepoMode) {

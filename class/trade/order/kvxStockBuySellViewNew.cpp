@@ -229,6 +229,7 @@ void kvxStockBuySellViewNew::setNMsgType(int64_t type) {
 void kvxStockBuySellViewNew::onSetViewRequest(bool request) {
   bRequest = request;
   kvxTradeFormJoinChannel(self(), request, registered_);
+  if (request) openKeptOrder();
   if (request) kvxMutilPageViewDidAppear(currentPage_);
   if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request && currentPage_ == 0);
   if (hqObject) hqObject->onSetViewRequest(request);
@@ -240,6 +241,10 @@ void kvxStockBuySellViewNew::setFrame(const cg::Rect& f) {
   const bool first = !kvxTradeView;
   if (first) build();
   layoutControls();
+  if (first && restoring_ && pStockCode) {
+    pStockCode->setText(CurStockCode);
+    showKeptOrder();
+  }
   // The positions page loads at once unless the form is hidden: the trade home shows its
   // first tab without a request, so it would otherwise stay empty until the tab changes.
   if (first && !isHidden()) kvxMutilPageViewDidAppear(currentPage_);
@@ -590,6 +595,7 @@ void kvxStockBuySellViewNew::setPriceText(const std::string& text) {
 }
 
 void kvxStockBuySellViewNew::OnButton(int64_t tag) {
+  restoring_.reset();  // a tap changes the order: it is the user's from now on
   if (pAccountList) pAccountList->doHideList();
   if (pWTTypeList) pWTTypeList->doHideList();
   if (tag == 4998 || (tag >= 5002 && tag <= 5013)) {
@@ -699,6 +705,9 @@ void kvxStockBuySellViewNew::OnTimer() {
 // --- code entry and the chain ----------------------------------------------------------------
 
 void kvxStockBuySellViewNew::kvxUIBaseView_textchange(ui::View& control, const std::string& text) {
+  // What the user types from now on is the order.
+  if (&control == pStockAmount.get() || &control == pStockPrice.get() || &control == pStockCode.get())
+    restoring_.reset();
   if (&control == pStockAmount.get()) {
     setTipsShow(text);
     return;
@@ -792,7 +801,56 @@ void kvxStockBuySellViewNew::showCodeWithName() {
   pStockCode->setText(CurStockName.empty() ? CurStockCode : CurStockCode + "(" + CurStockName + ")");
 }
 
-void kvxStockBuySellViewNew::setStockCode(const std::string& code) {
+std::optional<kvxStockBuySellViewNew::KeptOrder>& kvxStockBuySellViewNew::keptOrder() {
+  static std::optional<KeptOrder> kept;
+  return kept;
+}
+
+void kvxStockBuySellViewNew::forgetKeptOrder() { keptOrder().reset(); }
+
+void kvxStockBuySellViewNew::OnNeedLoginOut() {
+  if (!CurStockCode.empty()) {
+    KeptOrder k{nMsgType, CurStockCode, nsWTAccount, "", "", self()};
+    if (pStockPrice && !isMarketType()) k.price = pStockPrice->text();
+    if (pStockAmount) k.amount = pStockAmount->text();
+    keptOrder() = std::move(k);
+  }
+  kvxBaseTradeView::OnNeedLoginOut();
+}
+
+void kvxStockBuySellViewNew::showKeptOrder() {
+  if (!restoring_ || !pStockPrice || !pStockAmount || restoring_->code != CurStockCode) return;
+  if (!restoring_->price.empty()) pStockPrice->setText(restoring_->price);
+  pStockAmount->setText(restoring_->amount);
+  // A host may hand the same code over again (each time clearing price and quantity): the
+  // order is shown again until the user types or sends it.
+}
+
+bool kvxStockBuySellViewNew::takeKeptOrder(const std::string& code) {
+  auto& kept = keptOrder();
+  // The form that lost its session is on its way out (its host may still hand it codes).
+  if (!kept || kept->msgType != nMsgType || kept->keeper.lock().get() == this) return false;
+  // Opened again without a code (or on the same one) after the session end: the typed order
+  // comes back; opened on another code, the user chose afresh.
+  if (ns::utf16Length(code) < 6 || code == kept->code) {
+    restoring_ = kept;
+    if (nsWTAccount.empty()) nsWTAccount = kept->account;
+  }
+  kept.reset();
+  return restoring_.has_value();
+}
+
+void kvxStockBuySellViewNew::openKeptOrder() {
+  if (CurStockCode.empty() && takeKeptOrder("")) setStockCode(restoring_->code);
+}
+
+void kvxStockBuySellViewNew::setStockCode(const std::string& given) {
+  std::string code = given;
+  takeKeptOrder(code);
+  if (restoring_) {
+    if (ns::utf16Length(code) < 6 || code == restoring_->code) code = restoring_->code;
+    else restoring_.reset();
+  }
   if (ns::utf16Length(code) > 5) {
     nsMarketNo.clear();
     ClearDataWithOutCode();
@@ -800,6 +858,7 @@ void kvxStockBuySellViewNew::setStockCode(const std::string& code) {
     if (pStockCode) pStockCode->setText(code);
     OnRefreshWithAccountType("", "");
     if (orderWithTrend() && pMutilViews) setPage(0);
+    showKeptOrder();
   } else {
     ClearData();
   }
@@ -1124,6 +1183,7 @@ void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
 
 void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.confirmed(index)) return;
+  restoring_.reset();
   // What the box showed is sent, whatever answers changed meanwhile.
   strPriceType = pending_.priceType.empty() ? "0" : pending_.priceType;
   ns::Dictionary d{{"WTAccount", orderAccount_},
@@ -1644,6 +1704,7 @@ void kvxRegisterOrderForms() {
   kvxRegisterSelector(cls, "setStockCode:", [form](ns::Object& o, const ns::Array& a) {
     std::string code = a.empty() ? "" : a[0].stringValue();
     if (!code.empty()) form(o).setStockCode(code);
+    else form(o).openKeptOrder();
     return ns::Value();
   });
   kvxRegisterSelector(cls, "setFunctionNumber:", [form](ns::Object& o, const ns::Array& a) {

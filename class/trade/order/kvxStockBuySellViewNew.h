@@ -142,6 +142,13 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
 
   // Code entry and the chain.
   void setStockCode(const std::string& code) override;
+  // A session end keeps what was typed (code, account, price, quantity) for the next form of
+  // the same message type, which the login the app asks for opens: it comes back filled
+  // unless it is opened on another code.
+  void OnNeedLoginOut() override;
+  // Shown or handed no code by its host: the order kept for this form's type, if any.
+  void openKeptOrder();
+  static void forgetKeptOrder();
   void setWTAccount(const std::string& account, const std::string& accountType);
   void OnRefresh() override;
   void OnRequestStockInfo();
@@ -315,6 +322,16 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   // The price shown when the price field took focus: the first key typed replaces it, and it
   // comes back when nothing was typed.
   std::string heldPrice_;
+  // The order typed before a session end, until this form's controls show it.
+  struct KeptOrder {
+    int64_t msgType = 0;
+    std::string code, account, price, amount;
+    std::weak_ptr<kvxStockBuySellViewNew> keeper;  // the form that lost its session
+  };
+  static std::optional<KeptOrder>& keptOrder();
+  std::optional<KeptOrder> restoring_;
+  bool takeKeptOrder(const std::string& code);
+  void showKeptOrder();
   bool priceTyped_ = false;
   bool quietMaximum_ = false;
 };

@@ -103,10 +103,12 @@ struct OrderFormTest : tradetest::TradeFixture {
 
   void SetUp() override {
     TradeFixture::SetUp();
+    kvxStockBuySellViewNew::forgetKeptOrder();
     loginOrdinary();
   }
   void TearDown() override {
     if (form) form->removeFromSuperview();
+    kvxStockBuySellViewNew::forgetKeptOrder();
     TradeFixture::TearDown();
   }
   std::shared_ptr<kvxStockBuySellViewNew> open(int64_t msg) {
@@ -618,6 +620,87 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, OrderServerRestartTest, ::testing::Bool());
+
+// The session ends while an order is typed: the form logs out and asks for the trade again,
+// and the form the login opens comes back with the code, account, price and quantity typed
+// (the side is the form's own); a form opened on another code, or of the other side, starts
+// empty, and the typed order comes back once only.
+struct KeptOrderCase {
+  const char* name;
+  int64_t reopenedAs;
+  const char* reopenedOn;  // the code the reopened form is given ("" as the router gives)
+  bool framedFirst;        // the host lays the form out before it gives the code
+  bool restored;
+};
+
+class KeptOrderTest : public OrderFormTest, public ::testing::WithParamInterface<KeptOrderCase> {};
+
+TEST_P(KeptOrderTest, TheOrderTypedBeforeASessionEndComesBackAfterTheLogin) {
+  const KeptOrderCase& c = GetParam();
+  open(12310);
+  chain("600000");
+  form->pStockPrice->setText("9.50");
+  form->pStockAmount->setText("200");
+  accounts->endSessions();
+  form->OnRefreshWithAccountType(form->nsWTAccountType, form->nsMarketNo);  // answered -204009
+  ASSERT_TRUE(until([] { return !KVXUserInfoDeal::IsTradeLogin(1); }));
+  EXPECT_TRUE(boxShownContaining("交易会话已失效"));
+  routed.clear();
+  screen.driver.advance(0.8);
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{12310}));
+  form->removeFromSuperview();
+  closeBoxes();
+  loginAgain();
+
+  auto reopen = [&](int64_t msg, const std::string& code, bool framedFirst) {
+    form = kvxStockBuySellViewNew::make();
+    form->setNMsgType(msg);
+    screen.window->addSubview(form);
+    if (framedFirst) form->setFrame(cg::Rect(0, 64, 375, 560));
+    form->onSetViewRequest(true);
+    if (!code.empty()) form->setStockCode(code);  // hosts hand over no empty code
+    if (!framedFirst) form->setFrame(cg::Rect(0, 64, 375, 560));
+    screen.driver.settle();
+  };
+  sim.clearRecord();
+  reopen(c.reopenedAs, c.reopenedOn, c.framedFirst);
+  if (c.restored) {
+    ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
+    screen.driver.settle();
+    EXPECT_EQ(form->CurStockCode, "600000");
+    EXPECT_EQ(form->pStockCode->text(), "600000(示范银行)");
+    EXPECT_EQ(form->pStockPrice->text(), "9.50");  // not the quote's best ask
+    EXPECT_EQ(form->pStockAmount->text(), "200");
+    EXPECT_EQ(form->nsWTAccount, "A880001001");
+    ASSERT_GE(sim.requestCount(150), 1u);
+    EXPECT_EQ(sim.requests(150).back().field("PRICE"), "9.50");
+    png("order_kept_after_login");
+  } else if (std::string(c.reopenedOn).empty()) {
+    EXPECT_TRUE(form->CurStockCode.empty());
+    EXPECT_EQ(form->pStockCode->text(), "");
+    EXPECT_EQ(form->pStockAmount->text(), "");
+  } else {
+    ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
+    EXPECT_EQ(form->CurStockCode, c.reopenedOn);
+    screen.driver.settle();
+    EXPECT_EQ(form->pStockPrice->text(), form->panelTitle(5008));  // the quote's best ask
+    EXPECT_EQ(form->pStockAmount->text(), "");
+  }
+  // Once only: the next buy form starts empty (the sell form left the typed buy alone).
+  form->removeFromSuperview();
+  reopen(12310, "", true);
+  EXPECT_EQ(form->CurStockCode.empty(), c.reopenedAs == 12310);
+  EXPECT_EQ(form->pStockAmount->text(), c.reopenedAs == 12310 ? "" : "200");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reopened, KeptOrderTest,
+    ::testing::Values(KeptOrderCase{"ByTheRouter", 12310, "", true, true},
+                      KeptOrderCase{"CodeBeforeLayout", 12310, "", false, true},
+                      KeptOrderCase{"OnTheSameCode", 12310, "600000", true, true},
+                      KeptOrderCase{"OnAnotherCode", 12310, "600001", true, false},
+                      KeptOrderCase{"AsTheSellForm", 12311, "", true, false}),
+    [](const ::testing::TestParamInfo<KeptOrderCase>& i) { return std::string(i.param.name); });
 
 // The server is gone before the order: nothing can be sent, which the user hears in the
 // channel's words, and nothing is looked up; once the server is back the same order goes.
