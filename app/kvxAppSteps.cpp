@@ -239,7 +239,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       // Something outside the app (a test) says it is done with what the app must meet.
       const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.textWait);
       std::error_code ec;
-      while (!std::filesystem::exists(s.text, ec) && std::chrono::steady_clock::now() < until && p.alive()) p.wait(0.05);
+      while (!std::filesystem::exists(s.text, ec) && std::chrono::steady_clock::now() < until && p.alive())
+        p.wait(0.05);
       if (!std::filesystem::exists(s.text, ec)) {
         std::fprintf(stderr, "kvxapp: %s did not appear within %.0f s\n", s.text.c_str(), s.textWait);
         return false;

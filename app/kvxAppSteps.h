@@ -38,7 +38,7 @@ struct kvxAppStep {
   // as X,@TEXT at x X, level with it.
   std::string atText;
   std::optional<double> atX;
-  double seconds = 0;    // a wait, a drag's or a long press's duration; a wheel's notches
+  double seconds = 0;  // a wait, a drag's or a long press's duration; a wheel's notches
   // typed text, the output file, the text waited for (or waited away), or the file waited for
   std::string text;
   // Waited away as @TEXT: a view whose whole text it is (a table's cell), so a longer text

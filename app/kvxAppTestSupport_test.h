@@ -167,11 +167,14 @@ inline const std::vector<std::string> kvxHomeShown{"--wait-for", "免责条款",
 // On 申请与通知 with the demo's two requests: wangwu's accepted by its row's 同意 (同意 in its
 // alert; the rows may come in either order) and its row gone, then lisi's alert open (its
 // 同意 at 120,370, 拒绝 at 255,370).
-inline const std::vector<std::string> kvxWangwuAcceptedLisiAsked{
-    "--wait-for", "我是李四，想加您为好友",    "--wait-for",  "一起交流投资心得吧",
-    "--tap",      "332,@一起交流投资心得吧",   "--wait-for",  "是否同意添加王五为好友？",
-    "--tap",      "120,370",                   "--wait-gone", "一起交流投资心得吧",
-    "--tap",      "332,@我是李四，想加您为好友", "--wait-for",  "是否同意添加李四为好友？"};
+inline const std::vector<std::string> kvxWangwuAcceptedLisiAsked{"--wait-for",  "我是李四，想加您为好友",
+                                                                 "--wait-for",  "一起交流投资心得吧",
+                                                                 "--tap",       "332,@一起交流投资心得吧",
+                                                                 "--wait-for",  "是否同意添加王五为好友？",
+                                                                 "--tap",       "120,370",
+                                                                 "--wait-gone", "一起交流投资心得吧",
+                                                                 "--tap",       "332,@我是李四，想加您为好友",
+                                                                 "--wait-for",  "是否同意添加李四为好友？"};
 
 // The steps of a later start in the same home. The disclaimer shows once per home, so the
 // first start's wait for it would fail.

@@ -202,9 +202,9 @@ TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheConta
       .at("contacts")
       .then({"--tap", "@申请与通知", "--wait-for", "我是李四，想加您为好友", "--wait-for", "一起交流投资心得吧"})
       .at("requests")
-      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加李四为好友？", "--tap", "@同意", "--tap",
-             "332,@一起交流投资心得吧", "--wait-for", "是否同意添加王五为好友？", "--tap", "@拒绝", "--tap", "@返回",
-             "--wait-for", "李四("})
+      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加李四为好友？", "--tap", "@同意",
+             "--tap", "332,@一起交流投资心得吧", "--wait-for", "是否同意添加王五为好友？", "--tap", "@拒绝", "--tap",
+             "@返回", "--wait-for", "李四("})
       .at("contacts-accepted")
       // 添加好友: 赵 and the keyboard's search key, 添加 with a greeting.
       .then({"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86", "--type", "赵\n", "--wait-for", "zhao6"})
@@ -263,9 +263,17 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
       .at("group-preview")
       .then({"--tap", "@加入群组", "--wait-for", "公开群", "--tap", "@新股申购交流群", "--wait-for", "已加入"})
       .at("group-joined")
-      .then({"--tap", "@<", "--wait-for", "公开群", "--tap", "@<", "--wait-for", "新建群组", "--wait-for",
-             "新股申购交流群", "--tap", "@新建群组", "--wait-for", "创建群组", "--tap", "187,92", "--type", "周末复盘群",
-             "--tap", "187,200", "--type", "每周末复盘一周行情"})
+      .then({"--tap",      "@<",
+             "--wait-for", "公开群",
+             "--tap",      "@<",
+             "--wait-for", "新建群组",
+             "--wait-for", "新股申购交流群",
+             "--tap",      "@新建群组",
+             "--wait-for", "创建群组",
+             "--tap",      "187,92",
+             "--type",     "周末复盘群",
+             "--tap",      "187,200",
+             "--type",     "每周末复盘一周行情"})
       .at("group-create")
       .then({"--tap", "@创建", "--wait-for", "新建群组", "--wait-for", "周末复盘群"})
       .at("groups-after")
@@ -274,12 +282,22 @@ TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval
              "大家好", "--tap", "350,42", "--wait-for", "全部群成员(1)"})
       .at("new-group-info")
       // The adviser answers in his group; by then he would have in the new one too.
-      .then({"--tap", "@返回", "--wait-for", "●●●", "--tap", "@返回", "--wait-for", "新建群组", "--tap",
-             "@价值投资交流群", "--wait-for", "●●●", "--tap", "150,642", "--type", "今天怎么看\n", "--wait-for",
-             "收到“今天怎么看”", "--tap", "@返回", "--wait-for", "新建群组", "--tap", "@周末复盘群", "--wait-for",
-             "大家好"})
+      .then({"--tap",      "@返回",
+             "--wait-for", "●●●",
+             "--tap",      "@返回",
+             "--wait-for", "新建群组",
+             "--tap",      "@价值投资交流群",
+             "--wait-for", "●●●",
+             "--tap",      "150,642",
+             "--type",     "今天怎么看\n",
+             "--wait-for", "收到“今天怎么看”",
+             "--tap",      "@返回",
+             "--wait-for", "新建群组",
+             "--tap",      "@周末复盘群",
+             "--wait-for", "大家好"})
       .at("new-group-again")
-      .then({"--tap", "@返回", "--wait-for", "新建群组", "--tap", "@我的投资小组", "--wait-for", "●●●", "--tap", "350,42", "--wait-for", "全部群成员(2)"})
+      .then({"--tap", "@返回", "--wait-for", "新建群组", "--tap", "@我的投资小组", "--wait-for", "●●●", "--tap",
+             "350,42", "--wait-for", "全部群成员(2)"})
       .at("own-group")
       .then({"--tap", "177,107", "--wait-for", "邀请好友", "--wait-for", "投资顾问王明"})
       .at("invite")

@@ -26,7 +26,8 @@ std::vector<std::string> restartMessages(bool first) {
 }
 // Then the adviser's chat, with his last stored answer.
 std::vector<std::string> restartAdviserChat(bool first) {
-  return kvxWithSteps(restartMessages(first), {"--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait-for", "成交放量"});
+  return kvxWithSteps(restartMessages(first),
+                      {"--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait-for", "成交放量"});
 }
 
 struct kvxRestartCase {
@@ -49,18 +50,20 @@ const kvxRestartCase kRestartCases[] = {
     // The adviser's answer to a question: the server numbers its messages on from its last
     // run, so the greetings of the next start replace nothing.
     {"chat-answer",
-     kvxWithSteps(restartAdviserChat(true), {"--tap", "150,642", "--type", "重启前的提问", "--type", "\n", "--wait-for",
-                                 "收到“重启前的提问”"}),
-     kvxWithSteps(restartMessages(false), {"--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait-for",
-                                           "收到“重启前的提问”"}),
+     kvxWithSteps(restartAdviserChat(true),
+                  {"--tap", "150,642", "--type", "重启前的提问", "--type", "\n", "--wait-for", "收到“重启前的提问”"}),
+     kvxWithSteps(restartMessages(false),
+                  {"--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait-for", "收到“重启前的提问”"}),
      {"重启前的提问", "收到“重启前的提问”"},
      {}},
     // A group the user left (退出群组 in its information) stays left.
     {"group-left",
-     kvxWithSteps(restartMessages(true), {"--wait-for", "价值投资交流群", "--tap", "@价值投资交流群", "--wait-for",
-                              "大家好，今天的成交量很大。", "--tap", "350,42", "--wait-for", "全部群成员(", "--tap",
-                              "350,42", "--wait-for", "退出群组", "--tap", "187,591", "--wait-for", "你确定要退出群",
-                              "--tap", "255,375", "--wait-for", "消息中心", "--wait-gone", "价值投资交流群"}),
+     kvxWithSteps(
+         restartMessages(true),
+         {"--wait-for", "价值投资交流群", "--tap",      "@价值投资交流群", "--wait-for",  "大家好，今天的成交量很大。",
+          "--tap",      "350,42",         "--wait-for", "全部群成员(",     "--tap",       "350,42",
+          "--wait-for", "退出群组",       "--tap",      "187,591",         "--wait-for",  "你确定要退出群",
+          "--tap",      "255,375",        "--wait-for", "消息中心",        "--wait-gone", "价值投资交流群"}),
      // 通讯录's 群组, as the server lists the user's groups: the other one there, not this one.
      kvxWithSteps(restartMessages(false),
                   {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
@@ -69,11 +72,20 @@ const kvxRestartCase kRestartCases[] = {
     // A service account no longer followed (its information's ●●●, 不再关注 twice) is not
     // among 通讯录's 公众号 again, nor counted.
     {"service-unfollowed",
-     kvxWithSteps(restartMessages(true),
-                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "财富服务号", "--tap",
-                   "@财富服务号", "--wait-for", "今日资讯", "--tap", "25,@您好，欢迎关注财富服务号！点击下方菜单获取资讯与服务。",
-                   "--wait-for", "进入公众号", "--tap", "350,42", "--wait-for", "不再关注", "--tap", "@不再关注",
-                   "--wait-for", "后将不再收到其下发消息", "--tap", "@不再关注", "--wait-for", "消息中心"}),
+     kvxWithSteps(restartMessages(true), {"--tap",      "290,42",
+                                          "--wait-for", "位联系人",
+                                          "--tap",      "@公众号",
+                                          "--wait-for", "财富服务号",
+                                          "--tap",      "@财富服务号",
+                                          "--wait-for", "今日资讯",
+                                          "--tap",      "25,@您好，欢迎关注财富服务号！点击下方菜单获取资讯与服务。",
+                                          "--wait-for", "进入公众号",
+                                          "--tap",      "350,42",
+                                          "--wait-for", "不再关注",
+                                          "--tap",      "@不再关注",
+                                          "--wait-for", "后将不再收到其下发消息",
+                                          "--tap",      "@不再关注",
+                                          "--wait-for", "消息中心"}),
      kvxWithSteps(restartMessages(false),
                   {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "个公众号"}),
      {"财富资讯", "1个公众号"},
@@ -90,9 +102,9 @@ TEST_P(kvxappRestart, WhatTheUserSetIsThereAfterTheAppIsKilled) {
     // Once the taps are done the app is left running, as a phone leaves it in the
     // background, until it is killed.
     const std::string done = (app.home() / "set.txt").string();
-    ASSERT_TRUE(app.start(kvxWithSteps(
-        c.set, {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name + "-set"), "--dump-text", done, "--wait",
-                "600"})));
+    ASSERT_TRUE(
+        app.start(kvxWithSteps(c.set, {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name + "-set"),
+                                       "--dump-text", done, "--wait", "600"})));
     bool ended = false;
     kvxPollUntil([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 200);
     ASSERT_FALSE(ended) << app.output();
@@ -104,9 +116,8 @@ TEST_P(kvxappRestart, WhatTheUserSetIsThereAfterTheAppIsKilled) {
   }
   kvxAppRun app(home);
   const std::string after = (app.home() / "after.txt").string();
-  ASSERT_TRUE(app.start(kvxWithSteps(c.read,
-                                     {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name), "--dump-text",
-                                      after})));
+  ASSERT_TRUE(app.start(
+      kvxWithSteps(c.read, {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name), "--dump-text", after})));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shown = kvxAppRun::read(after);
   ASSERT_FALSE(shown.empty()) << app.output();

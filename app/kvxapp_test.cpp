@@ -83,10 +83,10 @@ TEST(kvxapp, TimesAreBeijingTimeWhateverTheMachinesZone) {
   const std::string texts = (app.home() / "texts.txt").string();
   kvxAppRunMode mode;
   mode.env = {"TZ=Pacific/Kiritimati"};
-  ASSERT_TRUE(app.start(kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--drag", "187,600,187,100",
-                                                    "--wait", "3", "--screenshot", app.png("kvxapp-home-foreign-zone"),
-                                                    "--dump-text", texts}),
-                        mode));
+  ASSERT_TRUE(app.start(
+      kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--drag", "187,600,187,100", "--wait", "3",
+                                  "--screenshot", app.png("kvxapp-home-foreign-zone"), "--dump-text", texts}),
+      mode));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   std::smatch m;

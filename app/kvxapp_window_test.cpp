@@ -384,8 +384,8 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
-       "--wait-for", "资金账号:C88*001"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-for",
+       "资金账号:C88*001"});
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add({"--tap", "120,309", "--type", "100", "--screenshot", c.png("armed"), "--wait", "3"});
   add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "网络连接断开!"});
@@ -394,8 +394,8 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   add(c.at("withdraw-dead"));
   add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "187,645", "--wait-for", "网络连接断开!"});
   add(c.at("refresh-dead"));
-  add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "22,42", "--wait-for", "融资融券", "--tap", "93,645",
-       "--wait-for", down, "--wait-for", "涨幅榜"});
+  add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "22,42", "--wait-for", "融资融券", "--tap",
+       "93,645", "--wait-for", down, "--wait-for", "涨幅榜"});
   add(c.at("quotes-dead"));
   add({"--tap", "60,239", "--wait-for", "盘口", "--wait-for", down});
   add(c.at("detail-dead"));
@@ -410,9 +410,10 @@ std::vector<std::string> historyRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
-       "--wait-for", "资金账号:C88*001"});
-  add({"--tap", "337,85", "--wait-for", "历史成交", "--tap", "@历史成交", "--wait-for", "一周", "--wait-for", "成交编号"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-for",
+       "资金账号:C88*001"});
+  add({"--tap", "337,85", "--wait-for", "历史成交", "--tap", "@历史成交", "--wait-for", "一周", "--wait-for",
+       "成交编号"});
   add(c.at("history-week"));
   // The picker slides in under the date bar; the wheel's answer to a drag settles in a second.
   add({"--tap", "64,119", "--wait", "1", "--drag", "62,457,62,493", "--wait", "1"});
@@ -441,9 +442,9 @@ void runDeadServer(const kvxAppRunMode& mode, const std::string& tag) {
   const uint16_t port = kvxFreeLoopbackPort();
   ASSERT_NE(port, 0);
   std::error_code ec;
-  const std::string prog =
-      (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools" / "simulator" / "kvxsim")
-          .string();
+  const std::string prog = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools" /
+                            "simulator" / "kvxsim")
+                               .string();
   const std::vector<std::string> argv{prog, std::to_string(port), "--site",
                                       (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string()};
   kvxChildServer sim("kvxsim");

@@ -37,34 +37,35 @@ struct Options {
 };
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: kvxapp [--headless] [STEP]... [--msg NUMBER[:PARAMETERS]]... [--server HOST:PORT]\n"
-               "              [--guide-seen] [--quit-after SECONDS]\n"
-               "steps, in order, headless or in the window (points of the 375 x 667 screen):\n"
-               "  --tap X,Y | @TEXT | X,@TEXT   a tap (@TEXT: in the middle of the view whose text is TEXT, once it shows;\n"
-               "                                X,@TEXT: at x X level with it)\n"
-               "  --drag X1,Y1,X2,Y2            a drag (0.3 s) from the first point to the second\n"
-               "  --long-press X,Y[,SECONDS] | @TEXT  a press held 1 s (or SECONDS)\n"
-               "  --wheel X,Y,NOTCHES           the mouse wheel turned at X,Y (positive: away)\n"
-               "  --paste                       the pasteboard's text into the focused field\n"
-               "  --type TEXT                   typed into the focused field\n"
-               "  --wait SECONDS                the app runs that long (answers arrive)\n"
-               "  --wait-for TEXT               the app runs until a view on screen shows TEXT (at most 30 s)\n"
-               "  --wait-gone TEXT | @TEXT      the app runs until no view on screen shows TEXT (at most 30 s;\n"
-               "                                @TEXT: no view whose whole text is TEXT)\n"
-               "  --wait-file FILE              the app runs until FILE exists (at most 30 s)\n"
+  std::fprintf(
+      stderr,
+      "usage: kvxapp [--headless] [STEP]... [--msg NUMBER[:PARAMETERS]]... [--server HOST:PORT]\n"
+      "              [--guide-seen] [--quit-after SECONDS]\n"
+      "steps, in order, headless or in the window (points of the 375 x 667 screen):\n"
+      "  --tap X,Y | @TEXT | X,@TEXT   a tap (@TEXT: in the middle of the view whose text is TEXT, once it shows;\n"
+      "                                X,@TEXT: at x X level with it)\n"
+      "  --drag X1,Y1,X2,Y2            a drag (0.3 s) from the first point to the second\n"
+      "  --long-press X,Y[,SECONDS] | @TEXT  a press held 1 s (or SECONDS)\n"
+      "  --wheel X,Y,NOTCHES           the mouse wheel turned at X,Y (positive: away)\n"
+      "  --paste                       the pasteboard's text into the focused field\n"
+      "  --type TEXT                   typed into the focused field\n"
+      "  --wait SECONDS                the app runs that long (answers arrive)\n"
+      "  --wait-for TEXT               the app runs until a view on screen shows TEXT (at most 30 s)\n"
+      "  --wait-gone TEXT | @TEXT      the app runs until no view on screen shows TEXT (at most 30 s;\n"
+      "                                @TEXT: no view whose whole text is TEXT)\n"
+      "  --wait-file FILE              the app runs until FILE exists (at most 30 s)\n"
 
-               "  --screenshot FILE             a PNG of the screen (in the window: its pixels)\n"
-               "  --dump-text FILE              the texts on screen, one a line\n"
-               "other options:\n"
-               "  --headless                    no display; needs --screenshot FILE\n"
-               "  --msg NUMBER[:PARAMETERS]     send the router this message before the steps\n"
-               "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
-               "  --im-server HOST:PORT         the messaging (XMPP) server (default: the demo server)\n"
-               "  --im-http URL                 the messaging HTTP server, functions at URL/fn (default: the demo's)\n"
-               "  --im-app-type customer|service  the messaging app type (default: the setting kvxIMAppType)\n"
-               "  --guide-seen                  skip this version's first-launch guide\n"
-               "  --quit-after SECONDS          with a display: quit after that long, or once the outputs are written\n");
+      "  --screenshot FILE             a PNG of the screen (in the window: its pixels)\n"
+      "  --dump-text FILE              the texts on screen, one a line\n"
+      "other options:\n"
+      "  --headless                    no display; needs --screenshot FILE\n"
+      "  --msg NUMBER[:PARAMETERS]     send the router this message before the steps\n"
+      "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
+      "  --im-server HOST:PORT         the messaging (XMPP) server (default: the demo server)\n"
+      "  --im-http URL                 the messaging HTTP server, functions at URL/fn (default: the demo's)\n"
+      "  --im-app-type customer|service  the messaging app type (default: the setting kvxIMAppType)\n"
+      "  --guide-seen                  skip this version's first-launch guide\n"
+      "  --quit-after SECONDS          with a display: quit after that long, or once the outputs are written\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {

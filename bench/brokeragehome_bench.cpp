@@ -191,7 +191,8 @@ void BM_Anchor_PlainTableOfTheSameRows(benchmark::State& state) {
     window->layoutTreeIfNeeded();
     auto frame = window->renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
-    if (!kvxbench::check(state, frame != nullptr && plain->rowsPlaced() >= 4, "the plain table was not laid out")) break;
+    if (!kvxbench::check(state, frame != nullptr && plain->rowsPlaced() >= 4, "the plain table was not laid out"))
+      break;
     state.PauseTiming();
     ui::setRootViewController(*window, nullptr);
     gcd::drainMainQueue();

@@ -147,9 +147,9 @@ void scrollFrames(benchmark::State& state, ui::Window& window, ui::TableView& ta
     auto frame = window.renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
     // Drawn, with the offset's rows placed.
-    if (!kvxbench::check(state, frame != nullptr && !table.visibleCells().empty() &&
-                                    std::abs(table.contentOffset().y - y) < 0.5,
-                         "the scrolled rows were not placed"))
+    if (!kvxbench::check(
+            state, frame != nullptr && !table.visibleCells().empty() && std::abs(table.contentOffset().y - y) < 0.5,
+            "the scrolled rows were not placed"))
       break;
   }
   state.SetItemsProcessed(state.iterations());

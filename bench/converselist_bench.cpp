@@ -91,7 +91,8 @@ void BM_ConverseListLoadAndLayout(benchmark::State& state) {
     window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(list->tableView()->visibleCells());
     // The stored rows and the price-alert row, the first screen's cells placed.
-    if (!kvxbench::check(state, list->conversArray().size() == static_cast<size_t>(kConversations) + 1, "rows missing") ||
+    if (!kvxbench::check(state, list->conversArray().size() == static_cast<size_t>(kConversations) + 1,
+                         "rows missing") ||
         !kvxbench::check(state, !list->tableView()->visibleCells().empty(), "no rows placed"))
       break;
   }

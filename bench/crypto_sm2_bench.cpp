@@ -161,9 +161,8 @@ void BM_SM2_KeyExchange_kvx(benchmark::State& state) {
   const uint8_t ida[] = "client@kvx", idb[] = "1234567812345678";
   uint8_t K[32], S1[32], SA[32];
   for (auto _ : state) {
-    int ok = kvxsm2::keyExchange(curve, sealKey, x1, 32, y1, 32, xA, 32, yA, 32, dA.data(), 32,
-                                 xB, 32, yB, 32, ida, 10, idb, 16, x2, 32, y2, 32, sealed, 32, 32,
-                                 K, S1, SA);
+    int ok = kvxsm2::keyExchange(curve, sealKey, x1, 32, y1, 32, xA, 32, yA, 32, dA.data(), 32, xB, 32, yB, 32, ida, 10,
+                                 idb, 16, x2, 32, y2, 32, sealed, 32, 32, K, S1, SA);
     benchmark::DoNotOptimize(K);
     if (!kvxbench::check(state, ok, "exchange failed")) break;
   }

@@ -23,7 +23,8 @@ static void BM_SerialAsyncRoundTrip(benchmark::State& state) {
       cv.notify_one();
     });
     std::unique_lock lk(m);
-    if (!kvxbench::check(state, cv.wait_for(lk, std::chrono::seconds(10), [&] { return done; }), "the block did not run"))
+    if (!kvxbench::check(state, cv.wait_for(lk, std::chrono::seconds(10), [&] { return done; }),
+                         "the block did not run"))
       break;
     done = false;
   }

@@ -81,8 +81,9 @@ void BM_FriendStoreQuery(benchmark::State& state) {
   for (auto _ : state) {
     auto rows = store->queryUsersByUserType(JQIMUserImpl::defaultUserType(), true);
     benchmark::DoNotOptimize(rows);
-    if (!kvxbench::check(state, rows.size() == static_cast<size_t>(kFriends),
-                         [&] { return "the query found " + std::to_string(rows.size()) + " friends of " + std::to_string(kFriends); }))
+    if (!kvxbench::check(state, rows.size() == static_cast<size_t>(kFriends), [&] {
+          return "the query found " + std::to_string(rows.size()) + " friends of " + std::to_string(kFriends);
+        }))
       break;
   }
   state.SetItemsProcessed(state.iterations() * kFriends);

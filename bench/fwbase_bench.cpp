@@ -51,7 +51,8 @@ void BM_setkvxProperty(benchmark::State& state) {
     setkvxProperty(d, "tag=5|placeholder=请输入|keyboard=4|maxlen=10|type=3|");
     const std::string back = getkvxProperty(d);
     benchmark::DoNotOptimize(back);
-    if (!kvxbench::check(state, back.find("placeholder=请输入") != std::string::npos, [&] { return "the property was not kept: " + back; }))
+    if (!kvxbench::check(state, back.find("placeholder=请输入") != std::string::npos,
+                         [&] { return "the property was not kept: " + back; }))
       break;
   }
 }

@@ -108,9 +108,10 @@ void BM_GroupMemberList2000FirstLayout(benchmark::State& state) {
     ui::setRootViewController(*screen.window, list);
     screen.window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(list->tableView()->visibleCells());
-    if (!kvxbench::check(state, list->tableView()->numberOfRowsInSection(0) == kMembers &&
-                                    !list->tableView()->visibleCells().empty(),
-                         "rows missing"))
+    if (!kvxbench::check(
+            state,
+            list->tableView()->numberOfRowsInSection(0) == kMembers && !list->tableView()->visibleCells().empty(),
+            "rows missing"))
       break;
   }
 }

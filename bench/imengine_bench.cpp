@@ -86,8 +86,9 @@ void BM_ChatStanzasStoredAndDelivered(benchmark::State& state) {
     // Delivered and stored: the round's 10,000 messages are in its user's store.
     const int64_t stored = kvxbench::storedMessages();
     state.ResumeTiming();
-    if (!kvxbench::check(state, stored == kImengineCount,
-                         [&] { return std::to_string(stored) + " messages stored of " + std::to_string(kImengineCount); }))
+    if (!kvxbench::check(state, stored == kImengineCount, [&] {
+          return std::to_string(stored) + " messages stored of " + std::to_string(kImengineCount);
+        }))
       break;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kImengineCount);
@@ -120,8 +121,9 @@ void BM_PlainStoreInserts_Anchor(benchmark::State& state) {
     state.PauseTiming();
     const int64_t stored = kvxbench::storedMessages();
     state.ResumeTiming();
-    if (!kvxbench::check(state, stored == kImengineCount,
-                         [&] { return std::to_string(stored) + " messages stored of " + std::to_string(kImengineCount); }))
+    if (!kvxbench::check(state, stored == kImengineCount, [&] {
+          return std::to_string(stored) + " messages stored of " + std::to_string(kImengineCount);
+        }))
       break;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kImengineCount);

@@ -32,7 +32,8 @@ static void BM_PinyinOfName(benchmark::State& state) {
   for (auto _ : state) {
     const std::string pinyin = JQIMStringHelper::parseCnToEn(name);
     benchmark::DoNotOptimize(pinyin);
-    if (!kvxbench::check(state, !pinyin.empty() && (pinyin[0] == 'o' || pinyin[0] == 'O'), [&] { return "no pinyin: " + pinyin; }))
+    if (!kvxbench::check(state, !pinyin.empty() && (pinyin[0] == 'o' || pinyin[0] == 'O'),
+                         [&] { return "no pinyin: " + pinyin; }))
       break;
   }
 }

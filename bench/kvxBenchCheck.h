@@ -22,10 +22,8 @@ namespace kvxbench {
 template <class Why>
 bool check(benchmark::State& state, bool ok, Why&& why) {
   if (ok) return true;
-  if constexpr (std::is_invocable_v<Why>)
-    state.SkipWithError(std::string(why()).c_str());
-  else
-    state.SkipWithError(std::string(why).c_str());
+  if constexpr (std::is_invocable_v<Why>) state.SkipWithError(std::string(why()).c_str());
+  else state.SkipWithError(std::string(why).c_str());
   return false;
 }
 

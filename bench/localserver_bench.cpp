@@ -30,7 +30,8 @@ bool roundTrip(int fd, const std::string& request, std::string& in, int want, si
   std::string body;
   int status = 0;
   for (;;) {
-    if (kvxBenchTakeReply(in, &body, &status)) return status == want && (bodySize == std::string::npos || body.size() == bodySize);
+    if (kvxBenchTakeReply(in, &body, &status))
+      return status == want && (bodySize == std::string::npos || body.size() == bodySize);
     char buf[65536];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;

@@ -58,7 +58,8 @@ void BM_ParseChunkedBody(benchmark::State& state) {
   for (auto _ : state) {
     p.feed(req);
     benchmark::DoNotOptimize(p.request().body.size());
-    if (!kvxbench::check(state, p.complete() && p.request().body.size() == 64 * 1024, "the chunks were not joined")) break;
+    if (!kvxbench::check(state, p.complete() && p.request().body.size() == 64 * 1024, "the chunks were not joined"))
+      break;
     p.reset();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * req.size()));

@@ -86,7 +86,8 @@ void BM_NewsFeedJsonParse(benchmark::State& state) {
   for (auto _ : state) {
     auto v = ns::parseJson(body);
     benchmark::DoNotOptimize(v);
-    if (!kvxbench::check(state, v.value && (*v.value)["data"].array().size() == 1000, "the reply's 1,000 entries not read"))
+    if (!kvxbench::check(state, v.value && (*v.value)["data"].array().size() == 1000,
+                         "the reply's 1,000 entries not read"))
       break;
   }
   state.counters["bytes"] = static_cast<double>(body.size());

@@ -75,9 +75,9 @@ void BM_OptionBoardDragStep(benchmark::State& state) {
     kvxOptionHQTableCell* last = nullptr;
     for (auto& c : scene.board->kvxTableView->visibleCells())
       if (auto* r = dynamic_cast<kvxOptionHQTableCell*>(c.get())) last = r;
-    if (!kvxbench::check(state, frame != nullptr && last && last != row &&
-                                    std::abs(last->kvxRightView->contentOffset().x - x) < 0.5,
-                         "the drag did not move the board"))
+    if (!kvxbench::check(
+            state, frame != nullptr && last && last != row && std::abs(last->kvxRightView->contentOffset().x - x) < 0.5,
+            "the drag did not move the board"))
       break;
   }
   state.counters["rows"] = static_cast<double>(scene.board->kvxTableView->visibleCells().size());

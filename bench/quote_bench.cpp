@@ -62,7 +62,8 @@ void ParsePriceData(benchmark::State& state) {
     benchmark::DoNotOptimize(parsed);
     benchmark::ClobberMemory();
     // Every part read again into the cleared record: the same bytes as the first parse.
-    if (!kvxbench::check(state, parsed && std::memcmp(&rec, &want, sizeof rec) == 0, "the record was not filled")) break;
+    if (!kvxbench::check(state, parsed && std::memcmp(&rec, &want, sizeof rec) == 0, "the record was not filled"))
+      break;
   }
   state.counters["allocs/parse"] =
       static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());

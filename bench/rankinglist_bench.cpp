@@ -74,7 +74,10 @@ void BM_RankingListScrollFrame(benchmark::State& state) {
     s.window->layoutTreeIfNeeded();
     auto frame = s.window->renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
-    if (!kvxbench::check(state, frame != nullptr && grid.inLeftView()->shownRowCount() >= 8 && std::abs(grid.centerview->contentOffset().y - y) < 0.5, "the rows were not shown"))
+    if (!kvxbench::check(state,
+                         frame != nullptr && grid.inLeftView()->shownRowCount() >= 8 &&
+                             std::abs(grid.centerview->contentOffset().y - y) < 0.5,
+                         "the rows were not shown"))
       break;
   }
   state.SetItemsProcessed(state.iterations());

@@ -35,9 +35,7 @@ void BM_Frame2013(benchmark::State& state) {
     kvxsim::Bytes frame = kvxsim::encode2013(600, "1=2=0=0=0=1.000", {}, f, o);
     auto m = kvxsim::decode2013(frame.data() + 6, frame.size() - 6, o, nullptr);
     benchmark::DoNotOptimize(m);
-    if (!kvxbench::check(state, holdsGrid(m, f[0].value.size()),
-                         "the frame did not decode"))
-      break;
+    if (!kvxbench::check(state, holdsGrid(m, f[0].value.size()), "the frame did not decode")) break;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -52,9 +50,7 @@ void BM_Frame2016(benchmark::State& state) {
     auto frame = kvxsim::encode2016(600, f, key, o, 7u);
     auto m = frame ? kvxsim::decode2016(frame->data() + 6, frame->size() - 6, key, o, nullptr) : std::nullopt;
     benchmark::DoNotOptimize(m);
-    if (!kvxbench::check(state, holdsGrid(m, f[0].value.size()),
-                         "the frame did not decode"))
-      break;
+    if (!kvxbench::check(state, holdsGrid(m, f[0].value.size()), "the frame did not decode")) break;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

@@ -120,7 +120,8 @@ void Frame2013(benchmark::State& state, bool compressible) {
     kvxBuiltFrame f = kvxBuild2013Frame(d, "", {}, 0);
     kvxReadUnit u = kvxRead2013Unit(f.frame.data() + 6, f.frame.size() - 6, 0);
     benchmark::DoNotOptimize(u.unit.data());
-    if (!kvxbench::check(state, unitHoldsBody(u, at, back.unit.size(), body), "the unit read back is not the request's"))
+    if (!kvxbench::check(state, unitHoldsBody(u, at, back.unit.size(), body),
+                         "the unit read back is not the request's"))
       break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
@@ -145,7 +146,8 @@ void Anchor2013(benchmark::State& state, bool compressible) {
     kvxRC4Crypt(key.c_str(), cipher.data(), zn ? z.data() : plain.data(), bn);
     if (zn) zlib.inflateBody(z.data(), zn, plain);
     benchmark::DoNotOptimize(plain.data());
-    if (!kvxbench::check(state, std::memcmp(plain.data(), body.data(), body.size()) == 0, "the fields did not come back"))
+    if (!kvxbench::check(state, std::memcmp(plain.data(), body.data(), body.size()) == 0,
+                         "the fields did not come back"))
       break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
@@ -166,7 +168,8 @@ void Frame2016(benchmark::State& state, bool compressible) {
     kvxBuiltFrame f = kvxBuild2016Frame(d, "", {}, enc, word);
     kvxReadUnit u = kvxRead2016Unit(f.frame.data() + 6, f.frame.size() - 6, dec);
     benchmark::DoNotOptimize(u.unit.data());
-    if (!kvxbench::check(state, unitHoldsBody(u, at, back.unit.size(), body), "the unit read back is not the request's"))
+    if (!kvxbench::check(state, unitHoldsBody(u, at, back.unit.size(), body),
+                         "the unit read back is not the request's"))
       break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
@@ -254,7 +257,8 @@ void AnswerRead64K(benchmark::State& state) {
     const std::string message = p.GetErrorMessage(), token = p.GetToken();
     const auto grid = p.GetByName("Grid");
     benchmark::DoNotOptimize(grid);
-    if (!kvxbench::check(state, error == 0 && message == "ok" && token == "T0123456789abcdef" && grid && grid->size() > 60000,
+    if (!kvxbench::check(state,
+                         error == 0 && message == "ok" && token == "T0123456789abcdef" && grid && grid->size() > 60000,
                          "the answer's fields were not read"))
       break;
   }
@@ -350,7 +354,8 @@ void LoopbackRoundTrip(benchmark::State& state) {
   auto s = kvxGCDDataSocket::create(owner, 1);
   s->setHost("127.0.0.1", server.port());
   s->onConnect();
-  if (!kvxbench::check(state, gcd::runMainLoopUntil([&] { return owner->connected.load() > 0; }, std::chrono::seconds(5)),
+  if (!kvxbench::check(state,
+                       gcd::runMainLoopUntil([&] { return owner->connected.load() > 0; }, std::chrono::seconds(5)),
                        "no connection")) {
     s->freeDataSocket();
     g_nConnectMode.store(0);
@@ -361,7 +366,8 @@ void LoopbackRoundTrip(benchmark::State& state) {
     ns::Dictionary d{{"Action", "300"}, {"Reqno", "1=1=0=0=0=1.000"}, {"q", "quote"}};
     s->onSendData(ns::Value(), "", d);
     ++want;
-    if (!kvxbench::check(state, gcd::runMainLoopUntil([&] { return owner->answers.load() >= want; }, std::chrono::seconds(5)),
+    if (!kvxbench::check(state,
+                         gcd::runMainLoopUntil([&] { return owner->answers.load() >= want; }, std::chrono::seconds(5)),
                          "the answer did not come"))
       break;
   }

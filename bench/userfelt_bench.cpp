@@ -131,7 +131,8 @@ Children childProcesses() {
     std::ifstream statm(e.path() / "statm");
     long pages = 0, resident = 0;
     if (statm >> pages >> resident)
-      out.residentMB += static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+      out.residentMB +=
+          static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
   }
   return out;
 }
@@ -525,7 +526,8 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
   desktop::WindowHost* host = app ? appWindow(state) : nullptr;
   if (!host) return;
   app->tap(kHomeTab);
-  windowAtRest(state, *host, [&] { return app->tabs() != nullptr; }, false);
+  windowAtRest(
+      state, *host, [&] { return app->tabs() != nullptr; }, false);
 }
 
 // A stock's detail screen receiving its quotes (goal: under 2 % of a core).
@@ -537,7 +539,8 @@ void BM_WindowAtRestStockDetail(benchmark::State& state) {
   if (!kvxbench::check(state, app->showQuoteHome(row), "no ranking row on the quote home") ||
       !kvxbench::check(state, app->openDetailFromRow(row), "the minute chart was not drawn"))
     return;
-  windowAtRest(state, *host, [&] { return app->detail() != nullptr; }, false);
+  windowAtRest(
+      state, *host, [&] { return app->detail() != nullptr; }, false);
   app->closeDetail();
 }
 

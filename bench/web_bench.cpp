@@ -53,7 +53,8 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
     if (!kvxbench::check(state, web::WebView::waitFor([&] { return done.has_value(); }, 60), "round trips timed out"))
       break;
     // The page's loop ran to its end: every call came back and it answers the count.
-    if (!kvxbench::check(state, done->intValue() == n, [&] { return "the page answered " + done->stringValue() + ", not the count"; }))
+    if (!kvxbench::check(state, done->intValue() == n,
+                         [&] { return "the page answered " + done->stringValue() + ", not the count"; }))
       break;
   }
   state.SetItemsProcessed(state.iterations() * n);

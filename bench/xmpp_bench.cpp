@@ -98,17 +98,16 @@ void parseChat(benchmark::State& state, bool toListener) {
   for (auto _ : state) {
     xmpp::XMLStreamParser::Delegate d;
     d.onElement = [&](const xmpp::XMLElementRef& e) {
-      if (toListener)
-        listener->xmppStreamDidReceiveMessage(nullptr, e);
-      else if (e && e->name() == "message")
-        ++listener->messages;
+      if (toListener) listener->xmppStreamDidReceiveMessage(nullptr, e);
+      else if (e && e->name() == "message") ++listener->messages;
       ++delivered;
     };
     xmpp::XMLStreamParser parser(std::move(d));
     for (size_t off = 0; off < wire.size(); off += 4096) parser.parseData(std::string_view(wire).substr(off, 4096));
     want += 10000;
-    if (!kvxbench::check(state, listener->messages == want && delivered == want,
-                         [&] { return std::to_string(listener->messages) + " messages delivered of " + std::to_string(want); }))
+    if (!kvxbench::check(state, listener->messages == want && delivered == want, [&] {
+          return std::to_string(listener->messages) + " messages delivered of " + std::to_string(want);
+        }))
       break;
   }
   benchmark::DoNotOptimize(delivered);

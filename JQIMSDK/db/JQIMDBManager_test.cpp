@@ -72,9 +72,9 @@ TEST(JQIMDBManager, BuildsFilesQueuesTablesAndMigrationsOnce) {
   JQIMDBOpenOptions o;
   auto user = JQIMDatabase::open(userFile("me"), o, false);
   auto applied = JQIMSchemaMigrator::appliedVersions(*user);
-  std::vector<uint64_t> expected{201603000000000ULL, 201603010000000ULL, 201603020000000ULL, 201603030000000ULL,
-                                 201603040000000ULL, 201603050000000ULL, 202612150000000ULL, 202612160000000ULL,
-                                 202612280000000ULL};
+  std::vector<uint64_t> expected{201603000000000ULL, 201603010000000ULL, 201603020000000ULL,
+                                 201603030000000ULL, 201603040000000ULL, 201603050000000ULL,
+                                 202612150000000ULL, 202612160000000ULL, 202612280000000ULL};
   EXPECT_EQ(applied, expected);
   auto notify = JQIMDatabase::open(notifyFile("me"), o, false);
   EXPECT_EQ(JQIMSchemaMigrator::appliedVersions(*notify), std::vector<uint64_t>{201603000000000ULL});
@@ -325,9 +325,10 @@ TEST(JQIMDBManager, MessagesKeyedByIdAloneAreKeyedByConversationTooAfterTheMigra
                 {"demo-3", "adviser", "removed", 1767229400000, 1},
                 {"demo-9", "lisi", "lisi's", 1767229500000, 0}};
     for (const auto& r : rows)
-      ASSERT_TRUE(d->executeUpdate("INSERT INTO userMsgTable (messageId, time, text, fromUser, toUser, targetId, type, "
-                                   "chatType, isSender, timeMs, isDelete, fileID) VALUES (?,?,?,?,'me',?,0,0,0,?,?,'f')",
-                                   {r.id, timeText(r.ms), r.text, r.from, r.from, r.ms, r.removed}));
+      ASSERT_TRUE(
+          d->executeUpdate("INSERT INTO userMsgTable (messageId, time, text, fromUser, toUser, targetId, type, "
+                           "chatType, isSender, timeMs, isDelete, fileID) VALUES (?,?,?,?,'me',?,0,0,0,?,?,'f')",
+                           {r.id, timeText(r.ms), r.text, r.from, r.from, r.ms, r.removed}));
   }
   auto db = JQIMDBManager::shareInstance();
   ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
@@ -343,8 +344,9 @@ TEST(JQIMDBManager, MessagesKeyedByIdAloneAreKeyedByConversationTooAfterTheMigra
   EXPECT_EQ(texts("adviser"), (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(texts("lisi"), (std::vector<std::string>{"lisi's", "李四的问候"}));
   // The table's indexes are there again.
-  EXPECT_EQ(queryOne(userFile("me"), "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
-                                     "'userMsgTable' AND name IN ('id1','id2','id3','id4','targetTimeIndex')"),
+  EXPECT_EQ(queryOne(userFile("me"),
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                     "'userMsgTable' AND name IN ('id1','id2','id3','id4','targetTimeIndex')"),
             "5");
 }
 

@@ -288,8 +288,8 @@ void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
     if (!sets.empty()) sets += ",";
     sets += key + "=:" + key;
   }
-  if (!db.executeUpdateNamed(
-          "UPDATE userMsgTable SET " + sets + " WHERE messageId=:messageId AND targetId=:targetId", values))
+  if (!db.executeUpdateNamed("UPDATE userMsgTable SET " + sets + " WHERE messageId=:messageId AND targetId=:targetId",
+                             values))
     return;
   if (db.changes() == 0) insertOrReplace(values, db, kTable);
 }
@@ -331,8 +331,7 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
           marks += (i ? "," : "") + mark;
           if (std::strcmp(c, "messageId") == 0)
             key = mark;
-          else if (std::strcmp(c, "targetId") == 0)
-            target = mark;
+          else if (std::strcmp(c, "targetId") == 0) target = mark;
           else
             sets += (sets.empty() ? "" : ",") + std::string(c) + "=" + mark;
         }
@@ -340,7 +339,8 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
         const std::string into = std::string(kTable) + " (" + cols + ") values (" + marks + ")";
         insert = "insert or ignore into " + into;
         replace = "insert or replace into " + into;
-        update = std::string("UPDATE ") + kTable + " SET " + sets + " WHERE messageId=" + key + " AND targetId=" + target;
+        update =
+            std::string("UPDATE ") + kTable + " SET " + sets + " WHERE messageId=" + key + " AND targetId=" + target;
       }
     }
     if (!known) {
@@ -627,7 +627,8 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
     auto rows = db.executeQuery(
-        std::string(kSelect) + "userMsgTable.messageId = ? ORDER BY userMsgTable.isSender DESC, userMsgTable.rowid DESC LIMIT 1",
+        std::string(kSelect) +
+            "userMsgTable.messageId = ? ORDER BY userMsgTable.isSender DESC, userMsgTable.rowid DESC LIMIT 1",
         {messageId});
     if (!rows.empty()) out = parseResult(rows.front(), db);
   });

@@ -174,9 +174,12 @@ void PLWAFinacingViewController::showNoServer(bool show) {
     noServerStrip_->setTitleColor(cg::Color(0.84, 0.25, 0.07, 1), ui::ControlStateNormal);
     noServerStrip_->titleLabel()->setFont(cg::Font::systemFont(13));
     std::weak_ptr<PLWAFinacingViewController> weak = selfPtr();
-    noServerStrip_->addTarget(this, [weak](ui::Control&, const ui::Event*) {
-      if (auto self = weak.lock()) self->reloadAll();
-    }, ui::ControlEventTouchUpInside);
+    noServerStrip_->addTarget(
+        this,
+        [weak](ui::Control&, const ui::Event*) {
+          if (auto self = weak.lock()) self->reloadAll();
+        },
+        ui::ControlEventTouchUpInside);
     view()->addSubview(noServerStrip_);
   }
   noServerStrip_->setHidden(false);
@@ -213,7 +216,8 @@ void PLWAFinacingViewController::viewModelChanged(int64_t code) {
     startRefreshTimer(true);
   }
   if (code == PLWAFinacingChangeProducts) publishForPages(kPageProducts, homeViewModel_->rxlcRespond(), true);
-  if (code == PLWAFinacingChangeMorningMeeting) publishForPages(kPageMorningMeeting, homeViewModel_->newsRespond(), false);
+  if (code == PLWAFinacingChangeMorningMeeting)
+    publishForPages(kPageMorningMeeting, homeViewModel_->newsRespond(), false);
   if (myTableView_) myTableView_->reloadData();
 }
 

@@ -355,9 +355,11 @@ TEST_F(HomeScreenTest, NoServerIsToldUntilOneAnswers) {
   open();
   auto shown = [&] { return home->noServerStrip() && !home->noServerStrip()->isHidden(); };
   ASSERT_TRUE(until(shown));
-  EXPECT_EQ(home->noServerStrip()->titleForState(ui::ControlStateNormal).value_or(""), PLWAFinacingViewController::kNoServerText);
-  EXPECT_EQ(screen->window->hitTest(home->noServerStrip()->convertPointToView({187, 16}, screen->window.get()), nullptr),
-            home->noServerStrip().get());
+  EXPECT_EQ(home->noServerStrip()->titleForState(ui::ControlStateNormal).value_or(""),
+            PLWAFinacingViewController::kNoServerText);
+  EXPECT_EQ(
+      screen->window->hitTest(home->noServerStrip()->convertPointToView({187, 16}, screen->window.get()), nullptr),
+      home->noServerStrip().get());
   // The pull: the header refreshes, asks again, stops; the note stays.
   auto header = ui::RefreshHeader::of(*home->myTableView());
   ASSERT_TRUE(header);
@@ -399,7 +401,6 @@ TEST_F(HomeScreenTest, HeaderStaysAfterBackFromAFrameworkScreen) {
       home->navBarView()->rightButton()->convertPointToView({22, 22}, screen->window.get()), nullptr);
   EXPECT_EQ(hit, home->navBarView()->rightButton().get());
 }
-
 
 TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
   connectQuoteChannel();
@@ -444,7 +445,8 @@ TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
     back();
   }
   // The product pages read the rows the cards show, with the cards' texts and each page.
-  auto shown = ns::parseJson(kvxHTTPData::getShareInstance()->getlocalValue(PLWAFinacingViewController::kPageProducts).value_or(""));
+  auto shown = ns::parseJson(
+      kvxHTTPData::getShareInstance()->getlocalValue(PLWAFinacingViewController::kPageProducts).value_or(""));
   ASSERT_TRUE(shown && shown.value->isArray());
   ASSERT_EQ(shown.value->array().size(), home->homeViewModel()->rxlcRespond()->size());
   const ns::Value& fund = shown.value->array()[1];

@@ -131,7 +131,8 @@ TEST_F(FriendListTest, NoFriendsThenThreeWithTheirTitlesFootAndRedDot) {
   ASSERT_TRUE(bob);
   // Presence in words, not the raw state and resource.
   EXPECT_EQ(bob->title()->text(), "鲍勃(在线)");
-  auto carol = std::dynamic_pointer_cast<JQIMUITableViewCell>(cellAt(*list, rowOf(*list, "carol")->section, rowOf(*list, "carol")->row));
+  auto carol = std::dynamic_pointer_cast<JQIMUITableViewCell>(
+      cellAt(*list, rowOf(*list, "carol")->section, rowOf(*list, "carol")->row));
   ASSERT_TRUE(carol);
   EXPECT_EQ(carol->title()->text(), "卡罗(离线)");
   auto dot = [&] { return std::dynamic_pointer_cast<JQIMNotifyTipCell>(cellAt(*list, 0, 0))->redDot()->isHidden(); };

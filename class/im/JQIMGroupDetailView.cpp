@@ -86,8 +86,9 @@ void JQIMGroupDetailView::initTableViewDataSourceWithRoom(const JQIMRoom& room) 
       JQIMSettingItem::initWithTitle("群名称", room.roomName(), JQIMSettingItemTypeButton),
       JQIMSettingItem::initWithTitle("群简介", JQIMSettingItemTypeButton),
       JQIMSettingItem::initWithTitle("群创建者", ownerName(room), JQIMSettingItemTypePlain),
-      JQIMSettingItem::initWithTitle(
-          "群人数", std::to_string(room.memberCount()) + "/" + std::to_string(room.maxUsers()), JQIMSettingItemTypePlain),
+      JQIMSettingItem::initWithTitle("群人数",
+                                     std::to_string(room.memberCount()) + "/" + std::to_string(room.maxUsers()),
+                                     JQIMSettingItemTypePlain),
       JQIMSettingItem::initWithTitle("群设置", JQIMSettingItemTypeButton),
   };
   if (JQIMIsGroupOwner(room)) tbDataSource_.push_back(JQIMSettingItem::initWithTitle("管理群", JQIMSettingItemTypeButton));

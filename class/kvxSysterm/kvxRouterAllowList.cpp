@@ -172,10 +172,11 @@ bool kvxIsWebAddress(std::string_view address) {
 bool kvxRouterMayLoad(std::string_view address) {
   // A route of the app's servers is no page: whatever names one (a page's router message,
   // an app link, a push, the app itself), the app does not load it in a view of its own.
-  const std::string full = kvxIsWebAddress(address) || address.empty() ? std::string(address) : kvxLocalHttpUrl(address);
+  const std::string full =
+      kvxIsWebAddress(address) || address.empty() ? std::string(address) : kvxLocalHttpUrl(address);
   if (!full.empty() && kvxIsLocalRouteURL(full)) {
-    kvxLogIf(kvxLogBitDump, std::string("router: a route of the app's servers from ") + kvxMsgOriginName(kvxCurrentMsgOrigin()) +
-                                " not loaded as a page");
+    kvxLogIf(kvxLogBitDump, std::string("router: a route of the app's servers from ") +
+                                kvxMsgOriginName(kvxCurrentMsgOrigin()) + " not loaded as a page");
     return false;
   }
   kvxMsgOrigin o = kvxCurrentMsgOrigin();

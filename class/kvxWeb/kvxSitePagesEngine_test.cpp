@@ -375,14 +375,16 @@ TEST_F(SitePagesEngine, WealthPagesShowTheCardsOwnProduct) {
     const char* state;
     const char* text;
   } cases[] = {
-      {"detailBk.html", "B30001", "filled", "产品名称乙产品代码B30001近3个月收益率5.67%起购金额5万元起购风险等级中高风险"},
-      {"detail.html", "P10001", "filled", "产品名称甲产品代码P10001近3个月收益率4.85%起购金额1万元起购风险等级中等风险"},
+      {"detailBk.html", "B30001", "filled",
+       "产品名称乙产品代码B30001近3个月收益率5.67%起购金额5万元起购风险等级中高风险"},
+      {"detail.html", "P10001", "filled",
+       "产品名称甲产品代码P10001近3个月收益率4.85%起购金额1万元起购风险等级中等风险"},
       {"detail.html", "P99999", "empty", "未找到产品丙，请返回首页刷新后再试"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    ASSERT_TRUE(open(dir + c.page + "?productId=" + c.id + "&productStatus=1&tacode=98&productNm=" +
-                     ns::percentEncode("丙", "")));
+    ASSERT_TRUE(open(dir + c.page + "?productId=" + c.id +
+                     "&productStatus=1&tacode=98&productNm=" + ns::percentEncode("丙", "")));
     ASSERT_TRUE(filled("terms", c.state)) << js("document.body.innerText");
     EXPECT_EQ(js("document.getElementById('terms').textContent"), c.text);
   }
@@ -399,9 +401,11 @@ TEST_F(SitePagesEngine, WealthPagesShowTheCardsOwnProduct) {
 // no sound here instead of changing nothing.
 TEST_F(SitePagesEngine, AudioPageShowsTheMarqueesEntryAndSaysItCannotPlay) {
   kvxHTTPData::getShareInstance()->setlocalValue(
-      "PLWA_MORNING_MEETING", std::string(R"([{"id":"3001","info_id":"88001","title":"晨会纪要：甲","publish_date":"2026-12-28"}])"));
+      "PLWA_MORNING_MEETING",
+      std::string(R"([{"id":"3001","info_id":"88001","title":"晨会纪要：甲","publish_date":"2026-12-28"}])"));
   ASSERT_TRUE(open("/plwa/discover/audio.html?id=3001&catalog_id=88001"));
-  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('title').textContent") == "晨会纪要：甲"; }, 20));
+  ASSERT_TRUE(
+      web::WebView::waitFor([&] { return js("document.getElementById('title').textContent") == "晨会纪要：甲"; }, 20));
   EXPECT_EQ(js("document.getElementById('date').textContent"), "2026-12-28");
   js("document.getElementById('play').click()");
   EXPECT_EQ(js("document.getElementById('state').textContent"), "演示环境暂无音频，无法播放");

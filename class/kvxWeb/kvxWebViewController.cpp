@@ -148,7 +148,8 @@ bool kvxWebViewController::isLeftTabPage() const {
     root = nav;
   }
   const auto& tabbed = tabs->viewControllers();
-  const bool isTab = std::any_of(tabbed.begin(), tabbed.end(), [&](const ui::ViewControllerPtr& v) { return v.get() == root; });
+  const bool isTab =
+      std::any_of(tabbed.begin(), tabbed.end(), [&](const ui::ViewControllerPtr& v) { return v.get() == root; });
   return isTab && selected.get() != root;
 }
 

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 // The views, by the file that makes the web view or decides its navigations.
 const std::map<std::string, const char*>& listedViews() {
   static const std::map<std::string, const char*> views = {
-      {"class/kvxWeb/kvxHTTPWebView.h", "the hybrid browser (every local-page screen, the side panels, mine, trade main)"},
+      {"class/kvxWeb/kvxHTTPWebView.h",
+       "the hybrid browser (every local-page screen, the side panels, mine, trade main)"},
       {"class/kvxWeb/kvxNativeWebViewController.h", "the native page screen (10060)"},
       {"class/kvxWeb/kvxUIDocumentViewController.h", "the document viewer"},
       {"class/im/JQIMOfficalDetailViewController.h", "the card, rich-message and service-menu view"},
@@ -64,7 +65,8 @@ TEST(WebViewsRule, EveryViewThatShowsPagesIsAPlatformWebViewAndListed) {
     }
   }
   for (const auto& f : found) EXPECT_TRUE(listedViews().count(f)) << f << " shows pages: list it here";
-  for (const auto& [f, what] : listedViews()) EXPECT_TRUE(found.count(f)) << f << " (" << what << ") is listed but shows no pages now";
+  for (const auto& [f, what] : listedViews())
+    EXPECT_TRUE(found.count(f)) << f << " (" << what << ") is listed but shows no pages now";
 }
 
 }  // namespace

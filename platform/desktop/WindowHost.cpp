@@ -123,17 +123,17 @@ bool WindowHost::open(const WindowOptions& options) {
   }
   SDL_StartTextInput();
   // The app's pasteboard is the desktop's clipboard while the window is open.
-  ui::Pasteboard::setSystemClipboard(ui::Pasteboard::SystemClipboard{
-      [] () -> std::optional<std::string> {
-        if (!SDL_HasClipboardText()) return std::nullopt;
-        char* text = SDL_GetClipboardText();
-        if (!text) return std::nullopt;
-        std::string out(text);
-        SDL_free(text);
-        if (out.empty()) return std::nullopt;
-        return out;
-      },
-      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
+  ui::Pasteboard::setSystemClipboard(
+      ui::Pasteboard::SystemClipboard{[]() -> std::optional<std::string> {
+                                        if (!SDL_HasClipboardText()) return std::nullopt;
+                                        char* text = SDL_GetClipboardText();
+                                        if (!text) return std::nullopt;
+                                        std::string out(text);
+                                        SDL_free(text);
+                                        if (out.empty()) return std::nullopt;
+                                        return out;
+                                      },
+                                      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
   sdl_ = std::move(sdl);
   closeRequested_ = false;
   dirty_ = true;
@@ -516,7 +516,8 @@ void WindowHost::draw() {
       const int x1 = std::min({d.x1, w, ws->w}), y1 = std::min({d.y1, h, ws->h});
       if (x1 <= x0 || y1 <= y0) continue;
       const uint8_t* from = pixels + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4;
-      uint8_t* to = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(y0) * ws->pitch + static_cast<size_t>(x0) * 4;
+      uint8_t* to =
+          static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(y0) * ws->pitch + static_cast<size_t>(x0) * 4;
       SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, stride, ws->format->format, to, ws->pitch);
       rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
       pixelsSent_ += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);

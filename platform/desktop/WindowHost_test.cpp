@@ -362,7 +362,8 @@ TEST(WindowHost, ThePasteboardIsTheDesktopsClipboard) {
   board.setString("复制到桌面");
   std::string read;
   std::FILE* p = ::popen((std::string("python3 -c \"") + "import tkinter; r = tkinter.Tk(); r.withdraw(); "
-                          "print(r.clipboard_get(), end='')\"").c_str(),
+                                                         "print(r.clipboard_get(), end='')\"")
+                             .c_str(),
                          "r");
   ASSERT_TRUE(p);
   // The other program waits for this one to answer for its selection: the host pumps meanwhile.

@@ -175,7 +175,7 @@ struct Reading {
 };
 // Words of companies' names whose usual reading is not the one the transliterator gives.
 constexpr Reading kNameWords[] = {
-    {"银行", "yin hang"},   {"商行", "shang hang"}, {"行业", "hang ye"},     {"投行", "tou hang"},
+    {"银行", "yin hang"},   {"商行", "shang hang"},  {"行业", "hang ye"},     {"投行", "tou hang"},
     {"重庆", "chong qing"}, {"长城", "chang cheng"}, {"长江", "chang jiang"}, {"长安", "chang an"},
     {"长春", "chang chun"}, {"长沙", "chang sha"},   {"成长", "cheng zhang"}, {"增长", "zeng zhang"},
     {"厦门", "xia men"},    {"大厦", "da sha"},      {"西藏", "xi zang"},     {"音乐", "yin yue"},
@@ -184,10 +184,10 @@ constexpr Reading kNameWords[] = {
 };
 // The readings of characters that read several ways, the usual one first.
 constexpr Reading kCharReadings[] = {
-    {"行", "xing hang"}, {"长", "chang zhang"}, {"重", "zhong chong"}, {"乐", "le yue"},  {"藏", "cang zang"},
-    {"厦", "sha xia"},   {"传", "chuan zhuan"}, {"调", "tiao diao"},   {"朝", "chao zhao"}, {"单", "dan shan"},
-    {"曾", "zeng ceng"}, {"会", "hui kuai"},    {"降", "jiang xiang"}, {"解", "jie xie"},  {"系", "xi ji"},
-    {"都", "du dou"},    {"奇", "qi ji"},       {"种", "zhong chong"}, {"参", "can shen"}, {"盛", "sheng cheng"},
+    {"行", "xing hang"}, {"长", "chang zhang"}, {"重", "zhong chong"}, {"乐", "le yue"},      {"藏", "cang zang"},
+    {"厦", "sha xia"},   {"传", "chuan zhuan"}, {"调", "tiao diao"},   {"朝", "chao zhao"},   {"单", "dan shan"},
+    {"曾", "zeng ceng"}, {"会", "hui kuai"},    {"降", "jiang xiang"}, {"解", "jie xie"},     {"系", "xi ji"},
+    {"都", "du dou"},    {"奇", "qi ji"},       {"种", "zhong chong"}, {"参", "can shen"},    {"盛", "sheng cheng"},
     {"区", "qu ou"},     {"查", "cha zha"},     {"校", "xiao jiao"},   {"强", "qiang jiang"},
 };
 constexpr size_t kMostReadings = 16;

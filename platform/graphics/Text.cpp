@@ -222,7 +222,8 @@ void AttributedString::coalesceRuns() {
     for (size_t back = 0; back < out.size() && back < kLookBack; ++back) {
       Run& o = out[out.size() - 1 - back];
       const size_t oEnd = o.location + o.length, rEnd = r.location + r.length;
-      if ((oEnd == r.location || rEnd == o.location) && !r.attributes.attachment && sameAttributes(o.attributes, r.attributes)) {
+      if ((oEnd == r.location || rEnd == o.location) && !r.attributes.attachment &&
+          sameAttributes(o.attributes, r.attributes)) {
         o.location = std::min(o.location, r.location);
         o.length = std::max(oEnd, rEnd) - o.location;
         joined = true;

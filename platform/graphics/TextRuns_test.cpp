@@ -210,7 +210,8 @@ TEST(TextRuns, TypingJoinsRunsOfTheSameStyleAndKeepsTheOthersApart) {
   a.replaceCharacters(a.length(), 0, withPic);
   a.replaceCharacters(a.length(), 0, AttributedString("尾", plain));
   EXPECT_TRUE(a.attributesAt(0).foregroundColor.has_value());
-  for (size_t i : {size_t(1), size_t(4), a.length() - 1}) EXPECT_FALSE(a.attributesAt(i).foregroundColor.has_value()) << i;
+  for (size_t i : {size_t(1), size_t(4), a.length() - 1})
+    EXPECT_FALSE(a.attributesAt(i).foregroundColor.has_value()) << i;
   EXPECT_EQ(a.attachments().size(), 2u);
   EXPECT_LE(a.runs().size(), 6u);
   TextLayout typed(a, Font::systemFont(15));

@@ -284,9 +284,9 @@ bool isLocalSockaddr(const sockaddr* sa) {
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
   else if (sa->sa_family == AF_INET6)
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
-  else
-    return false;
-  return isLocalHostName(std::string(sa->sa_family == AF_INET6 ? "[" : "") + text + (sa->sa_family == AF_INET6 ? "]" : "")) ||
+  else return false;
+  return isLocalHostName(std::string(sa->sa_family == AF_INET6 ? "[" : "") + text +
+                         (sa->sa_family == AF_INET6 ? "]" : "")) ||
          isInterfaceAddress(sa);
 }
 

@@ -1294,7 +1294,8 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   for (size_t i = 0; i < damage.size() && damage.size() <= 64; ++i) {
     bool inside = false;
     for (size_t j = 0; j < damage.size() && !inside; ++j)
-      inside = j != i && sameBox(intersect(damage[i], damage[j]), damage[i]) && (!sameBox(damage[i], damage[j]) || j < i);
+      inside =
+          j != i && sameBox(intersect(damage[i], damage[j]), damage[i]) && (!sameBox(damage[i], damage[j]) || j < i);
     if (!inside) kept.push_back(damage[i]);
   }
   damage = kept.empty() || kept.size() > 12 ? std::vector<Box>{bound} : kept;
@@ -1311,7 +1312,8 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     const int pw = d.width() + 2 * m, ph = d.height() + 2 * m;
     if (everything) {
       scratch_.reset();
-    } else if (!scratch_ || cairo_image_surface_get_width(scratch_.get()) < pw || cairo_image_surface_get_height(scratch_.get()) < ph) {
+    } else if (!scratch_ || cairo_image_surface_get_width(scratch_.get()) < pw ||
+               cairo_image_surface_get_height(scratch_.get()) < ph) {
       scratch_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(pw, 64), std::max(ph, 64)));
     }
     cairo_surface_t* target = everything ? surface : scratch_.get();

@@ -283,7 +283,8 @@ TEST(Redraw, AViewDrawnWhileItsSizeAnimatesShowsItsWholeContentAtTheEnd) {
 
 namespace {
 
-std::shared_ptr<cg::BitmapContext> composite(ScreenCompositor& c, View& root, std::vector<ScreenCompositor::Box>& damage) {
+std::shared_ptr<cg::BitmapContext> composite(ScreenCompositor& c, View& root,
+                                             std::vector<ScreenCompositor::Box>& damage) {
   return c.render({root.layer().get()}, cg::Size(200, 120), 2, damage);
 }
 
@@ -326,8 +327,14 @@ TEST(ScreenCompositor, EveryChangeShowsAsAFreshFrameWouldAndOnlyItsPlaceIsDrawn)
        [](RedrawState& s) { s.background = Color::rgb255(10, 10, 40); }, false},
       {"shape colour field", [](RedrawTree& t) { t.shape->strokeColor = Color::green(); },
        [](RedrawState& s) { s.stroke = Color::green(); }, false},
-      {"gradient colours field", [](RedrawTree& t) { t.band->colors = {Color::blue(), Color::white()}; },
-       [](RedrawState& s) { s.gradient = {Color::blue(), Color::white()}; }, true},
+      {"gradient colours field",
+       [](RedrawTree& t) {
+         t.band->colors = {Color::blue(), Color::white()};
+       },
+       [](RedrawState& s) {
+         s.gradient = {Color::blue(), Color::white()};
+       },
+       true},
       {"view hidden", [](RedrawTree& t) { t.badge->setHidden(true); }, [](RedrawState& s) { s.badgeShown = false; },
        true},
       {"view removed", [](RedrawTree& t) { t.badge->removeFromSuperview(); },

@@ -478,8 +478,9 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
     g_object_unref(decision);
   };
   const bool redirect = webkit_navigation_action_is_redirect(action);
-  if (net::hostLocalityOf(r.url) == net::HostLocality::Pending && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      !redirect && !d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+  if (net::hostLocalityOf(r.url) == net::HostLocality::Pending &&
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !redirect &&
+      !d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
     // The delegate took the link itself (the app's action links): nothing loads, and the
     // resolver need not be waited for.
     webkit_policy_decision_ignore(decision);

@@ -626,7 +626,8 @@ TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
   }
   EXPECT_TRUE(other.seen().empty());
   // An outside name.
-  EXPECT_TRUE(web::WebView::waitFor([&] { return web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"); }));
+  EXPECT_TRUE(web::WebView::waitFor(
+      [&] { return web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"); }));
   EXPECT_FALSE(web::WebView::pageMayLeadTo("https://www.example.com/", "file:///etc/passwd"));
 }
 
@@ -732,7 +733,8 @@ TEST_F(WebEngine, NoViewLoadsAnAppRoute) {
       web::WebView::setAppRouteRule(nullptr);
     }
   } ruleReset;
-  server.page("/app.html", "<html><head><title>app</title></head><body><a id='l' href='/reqxml?Action=600'>x</a></body></html>");
+  server.page("/app.html",
+              "<html><head><title>app</title></head><body><a id='l' href='/reqxml?Action=600'>x</a></body></html>");
   server.page("/reqxml", "{\"ERRORNO\":\"1\"}");
   uint64_t before = view->refusedNavigations();
   view->loadRequest({server.url("/reqxml?Action=600&fund=1")});

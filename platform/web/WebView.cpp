@@ -240,12 +240,9 @@ WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::functi
   auto host = net::browserHostOf(url);
   if (!host || net::isLocalAddressLiteral(*host)) return ProgramLoad::Allowed;
   switch (net::hostLocalityOf(url, std::move(whenKnown))) {
-    case net::HostLocality::Outside:
-      return ProgramLoad::Allowed;
-    case net::HostLocality::Pending:
-      return ProgramLoad::Pending;
-    case net::HostLocality::Local:
-      break;
+    case net::HostLocality::Outside: return ProgramLoad::Allowed;
+    case net::HostLocality::Pending: return ProgramLoad::Pending;
+    case net::HostLocality::Local: break;
   }
   const auto& rule = appPageRule();
   return !rule || rule(url) ? ProgramLoad::Allowed : ProgramLoad::Refused;
@@ -372,15 +369,13 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
       if (s && s->programLoads_ == asked) s->start(e, type, addToHistory, moveTo);
     };
     switch (programMayLoad(e.request.url, again)) {
-      case ProgramLoad::Pending:
-        return;  // loads once the resolver answered, unless a newer load came meanwhile
+      case ProgramLoad::Pending: return;  // loads once the resolver answered, unless a newer load came meanwhile
       case ProgramLoad::Refused:
         ns::logLine(isAppRoute(e.request.url) ? "web: a load of an app route as a page refused"
                                               : "web: a load of this machine refused (not an app page)");
         ++refusedNavigations_;
         return;
-      case ProgramLoad::Allowed:
-        break;
+      case ProgramLoad::Allowed: break;
     }
   }
   if (!askDelegate(e.request, type)) return;

@@ -257,7 +257,9 @@ std::string BrokerageData::wealthSitePage() {
          "li{padding:12px 16px;background:#fff;border-bottom:1px solid #eceef1;list-style:none}"
          "ul{margin:0;padding:0}p{margin:12px 16px;color:#666}</style></head><body><h1 id=\"name\">基金详情</h1>"
          "<ul id=\"terms\"></ul><p id=\"note\">基金过往业绩不代表未来表现</p>"
-         "<script>var FUNDS=" + table + ";"
+         "<script>var FUNDS=" +
+         table +
+         ";"
          "var RISK={1:'中低风险',2:'中等风险',3:'中高风险',4:'高风险'};"
          "var h=decodeURIComponent(location.hash.replace(/^#/,''));var m=/[?&]secucode=([^&]*)/.exec(h);"
          "var id=m?m[1]:'';var f=FUNDS[id];"

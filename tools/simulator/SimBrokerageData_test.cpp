@@ -176,11 +176,13 @@ TEST_F(SimBrokerageFixture, TheWealthSitesFundPageCarriesTheListedFunds) {
   auto page = call(kvxsim::kSimWealthSitePath);
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.contentType.find("text/html"), std::string::npos);
-  for (const char* part : {"location.hash", "secucode=", "基金详情"}) EXPECT_NE(page.body.find(part), std::string::npos) << part;
+  for (const char* part : {"location.hash", "secucode=", "基金详情"})
+    EXPECT_NE(page.body.find(part), std::string::npos) << part;
   ns::Value products = json(call(kvxsim::kSimServletPath, {{"funcNo", "6000000"}, {"op_source", "1"}}));
   for (const auto& row : products["results"].array()) {
-    const std::string carried = "\"" + row["product_id"].stringValue() + "\":{\"name\":\"" + row["product_name"].stringValue() +
-                                "\",\"growth\":\"" + row["month_growth_rate"].stringValue() + "\"";
+    const std::string carried = "\"" + row["product_id"].stringValue() + "\":{\"name\":\"" +
+                                row["product_name"].stringValue() + "\",\"growth\":\"" +
+                                row["month_growth_rate"].stringValue() + "\"";
     EXPECT_EQ(page.body.find(carried) != std::string::npos, row["product_type_home"].stringValue() == "2") << carried;
   }
 }

@@ -32,7 +32,8 @@ TEST(SimFunctionTable, EveryTradeFunctionServedIsInTheTable) {
   kvxsim::TradeSuitability suitability(sim, accounts);
   const auto served = sim.installedFunctions();
   ASSERT_GT(served.size(), 80u);
-  for (int action : served) EXPECT_NE(kvxTradeFunctionOf(action), nullptr) << action << " is served but not in the table";
+  for (int action : served)
+    EXPECT_NE(kvxTradeFunctionOf(action), nullptr) << action << " is served but not in the table";
 }
 
 TEST(SimFunctionTable, TheTableIsOneEntryANumberAscending) {

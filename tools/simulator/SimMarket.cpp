@@ -242,16 +242,17 @@ uint32_t dayActivity(uint64_t seed, size_t instrument, int32_t date) {
 }  // namespace
 
 const std::vector<HKTickBand>& hkTickTable() {
-  static const std::vector<HKTickBand> b = {
-      {"0.01", "0.25", "0.001"}, {"0.25", "0.5", "0.005"}, {"0.5", "10", "0.01"},  {"10", "20", "0.02"},
-      {"20", "100", "0.05"},     {"100", "200", "0.1"},    {"200", "500", "0.2"},  {"500", "1000", "0.5"},
-      {"1000", "2000", "1"},     {"2000", "5000", "2"},    {"5000", "9995", "5"}};
+  static const std::vector<HKTickBand> b = {{"0.01", "0.25", "0.001"}, {"0.25", "0.5", "0.005"}, {"0.5", "10", "0.01"},
+                                            {"10", "20", "0.02"},      {"20", "100", "0.05"},    {"100", "200", "0.1"},
+                                            {"200", "500", "0.2"},     {"500", "1000", "0.5"},   {"1000", "2000", "1"},
+                                            {"2000", "5000", "2"},     {"5000", "9995", "5"}};
   return b;
 }
 
 int32_t hkTickAt(int32_t price, int32_t divisor) {
   for (const auto& band : hkTickTable())
-    if (price < scaled(std::strtod(band.to, nullptr), divisor)) return std::max(scaled(std::strtod(band.tick, nullptr), divisor), 1);
+    if (price < scaled(std::strtod(band.to, nullptr), divisor))
+      return std::max(scaled(std::strtod(band.tick, nullptr), divisor), 1);
   return 0;
 }
 
@@ -500,7 +501,8 @@ namespace {
 int32_t marketNextDate(int32_t date) {
   using namespace std::chrono;
   year_month_day ymd{sys_days{year{date / 10000} / month{static_cast<unsigned>(date / 100 % 100)} /
-                              day{static_cast<unsigned>(date % 100)}} + days{1}};
+                              day{static_cast<unsigned>(date % 100)}} +
+                     days{1}};
   return static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
 }
 

@@ -192,7 +192,8 @@ std::vector<std::string> simPagesSentences(const std::string& text) {
 bool NewsPages::articleBody(const NewsData& data, const std::string& id, bool topicPath, std::string& html) const {
   auto stockLink = [&](const std::string& code) {
     const std::string name = data.stockName(code);
-    return "<a class=\"stock\" id=\"stock-" + simPagesHtml(code) + "\" href=\"morv://stockdetails?id=" + simPagesEncode(code) + "&name=" + simPagesEncode(name) +
+    return "<a class=\"stock\" id=\"stock-" + simPagesHtml(code) +
+           "\" href=\"morv://stockdetails?id=" + simPagesEncode(code) + "&name=" + simPagesEncode(name) +
            "&click=0\"><b>" + simPagesHtml(name) + "</b><span>" + simPagesHtml(code) + "</span></a>\n";
   };
   if (const NewsTopic* topic = NewsData::topic(id); topic && topicPath) {

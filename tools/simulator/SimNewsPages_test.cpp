@@ -149,8 +149,8 @@ TEST(SimNewsPages, WithTheNewsDataThePagesAreTheArticlesAndTopics) {
   EXPECT_TRUE(simPagesHas(html, "<h1 id=\"title\">" + named->title + "</h1>"));
   EXPECT_TRUE(simPagesHas(html, "<span id=\"source\">模拟财经</span>"));
   // Its release in Beijing time, as every screen shows times, whatever the machine's zone.
-  const std::string beijing =
-      ns::DateFormatter("yyyy-MM-dd HH:mm", "Asia/Shanghai").stringFromDate(ns::Date{static_cast<double>(same->released)});
+  const std::string beijing = ns::DateFormatter("yyyy-MM-dd HH:mm", "Asia/Shanghai")
+                                  .stringFromDate(ns::Date{static_cast<double>(same->released)});
   EXPECT_TRUE(simPagesHas(html, "<span id=\"time\">" + beijing + "</span>")) << beijing;
   EXPECT_TRUE(simPagesHas(html, "相关股票"));
   for (const auto& code : named->stocks) {

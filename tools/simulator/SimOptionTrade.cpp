@@ -258,8 +258,8 @@ const char* sideName(const std::string& market) {
 // The option holdings of one side ("B", "S", "C") or, for an empty side, of every side.
 Answer holdingsOf(const SimCustomer& c, const std::string& side) {
   // What a list shows first leads: the side and the quantities; the codes the forms use follow.
-  std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏", "类型",
-                          "账户类别", "合约单位", "股东账号"});
+  std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏",
+                          "类型", "账户类别", "合约单位", "股东账号"});
   for (const auto& h : c.holdings) {
     if (h.market.rfind("OPT", 0) != 0 || h.quantity <= 0 || (!side.empty() && h.market != "OPT" + side)) continue;
     const OptionContract* oc = OptionChain::demo().find(h.code);
@@ -269,8 +269,8 @@ Answer holdingsOf(const SimCustomer& c, const std::string& side) {
     const int64_t gain = (h.market == "OPTB" ? last - cost : cost - last) * kOptionUnit * h.quantity;
     char money[40];
     std::snprintf(money, sizeof money, "%.2f", static_cast<double>(gain) / 10000.0);
-    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(h.quantity), price4(cost),
-                 price4(last), money, std::string(1, oc->kind), simOptionAccountType(oc->underlying),
+    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(h.quantity),
+                 price4(cost), price4(last), money, std::string(1, oc->kind), simOptionAccountType(oc->underlying),
                  std::to_string(kOptionUnit), h.shareholder});
   }
   return Answer::reply({{"Grid", grid},
@@ -363,8 +363,9 @@ Answer simOptionTodayOrders(const Request& req, const SimCustomer& c) {
   const bool exercises = upper(req.field("octype")) == "X";
   for (const auto& o : c.orders)
     if (!exercises || (o.side.size() > 1 && o.side[1] == 'X')) orders.push_back(o);
-  return optionDayList(req, {"合约名称", "买卖", "委托价格", "委托数量", "状态", "委托时间", "委托编号", "合约代码", "股东账号"},
-                       optionDayRows(c, orders, false));
+  return optionDayList(
+      req, {"合约名称", "买卖", "委托价格", "委托数量", "状态", "委托时间", "委托编号", "合约代码", "股东账号"},
+      optionDayRows(c, orders, false));
 }
 
 Answer simOptionTodayFills(const Request& req, const SimCustomer& c) {

@@ -96,26 +96,44 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
   };
   using Codes = std::vector<std::string>;
   EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001150", "10001151", "10001170"}));
-  auto buy = ask(5404, {{"optionCode", "10001110"}, {"Price", "0.1000"}, {"volume", "3"}, {"Direction", "B"},
-                        {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  auto buy = ask(5404, {{"optionCode", "10001110"},
+                        {"Price", "0.1000"},
+                        {"volume", "3"},
+                        {"Direction", "B"},
+                        {"entrustprop", "130"},
+                        {"octype", "O"},
+                        {"coveredflag", "0"},
+                        {"WTAccount", "O880801001"}});
   ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "");
   EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001150", "10001151", "10001170", "10001110"}));
   EXPECT_EQ(codesOf(ask(5411, {{"optionside", "0"}})), (Codes{"10001150", "10001110"}));  // what a sell closes
   EXPECT_EQ(codesOf(ask(5411, {{"optionside", "1"}})), (Codes{"10001151"}));              // what a buy closes
   EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001150", "10001110"}));
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"), "3");
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001151"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"), "0");
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
+            "3");
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001151"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
+            "0");
 
   const auto* contract = kvxsim::OptionChain::demo().find("10001110");
   ASSERT_TRUE(contract);
   const double cash = accounts.customer(kvxsim::kSimOptionAccount)->available;
-  auto exercise = ask(5404, {{"optionCode", "10001110"}, {"Price", "2.400"}, {"volume", "2"}, {"Direction", "S"},
-                             {"entrustprop", "100"}, {"octype", "X"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  auto exercise = ask(5404, {{"optionCode", "10001110"},
+                             {"Price", "2.400"},
+                             {"volume", "2"},
+                             {"Direction", "S"},
+                             {"entrustprop", "100"},
+                             {"octype", "X"},
+                             {"coveredflag", "0"},
+                             {"WTAccount", "O880801001"}});
   ASSERT_NE(kvxsim::simField(exercise, "ErrorMessage").find("委托成功"), std::string::npos);
   const double settled = contract->strike * 2.0 * (contract->kind == 'C' ? -1 : 1);  // 2 x 10000 x strike
   EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash + settled, 0.005);
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"), "1");
-  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001110"}, {"volume", "2"}, {"Direction", "S"}, {"entrustprop", "100"},
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
+            "1");
+  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001110"},
+                                        {"volume", "2"},
+                                        {"Direction", "S"},
+                                        {"entrustprop", "100"},
                                         {"octype", "X"}}),
                              "ErrorMessage"),
             "可行权数量不足");

@@ -15,10 +15,10 @@
 
 namespace kvxsim {
 
-inline constexpr int kSimRouteQuote = kvxFnTradeQuote;    // "code" -> name, price rows
-inline constexpr int kSimRouteTrade = 117;                // funds: "token" required, echoed as "TOKENECHO"
-inline constexpr int kSimRouteError = 122;                // ErrorNo -34003, "模拟错误"
-inline constexpr int kSimRouteSilent = 127;               // no answer
+inline constexpr int kSimRouteQuote = kvxFnTradeQuote;  // "code" -> name, price rows
+inline constexpr int kSimRouteTrade = 117;              // funds: "token" required, echoed as "TOKENECHO"
+inline constexpr int kSimRouteError = 122;              // ErrorNo -34003, "模拟错误"
+inline constexpr int kSimRouteSilent = 127;             // no answer
 static_assert(kvxTradeFunctionIs(kSimRouteQuote, kvxTradeEffect::Query) &&
               kvxTradeFunctionIs(kSimRouteTrade, kvxTradeEffect::Query) &&
               kvxTradeFunctionIs(kSimRouteError, kvxTradeEffect::Query) &&

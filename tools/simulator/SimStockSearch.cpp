@@ -127,7 +127,8 @@ Answer StockSearch::search(const Request& req) const {
   if (!text.empty()) {
     for (const auto& i : Market::demo().instruments()) {
       if (simIsOption(i) != options) continue;
-      bool hit = simSearchUpper(i.code).find(text) != std::string::npos || i.name.find(req.field("StockCode")) != std::string::npos ||
+      bool hit = simSearchUpper(i.code).find(text) != std::string::npos ||
+                 i.name.find(req.field("StockCode")) != std::string::npos ||
                  std::any_of(simNameReadings(i.name).begin(), simNameReadings(i.name).end(),
                              [&](const std::string& r) { return r.find(text) != std::string::npos; });
       if (!hit) continue;

@@ -148,10 +148,16 @@ Answer TradeBank::answer(const Request& req) {
         std::vector<std::vector<std::string>> rows;
         for (const auto& o : c.orders)
           if (o.status != "已撤" && (!openOnly || o.status == "已报"))
-            rows.push_back({o.id, o.code, simSideText(o.side, accounts_.securities(o.code)), o.price, o.amount, o.status, o.shareholder, o.side});
-        ns::Dictionary f = simListWindow(req, {"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"}, rows);
-        for (auto [k, v] : {std::pair{"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
-                            {"DirectionIndex", "7"}, {"VolumeIndex", "4"}, {"HideSegmentIndex", "7"}})
+            rows.push_back({o.id, o.code, simSideText(o.side, accounts_.securities(o.code)), o.price, o.amount,
+                            o.status, o.shareholder, o.side});
+        ns::Dictionary f = simListWindow(
+            req, {"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"}, rows);
+        for (auto [k, v] : {std::pair{"ContactIndex", "0"},
+                            {"StockCodeIndex", "1"},
+                            {"AccountIndex", "6"},
+                            {"DirectionIndex", "7"},
+                            {"VolumeIndex", "4"},
+                            {"HideSegmentIndex", "7"}})
           f.set(k, v);
         return Answer::reply(std::move(f));
       }

@@ -34,8 +34,8 @@ long long TradeHK::sellable(const SimCustomer& c, const std::string& code) {
   for (const auto& h : c.holdings)
     if (h.market == "HK" && h.code == code) n += h.quantity;
   for (const auto& o : c.orders)
-    if (o.code == code && o.side == "S" && o.status == "已报" && (o.shareholder == accountOf(c, "HKACCOUNT") ||
-                                                                 o.shareholder == accountOf(c, "HKSZACCOUNT")))
+    if (o.code == code && o.side == "S" && o.status == "已报" &&
+        (o.shareholder == accountOf(c, "HKACCOUNT") || o.shareholder == accountOf(c, "HKSZACCOUNT")))
       n -= std::atoll(o.amount.c_str());
   return std::max<long long>(n, 0);
 }

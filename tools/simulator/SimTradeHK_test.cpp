@@ -157,8 +157,11 @@ TEST_F(SimTradeHKTest, BooksLieOnTheTickTableAndMarketableOrdersTrade) {
     std::snprintf(b, sizeof b, "%.3f", scaled / 1000.0);
     return std::string(b);
   };
-  ns::Dictionary sell{{"StockCode", "00801"}, {"WTAccountType", "HKACCOUNT"}, {"WTACCOUNT", "H880001003"},
-                      {"Volume", "100"}, {"Direction", "S"}};
+  ns::Dictionary sell{{"StockCode", "00801"},
+                      {"WTAccountType", "HKACCOUNT"},
+                      {"WTACCOUNT", "H880001003"},
+                      {"Volume", "100"},
+                      {"Direction", "S"}};
   // An open sell (above the best bid) holds its shares back: usable falls, held stays.
   sell.set("price", price(q.ask[2].price));
   ASSERT_EQ(kvxsim::simField(ask(5102, sell), "ErrorNo"), "");
@@ -173,7 +176,8 @@ TEST_F(SimTradeHKTest, BooksLieOnTheTickTableAndMarketableOrdersTrade) {
   sell.set("Volume", "100");
   sell.set("price", price(q.bid[0].price));
   ASSERT_EQ(kvxsim::simField(ask(5102, sell), "ErrorNo"), "");
-  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before + q.bid[0].price / 1000.0 * 100 * 0.86, 0.005);
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before + q.bid[0].price / 1000.0 * 100 * 0.86,
+              0.005);
   EXPECT_NE(kvxsim::simField(ask(5106, {}), "Grid").find("00801|港华科技|1050|950|"), std::string::npos);
   // A buy above the best ask trades at the ask; its cost averages into the holding's.
   ns::Dictionary buy = sell;
@@ -210,9 +214,13 @@ TEST_F(SimTradeHKTest, AReverseRepoLendsFaceValueByTheUnit) {
   EXPECT_NE(kvxsim::simField(most, "Grid").find("|SHACCOUNT|" + std::to_string(units) + "\r\n"), std::string::npos)
       << kvxsim::simField(most, "Grid");
   // A yield under the book's stays open, its face value held back.
-  auto lent = accounts.answer(kvxsim::simRequest(110, with({{"StockCode", "204001"}, {"WTAccountType", "SHACCOUNT"},
-                                                            {"WTAccount", sh}, {"Direction", "B"}, {"PriceType", "0"},
-                                                            {"Price", "2.30"}, {"Volume", "1000"}})));
+  auto lent = accounts.answer(kvxsim::simRequest(110, with({{"StockCode", "204001"},
+                                                            {"WTAccountType", "SHACCOUNT"},
+                                                            {"WTAccount", sh},
+                                                            {"Direction", "B"},
+                                                            {"PriceType", "0"},
+                                                            {"Price", "2.30"},
+                                                            {"Volume", "1000"}})));
   const std::string id = kvxsim::simField(lent, "EntrustNo");
   ASSERT_FALSE(id.empty()) << kvxsim::simField(lent, "ErrorMessage");
   EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - 100000, 0.005);

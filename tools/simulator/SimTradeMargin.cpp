@@ -174,7 +174,8 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
   };
   auto addHolding = [&](long long n) {
     if (n <= 0) return;
-    if (held == c.holdings.end()) c.holdings.push_back({s->market, holder->second, s->code, static_cast<int>(n), price});
+    if (held == c.holdings.end())
+      c.holdings.push_back({s->market, holder->second, s->code, static_cast<int>(n), price});
     else simAddToHolding(*held, n, price);
   };
   // Shares bought today settle overnight: only the rest can be sold or returned.
@@ -272,11 +273,12 @@ Answer TradeMargin::assets(const Request& req, SimCustomer& c) {
   const double total = c.balance + stock, debt = financed + lent;
   // The maintenance ratio: what the account holds against what it owes.
   std::string ratio = debt > 0.005 ? marginMoney(total / debt * 100) + "%" : "--";
-  std::vector<std::vector<std::string>> rows{{"人民币", marginMoney(total), marginMoney(c.balance), marginMoney(c.available),
-                                              marginMoney(stock), marginMoney(financed), marginMoney(lent),
-                                              marginMoney(total - debt), ratio}};
+  std::vector<std::vector<std::string>> rows{{"人民币", marginMoney(total), marginMoney(c.balance),
+                                              marginMoney(c.available), marginMoney(stock), marginMoney(financed),
+                                              marginMoney(lent), marginMoney(total - debt), ratio}};
   return Answer::reply(simListWindow(
-      req, {"币种", "总资产", "资金余额", "可用资金", "证券市值", "融资负债", "融券负债", "净资产", "维持担保比例"}, rows));
+      req, {"币种", "总资产", "资金余额", "可用资金", "证券市值", "融资负债", "融券负债", "净资产", "维持担保比例"},
+      rows));
 }
 
 }  // namespace kvxsim

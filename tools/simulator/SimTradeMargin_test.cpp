@@ -22,8 +22,9 @@ TEST(SimTradeMargin, CreditAssetsAndPledgeDetailsAnswer) {
   kvxsim::TradeMargin margin(sim, accounts);
   kvxsim::TradeRepo repo(sim, accounts);
   kvxsim::TradeRepo::seedOrders(accounts);
-  accounts.answer(kvxsim::simRequest(
-      104, {{"account", kvxsim::kSimCreditAccount}, {"password", kvxsim::kSimTradePassword}, {"accounttype", "RZRQZJACCOUNT"}}));
+  accounts.answer(kvxsim::simRequest(104, {{"account", kvxsim::kSimCreditAccount},
+                                           {"password", kvxsim::kSimTradePassword},
+                                           {"accounttype", "RZRQZJACCOUNT"}}));
   const std::string credit = accounts.tokenOf(kvxsim::kSimCreditAccount);
   ASSERT_FALSE(credit.empty());
   auto assets = margin.answer(kvxsim::simRequest(437, {{"Token", credit}}));
@@ -48,8 +49,8 @@ TEST(SimTradeMargin, CreditAssetsAndPledgeDetailsAnswer) {
   ASSERT_EQ(kvxsim::simField(pledged, "ErrorNo"), "");
   auto p = simMarginCells(kvxsim::simField(pledged, "Grid"), 1);
   ASSERT_EQ(p.size(), 8u) << kvxsim::simField(pledged, "Grid");
-  EXPECT_EQ(p[0], "7901");        // the morning's open quoted repo order
-  EXPECT_EQ(p[5], "100");         // 10000 lent: 100 bonds of 100
+  EXPECT_EQ(p[0], "7901");  // the morning's open quoted repo order
+  EXPECT_EQ(p[5], "100");   // 10000 lent: 100 bonds of 100
   EXPECT_EQ(p[6], "10000.00");
 }
 

@@ -167,7 +167,9 @@ void TradeQueries::seedCreditHoldings(TradeAccounts& accounts) {
 Answer TradeQueries::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
     auto nameOf = [&](const std::string& code) { return accounts_.securityName(code); };
-    auto sideOf = [&](const std::string& side, const std::string& code) { return simSideText(side, accounts_.securities(code)); };
+    auto sideOf = [&](const std::string& side, const std::string& code) {
+      return simSideText(side, accounts_.securities(code));
+    };
     switch (req.action) {
       case 113:
       case 152: {
@@ -180,7 +182,8 @@ Answer TradeQueries::answer(const Request& req) {
           if (o.status == "已撤" || (req.action == 152 && !queryOpen(o))) continue;
           std::string market = queryMarketOf(c, o.shareholder);
           rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.status,
-                          queryOpen(o) ? "1" : "0", o.shareholder, simAccountName(market), o.side, queryAccountType(market)});
+                          queryOpen(o) ? "1" : "0", o.shareholder, simAccountName(market), o.side,
+                          queryAccountType(market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
         for (auto [k, v] : {std::pair{"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"StockNameIndex", "2"},
@@ -214,8 +217,8 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         for (const auto& d : queryPastDeals(c))
           if (queryInRange(req, d.date))
-            rows.push_back({d.date, d.time, d.id, d.code, nameOf(d.code), sideOf(d.side, d.code), d.price, d.amount, d.status,
-                            d.shareholder});
+            rows.push_back({d.date, d.time, d.id, d.code, nameOf(d.code), sideOf(d.side, d.code), d.price, d.amount,
+                            d.status, d.shareholder});
         return Answer::reply(
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "3"}, {"StockNameIndex", "4"}, {"AccountIndex", "9"}}));
       }
@@ -338,8 +341,9 @@ Answer TradeQueries::answer(const Request& req) {
           const double last = accounts_.holdingLast(h);
           // What was bought today is sold from the next trading day on.
           rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity),
-                          std::to_string(h.quantity - simBoughtToday(c, h)), queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
-                          simAccountName(h.market), queryAccountType(h.market)});
+                          std::to_string(h.quantity - simBoughtToday(c, h)), queryMoney(h.cost), queryMoney(last),
+                          queryMoney((last - h.cost) * h.quantity), h.shareholder, simAccountName(h.market),
+                          queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
         // The quantity and cost columns are named too: the app's holding strip needs them.

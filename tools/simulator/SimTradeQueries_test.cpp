@@ -73,9 +73,14 @@ TEST_F(SimHistoryFixture, TheRangeChoosesTheDays) {
 // The day's lists name a treasury repo order a loan, as its form does; a share's buy stays a buy.
 TEST_F(SimHistoryFixture, TheDaysListsCallARepoOrderALoan) {
   auto place = [&](const char* code, const char* price, const char* volume) {
-    auto a = accounts.answer(kvxsim::simRequest(110, {{"Token", token}, {"StockCode", code}, {"WTAccountType", "SHACCOUNT"},
-                                                      {"WTAccount", "A880001001"}, {"Direction", "B"}, {"PriceType", "0"},
-                                                      {"Price", price}, {"Volume", volume}}));
+    auto a = accounts.answer(kvxsim::simRequest(110, {{"Token", token},
+                                                      {"StockCode", code},
+                                                      {"WTAccountType", "SHACCOUNT"},
+                                                      {"WTAccount", "A880001001"},
+                                                      {"Direction", "B"},
+                                                      {"PriceType", "0"},
+                                                      {"Price", price},
+                                                      {"Volume", volume}}));
     ASSERT_FALSE(kvxsim::simField(a, "EntrustNo").empty()) << code << " " << kvxsim::simField(a, "ErrorMessage");
   };
   place("204001", "2.40", "1000");
@@ -95,7 +100,8 @@ namespace {
 // and the whole list's count every time.
 TEST_F(SimHistoryFixture, TodaysOrdersArePagedByStartAndCount) {
   auto c = *accounts.customer(kvxsim::kSimPtAccount);
-  for (int i = 0; i < 130; ++i) c.orders.push_back({std::to_string(8001 + i), "600000", "B", "9.00", "100", "已报", "A880001001"});
+  for (int i = 0; i < 130; ++i)
+    c.orders.push_back({std::to_string(8001 + i), "600000", "B", "9.00", "100", "已报", "A880001001"});
   accounts.setCustomer(c);
   struct Case {
     const char* start;

@@ -33,7 +33,8 @@ const char* TradeRepo::kHelp =
     "into/out of pledge, 600/601 pledge moves, 602/603 repo orders, 604-606 lists; 394 quoted repo pledge details";
 
 TradeRepo::TradeRepo(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
-  for (int action : {380, 381, 382, 394, 600, 601, 602, 603, 604, 605, 606, 607, 608}) handlers_.add(action, [this](const Request& r) { return answer(r); });
+  for (int action : {380, 381, 382, 394, 600, 601, 602, 603, 604, 605, 606, 607, 608})
+    handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 void TradeRepo::seedOrders(TradeAccounts& accounts) {
@@ -90,7 +91,8 @@ Answer TradeRepo::answer(const Request& req) {
           rows.push_back({o.id, o.code, o.name, "010107", "21国债07", std::to_string(bonds), money, o.date});
         }
         ns::Dictionary f = simListWindow(
-            req, {"合同号", "产品代码", "产品名称", "质押券代码", "质押券名称", "质押数量", "质押金额", "委托日期"}, rows);
+            req, {"合同号", "产品代码", "产品名称", "质押券代码", "质押券名称", "质押数量", "质押金额", "委托日期"},
+            rows);
         f.set("StockCodeIndex", "1");
         f.set("StockNameIndex", "2");
         return Answer::reply(std::move(f));

@@ -393,13 +393,12 @@ ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::stri
     const double change = price.change;
     // The day's volume (in 10,000 hands), turnover rate and amplitude: the quote's own.
     const DayTrade trade = dayTrade(day, share);
-    out.set("stock", ns::Value(ns::Dictionary{
-                         {"zxj", ns::Value(simLhFixed(price.close, i.decimals))},
-                         {"zdf", ns::Value(simLhFixed(change, 4))},
-                         {"zf", ns::Value(simLhFixed(trade.amplitude, 4))},
-                         {"cjl", ns::Value(simLhFixed(trade.hands / 10000, 2) + "万")},
-                         {"hsl", ns::Value(simLhFixed(trade.turnoverRate, 4))},
-                         {"syl", ns::Value(simLhFixed(i.pe / 1000.0, 2))}}));
+    out.set("stock", ns::Value(ns::Dictionary{{"zxj", ns::Value(simLhFixed(price.close, i.decimals))},
+                                              {"zdf", ns::Value(simLhFixed(change, 4))},
+                                              {"zf", ns::Value(simLhFixed(trade.amplitude, 4))},
+                                              {"cjl", ns::Value(simLhFixed(trade.hands / 10000, 2) + "万")},
+                                              {"hsl", ns::Value(simLhFixed(trade.turnoverRate, 4))},
+                                              {"syl", ns::Value(simLhFixed(i.pe / 1000.0, 2))}}));
   }
   ns::Array topics;
   for (const auto& tp : NewsData::topics())

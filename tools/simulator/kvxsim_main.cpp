@@ -1,5 +1,6 @@
 // kvxsim: the loopback server of the demo run, with fixed demo data.
-//   kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port, printed)
+//   kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port,
+//   printed)
 // --site: the hybrid page site delivered as page-store entries (function 255, in place of
 // the plain files of --files).
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
@@ -43,8 +44,10 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n  %s\n",
-               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
+  std::fprintf(
+      stderr,
+      "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n  %s\n",
+      kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
 }
 
 }  // namespace

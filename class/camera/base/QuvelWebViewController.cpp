@@ -384,12 +384,14 @@ void QuvelWebViewController::closeItemClicked() {
     closeScreen();
     return;
   }
-  closeQuestion = ui::AlertController::alertControllerWithTitle("提示", kQuvelCloseQuestion, ui::AlertControllerStyle::Alert);
+  closeQuestion =
+      ui::AlertController::alertControllerWithTitle("提示", kQuvelCloseQuestion, ui::AlertControllerStyle::Alert);
   closeQuestion->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
   std::weak_ptr<QuvelWebViewController> weak = self();
-  closeQuestion->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
-    if (auto s = weak.lock()) s->closeScreen();
-  }));
+  closeQuestion->addAction(
+      ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
+        if (auto s = weak.lock()) s->closeScreen();
+      }));
   presentViewController(closeQuestion, true);
 }
 
@@ -722,13 +724,16 @@ void QuvelWebViewController::showLoadFailed(bool show) {
     failedNote_->setTitleColor(cg::Color(0.4, 0.42, 0.45, 1), ui::ControlStateNormal);
     failedNote_->titleLabel()->setFont(cg::Font::systemFont(15));
     std::weak_ptr<QuvelWebViewController> weak = self();
-    failedNote_->addTarget(this, [weak](ui::Control&, const ui::Event*) {
-      auto s = weak.lock();
-      if (!s) return;
-      s->showLoadFailed(false);
-      if (s->webView()->canGoBack()) s->webView()->reload();
-      else s->loadURL();
-    }, ui::ControlEventTouchUpInside);
+    failedNote_->addTarget(
+        this,
+        [weak](ui::Control&, const ui::Event*) {
+          auto s = weak.lock();
+          if (!s) return;
+          s->showLoadFailed(false);
+          if (s->webView()->canGoBack()) s->webView()->reload();
+          else s->loadURL();
+        },
+        ui::ControlEventTouchUpInside);
     if (auto parent = webView_->superview()) parent->addSubview(failedNote_);
   }
   failedNote_->setFrame(webView_->frame());
@@ -842,7 +847,8 @@ void QuvelWebViewController::jqChatDelegateResult(const std::string& result, con
     size_t next = result.find('|', bar + 1);
     second = result.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
   }
-  const std::string script = "kvxqrcodescanresult(" + kvxJSStringLiteral(first) + "," + kvxJSStringLiteral(second) + ")";
+  const std::string script =
+      "kvxqrcodescanresult(" + kvxJSStringLiteral(first) + "," + kvxJSStringLiteral(second) + ")";
   keepResult("verdict", script);
   runScript(script);
 }

@@ -481,104 +481,104 @@ TEST_F(OpeningFlowTest, TheStepsOfTheFlowCallTheNativeFunctions) {
 // 完成 ends the flow, and it starts afresh.
 TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
   for (bool engine : {false, true}) {
-  SCOPED_TRACE(engine ? "engine" : "headless");
-  if (engine && !web::WebView::engineAvailable()) continue;
-  QuvelWebViewController::setHeadlessPagesForTesting(!engine);
-  QuvelWebViewController::forgetProgressForTesting();
-  open();
-  const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
-  const std::string idcard = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIdCardPath);
-  const std::string witness = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhWitnessPath);
-  follow(site() + quvelHref(index, "next"));
-  ASSERT_TRUE(loaded("上传身份证"));
-  // Pictures long enough for the page to show them.
-  const std::string picture(120, 'A');
-  const std::string front = "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'张三'}\")";
-  const std::string back = "getImage('" + picture + "','1')";
-  auto pageText = [&](const std::string& js) { return page->webView()->stringByEvaluatingJavaScriptFromString(js); };
-  for (const auto& [side, script] : {std::pair<std::string, std::string>{"0", front}, {"1", back}}) {
-    follow(quvelHref(idcard, side == "0" ? "front" : "back"));
+    SCOPED_TRACE(engine ? "engine" : "headless");
+    if (engine && !web::WebView::engineAvailable()) continue;
+    QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+    QuvelWebViewController::forgetProgressForTesting();
+    open();
+    const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
+    const std::string idcard = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIdCardPath);
+    const std::string witness = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhWitnessPath);
+    follow(site() + quvelHref(index, "next"));
+    ASSERT_TRUE(loaded("上传身份证"));
+    // Pictures long enough for the page to show them.
+    const std::string picture(120, 'A');
+    const std::string front = "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'张三'}\")";
+    const std::string back = "getImage('" + picture + "','1')";
+    auto pageText = [&](const std::string& js) { return page->webView()->stringByEvaluatingJavaScriptFromString(js); };
+    for (const auto& [side, script] : {std::pair<std::string, std::string>{"0", front}, {"1", back}}) {
+      follow(quvelHref(idcard, side == "0" ? "front" : "back"));
+      screen->driver.advance(0.5);
+      ASSERT_EQ(shown(), page->sheet);
+      page->sheet->pressAction(side == "0" ? 0 : 1);
+      screen->driver.advance(0.5);
+      page->ImageByOCR(script);  // as the capture screen answers
+      nav->popViewControllerAnimated(false);
+      screen->driver.settle();
+    }
+    follow(site() + quvelHref(idcard, "next"));
+    ASSERT_TRUE(loaded("视频见证"));
+    page->jqChatDelegateResult("SYS:0|见证通过", "10001", false, "-1");
+    const std::string verdict = "kvxqrcodescanresult('SYS:0','见证通过')";
+    follow(site() + quvelHref(witness, "next"));
+    ASSERT_TRUE(loaded("提交结果"));
+    auto ranSince = [&](size_t from, const std::string& script) {
+      return std::find(scripts().begin() + static_cast<long>(from), scripts().end(), script) != scripts().end();
+    };
+
+    // 返回 from the result: the verdict again; 返回 once more: both pictures again.
+    size_t before = scripts().size();
+    page->customBackItemClicked();
+    ASSERT_TRUE(loaded("视频见证"));
+    EXPECT_TRUE(ranSince(before, verdict));
+    EXPECT_FALSE(ranSince(before, back));
+    before = scripts().size();
+    page->customBackItemClicked();
+    ASSERT_TRUE(loaded("上传身份证"));
+    EXPECT_TRUE(ranSince(before, front));
+    EXPECT_TRUE(ranSince(before, back));
+    EXPECT_FALSE(ranSince(before, verdict));
+
+    // 关闭 asks; 取消 keeps the screen, 确定 closes it.
+    page->closeItemClicked();
     screen->driver.advance(0.5);
-    ASSERT_EQ(shown(), page->sheet);
-    page->sheet->pressAction(side == "0" ? 0 : 1);
+    ASSERT_TRUE(page->closeQuestion);
+    ASSERT_EQ(shown(), page->closeQuestion);
+    EXPECT_EQ(page->closeQuestion->message, kQuvelCloseQuestion);
+    screen->png("quvel-flow-close-asks");
+    page->closeQuestion->pressAction(0);
     screen->driver.advance(0.5);
-    page->ImageByOCR(script);  // as the capture screen answers
-    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(nav->presentingViewController());
+    page->closeItemClicked();
+    screen->driver.advance(0.5);
+    page->closeQuestion->pressAction(1);
+    screen->driver.advance(0.5);
+    EXPECT_FALSE(nav->presentingViewController());
+
+    // Opened again: at the ID-card step with both pictures.
+    page.reset();
+    nav.reset();
+    page = std::make_shared<QuvelWebViewController>();
+    page->initWithUrl("/khweb/index.htm?channel=app");
+    nav = std::make_shared<QuvelWebViewNavigationViewController>();
+    nav->initWithRootViewController(page);
+    screen->nav->presentViewController(nav, false);
     screen->driver.settle();
-  }
-  follow(site() + quvelHref(idcard, "next"));
-  ASSERT_TRUE(loaded("视频见证"));
-  page->jqChatDelegateResult("SYS:0|见证通过", "10001", false, "-1");
-  const std::string verdict = "kvxqrcodescanresult('SYS:0','见证通过')";
-  follow(site() + quvelHref(witness, "next"));
-  ASSERT_TRUE(loaded("提交结果"));
-  auto ranSince = [&](size_t from, const std::string& script) {
-    return std::find(scripts().begin() + static_cast<long>(from), scripts().end(), script) != scripts().end();
-  };
-
-  // 返回 from the result: the verdict again; 返回 once more: both pictures again.
-  size_t before = scripts().size();
-  page->customBackItemClicked();
-  ASSERT_TRUE(loaded("视频见证"));
-  EXPECT_TRUE(ranSince(before, verdict));
-  EXPECT_FALSE(ranSince(before, back));
-  before = scripts().size();
-  page->customBackItemClicked();
-  ASSERT_TRUE(loaded("上传身份证"));
-  EXPECT_TRUE(ranSince(before, front));
-  EXPECT_TRUE(ranSince(before, back));
-  EXPECT_FALSE(ranSince(before, verdict));
-
-  // 关闭 asks; 取消 keeps the screen, 确定 closes it.
-  page->closeItemClicked();
-  screen->driver.advance(0.5);
-  ASSERT_TRUE(page->closeQuestion);
-  ASSERT_EQ(shown(), page->closeQuestion);
-  EXPECT_EQ(page->closeQuestion->message, kQuvelCloseQuestion);
-  screen->png("quvel-flow-close-asks");
-  page->closeQuestion->pressAction(0);
-  screen->driver.advance(0.5);
-  EXPECT_TRUE(nav->presentingViewController());
-  page->closeItemClicked();
-  screen->driver.advance(0.5);
-  page->closeQuestion->pressAction(1);
-  screen->driver.advance(0.5);
-  EXPECT_FALSE(nav->presentingViewController());
-
-  // Opened again: at the ID-card step with both pictures.
-  page.reset();
-  nav.reset();
-  page = std::make_shared<QuvelWebViewController>();
-  page->initWithUrl("/khweb/index.htm?channel=app");
-  nav = std::make_shared<QuvelWebViewNavigationViewController>();
-  nav->initWithRootViewController(page);
-  screen->nav->presentViewController(nav, false);
-  screen->driver.settle();
-  ASSERT_TRUE(loaded("上传身份证"));
-  EXPECT_TRUE(ranSince(0, front));
-  EXPECT_TRUE(ranSince(0, back));
-  if (engine) {
-    EXPECT_TRUE(until([&] { return pageText("document.getElementById('name').textContent") == "张三"; }));
-    EXPECT_EQ(pageText("document.getElementById('back').getAttribute('data-state')"), "taken");
-    EXPECT_EQ(pageText("document.getElementById('next').className"), "btn");
-    screen->png("quvel-flow-reopened-at-idcard");
-  }
-  // On to the end: the verdict is there for the witness step, and 完成 ends the flow.
-  follow(site() + quvelHref(idcard, "next"));
-  ASSERT_TRUE(loaded("视频见证"));
-  EXPECT_EQ(lastScript(), verdict);
-  follow(site() + kvxsim::kSimKhResultPath);
-  ASSERT_TRUE(loaded("提交结果"));
-  follow(quvelHref(kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhResultPath), "done"));
-  screen->driver.advance(0.5);
-  EXPECT_FALSE(nav->presentingViewController());
-  page.reset();
-  nav.reset();
-  open();  // the start page, nothing given
-  EXPECT_TRUE(scripts().empty());
-  page->webView()->stopLoading();
-  page.reset();
-  nav.reset();
+    ASSERT_TRUE(loaded("上传身份证"));
+    EXPECT_TRUE(ranSince(0, front));
+    EXPECT_TRUE(ranSince(0, back));
+    if (engine) {
+      EXPECT_TRUE(until([&] { return pageText("document.getElementById('name').textContent") == "张三"; }));
+      EXPECT_EQ(pageText("document.getElementById('back').getAttribute('data-state')"), "taken");
+      EXPECT_EQ(pageText("document.getElementById('next').className"), "btn");
+      screen->png("quvel-flow-reopened-at-idcard");
+    }
+    // On to the end: the verdict is there for the witness step, and 完成 ends the flow.
+    follow(site() + quvelHref(idcard, "next"));
+    ASSERT_TRUE(loaded("视频见证"));
+    EXPECT_EQ(lastScript(), verdict);
+    follow(site() + kvxsim::kSimKhResultPath);
+    ASSERT_TRUE(loaded("提交结果"));
+    follow(quvelHref(kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhResultPath), "done"));
+    screen->driver.advance(0.5);
+    EXPECT_FALSE(nav->presentingViewController());
+    page.reset();
+    nav.reset();
+    open();  // the start page, nothing given
+    EXPECT_TRUE(scripts().empty());
+    page->webView()->stopLoading();
+    page.reset();
+    nav.reset();
   }
 }
 

@@ -335,8 +335,8 @@ JQIMMessageList olderStored(JQIMDBManager& store, const std::string& target, con
     }
     std::erase_if(page, [&](const JQIMMessageRef& m) {
       return !m || !chatShown(*m) || std::any_of(loaded.begin(), loaded.end(), [&](const JQIMMessageRef& have) {
-               return have->messageId() == m->messageId();
-             });
+        return have->messageId() == m->messageId();
+      });
     });
     out.insert(out.begin(), page.begin(), page.end());
     if (!out.empty() || last) break;

@@ -228,7 +228,8 @@ TEST_F(JQIMChatScreenTest, StoredMessagesWithoutSequenceNumbersPageInToTheOldest
   settleList(chat);
   for (int rows : {42, 42}) {
     chat->chatView()->loadMoreHistory();
-    ASSERT_TRUE(waitFor([&] { return chat->chatView()->messageRowCount() == rows; })) << chat->chatView()->messageRowCount();
+    ASSERT_TRUE(waitFor([&] { return chat->chatView()->messageRowCount() == rows; }))
+        << chat->chatView()->messageRowCount();
     settleList(chat);
   }
   ASSERT_TRUE(waitFor([&] { return !chat->chatView()->refreshHeader()->haveMoreHistoryData(); }));

@@ -49,10 +49,10 @@ TEST_F(BottomBarTest, WithoutAFileTheMarginBarsSwitchHasItsImagesSwapped) {
   KVXCSystermConfig::initShareClass();
   kvxBottomViewConfig::resetForTests();
   auto config = kvxBottomViewConfig::getShareInstance();
-  EXPECT_EQ(config->ayButtons, (std::vector<std::string>{"12310||kvxQuickBuy.png|kvxQuickBuyOn.png",
-                                                         "12311||kvxQuickSell.png|kvxQuickSellOn.png",
-                                                         "10419||kvxQuickWarning.png|kvxQuickWarningOn.png",
-                                                         "77889||kvxQuickSwitch.png|kvxQuickSwitchOn.png"}));
+  EXPECT_EQ(config->ayButtons,
+            (std::vector<std::string>{
+                "12310||kvxQuickBuy.png|kvxQuickBuyOn.png", "12311||kvxQuickSell.png|kvxQuickSellOn.png",
+                "10419||kvxQuickWarning.png|kvxQuickWarningOn.png", "77889||kvxQuickSwitch.png|kvxQuickSwitchOn.png"}));
   EXPECT_EQ(config->ayButtonsRZRQ, (std::vector<std::string>{"15010||kvxQuickRZRQBuy.png|kvxQuickRZRQBuyOn.png",
                                                              "15011||kvxQuickRZRQSell.png|kvxQuickRZRQSellOn.png",
                                                              "10419||kvxQuickWarning.png|kvxQuickWarningOn.png",

@@ -162,7 +162,8 @@ TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
   // A minute bar's date and clock stay apart ("122813:40" read as one number).
   ns::Dictionary minute = bar;
   minute.set("Stock_Time", ns::Value("12-28\r\n13:40"));
-  EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, minute, index.get())[0].dictionary().get("kvxValue").stringValue(), "12-28 13:40");
+  EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, minute, index.get())[0].dictionary().get("kvxValue").stringValue(),
+            "12-28 13:40");
   EXPECT_EQ(colour(kline, 2), kvxThemeHQUpColor()) << "a high at the previous close takes the open's colour";
   EXPECT_EQ(colour(kline, 6), kvxThemeHQDownColor()) << "a low at the previous close takes the close's colour";
 }

@@ -578,8 +578,9 @@ TEST(LinkDownStrip, LinkStatesReadAsDownUpOrNothingYet) {
   struct Case {
     int64_t flag;
     int down;
-  } cases[] = {{S::kConnected, 0}, {S::kFailed, 1}, {S::kFailed | S::kReconnect, 1}, {S::kNoAddress, 1},
-               {S::kConnecting, -1}, {S::kConnecting | S::kReconnect, 1}, {S::kIdle, -1}};
+  } cases[] = {{S::kConnected, 0}, {S::kFailed, 1},      {S::kFailed | S::kReconnect, 1},
+               {S::kNoAddress, 1}, {S::kConnecting, -1}, {S::kConnecting | S::kReconnect, 1},
+               {S::kIdle, -1}};
   for (const auto& c : cases) EXPECT_EQ(kvxLinkDownStrip::linkDown(c.flag), c.down) << c.flag;
 }
 
@@ -605,10 +606,12 @@ TEST_F(ReportScreenTest, AListWhoseServerWentSaysItsRowsAreNotCurrent) {
   EXPECT_TRUE(later->down());
   const size_t asked = sim.requests(20401).size();
   ASSERT_TRUE(sim.start()) << sim.lastError();
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    return !vc->linkDownStrip()->down();
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return !vc->linkDownStrip()->down();
+      },
+      std::chrono::seconds(30)));
   EXPECT_TRUE(vc->linkDownStrip()->isHidden());
   EXPECT_FALSE(later->down());
   // The connected channel serves the list again.

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-
 #include "kvxSearchTestSupport_test.h"
 
 namespace {
@@ -50,7 +49,8 @@ TEST_F(InitStockCodeTest, FirstStartStoresTheWholeTableAndTheNextAsksForChangesS
   EXPECT_EQ(cli("SELECT kvxDate FROM kvxUpDateTable"), std::string(kvxsim::kSimCodeTableDate) + "\n");
   // Market codes are numbers, initials made from the names: the usual reading of a
   // company's name first (银行 háng), then the others.
-  EXPECT_EQ(cli("SELECT typeof(Market) || '|' || Market || '|' || NAME || '|' || PYJC FROM kvxStockTable WHERE Code = '600001'"),
+  EXPECT_EQ(cli("SELECT typeof(Market) || '|' || Market || '|' || NAME || '|' || PYJC FROM kvxStockTable WHERE Code = "
+                "'600001'"),
             "integer|4353|海岳银行|HYYH,HYYX\n");
 
   // The next start asks for the changes since that date and merges them.

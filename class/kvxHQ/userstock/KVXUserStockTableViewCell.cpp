@@ -80,8 +80,8 @@ void kvxShowAddStockButton(ui::View& host, ui::ButtonPtr& button, std::shared_pt
     button->setTag(KVXUserStockTableViewCell::kAddButtonTag);
     button->setTitle("+添加自选股", ui::ControlStateNormal);
     button->setTitleColor(cg::Color::gray(), ui::ControlStateNormal);
-    button->addTarget(&host, [onTap = std::move(onTap)](ui::Control&, const ui::Event*) { onTap(); },
-                      ui::ControlEventTouchUpInside);
+    button->addTarget(
+        &host, [onTap = std::move(onTap)](ui::Control&, const ui::Event*) { onTap(); }, ui::ControlEventTouchUpInside);
     outline = std::make_shared<kvxDashedOutlineView>();
     host.addSubview(outline);
     host.addSubview(button);

@@ -433,7 +433,8 @@ ui::TableViewCellPtr kvxUserStockEditView::cellForRowAtIndexPath(ui::TableView& 
   if (row < pAyStockList.size()) {
     const ns::Value& e = pAyStockList[row];
     const ns::Dictionary& d = e.dictionary();
-    cell->SetContentText(editText(d, "Name"), kvxShownStockCode(editText(d, "Code"), ns::textIntegerValue(editText(d, "StockType"))));
+    cell->SetContentText(editText(d, "Name"),
+                         kvxShownStockCode(editText(d, "Code"), ns::textIntegerValue(editText(d, "StockType"))));
     cell->setNStockType(ns::textIntegerValue(editText(d, "StockType")));
     cell->setChecked(std::any_of(ayDelUserStock.begin(), ayDelUserStock.end(),
                                  [&](const ns::Value& s) { return editSameEntry(s, e); }));

@@ -245,19 +245,17 @@ void kvxStockBankCardViewController::showWithAnimation(ui::View* oldView, ui::Vi
   std::vector<std::string> f;
   if (index >= 0 && index < static_cast<int64_t>(ayData.size())) f = bankCardFields(ayData[static_cast<size_t>(index)]);
   kvxTradeSlideTabs(oldView, newView, direction, [f](ui::View& nv) {
-      kvxperformSelector(&nv, ns::Value("onSetViewRequest:"), ns::Value(true));
-      kvxperformSelector(&nv, ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
-                         ns::Value(true));
-      if (nv.className() == "kvxWebView" && f.size() > 3) {
-        std::string page = kvxAppHttpString(f[3]);
-        auto shown = kvxperformSelector(&nv, ns::Value("nsURL"));
-        if (page.empty()) return;
-        if (shown && !shown->stringValue().empty())
-          kvxperformSelector(&nv, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
-                             ns::Value("GoBackOnLoad();"));
-        else
-          kvxperformSelector(&nv, ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(page)));
-      }
+    kvxperformSelector(&nv, ns::Value("onSetViewRequest:"), ns::Value(true));
+    kvxperformSelector(&nv, ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
+                       ns::Value(true));
+    if (nv.className() == "kvxWebView" && f.size() > 3) {
+      std::string page = kvxAppHttpString(f[3]);
+      auto shown = kvxperformSelector(&nv, ns::Value("nsURL"));
+      if (page.empty()) return;
+      if (shown && !shown->stringValue().empty())
+        kvxperformSelector(&nv, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
+      else kvxperformSelector(&nv, ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(page)));
+    }
   });
   nCurrentIndex = index;
 }

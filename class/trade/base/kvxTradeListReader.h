@@ -29,8 +29,8 @@ class kvxNewMSParse;
 struct kvxTradeListing {
   using Row = std::vector<std::string>;
   Row header;
-  std::vector<Row> rows;                  // the records, header left out
-  std::shared_ptr<kvxNewMSParse> first;   // the first page: its index fields
+  std::vector<Row> rows;                 // the records, header left out
+  std::shared_ptr<kvxNewMSParse> first;  // the first page: its index fields
   bool complete = false;
   // The cell of a column named by the answer's index field, or, failing that, by its header.
   std::string column(const Row& row, const char* indexField, const char* headerText) const;
@@ -39,9 +39,9 @@ struct kvxTradeListing {
 class kvxTradeListReader : public ns::Object, public kvxSocketDataDelegate {
  public:
   struct Result {
-    int32_t error = 0;        // 0: read (see listing.complete); else the failing page's error
-    std::string message;      // the failing page's message
-    bool notSent = false;     // the failing page never left the device
+    int32_t error = 0;     // 0: read (see listing.complete); else the failing page's error
+    std::string message;   // the failing page's message
+    bool notSent = false;  // the failing page never left the device
     kvxTradeListing listing;
   };
   static constexpr int kPageRows = 100;

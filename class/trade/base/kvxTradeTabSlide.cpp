@@ -28,7 +28,8 @@ void kvxTradeSlideTabs(ui::View* oldView, ui::View* newView, int64_t direction, 
       [=] {
         if (auto n = newWeak.lock()) n->setFrame(place);
         if (auto o = oldWeak.lock())
-          o->setFrame(cg::Rect(oldPlace.origin.x + (direction == 2 ? -w : w), oldPlace.origin.y, w, oldPlace.size.height));
+          o->setFrame(
+              cg::Rect(oldPlace.origin.x + (direction == 2 ? -w : w), oldPlace.origin.y, w, oldPlace.size.height));
       },
       [=, shown = std::move(shown)](bool) {
         if (auto o = oldWeak.lock()) {

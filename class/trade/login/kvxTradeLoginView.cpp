@@ -326,7 +326,8 @@ void kvxTradeLoginView::OnDelAccount() {
                      {"YybCode", record->nsCellIndex()},
                      {"account", record->nsAccount()},
                      {"accounttype", record->nsAccountType()}};
-    if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnDeleteAccount), d, false);
+    if (auto trade = kvxMoblieStockComm::getShareInstance())
+      trade->onSendDataAction(kvxTradeFn(kvxFnDeleteAccount), d, false);
     return;
   }
   std::string account = record->nsAccount();
@@ -564,7 +565,8 @@ void kvxTradeLoginView::action48130(const std::string& customerCode) {
   nextReqNo();
   // No request number: nothing waits for the answer.
   ns::Dictionary d{{"cust_code", customerCode}, {"device_id", JQIMSDKManager::imUDID()}, {"device_type", "ios"}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnLoginNotice), d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance())
+    trade->onSendDataAction(kvxTradeFn(kvxFnLoginNotice), d, false);
 }
 
 void kvxTradeLoginView::getChaogenInfo() {

@@ -49,7 +49,8 @@ struct TradeFixture : apptest::AppFixture {
   }
   void TearDown() override {
     // Every function a form sent has its entry in the function table.
-    EXPECT_EQ(kvxUnlistedTradeFunctionsSent(), unlistedBefore) << "a form sent function " << kvxLastUnlistedTradeFunction() << ", which the table lacks";
+    EXPECT_EQ(kvxUnlistedTradeFunctionsSent(), unlistedBefore)
+        << "a form sent function " << kvxLastUnlistedTradeFunction() << ", which the table lacks";
     sim.stop();
     queries.reset();
     accounts.reset();

@@ -97,7 +97,10 @@ std::string kvxRZRQReturnView::orderFunctionNow() const {
   return nMsgType == (buyForm_ ? 15054 : 15055) ? "466" : "400";
 }
 
-bool kvxRZRQReturnView::isOrderFunction(const std::string& f) const { return f == kvxTradeFn(kvxFnMarginOrder) || f == kvxTradeFn(kvxFnMarginRepayOrder) || f == kvxTradeFn(kvxFnMarginRepayStock); }
+bool kvxRZRQReturnView::isOrderFunction(const std::string& f) const {
+  return f == kvxTradeFn(kvxFnMarginOrder) || f == kvxTradeFn(kvxFnMarginRepayOrder) ||
+         f == kvxTradeFn(kvxFnMarginRepayStock);
+}
 
 int64_t kvxRZRQReturnView::returnMethod() const {
   return pReturnTypeList && pReturnTypeList->selectindex() == 1 ? 1 : 0;
@@ -380,7 +383,9 @@ std::optional<uint64_t> kvxRZRQReturnView::OnCommNotify(const std::shared_ptr<kv
   if (!answer) return 0;
   kvxNewMSParse& a = *answer;
   std::string fn = std::to_string(a.GetAction());
-  bool list = fn == kvxTradeFn(kvxFnMarginPositions) || fn == kvxTradeFn(kvxFnMarginFinanceContracts) || fn == kvxTradeFn(kvxFnMarginStockContracts) || fn == kvxTradeFn(kvxFnMarginFinanceContractsOpen) || fn == kvxTradeFn(kvxFnMarginStockContractsOpen);
+  bool list = fn == kvxTradeFn(kvxFnMarginPositions) || fn == kvxTradeFn(kvxFnMarginFinanceContracts) ||
+              fn == kvxTradeFn(kvxFnMarginStockContracts) || fn == kvxTradeFn(kvxFnMarginFinanceContractsOpen) ||
+              fn == kvxTradeFn(kvxFnMarginStockContractsOpen);
   if (list) {
     // The lists answer the fixed number whatever the counter is now.
     if (!a.IsIphoneKey(kvxReceiverKey(), kListReqno)) return kvxStockBuySellViewNew::OnCommNotify(answer, lParam);

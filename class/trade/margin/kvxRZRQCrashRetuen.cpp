@@ -125,7 +125,11 @@ void kvxRZRQCrashRetuen::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list,
 void kvxRZRQCrashRetuen::OnRefresh() {
   if (!pCrashReturn || ns::utf16Length(CurStockCode) < 6) return;
   send(kvxTradeFn(kvxFnMarginMaxSell),
-       {{"StockCode", CurStockCode}, {"StartPos", "1"}, {"Maxcount", "100"}, {"Direction", "0w"}, {"CREDITTYPE", "0"},
+       {{"StockCode", CurStockCode},
+        {"StartPos", "1"},
+        {"Maxcount", "100"},
+        {"Direction", "0w"},
+        {"CREDITTYPE", "0"},
         {"accountindex", "1"}},
        nextReqNo(true));
 }
@@ -133,7 +137,8 @@ void kvxRZRQCrashRetuen::OnRefresh() {
 void kvxRZRQCrashRetuen::OnrequestMaxReturn() {
   if (ns::utf16Length(CurStockCode) < 6) return;
   owedReqNo_ = nextReqNo(true);
-  send(kvxTradeFn(kvxFnMarginDebts), {{"StockCode", CurStockCode}, {"StartPos", "0"}, {"Maxcount", kvxTradeFn(kvxFnTradeLogin)}}, owedReqNo_);
+  send(kvxTradeFn(kvxFnMarginDebts),
+       {{"StockCode", CurStockCode}, {"StartPos", "0"}, {"Maxcount", kvxTradeFn(kvxFnTradeLogin)}}, owedReqNo_);
 }
 
 std::string kvxRZRQCrashRetuen::codeText() const {
@@ -181,8 +186,11 @@ void kvxRZRQCrashRetuen::OnSend() {
     return;
   }
   send(kvxTradeFn(kvxFnMarginRepayOrder),
-       {{"WTAccount", pendingAccount_}, {"WTAccountType", pendingType_}, {"Volume", pendingVolume_},
-        {"StockCode", pendingCode_}, {"Direction", "B"}},
+       {{"WTAccount", pendingAccount_},
+        {"WTAccountType", pendingType_},
+        {"Volume", pendingVolume_},
+        {"StockCode", pendingCode_},
+        {"Direction", "B"}},
        nextReqNo());
   pendingVolume_.clear();
 }
@@ -454,7 +462,8 @@ void kvxDBPPTLoginView::OnBtnOK() {
                    {"Maxcount", "100"}};
   auto config = KVXCSystermConfig::currentShareClass();
   if (config && !config->sYYBCode().empty()) d.set("YybCode", config->sYYBCode());
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnTradeLogin), d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance())
+    trade->onSendDataAction(kvxTradeFn(kvxFnTradeLogin), d, false);
   // The request holds the password now; the view keeps none of it.
   nsPassword.clear();
 }

@@ -152,7 +152,9 @@ std::string kvxStockBuySellViewNewRZRQ::orderFunctionNow() const {
   return k == 15017 || k == 3928 ? "422" : "400";
 }
 
-bool kvxStockBuySellViewNewRZRQ::isOrderFunction(const std::string& f) const { return f == kvxTradeFn(kvxFnMarginOrder) || f == kvxTradeFn(kvxFnMarginRepayOrder); }
+bool kvxStockBuySellViewNewRZRQ::isOrderFunction(const std::string& f) const {
+  return f == kvxTradeFn(kvxFnMarginOrder) || f == kvxTradeFn(kvxFnMarginRepayOrder);
+}
 
 std::string kvxStockBuySellViewNewRZRQ::confirmationText(const kvxOrderConfirmation& c) const {
   bool financed = IsBuySideKind(tradeKind());

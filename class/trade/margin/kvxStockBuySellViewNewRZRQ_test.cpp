@@ -228,9 +228,8 @@ TEST_F(CreditFormTest, AFinancedBuyAveragesIntoTheCostAndSellsFromTheNextTrading
   ASSERT_EQ(c.holdings.size(), 1u);
   EXPECT_EQ(c.holdings[0].quantity, 2100);
   EXPECT_NEAR(c.holdings[0].cost, 20188.0 / 2100, 1e-9);
-  const std::string grid = kvxsim::simField(queries->answer(kvxsim::simRequest(
-                                                403, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)}})),
-                                            "Grid");
+  const std::string grid = kvxsim::simField(
+      queries->answer(kvxsim::simRequest(403, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)}})), "Grid");
   EXPECT_NE(grid.find("600001|海岳银行|2100|2000|9.61|"), std::string::npos) << grid;
   dropForm();
 
@@ -242,7 +241,8 @@ TEST_F(CreditFormTest, AFinancedBuyAveragesIntoTheCostAndSellsFromTheNextTrading
   sell->pStockAmount->setText("2100");
   ASSERT_TRUE(sell->OnSendBuySell());
   sell->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(2, 5s, 400));
+  // Today's orders are read before the order goes: the main loop runs meanwhile.
+  ASSERT_TRUE(asked(400, 2));
   ASSERT_TRUE(until([&] { return lastBox().find("可卖数量不足") != std::string::npos; })) << lastBox();
   EXPECT_EQ(customer().holdings[0].quantity, 2100);
 }

@@ -396,10 +396,15 @@ std::string dayListCell(const kvxTradeSearchView& l, size_t row, size_t column) 
 // One options ledger behind the screens: a filled opening buy shows in 持仓查询 and in what the
 // sell-to-close and exercise lists offer; its exercise answers, and 行权查询 lists it.
 TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
-  auto buy = accounts->answer(kvxsim::simRequest(
-      5404, {{"Token", accounts->tokenOf(kvxsim::kSimOptionAccount)}, {"optionCode", "10001110"}, {"Price", "0.1000"},
-             {"volume", "3"}, {"Direction", "B"}, {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "0"},
-             {"WTAccount", "O880801001"}}));
+  auto buy = accounts->answer(kvxsim::simRequest(5404, {{"Token", accounts->tokenOf(kvxsim::kSimOptionAccount)},
+                                                        {"optionCode", "10001110"},
+                                                        {"Price", "0.1000"},
+                                                        {"volume", "3"},
+                                                        {"Direction", "B"},
+                                                        {"entrustprop", "130"},
+                                                        {"octype", "O"},
+                                                        {"coveredflag", "0"},
+                                                        {"WTAccount", "O880801001"}}));
   ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "");
 
   KVXUIBaseVCMsg::OnTradeOptionMsg(17622, ns::Value(), ns::Value());

@@ -1208,11 +1208,11 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   kvxAddRequestFields(config.todayOrdersFunction, fields);
   std::weak_ptr<kvxStockBuySellViewNew> weak = self();
   if (earlierReader_) earlierReader_->cancel();
-  earlierReader_ = kvxTradeListReader::read(config.todayOrdersFunction, std::move(fields),
-                                            [weak](kvxTradeListReader::Result r) {
-                                              if (auto s = weak.lock()) s->sendWaitingOrder(std::move(r));
-                                              else kvxUIProgressView::hidden();  // the form went: nothing is sent
-                                            });
+  earlierReader_ =
+      kvxTradeListReader::read(config.todayOrdersFunction, std::move(fields), [weak](kvxTradeListReader::Result r) {
+        if (auto s = weak.lock()) s->sendWaitingOrder(std::move(r));
+        else kvxUIProgressView::hidden();  // the form went: nothing is sent
+      });
 }
 
 namespace {
@@ -1224,7 +1224,8 @@ bool orderRowLike(const kvxTradeListing& list, const kvxTradeListing::Row& r, co
   std::string shown = price.empty() ? std::string() : list.column(r, "PriceIndex", "委托价格");
   return list.column(r, "StockCodeIndex", nullptr) == code &&
          kvxOrderNumber(list.column(r, "VolumeIndex", nullptr)) == kvxOrderNumber(volume) &&
-         list.column(r, "DirectionIndex", nullptr) == side && (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
+         list.column(r, "DirectionIndex", nullptr) == side &&
+         (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
 }
 
 std::string orderRowContract(const kvxTradeListing& list, const kvxTradeListing::Row& r) {
@@ -1648,7 +1649,8 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse& a) {
     }
     if (!earlier && !like.empty()) {
       std::string contract = orderRowContract(orders, *like.front());
-      return "委托结果仍未知：当日委托中有相同的委托" + (contract.empty() ? std::string() : "（合同号" + contract + "）") +
+      return "委托结果仍未知：当日委托中有相同的委托" +
+             (contract.empty() ? std::string() : "（合同号" + contract + "）") +
              "，无法确认是否为该笔，请核对当日委托后再决定是否下单。";
     }
     if (fresh.empty()) return std::string("当日委托中未找到该笔委托，可以重新下单。");

@@ -50,8 +50,10 @@ class Label;
 
 // What tells one order form from another.
 struct kvxOrderFormConfig {
-  std::string infoFunction = kvxTradeFn(kvxFnStockInfo), quoteFunction = kvxTradeFn(kvxFnTradeQuote), buyMaxFunction = kvxTradeFn(kvxFnStockMaxBuy), sellMaxFunction = kvxTradeFn(kvxFnStockMaxSell),
-              orderFunction = kvxTradeFn(kvxFnStockOrder), shareFunction = kvxTradeFn(kvxFnOrderShare), todayOrdersFunction = kvxTradeFn(kvxFnTodayOrders);
+  std::string infoFunction = kvxTradeFn(kvxFnStockInfo), quoteFunction = kvxTradeFn(kvxFnTradeQuote),
+              buyMaxFunction = kvxTradeFn(kvxFnStockMaxBuy), sellMaxFunction = kvxTradeFn(kvxFnStockMaxSell),
+              orderFunction = kvxTradeFn(kvxFnStockOrder), shareFunction = kvxTradeFn(kvxFnOrderShare),
+              todayOrdersFunction = kvxTradeFn(kvxFnTodayOrders);
   std::string buyTitle = "立即买入", sellTitle = "立即卖出";
   std::string buyWord = "买入", sellWord = "卖出", buyCanWord = "可买", sellCanWord = "可卖";
   // The quote's "BuySell" (empty: by the form's side), the question mark of the confirmation,

@@ -494,11 +494,15 @@ TEST_F(OrderFormTest, WithoutTheEarlierOrdersALikeRowLeavesTheOutcomeUnknown) {
   form->goBuySell();
   form->OnConfirm(0);
   ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    return lastBox().rfind("委托结果仍未知", 0) == 0;
-  }, std::chrono::seconds(20)));
-  EXPECT_EQ(lastBox(), "委托结果仍未知：当日委托中有相同的委托（合同号7002），无法确认是否为该笔，请核对当日委托后再决定是否下单。");
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return lastBox().rfind("委托结果仍未知", 0) == 0;
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ(
+      lastBox(),
+      "委托结果仍未知：当日委托中有相同的委托（合同号7002），无法确认是否为该笔，请核对当日委托后再决定是否下单。");
   EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
   EXPECT_EQ(sim.requestCount(110), 1u);
   sim.removeFunction(113);
@@ -517,9 +521,9 @@ TEST_F(OrderFormTest, TheListReaderReadsEveryPageOrSaysItCouldNot) {
     bool complete;
     size_t pages;
   } cases[] = {
-      {"empty", 0, 0, false, false, true, 1},       {"one page", 100, 0, false, false, true, 1},
+      {"empty", 0, 0, false, false, true, 1},         {"one page", 100, 0, false, false, true, 1},
       {"three pages", 250, 0, false, false, true, 3}, {"no count", 150, 0, false, true, true, 2},
-      {"grows once", 150, 2, false, false, true, 4}, {"always grows", 150, -1, false, false, false, 6},
+      {"grows once", 150, 2, false, false, true, 4},  {"always grows", 150, -1, false, false, false, 6},
       {"hole", 150, 0, true, false, false, 2},
   };
   for (const auto& c : cases) {
@@ -693,14 +697,13 @@ TEST_P(KeptOrderTest, TheOrderTypedBeforeASessionEndComesBackAfterTheLogin) {
   EXPECT_EQ(form->pStockAmount->text(), c.reopenedAs == 12310 ? "" : "200");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reopened, KeptOrderTest,
-    ::testing::Values(KeptOrderCase{"ByTheRouter", 12310, "", true, true},
-                      KeptOrderCase{"CodeBeforeLayout", 12310, "", false, true},
-                      KeptOrderCase{"OnTheSameCode", 12310, "600000", true, true},
-                      KeptOrderCase{"OnAnotherCode", 12310, "600001", true, false},
-                      KeptOrderCase{"AsTheSellForm", 12311, "", true, false}),
-    [](const ::testing::TestParamInfo<KeptOrderCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reopened, KeptOrderTest,
+                         ::testing::Values(KeptOrderCase{"ByTheRouter", 12310, "", true, true},
+                                           KeptOrderCase{"CodeBeforeLayout", 12310, "", false, true},
+                                           KeptOrderCase{"OnTheSameCode", 12310, "600000", true, true},
+                                           KeptOrderCase{"OnAnotherCode", 12310, "600001", true, false},
+                                           KeptOrderCase{"AsTheSellForm", 12311, "", true, false}),
+                         [](const ::testing::TestParamInfo<KeptOrderCase>& i) { return std::string(i.param.name); });
 
 // The server is gone before the order: nothing can be sent, which the user hears in the
 // channel's words, and nothing is looked up; once the server is back the same order goes.
@@ -725,16 +728,18 @@ TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
   png("order_dead_channel");
   ASSERT_TRUE(sim.start()) << sim.lastError();
   closeBoxes();
-  ASSERT_TRUE(until([&] {
-    secondOfTradeChannel();
-    if (sim.requestCount(110) > 0) return true;
-    if (!form->bOrderOutstanding && !form->bIsSending) {  // told the channel is still down: again
-      closeBoxes();
-      form->goBuySell();
-      form->OnConfirm(0);
-    }
-    return false;
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until(
+      [&] {
+        secondOfTradeChannel();
+        if (sim.requestCount(110) > 0) return true;
+        if (!form->bOrderOutstanding && !form->bIsSending) {  // told the channel is still down: again
+          closeBoxes();
+          form->goBuySell();
+          form->OnConfirm(0);
+        }
+        return false;
+      },
+      std::chrono::seconds(30)));
   ASSERT_TRUE(until([&] { return boxShownContaining("委托成功"); })) << lastBox();
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);

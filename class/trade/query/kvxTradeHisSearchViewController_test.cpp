@@ -234,7 +234,8 @@ TEST_F(TradeHistoryListTest, PastTradesByRangeEmptyAndServerGone) {
   vc->shouldDatePickerChanged(yearBack);
   screen.driver.tap(vc->pBtnSearch.get());
   ASSERT_TRUE(until([&] { return !vc->pEmptyLabel->isHidden(); }));
-  EXPECT_EQ(sim.requests(115).back().field("BeginDate"), kvxTradeHisSearchViewController::StringWithNSDate(yearBack, false));
+  EXPECT_EQ(sim.requests(115).back().field("BeginDate"),
+            kvxTradeHisSearchViewController::StringWithNSDate(yearBack, false));
   EXPECT_EQ(sim.requests(115).back().field("EndDate"),
             kvxTradeHisSearchViewController::StringWithNSDate(yearBack + 10 * 86400.0, false));
   EXPECT_EQ(rows(list), 0u);

@@ -38,7 +38,8 @@ void kvxTradeWithDrawView::OperationEnded(bool known) {
   // not there.
   t.verdict = [contact = sent_->contact](const kvxTradeListing& orders) {
     using Check = kvxTradeOutcomeCheck;
-    auto row = Check::findRow(orders, [&](const Check::Row& r) { return orders.column(r, "ContactIndex", "合同号") == contact; });
+    auto row = Check::findRow(
+        orders, [&](const Check::Row& r) { return orders.column(r, "ContactIndex", "合同号") == contact; });
     if (!row) return "当日委托中未找到该笔可撤委托（合同号" + contact + "）：撤单已生效或委托已成交。";
     std::string status = orders.column(*row, "StatusIndex", "状态");
     if (status.find("撤") != std::string::npos) return "该笔委托已撤单（" + status + "）。";

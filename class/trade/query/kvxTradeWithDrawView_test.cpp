@@ -377,16 +377,18 @@ TEST_F(WithdrawTest, AWithdrawalOnADeadChannelIsNotSentAndSaysSo) {
   EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
   ASSERT_TRUE(sim.start()) << sim.lastError();
   closeBoxes();
-  ASSERT_TRUE(until([&] {
-    secondOfTradeChannel();
-    if (sim.requestCount(120) > 0) return true;
-    if (!l->OperationOutstanding()) {  // told the channel is still down: again
-      closeBoxes();
-      select(*l, 0);
-      if (l->OnToolbarMenuClick(6807) && box()) l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
-    }
-    return false;
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until(
+      [&] {
+        secondOfTradeChannel();
+        if (sim.requestCount(120) > 0) return true;
+        if (!l->OperationOutstanding()) {  // told the channel is still down: again
+          closeBoxes();
+          select(*l, 0);
+          if (l->OnToolbarMenuClick(6807) && box()) l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+        }
+        return false;
+      },
+      std::chrono::seconds(30)));
   ASSERT_TRUE(until([&] { return boxShownContaining("撤单成功"); }));
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
   EXPECT_EQ(sim.requestCount(120), 1u);
@@ -405,17 +407,20 @@ TEST_P(WithdrawLostPagesTest, TheLookUpFindsTheOrderOnALaterPage) {
   select(*l, 0);
   auto c = *accounts->customer(kvxsim::kSimPtAccount);
   std::vector<kvxsim::SimOrder> newer;
-  for (int i = 0; i < 130; ++i) newer.push_back({std::to_string(6001 + i), "600001", "S", "11.00", "100", "已报", "A880001001"});
+  for (int i = 0; i < 130; ++i)
+    newer.push_back({std::to_string(6001 + i), "600001", "S", "11.00", "100", "已报", "A880001001"});
   c.orders.insert(c.orders.begin(), newer.begin(), newer.end());
   accounts->setCustomer(c);
   accounts->dropAfterReading(120, applied);
   ASSERT_TRUE(l->OnToolbarMenuClick(6807));
   l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 120));
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    return boxShownContaining("当日委托中未找到") || boxShownContaining("撤单未生效");
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return boxShownContaining("当日委托中未找到") || boxShownContaining("撤单未生效");
+      },
+      std::chrono::seconds(30)));
   EXPECT_EQ(boxShownContaining("撤单未生效：该笔委托仍在当日委托中（已报），可以重新撤单。"), !applied);
   EXPECT_EQ(boxShownContaining("当日委托中未找到该笔可撤委托（合同号5001）：撤单已生效或委托已成交。"), applied);
   bool secondPage = false;

@@ -165,12 +165,14 @@ void kvxBJHGOpenView::ClearData() {
 void kvxBJHGOpenView::OnRefresh() {
   if (!kvxTableView || ns::utf16Length(textOf(1000)) < 6) return;
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}, {"StockCode", textOf(1000)}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoProduct), d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance())
+    trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoProduct), d, false);
 }
 
 void kvxBJHGOpenView::SendYE() {
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoMoney), d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance())
+    trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoMoney), d, false);
 }
 
 void kvxBJHGOpenView::OnTrade(bool confirmed) {
@@ -205,7 +207,8 @@ void kvxBJHGOpenView::OnTrade(bool confirmed) {
                    {"WTAccountType", ""},
                    {"Direction", withDate ? "1" : "0"},
                    {"endDate", withDate ? textOf(4000) : ""}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoOrder), d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance())
+    trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoOrder), d, false);
 }
 
 bool kvxBJHGOpenView::OnToolbarMenuClick(int64_t tag) {

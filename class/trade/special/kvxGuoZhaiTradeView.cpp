@@ -94,7 +94,8 @@ void kvxGuoZhaiTradeView::layoutControls() {
   const cg::Rect code = pStockCode->frame(), account = pAccountList->frame();
   const double x = code.origin.x, w = code.size.width, h = code.size.height;
   const double gap = account.origin.y - code.origin.y - h;
-  auto stepRow = [&](double y, ui::View& minus, ui::View& field, ui::View& plus, ui::View* minusStep, ui::View* plusStep) {
+  auto stepRow = [&](double y, ui::View& minus, ui::View& field, ui::View& plus, ui::View* minusStep,
+                     ui::View* plusStep) {
     minus.setFrame(cg::Rect(x, y, h, h));
     field.setFrame(cg::Rect(x + h, y, std::max(0.0, w - 2 * h), h));
     plus.setFrame(cg::Rect(x + w - h, y, h, h));
@@ -129,8 +130,8 @@ void kvxGuoZhaiTradeView::layoutControls() {
     cg::Rect column = kvxTradeView->frame();
     kvxTradeView->setFrame(cg::Rect(column.origin.x, column.origin.y, column.size.width, column.size.height + grow));
     cg::Rect pages = pMutilViews->frame();
-    pMutilViews->setFrame(cg::Rect(pages.origin.x, pages.origin.y + grow, pages.size.width,
-                                   std::max(0.0, pages.size.height - grow)));
+    pMutilViews->setFrame(
+        cg::Rect(pages.origin.x, pages.origin.y + grow, pages.size.width, std::max(0.0, pages.size.height - grow)));
   }
 }
 

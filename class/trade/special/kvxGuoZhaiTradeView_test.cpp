@@ -146,9 +146,9 @@ TEST_F(ReverseRepoTest, RowsFollowTheTypedPriceAndTheSteppedQuantityAndThePagesS
   auto in = [&](const ui::View& v) { return v.convertRectToView(v.bounds(), form.get()); };
   EXPECT_TRUE(form->pWTTypeList->isHidden());
   EXPECT_TRUE(form->pMaxPrice->isHidden());
-  const std::vector<const ui::View*> column{form->pStockCode.get(),    form->pAccountList.get(),  form->pStockPrice.get(),
-                                            form->pLabelSYValue.get(),  form->pStockAmount.get(), form->pLabelYQSYValue.get(),
-                                            form->pLabelSXFValue.get(), form->pButtonOK.get()};
+  const std::vector<const ui::View*> column{
+      form->pStockCode.get(),   form->pAccountList.get(),    form->pStockPrice.get(),    form->pLabelSYValue.get(),
+      form->pStockAmount.get(), form->pLabelYQSYValue.get(), form->pLabelSXFValue.get(), form->pButtonOK.get()};
   for (size_t k = 1; k < column.size(); ++k) EXPECT_GE(in(*column[k]).origin.y, in(*column[k - 1]).maxY() - 0.01) << k;
   EXPECT_DOUBLE_EQ(in(*form->pLabelSYTitle).origin.y, in(*form->pLabelSYValue).origin.y);
   EXPECT_LE(in(*form->pLabelSYTitle).maxX(), in(*form->pLabelSYValue).origin.x + 0.01);

@@ -112,7 +112,8 @@ void kvxSBTradeBuySellViewNew::kvxAddRequestFields(const std::string& function, 
 void kvxSBTradeBuySellViewNew::InquireContactType() {
   if (ns::utf16Length(CurStockCode) < 6) return;
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, kTransTypeReqno)}, {"startpos", "1"}, {"stockcode", CurStockCode}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(kvxTradeFn(kvxFnTransferQuote), d, false);
+  if (auto trade = kvxMoblieStockComm::getShareInstance())
+    trade->onSendDataAction(kvxTradeFn(kvxFnTransferQuote), d, false);
 }
 
 std::optional<uint64_t> kvxSBTradeBuySellViewNew::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer,

@@ -306,8 +306,11 @@ TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
 
 // The offer as a user answers it: the button tapped, the box's 买入 tapped, the answer shown.
 TEST_F(TransferFormTest, AnAgreedOfferIsSentAndAnsweredByTaps) {
-  ns::Dictionary offer{{"stockcode", "430001"}, {"price", "5.18"}, {"amount", "1000"},
-                       {"conferno", kvxsim::kSimSbOfferNo}, {"oppseatno", kvxsim::kSimSbOfferSeat}};
+  ns::Dictionary offer{{"stockcode", "430001"},
+                       {"price", "5.18"},
+                       {"amount", "1000"},
+                       {"conferno", kvxsim::kSimSbOfferNo},
+                       {"oppseatno", kvxsim::kSimSbOfferSeat}};
   KVXUIBaseVCMsg::OnTradeMsg(13012, ns::Value(offer), ns::Value());
   screen.driver.settle();
   auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());

@@ -210,8 +210,9 @@ void kvxSBTradeQRBuySellView::applySide() {
   cg::Color side = bBuyFlag ? cg::Color::rgb255(228, 57, 60) : cg::Color::rgb255(40, 120, 220);
   // A property string is the control's whole make-up: its tag goes in again, or the button
   // would report no function when tapped.
-  pButtonOK->setProperty(bBuyFlag ? "tag=6801|type=custom|title=立即买入|font=15|backimage=KVXStockTradeBuy.png|cornerradius=0|"
-                                  : "tag=6801|type=custom|title=立即卖出|font=15|backimage=KVXStockTradeSell.png|cornerradius=0|");
+  pButtonOK->setProperty(
+      bBuyFlag ? "tag=6801|type=custom|title=立即买入|font=15|backimage=KVXStockTradeBuy.png|cornerradius=0|"
+               : "tag=6801|type=custom|title=立即卖出|font=15|backimage=KVXStockTradeSell.png|cornerradius=0|");
   pButtonOK->kvxSetTitle(bBuyFlag ? "立即买入" : "立即卖出", ui::ControlStateNormal);
   pButtonOK->setBackgroundColor(side);
   pButtonOK->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
@@ -224,9 +225,10 @@ void kvxSBTradeQRBuySellView::applySide() {
     b->kvxSetTitle(b == pAmountDel ? "-" : "+", ui::ControlStateNormal);
     b->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
   }
-  pAccountList->setProperty(std::string("tag=1000|placeholder=选择股东账号|backgroundcolor=233,233,233|dropbtn=1|dropimage=") +
-                            (bBuyFlag ? "kvxDropAdd.png" : "kvxDropSell.png") +
-                            "|transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1");
+  pAccountList->setProperty(
+      std::string("tag=1000|placeholder=选择股东账号|backgroundcolor=233,233,233|dropbtn=1|dropimage=") +
+      (bBuyFlag ? "kvxDropAdd.png" : "kvxDropSell.png") +
+      "|transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1");
 }
 
 void kvxSBTradeQRBuySellView::build() {

@@ -213,7 +213,9 @@ void kvxZYHGTradeView::OnRefresh() {
     return;
   }
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}, {"StockCode", code}};
-  std::string fn = mode() == Mode::BondIn ? kvxTradeFn(607) : mode() == Mode::BondOut ? kvxTradeFn(608) : kvxTradeFn(kvxFnStockMaxBuy);
+  std::string fn = mode() == Mode::BondIn    ? kvxTradeFn(607)
+                   : mode() == Mode::BondOut ? kvxTradeFn(608)
+                                             : kvxTradeFn(kvxFnStockMaxBuy);
   if (fn == kvxTradeFn(kvxFnStockMaxBuy))
     for (auto [k, v] : {std::pair{"CommBatchEntrustInfo", "1"}, {"StartPos", "1"}, {"NeedCheck", "1"}, {"Maxcount", "100"}})
       d.set(k, v);
@@ -389,9 +391,12 @@ std::shared_ptr<kvxZYHGSearchView> kvxZYHGSearchView::make() {
 
 std::optional<std::string> kvxZYHGSearchView::FunctionOf(int64_t msg) {
   switch (msg) {
-    case 13660: case 50044: return kvxTradeFn(604);
-    case 13661: case 50047: return kvxTradeFn(605);
-    case 13662: case 50048: return kvxTradeFn(606);
+    case 13660:
+    case 50044: return kvxTradeFn(604);
+    case 13661:
+    case 50047: return kvxTradeFn(605);
+    case 13662:
+    case 50048: return kvxTradeFn(606);
     case 13664: return kvxTradeFn(608);
     default: return std::nullopt;
   }

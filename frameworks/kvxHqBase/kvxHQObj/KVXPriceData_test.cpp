@@ -399,28 +399,16 @@ TEST(PriceData, OptionLayout) {
   r.lGreeks[3] = -410;
   r.lOpenInterest = 3456;
   auto d = KVXPriceData::dealNewPriceData(&r, stockOf(0x6101));
-  expectEntries(*d,
-                {{"Stock_Code", "10000873", Flat},
-                 {"Stock_Name", "ETF购3月2500", Flat},
-                 {"Stock_NewPrice", "0.2580", Up},
-                 {"Stock_UpDown", "0.0080", Up},
-                 {"Stock_TradingVolume", "500", Flat},
-                 {"Option_Type", "欧式期权", Flat},
-                 {"Option_Kind", "认沽期权", Flat},
-                 {"Option_ChiCang", "3456", Flat},
-                 {"Option_XQPrice", "2.5000", Flat},
-                 {"Option_XQDate", "20170322", Flat},
-                 {"Option_RemaindDate", "30", Flat},
-                 {"Option_NZJZ", "0.1200", Down},
-                 {"Option_SJJZ", "0.3450", Up},
-                 {"Optipn_YJL", "2.50%", Flat},
-                 {"Option_GGBL", "15.00倍", Flat},
-                 {"Option_BDL", "21.00%", Flat},
-                 {"Option_Unit", "10000", Flat},
-                 {"Option_Delta", "0.5123", Flat},
-                 {"Option_Gamma", "0.0000", Flat},
-                 {"Option_Theta", "-0.0410", Flat}},
-                "option");
+  expectEntries(
+      *d,
+      {{"Stock_Code", "10000873", Flat},    {"Stock_Name", "ETF购3月2500", Flat}, {"Stock_NewPrice", "0.2580", Up},
+       {"Stock_UpDown", "0.0080", Up},      {"Stock_TradingVolume", "500", Flat}, {"Option_Type", "欧式期权", Flat},
+       {"Option_Kind", "认沽期权", Flat},   {"Option_ChiCang", "3456", Flat},     {"Option_XQPrice", "2.5000", Flat},
+       {"Option_XQDate", "20170322", Flat}, {"Option_RemaindDate", "30", Flat},   {"Option_NZJZ", "0.1200", Down},
+       {"Option_SJJZ", "0.3450", Up},       {"Optipn_YJL", "2.50%", Flat},        {"Option_GGBL", "15.00倍", Flat},
+       {"Option_BDL", "21.00%", Flat},      {"Option_Unit", "10000", Flat},       {"Option_Delta", "0.5123", Flat},
+       {"Option_Gamma", "0.0000", Flat},    {"Option_Theta", "-0.0410", Flat}},
+      "option");
   r.cExerciseStyle = 'X';
   r.cOptionKind = 0;
   d = KVXPriceData::dealNewPriceData(&r, stockOf(0x6101));

@@ -276,6 +276,7 @@ TEST_F(ReportListTest, EachKindOfServerFailureIsToldAndStopsTheList) {
     std::function<void()> before;  // before the request
     std::function<void()> after;   // once the server holds it
     const char* told;
+    const char* orTold = nullptr;  // the other way the same failure can be told
   };
   std::optional<kvxsim::Hold> held;
   // Past the channel's 30 s request time-out, a second at a time as its check runs.
@@ -295,9 +296,11 @@ TEST_F(ReportListTest, EachKindOfServerFailureIsToldAndStopsTheList) {
     pastTheTimeOut();
   };
   const Case cases[] = {
-      // Nothing listens: the request waits for a connection and times out.
+      // Nothing listens: the request waits for a connection and times out, or meets a refused
+      // connect and is told at once that it never went (which comes first is the channel's
+      // reconnect timing).
       {"refused", "20401", [&] { sim.setConnectionPolicy(kvxsim::ConnectionPolicy::Refuse); }, pastTheTimeOut,
-       "网络请求超时!"},
+       "网络请求超时!", "网络连接断开!"},
       {"silent", "20401",
        [&] {
          held.emplace(sim.hold("silent ranking"));
@@ -330,7 +333,7 @@ TEST_F(ReportListTest, EachKindOfServerFailureIsToldAndStopsTheList) {
     if (c.after) c.after();
     ASSERT_TRUE(until([&] {
       screen.driver.settle();
-      return screen.driver.findByText(c.told) != nullptr;
+      return screen.driver.findByText(c.told) != nullptr || (c.orTold && screen.driver.findByText(c.orTold));
     }));
     EXPECT_EQ(v->reqAction(), "");
     EXPECT_TRUE(v->reportView->ayData()->empty());

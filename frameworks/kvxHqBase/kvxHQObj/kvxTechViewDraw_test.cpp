@@ -425,9 +425,12 @@ TEST_F(TechWindowTest, TheButtonsStayOverThePanes) {
   auto v = local(techtest::walk(120));
   v->setTechMapNum(7);
   const auto& views = v->subviews();
-  auto at = [&](const ui::View* x) { return std::find_if(views.begin(), views.end(), [&](const auto& s) { return s.get() == x; }) - views.begin(); };
-  for (const ui::View* pane : {static_cast<ui::View*>(v->TechObjPKLine.get()), static_cast<ui::View*>(v->TechObjVol.get()),
-                               static_cast<ui::View*>(v->TechObjMACD.get())}) {
+  auto at = [&](const ui::View* x) {
+    return std::find_if(views.begin(), views.end(), [&](const auto& s) { return s.get() == x; }) - views.begin();
+  };
+  for (const ui::View* pane :
+       {static_cast<ui::View*>(v->TechObjPKLine.get()), static_cast<ui::View*>(v->TechObjVol.get()),
+        static_cast<ui::View*>(v->TechObjMACD.get())}) {
     ASSERT_TRUE(pane);
     EXPECT_LT(at(pane), at(v->btnZoomIn.get()));
     EXPECT_LT(at(pane), at(v->btnZoomOut.get()));

@@ -96,7 +96,8 @@ bool kvxTechView::fitCellWidthToBars() {
   if (N == 0 || room <= 0 || zoomCellWidth <= 0) return false;
   double cell = zoomCellWidth;
   const double widest = static_cast<double>(kvxTechBarWidthOfLevel(kvxTechZoomBound - 1) + 2);
-  if (static_cast<double>(N) * cell < room) cell = std::max(cell, std::min(widest, std::floor(room / static_cast<double>(N))));
+  if (static_cast<double>(N) * cell < room)
+    cell = std::max(cell, std::min(widest, std::floor(room / static_cast<double>(N))));
   if (cell == KLineCellWidth) return false;
   KLineCellWidth = cell;
   // The gap between bars grows with them, as it does from level to level.

@@ -104,10 +104,13 @@ TEST(kvxUserStock, ADamagedListIsLoggedAndKeptBeside) {
     std::string bytes;
   };
   const std::vector<Damage> damage = {
-      {"cut in half", whole.substr(0, whole.size() / 2)}, {"cut in its last tag", whole.substr(0, whole.size() - 4)},
-      {"zeros", std::string(whole.size(), '\0')}, {"text that is no UTF-8", badUtf8},
+      {"cut in half", whole.substr(0, whole.size() / 2)},
+      {"cut in its last tag", whole.substr(0, whole.size() - 4)},
+      {"zeros", std::string(whole.size(), '\0')},
+      {"text that is no UTF-8", badUtf8},
       {"a dictionary where the list belongs", "<?xml version=\"1.0\"?><plist><dict><key>a</key><true/></dict></plist>"},
-      {"a binary header and nothing else", "bplist00"}, {"another file's bytes", "\x89PNG\r\n\x1a\n...."},
+      {"a binary header and nothing else", "bplist00"},
+      {"another file's bytes", "\x89PNG\r\n\x1a\n...."},
       {"nothing (0 bytes)", ""}};
   std::vector<std::string> logged;
   ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });

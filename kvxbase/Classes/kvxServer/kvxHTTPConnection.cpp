@@ -322,7 +322,8 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
   asyncSocket_->setReadObserver([weak, head](const net::Bytes& data) {
     auto me = weak.lock();
     if (!me || head->size() >= kvxHeadObservedBytes) return;
-    head->append(data.begin(), data.begin() + std::ptrdiff_t(std::min(data.size(), kvxHeadObservedBytes - head->size())));
+    head->append(data.begin(),
+                 data.begin() + std::ptrdiff_t(std::min(data.size(), kvxHeadObservedBytes - head->size())));
     if (kvxHeadCarriesSecret(*head)) me->carriesSecret_.store(true);
   });
   // Its first read goes out now, not when the queue starts it, for the same reason.
@@ -623,8 +624,7 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     }
     changesState = fn && fn->effect == kvxTradeEffect::ChangesState;
   }
-  if (isRoutePath(info.lowerPath) &&
-      (request.method == "POST" || isStateChangePath(info.lowerPath) || changesState)) {
+  if (isRoutePath(info.lowerPath) && (request.method == "POST" || isStateChangePath(info.lowerPath) || changesState)) {
     if (request.method != "POST") {
       kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - a state change asked by " + request.method);
       net::HttpResponse r(405);

@@ -113,7 +113,8 @@ class RoutesTest : public kvxservertest::SimFixture {
     std::string file = routesTemp("body.txt");
     ns::writeFile(file, body);
     // The page's own origin, as the engine sends it with every POST of a page.
-    return curl(extra + secretHeader() + " -H 'Origin: " + base + "' --data-binary @'" + file + "' " + url(path, query));
+    return curl(extra + secretHeader() + " -H 'Origin: " + base + "' --data-binary @'" + file + "' " +
+                url(path, query));
   }
   void useBundleKeys() {
     std::filesystem::copy_file(routesResources() + "/kvx.p12", bundle.root() / "kvx.p12",
@@ -158,8 +159,8 @@ TEST_F(RoutesTest, ChannelRoutesByLowerCasedPrefixAnswerJsonThatPythonReads) {
 TEST_F(RoutesTest, PlaceholdersAndRequestNumbersFromTheConnection) {
   kvxHTTPData::getShareInstance()->setlocalValue("stockcode", "600123");
   // Two requests on one kept-alive connection: consecutive request numbers of one caller.
-  std::string out = curl("-o /dev/null -o /dev/null " + secretHeader() + url("/reqxml", "Action=33&code=($stockcode)") + " " +
-                         url("/reqxml", "Action=33&code=($StockCode)&KVXREQUESTCRC=9"));
+  std::string out = curl("-o /dev/null -o /dev/null " + secretHeader() + url("/reqxml", "Action=33&code=($stockcode)") +
+                         " " + url("/reqxml", "Action=33&code=($StockCode)&KVXREQUESTCRC=9"));
   auto reqs = sim.requests(kvxsim::kSimRouteQuote);
   ASSERT_EQ(reqs.size(), 2u) << out;
   for (const auto& r : reqs) {
@@ -186,8 +187,8 @@ TEST_F(RoutesTest, LinkTypesAndRefusedRequests) {
     std::string query;
     int32_t bit;
   } cases[] = {
-      {"/reqbinary", "Action=33", 4},                 // index 2 by default
-      {"/reqxml", "Action=33", 2},                    // the server's default index 1
+      {"/reqbinary", "Action=33", 4},  // index 2 by default
+      {"/reqxml", "Action=33", 2},     // the server's default index 1
       {"/reqxml", "Action=33&ReqLinkType=0", 1},
       {"/reqbinary", "Action=33&reqlinktype=3", 8},
   };
@@ -221,8 +222,8 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
   std::string none = get("/reqxml", "code=1");
   EXPECT_EQ(pyJson(none, "d['ERRORNO'], d['ERRORMESSAGE']"), "-10002 Action功能号不能为空!!");
   // "($token)" on the trade channel needs the trade login of the token type.
-  for (const auto& [q, body] : std::vector<std::pair<std::string, std::string>>{
-           {"Action=117&token=($TOKEN)", ""}, {"Action=117", "Token=($token)"}}) {
+  for (const auto& [q, body] : std::vector<std::pair<std::string, std::string>>{{"Action=117&token=($TOKEN)", ""},
+                                                                                {"Action=117", "Token=($token)"}}) {
     if (!body.empty()) useBundleKeys();
     std::string out = post("/reqxml", q, body.empty() ? std::string() : routesSeal(body), "-H 'Content-Type: text/plain'");
     EXPECT_EQ(out, "{\"ERRORNO\":\"-204001\",\"ERRORMESSAGE\":\"\"}") << q << body;
@@ -242,7 +243,8 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
   });
   // Only as a POST of the page's origin: a GET (an <img> of any page) that the token
   // fills in is refused before it reaches a channel.
-  EXPECT_NE(get("/reqxml", "Action=117&token=($token)&fund_account=880001", "-i").rfind("HTTP/1.1 405", 0), std::string::npos);
+  EXPECT_NE(get("/reqxml", "Action=117&token=($token)&fund_account=880001", "-i").rfind("HTTP/1.1 405", 0),
+            std::string::npos);
   std::string ok = post("/reqxml", "Action=117&token=($token)&fund_account=880001", "");
   EXPECT_EQ(pyJson(ok, "d['TOKENECHO'], d['GRID0'][1]"), std::string(kvxsim::kSimRouteToken) + " 880001|1000.00")
       << ok;

@@ -189,7 +189,8 @@ void kvxHTTPServer::socketDidAcceptNewSocket(const net::AsyncSocketPtr&, const n
     std::lock_guard<std::mutex> lock(connectionsLock_);
     // At the limit the oldest connection no request of which carried the page secret (nor
     // its head coming in, seen as it arrives) makes room (idle and trickling callers of the
-    // device go first); only when every one is the app's own is the new one refused. So no number of strangers locks the app out.
+    // device go first); only when every one is the app's own is the new one refused. So no number of strangers locks
+    // the app out.
     int32_t limit = kvxTableInt("kvxapphttp", "kvxapp_http_maxconnections", 64);
     if (connections_.size() >= static_cast<size_t>(limit > 0 ? limit : 64)) {
       auto stranger = std::find_if(connections_.begin(), connections_.end(),

@@ -391,8 +391,9 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   EXPECT_TRUE(again.readResponse());
 }
 
-// A flood of strangers' new connections (about two thousand a second, each left idle): the app's own requests, each on a new connection of its own, are all answered,
-// since a connection whose head carries the secret keeps its place at the limit.
+// A flood of strangers' new connections (about two thousand a second, each left idle): the app's own requests, each on
+// a new connection of its own, are all answered, since a connection whose head carries the secret keeps its place at
+// the limit.
 TEST_F(ServerTest, TheAppsRequestsAreAnsweredUnderAFloodOfStrangers) {
   config("");
   auto server = kvxlocalHTTPServer::getShareInstance(2);

@@ -865,9 +865,8 @@ void kvxMoblieStockComm::DealSendDataError(const std::shared_ptr<kvxSendDataObj>
   auto s = dataSocket();
   const bool notSent = t == 1 && obj && obj->handedWhileConnecting() && obj->connectsAtHandOver() >= 0 && s &&
                        s->connectCount() == obj->connectsAtHandOver();
-  gcd::async(gcd::mainQueue(), [self, action, reqno, t, notSent] {
-    self->routeAnswer(syntheticAnswer(action, reqno, t, notSent));
-  });
+  gcd::async(gcd::mainQueue(),
+             [self, action, reqno, t, notSent] { self->routeAnswer(syntheticAnswer(action, reqno, t, notSent)); });
 }
 
 // --- lost connections -----------------------------------------------------------------
