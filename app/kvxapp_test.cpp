@@ -319,7 +319,7 @@ const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
     // The group the demo user owns: its information with the invite and removal buttons.
     {"own-group",
      {"--tap", kGroupsRow, "--wait-for", "我的投资小组", "--tap", "187,320", "--wait-for", "●●●", "--tap", "350,42"},
-     {"我的投资小组", "群创建者", "kvxdemo", "管理群", "全部群成员(2)"}},
+     {"我的投资小组", "群创建者", "演示用户", "管理群", "全部群成员(2)"}},
     {"group-invite",
      {"--tap", kGroupsRow, "--wait-for", "我的投资小组", "--tap", "187,320", "--wait-for", "●●●", "--tap", "350,42",
       "--wait-for", "管理群", "--tap", "177,107"},

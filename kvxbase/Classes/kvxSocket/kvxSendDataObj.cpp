@@ -13,5 +13,7 @@ void kvxSendDataObj::setSendTime(double t) {
 
 bool kvxSendDataObj::bIsTimeOut() const {
   if (fTimeOut_ < 0) return false;
-  return gcd::monotonicNow() - sendMonotonic_ >= fTimeOut_;
+  // Seconds as doubles of a clock counted in nanoseconds: the difference of two readings may
+  // come out a hair under the span that passed, so a microsecond short counts as due.
+  return gcd::monotonicNow() - sendMonotonic_ >= fTimeOut_ - 1e-6;
 }
