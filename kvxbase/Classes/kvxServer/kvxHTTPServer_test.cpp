@@ -395,6 +395,12 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
 // a new connection of its own, are all answered, since a connection whose head carries the secret keeps its place at
 // the limit.
 TEST_F(ServerTest, TheAppsRequestsAreAnsweredUnderAFloodOfStrangers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A figure of load: the sanitized server takes far fewer than two thousand connections a
+  // second, so the flood starves every request of its place whatever the rule (the cases
+  // below hold the rule itself; the plain and optimised builds run this one).
+  GTEST_SKIP() << "the flood is a load figure: not under a sanitizer";
+#endif
   config("");
   auto server = kvxlocalHTTPServer::getShareInstance(2);
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
