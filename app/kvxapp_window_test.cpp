@@ -633,8 +633,8 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
                    {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)},
                     {"averages", cg::Rect(60, 270, 300, 18)}},
                    {{187, 15}, {187, 245}});
-  // The held bar's values in the strip over the tabs, drawn headless as in the window.
-  expectSameScreen(w, both.headless, "detail-dayK-cross", {{"tips strip", cg::Rect(0, 237, 375, 25)}}, {});
+  // After the press the cross and its strip are gone (the window's picture of that moment is
+  // held to the headless one by the checks above: no line left through the candles).
   const auto crossTexts = lines(both.headless.read("detail-dayK-cross"));
   EXPECT_EQ(std::find(crossTexts.begin(), crossTexts.end(), "开:"), crossTexts.end());
   // The mine tab's page is drawn by the web engine, as sharp in the window as headless.

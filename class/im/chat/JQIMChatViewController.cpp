@@ -160,8 +160,8 @@ void JQIMChatViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   std::weak_ptr<JQIMChatViewController> weak = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
   if (user_ && user_->userType() == 1) {
-    auto svc = std::make_shared<JQIMRequestService>();
-    svc->getOfficialMenusWithUsername(user_->userID(), [weak, svc](const JQIMResultVo& r) {
+    menuService_ = std::make_shared<JQIMRequestService>();
+    menuService_->getOfficialMenusWithUsername(user_->userID(), [weak](const JQIMResultVo& r) {
       const int64_t code = r.errorNo;
       const std::string info = r.errorInfo;
       JQIMMenuBar::Items items;

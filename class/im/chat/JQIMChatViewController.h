@@ -37,6 +37,8 @@
 // Said when a message is written while the messaging server is not reached.
 inline constexpr const char* kJQIMChatOfflineTip = "网络未连接，消息未发出，可长按消息重发";
 
+class JQIMRequestService;
+
 class JQIMChatViewController : public ui::ViewController,
                                public JQIMManagerDelegate,
                                public JQIMMessageDelegate,
@@ -111,6 +113,9 @@ class JQIMChatViewController : public ui::ViewController,
   const JQIMMessageRef& msgInit() const { return msgInit_; }
 
  private:
+  // The service account menu's request: the screen owns it, its answer holds the screen weakly
+  // (a request that never ends leaves no cycle behind).
+  std::shared_ptr<JQIMRequestService> menuService_;
   bool isRoom() const { return room_ != nullptr; }
   bool belongsHere(const JQIMMessage& msg) const;
   // A withdrawal or deletion command for a listed message: its row and its entry go.
