@@ -78,6 +78,18 @@ def command_for(rel, test_flags=False):
     else:
         kind = "test" if rel.endswith("_test.h") or test_flags else "lib"
         found = by_folder.get((os.path.dirname(path), kind)) or by_folder.get((os.path.dirname(path), "lib" if kind == "test" else "test"))
+        # A header that only some programs of its folder include (a benchmark's helper) takes
+        # the flags of a source beside it that includes it.
+        if not test_flags:
+            name = '#include "%s"' % os.path.basename(rel)
+            for src, value in by_source.items():
+                if os.path.dirname(src) == os.path.dirname(path) and src.endswith(".cpp"):
+                    try:
+                        if name in open(src, errors="replace").read():
+                            found = value
+                            break
+                    except OSError:
+                        pass
         target = None
     if not found:
         return None
