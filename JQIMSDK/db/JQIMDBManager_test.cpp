@@ -257,23 +257,33 @@ TEST(JQIMSchemaMigrator, FileNameRule) {
   for (const auto& c : cases) EXPECT_EQ(JQIMSchemaMigrator::versionOfFileName(c.name), c.version) << c.name;
 }
 
+// The user "me"'s message file as an older app left it: the message table with the columns
+// of that time, then `later` (that file's own migrations and rows); null when any step failed.
+std::unique_ptr<JQIMDatabase> oldMessageFile(const std::string& later) {
+  const std::string folder = ns::documentsDirectory() + "/im/me";
+  fs::create_directories(folder);
+  auto d = JQIMDatabase::open(folder + "/JQIMUserDataBase.sqlite", JQIMDBOpenOptions(), true);
+  if (!d) return nullptr;
+  JQIMMsgDB t(folder + "/JQIMUserDataBase.sqlite", nullptr, JQIMDBOpenOptions());
+  t.creatMsgTable(*d, "userMsgTable");
+  if (!d->executeStatements(
+          "ALTER TABLE userMsgTable ADD COLUMN isDelete integer DEFAULT 0; ALTER TABLE userMsgTable ADD COLUMN refId "
+          "TEXT; ALTER TABLE userMsgTable ADD COLUMN targetId TEXT; ALTER TABLE userMsgTable ADD COLUMN channel "
+          "integer; ALTER TABLE userMsgTable ADD COLUMN fileID TEXT; ALTER TABLE userMsgTable ADD COLUMN suffix TEXT;" +
+          later))
+    return nullptr;
+  return d;
+}
+
 TEST(JQIMDBManager, OldTimeTextsGetMillisecondsFromTheMigration) {
   // A file written before the milliseconds column existed.
   useContext();
   loginAs("me");
-  std::string folder = ns::documentsDirectory() + "/im/me";
-  fs::create_directories(folder);
   {
-    auto d = JQIMDatabase::open(folder + "/JQIMUserDataBase.sqlite", JQIMDBOpenOptions(), true);
-    ASSERT_TRUE(d);
-    JQIMMsgDB t(folder + "/JQIMUserDataBase.sqlite", nullptr, JQIMDBOpenOptions());
-    t.creatMsgTable(*d, "userMsgTable");
-    ASSERT_TRUE(d->executeStatements(
-        "ALTER TABLE userMsgTable ADD COLUMN isDelete integer DEFAULT 0; ALTER TABLE userMsgTable ADD COLUMN refId "
-        "TEXT; ALTER TABLE userMsgTable ADD COLUMN targetId TEXT; ALTER TABLE userMsgTable ADD COLUMN channel "
-        "integer; ALTER TABLE userMsgTable ADD COLUMN fileID TEXT; ALTER TABLE userMsgTable ADD COLUMN suffix TEXT;"
+    auto d = oldMessageFile(
         "CREATE TABLE schema_migrations (version INTEGER UNIQUE NOT NULL);"
-        "INSERT INTO schema_migrations VALUES (201603020000000);"));
+        "INSERT INTO schema_migrations VALUES (201603020000000);");
+    ASSERT_TRUE(d);
     // Written in two zones: eight hours east, then at UTC; the later one sorts lower as text.
     ASSERT_TRUE(d->executeUpdate(
         "INSERT INTO userMsgTable (messageId, time, text, fromUser, targetId, isDelete) VALUES (?,?,?,?,?,0)",
@@ -301,22 +311,14 @@ TEST(JQIMDBManager, OldTimeTextsGetMillisecondsFromTheMigration) {
 TEST(JQIMDBManager, MessagesKeyedByIdAloneAreKeyedByConversationTooAfterTheMigration) {
   useContext();
   loginAs("me");
-  std::string folder = ns::documentsDirectory() + "/im/me";
-  fs::create_directories(folder);
   {
-    auto d = JQIMDatabase::open(folder + "/JQIMUserDataBase.sqlite", JQIMDBOpenOptions(), true);
-    ASSERT_TRUE(d);
-    JQIMMsgDB t(folder + "/JQIMUserDataBase.sqlite", nullptr, JQIMDBOpenOptions());
-    t.creatMsgTable(*d, "userMsgTable");
-    ASSERT_TRUE(d->executeStatements(
-        "ALTER TABLE userMsgTable ADD COLUMN isDelete integer DEFAULT 0; ALTER TABLE userMsgTable ADD COLUMN refId "
-        "TEXT; ALTER TABLE userMsgTable ADD COLUMN targetId TEXT; ALTER TABLE userMsgTable ADD COLUMN channel "
-        "integer; ALTER TABLE userMsgTable ADD COLUMN fileID TEXT; ALTER TABLE userMsgTable ADD COLUMN suffix TEXT;"
+    auto d = oldMessageFile(
         "ALTER TABLE userMsgTable ADD COLUMN timeMs integer;"
         "CREATE TABLE schema_migrations (version INTEGER UNIQUE NOT NULL);"
         "INSERT INTO schema_migrations VALUES (201603020000000), (202612150000000);"
         "CREATE TABLE msgRefTable (headUrl TEXT,userName TEXT,userId TEXT,primary key (userId));"
-        "INSERT INTO msgRefTable (userId, userName) VALUES ('adviser', '投资顾问'), ('lisi', '李四');"));
+        "INSERT INTO msgRefTable (userId, userName) VALUES ('adviser', '投资顾问'), ('lisi', '李四');");
+    ASSERT_TRUE(d);
     const struct {
       const char *id, *from, *text;
       int64_t ms, removed;
