@@ -12,7 +12,7 @@ PKGS=(
   libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji curl chromium
-  prosody mosquitto mosquitto-clients openssl zbar-tools clang-format faketime
+  prosody mosquitto mosquitto-clients openssl zbar-tools clang-format faketime gdb
 )
 
 missing=()

@@ -7,9 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace kvx::testing {
@@ -54,6 +63,77 @@ class FreshHome : public ::testing::EmptyTestEventListener {
   }
 };
 
+// A case that hangs (a wait without an end, a deadlock) would hold the program until ctest's
+// limit and then tell only the program's name. The watchdog names the case, prints every
+// thread's stack through gdb where the machine has it, and aborts, well before that limit.
+// KVX_TEST_CASE_LIMIT (seconds, 0 turns it off) sets how long one case may run.
+class Watchdog : public ::testing::EmptyTestEventListener {
+ public:
+  // The watching thread is detached and its state never freed: a test's forked child that
+  // exits through the statics must not join a thread it does not have.
+  explicit Watchdog(int limitSeconds) : state_(new State{limitSeconds}) {
+    // gdb is this process's child, not its parent: let it attach.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    std::thread([s = state_] { watch(*s); }).detach();
+  }
+
+ private:
+  struct State {
+    const int limit;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool running = false;
+    std::string name;
+    std::chrono::steady_clock::time_point started;
+  };
+
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    std::lock_guard lock(state_->mutex);
+    state_->name = std::string(info.test_suite_name()) + "." + info.name();
+    state_->started = std::chrono::steady_clock::now();
+    state_->running = true;
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::lock_guard lock(state_->mutex);
+    state_->running = false;
+  }
+
+  static void watch(State& s) {
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+      s.wake.wait_for(lock, std::chrono::seconds(1));
+      if (!s.running || std::chrono::steady_clock::now() - s.started < std::chrono::seconds(s.limit)) continue;
+      std::fprintf(stderr, "\n*** %s still runs after %d s (KVX_TEST_CASE_LIMIT): its threads, then abort\n",
+                   s.name.c_str(), s.limit);
+      std::fflush(stderr);
+      lock.unlock();  // the stacks show where the case waits, not this lock
+      dumpStacks();
+      std::abort();
+    }
+  }
+
+  static void dumpStacks() {
+    const std::string pid = std::to_string(::getpid());
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(STDERR_FILENO, STDOUT_FILENO);
+      ::execlp("gdb", "gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt 30",
+               static_cast<char*>(nullptr));
+      std::fprintf(stderr, "(no gdb here: no stacks)\n");
+      ::_exit(127);
+    }
+    if (child > 0) ::waitpid(child, nullptr, 0);
+  }
+
+  State* state_;
+};
+
+int caseLimitSeconds() {
+  const char* s = std::getenv("KVX_TEST_CASE_LIMIT");
+  if (!s || !*s) return 480;
+  return std::atoi(s);
+}
+
 }  // namespace
 
 bool registerReset(const char* name, std::function<void()> reset) {
@@ -84,6 +164,8 @@ int main(int argc, char** argv) {
   ::setenv("KVX_CLOCK", moment && *moment ? moment : kvx::testing::kDefaultTestMoment, 1);
   if (!gcd::setClockFromEnvironment()) return 2;
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new kvx::testing::FreshHome);
+  auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  listeners.Append(new kvx::testing::FreshHome);
+  if (int limit = kvx::testing::caseLimitSeconds(); limit > 0) listeners.Append(new kvx::testing::Watchdog(limit));
   return RUN_ALL_TESTS();
 }
