@@ -9,6 +9,12 @@
 namespace xmpp {
 
 namespace {
+// libxml2 sets its global state up on first use; done lazily by a stream's queue thread it
+// races with another's. Its rule: initialise once, before threads use it (here, at load).
+[[maybe_unused]] const bool kLibxmlInitialised = (xmlInitParser(), true);
+}  // namespace
+
+namespace {
 
 std::string_view prefixOf(std::string_view qname) {
   auto colon = qname.find(':');
