@@ -323,7 +323,9 @@ TEST_F(JQIMChatProsodyTest, MessagesThatReachAClosingSessionAreStored) {
     }
     ~Gate() { open(); }
   } gate;
-  gcd::async(im->xmppStream()->xmppQueue(), [opened = gate.opened] { opened.wait(); });
+  // Bounded: were the main thread ever to wait on the stream's queue meanwhile, the case
+  // fails instead of holding the program.
+  gcd::async(im->xmppStream()->xmppQueue(), [opened = gate.opened] { opened.wait_for(std::chrono::seconds(30)); });
   JQIMResultVoRef out;
   im->loginOut([&](const JQIMResultVoRef& r) { out = r; });
   std::vector<std::string> ids;
