@@ -206,7 +206,7 @@ TEST_F(ActiveBranches, AFailedFirstPageSaysSoUntilAnAnswer) {
   ASSERT_TRUE(served(1));
   ASSERT_NE(vc_->failureView(), nullptr);
   EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
-  png("active-failed");
+  png("winners_active_failed");
   tapTab(1);
   EXPECT_EQ(vc_->failureView(), nullptr);
   ASSERT_TRUE(served(2));

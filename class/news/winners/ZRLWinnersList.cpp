@@ -69,8 +69,6 @@ void ZRLWinnersListController::endRefreshing() {
   if (footer_ && footer_->isRefreshing()) footer_->endRefreshing();
 }
 
-void ZRLWinnersListController::showFailure(ui::TableView& table, bool on) { ZTableFailure(table, failureView_, on); }
-
 void ZRLWinnersTabController::initTab(const char* emptyText) {
   emptyText_ = emptyText;
   ZNet_ = ZNetwork::GetZNet();

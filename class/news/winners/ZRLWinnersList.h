@@ -2,10 +2,10 @@
 // What every dragon-tiger screen is built on. ZRLWinnersScreen: made with the host delegate
 // (not owned) and the bottom bar hidden, no navigation bar of the platform's (the module
 // draws its own: addModuleBar, whose arrow pops), callbacks that reach the screen only while
-// it lives (whileAlive), and the screens it opens by class name (a branch's profile, a
-// stock's container). ZRLWinnersListController adds a table's scaffolding: the pull-down and
-// the load-more controls, their end, the failure state of a table with nothing to show and
-// the bounds-checked row of a list.
+// it lives (whileAlive, ZRLScreenKit.h), and the screens it opens by class name (a branch's
+// profile, a stock's container). ZRLWinnersListController adds a table's scaffolding
+// (ZRLListKit: the pull-down and load-more controls, the failure state of a table with
+// nothing to show), the end of both controls, and the bounds-checked row of a list.
 //
 //   class TSalesController : public ZRLWinnersListController { ... };
 //   auto vc = ZRLWinnersScreen::make<TSalesController>(host);
@@ -23,6 +23,7 @@
 #include "ZNetwork.h"
 #include "ZRLDelegate.h"
 #include "ZRLWinnersSupport.h"
+#include "ZRLScreenKit.h"
 #include "foundation/Value.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -33,7 +34,7 @@
 // The failure line of the module's lists.
 inline constexpr const char* kZRLWinnersFailureText = "加载失败,请稍后再尝试刷新";
 
-class ZRLWinnersScreen : public ui::ViewController {
+class ZRLWinnersScreen : public ZRLScreenKit<ui::ViewController> {
  public:
   template <class T>
   static std::shared_ptr<T> make(std::weak_ptr<ZRLDelegate> zrlDelegate) {
@@ -49,18 +50,6 @@ class ZRLWinnersScreen : public ui::ViewController {
   void viewDidAppear(bool animated) override;
 
  protected:
-  template <class T>
-  std::shared_ptr<T> selfAs() {
-    return std::static_pointer_cast<T>(sharedSelf());
-  }
-  // A callback that hands the screen to `f` (with the callback's own arguments) while the
-  // screen lives, and does nothing after.
-  template <class T, class F>
-  auto whileAlive(F f) {
-    return [weak = std::weak_ptr<T>(selfAs<T>()), f](auto&&... args) {
-      if (auto s = weak.lock()) f(*s, std::forward<decltype(args)>(args)...);
-    };
-  }
 
   // A tap recognizer that hands the screen and the recognizer to `f` once a tap is recognized.
   template <class T, class F>
@@ -84,33 +73,12 @@ class ZRLWinnersScreen : public ui::ViewController {
   std::weak_ptr<ZRLDelegate> zrlDelegate_;
 };
 
-class ZRLWinnersListController : public ZRLWinnersScreen,
+class ZRLWinnersListController : public ZRLListKit<ZRLWinnersScreen>,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
- public:
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
-  // Nullptr until the screen installed its load-more.
-  ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
-  // Up while a failed load left nothing to show (kZRLWinnersFailureText); null otherwise.
-  ui::View* failureView() const { return failureView_.get(); }
-
  protected:
-  template <class T>
-  void attachHeader(ui::TableView& table, std::function<void(T&)> action) {
-    header_ = ui::RefreshHeader::attach(table, whileAlive<T>([action](T& s) { action(s); }));
-  }
-  template <class T>
-  void attachFooter(ui::TableView& table, std::function<void(T&)> action) {
-    footer_ = ui::RefreshAutoFooter::attach(table, whileAlive<T>([action](T& s) { action(s); }));
-  }
   // The pull-down ends, and the load-more when it runs.
   void endRefreshing();
-  // The failure view as the table's header (a pull on it asks again) while `on`.
-  void showFailure(ui::TableView& table, bool on);
-
-  std::shared_ptr<ui::RefreshHeader> header_;
-  std::shared_ptr<ui::RefreshAutoFooter> footer_;
-  std::shared_ptr<ui::View> failureView_;
 };
 
 // A page of the listed-stock container: a table as large as the page the container gives,
