@@ -211,8 +211,7 @@ void ZRLMyNewsController::GetData_StockDetails() {
                           "&key=" + ZNetwork::EncodeQueryValue(s.key) + "&codeStr=" + ZNetwork::EncodeQueryValue(codeStr);
   ZNetwork::GetDataWithURL(
       url,
-      whileAlive<ZRLMyNewsController>([](ZRLMyNewsController& s, bool, const ns::Dictionary& reply) {
-        ZRLMyNewsController* self = &s;
+      whileAlive<ZRLMyNewsController>([](ZRLMyNewsController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
           for (const ns::Value& entry : data->array()) {
@@ -220,7 +219,7 @@ void ZRLMyNewsController::GetData_StockDetails() {
             const ns::Dictionary& d = entry.dictionary();
             const std::string code = KORDWEN::GetValueWithDict(d, "code");
             const std::string last = KORDWEN::GetValueWithDict(d, "zxj"), change = KORDWEN::GetValueWithDict(d, "zdf");
-            for (const auto& item : self->array_) {
+            for (const auto& item : self.array_) {
               if (!item || !item->Arr()) continue;
               for (const auto& chip : *item->Arr()) {
                 if (chip->stockWindCode().value_or("") != code) continue;
@@ -230,7 +229,7 @@ void ZRLMyNewsController::GetData_StockDetails() {
             }
           }
         }
-        if (self->TableView_) self->TableView_->reloadData();
+        if (self.TableView_) self.TableView_->reloadData();
       }),
       nullptr);
 }

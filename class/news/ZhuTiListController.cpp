@@ -81,28 +81,27 @@ void ZhuTiListController::GetData_ReMenZT_Offset(int32_t offset) {
                           "&hotNum=" + std::to_string(kPageSize);
   ZNetwork::GetDataWithURL(
       url,
-      whileAlive<ZhuTiListController>([offset](ZhuTiListController& s, bool, const ns::Dictionary& reply) {
-        ZhuTiListController* self = &s;
+      whileAlive<ZhuTiListController>([offset](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
-          if (offset == 0) self->array_.clear();
+          if (offset == 0) self.array_.clear();
           for (const ns::Value& entry : data->array()) {
             if (!KORDWEN::IsNSDictionary(entry)) continue;
             auto item = ZRLModel::TopicFromEntry(entry.dictionary());
-            item->setOrder(std::to_string(self->array_.size() + 1));
+            item->setOrder(std::to_string(self.array_.size() + 1));
             ZRLModel::IsAdd(item);
-            self->array_.push_back(item);
+            self.array_.push_back(item);
           }
-          self->endRefreshing();
-          if (offset == 0) self->loadMore();
+          self.endRefreshing();
+          if (offset == 0) self.loadMore();
         } else {
-          self->endRefreshing();
-          if (self->footer_) self->footer_->endRefreshingWithNoMoreData();
+          self.endRefreshing();
+          if (self.footer_) self.footer_->endRefreshingWithNoMoreData();
         }
-        if (self->tableView_) self->showFailure(*self->tableView_, false);
-        self->ReloadData();
-        if (self->zload_) self->zload_->dismiss();
-        if (!self->array_.empty()) self->GetPCR_ReMenFK();
+        if (self.tableView_) self.showFailure(*self.tableView_, false);
+        self.ReloadData();
+        if (self.zload_) self.zload_->dismiss();
+        if (!self.array_.empty()) self.GetPCR_ReMenFK();
       }),
       whileAlive<ZhuTiListController>([](ZhuTiListController& s, bool, const std::string&) {
         s.endRefreshing();
@@ -118,26 +117,25 @@ void ZhuTiListController::GetPCR_ReMenFK() {
   if (codes.size() > 1) codes.erase(0, 1);
   ZNetwork::GetPCR_CodeStr(
       codes,
-      whileAlive<ZhuTiListController>([](ZhuTiListController& s, bool, const ns::Dictionary& reply) {
-        ZhuTiListController* self = &s;
+      whileAlive<ZhuTiListController>([](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
           for (const ns::Value& entry : data->array()) {
             if (!KORDWEN::IsNSDictionary(entry)) continue;
             const std::string code = ztlFormat(entry.dictionary(), "code");
             const std::string ratio = ztlFormat(entry.dictionary(), "zdf");
-            for (const auto& item : self->array_) {
+            for (const auto& item : self.array_) {
               if (item->lihaoID() && *item->lihaoID() == code) item->setLihao(ratio);
               else if (item->lihaoID2() && *item->lihaoID2() == code) item->setLihao2(ratio);
             }
           }
         }
-        self->ReloadData();
+        self.ReloadData();
         // Kept for a later start; nothing in the module reads it back.
-        const size_t n = std::min<size_t>(self->array_.size(), 100);
+        const size_t n = std::min<size_t>(self.array_.size(), 100);
         if (n > 0) {
           ns::Array kept;
-          for (size_t i = 0; i < n; ++i) kept.push_back(ns::Value(self->array_[i]));
+          for (size_t i = 0; i < n; ++i) kept.push_back(ns::Value(self.array_[i]));
           KORDWEN::Archiver_SetObjectToFile_WithObject(ns::Value(std::move(kept)), "ZK_CacheFileName_ReMenFKList");
         }
       }),

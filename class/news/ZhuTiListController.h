@@ -11,7 +11,8 @@
 // It lives as a page of the subscription screen, made one page wide; made with a
 // full-screen frame it draws its own bar with a back button. The first 100 rows are kept in
 // the archive "ZK_CacheFileName_ReMenFKList" after each change-ratio reply. Main thread;
-// replies arrive on the main queue; failures show nothing.
+// replies arrive on the main queue. A failed page that leaves the list empty says "加载失败,
+// 请稍后再尝试刷新" in the table, where a pull asks again; other failures leave the list.
 //
 //   auto list = ZhuTiListController::shareVC_Frame({W, 0, W, h}, host);
 //   parent->addChildViewController(list);

@@ -207,8 +207,12 @@ TEST_F(ActiveBranches, AFailedFirstPageSaysSoUntilAnAnswer) {
   ASSERT_NE(vc_->failureView(), nullptr);
   EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
   png("winners_active_failed");
-  tapTab(1);
-  EXPECT_EQ(vc_->failureView(), nullptr);
+  {
+    // Another period: the failure was the other's, whatever its own request will bring.
+    auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersActivePath);
+    tapTab(1);
+    EXPECT_EQ(vc_->failureView(), nullptr);
+  }
   ASSERT_TRUE(served(2));
   ASSERT_NE(vc_->failureView(), nullptr);
   winners.script(kvxsim::kSimWinnersActivePath, kvxsim::NewsFault::None);
