@@ -22,8 +22,8 @@
 #include "ZLoad.h"
 #include "ZNetwork.h"
 #include "ZRLDelegate.h"
-#include "ZRLWinnersSupport.h"
 #include "ZRLScreenKit.h"
+#include "ZRLWinnersSupport.h"
 #include "foundation/Value.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -50,7 +50,6 @@ class ZRLWinnersScreen : public ZRLScreenKit<ui::ViewController> {
   void viewDidAppear(bool animated) override;
 
  protected:
-
   // A tap recognizer that hands the screen and the recognizer to `f` once a tap is recognized.
   template <class T, class F>
   std::shared_ptr<ui::TapGestureRecognizer> onTap(F f) {
@@ -83,8 +82,8 @@ class ZRLWinnersListController : public ZRLListKit<ZRLWinnersScreen>,
 
 // A page of the listed-stock container: a table as large as the page the container gives,
 // under it the text of an empty page (at 73 from the top), a spinner for the first load, and
-// one request of the news service at a time through the client's own instance. A failed
-// request with nothing to show says kZRLWinnersFailureText in the place of the empty text.
+// its requests of the news service through the client's own instance. A failed request with
+// nothing to show says kZRLWinnersFailureText in the place of the empty text.
 class ZRLWinnersTabController : public ZRLWinnersListController {
  public:
   float H() const { return H_; }
