@@ -16,11 +16,8 @@
 std::shared_ptr<ZRLMyNewsController> ZRLMyNewsController::shareVCWithViewFrame(const cg::Rect& frame,
                                                                              std::weak_ptr<ZRLDelegate> zrlDelegate,
                                                                              const std::string& UserID) {
-  auto vc = std::make_shared<ZRLMyNewsController>();
-  vc->viewFrame_ = frame;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
+  auto vc = make<ZRLMyNewsController>(frame, std::move(zrlDelegate));
   KORDWEN::NSUserDefaults_SetObject_WithObject(ns::Value(UserID), "ZK_SaveUIDKey");
-  vc->hidesBottomBarWhenPushed = true;
   return vc;
 }
 
@@ -73,8 +70,7 @@ void ZRLMyNewsController::initUI() {
   topicIDs_.clear();
   TableView_ = KORDWEN::GetUITableView_X(0, 0, view()->bounds().width(), view()->bounds().height(), 1, nullptr);
   TableView_->registerClass<MyNewsCell>(MyNewsCell::kReuseIdentifier);
-  TableView_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(std::static_pointer_cast<ZRLMyNewsController>(sharedSelf())));
-  TableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(std::static_pointer_cast<ZRLMyNewsController>(sharedSelf())));
+  serve(*TableView_);
   view()->addSubview(TableView_);
   buildNoView();
   noView_->setHidden(true);
@@ -85,12 +81,7 @@ void ZRLMyNewsController::initUI() {
 void ZRLMyNewsController::buildNoView() {
   auto* fs = ZFontSize::shareZFontSize();
   const double W = view()->bounds().width();
-  noView_ = KORDWEN::GetUIView_X(0, 0, W, view()->bounds().height(), ColorWithHexString("f5f5f5"), 0);
-  const double imgW = fs->autoScaleW(195.5);
-  const double imgH = static_cast<float>(imgW * 0.9130434782608695);
-  auto image = KORDWEN::GetUIImageView_X((W - imgW) / 2, fs->autoScaleW(64), imgW, imgH, 0);
-  image->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "背景"));
-  noView_->addSubview(image);
+  const double imgH = buildEmptyView(fs->autoScaleW(195.5), "背景")->frame().height();
   const double bw = fs->autoScaleW(148), bh = fs->autoScaleW(44);
   noButton_ = KORDWEN::GetUIButton_X((W - bw) / 2, fs->autoScaleW(64) + imgH + fs->autoScaleW(43), bw, bh);
   noButton_->setTitle("订阅主题资讯", ui::ControlStateNormal);
@@ -98,33 +89,25 @@ void ZRLMyNewsController::buildNoView() {
   setFont_Size(*noButton_, 16);
   noButton_->setBackgroundColor(ColorWithHexString("cba575"));
   noButton_->layer()->setCornerRadius(bh / 2);
-  std::weak_ptr<ZRLMyNewsController> weak = std::static_pointer_cast<ZRLMyNewsController>(sharedSelf());
   noButton_->addTarget(
-      this, [weak](ui::Control&, const ui::Event*) {
-        if (auto s = weak.lock()) s->DYZhuTiClick();
-      },
+      this,
+      whileAlive<ZRLMyNewsController>([](ZRLMyNewsController& s, ui::Control&, const ui::Event*) { s.DYZhuTiClick(); }),
       ui::ControlEventTouchUpInside);
   noView_->addSubview(noButton_);
 }
 
 void ZRLMyNewsController::refresh() {
-  std::weak_ptr<ZRLMyNewsController> weak = std::static_pointer_cast<ZRLMyNewsController>(sharedSelf());
-  header_ = ui::RefreshHeader::attach(*TableView_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    s->startOver();
-    s->GetData_TopicIDs();
+  attachHeader<ZRLMyNewsController>(*TableView_, [](ZRLMyNewsController& s) {
+    s.startOver();
+    s.GetData_TopicIDs();
   });
 }
 
 void ZRLMyNewsController::loadMore() {
   if (!TableView_) return;
-  std::weak_ptr<ZRLMyNewsController> weak = std::static_pointer_cast<ZRLMyNewsController>(sharedSelf());
-  footer_ = ui::RefreshAutoFooter::attach(*TableView_, [weak] {
-    if (auto s = weak.lock()) {
-      s->pageNum_ += 1;
-      s->GetData();
-    }
+  attachFooter<ZRLMyNewsController>(*TableView_, [](ZRLMyNewsController& s) {
+    s.pageNum_ += 1;
+    s.GetData();
   });
 }
 
@@ -138,21 +121,17 @@ void ZRLMyNewsController::startOver() {
 // --- requests ---
 
 void ZRLMyNewsController::GetData_TopicIDs() {
-  std::weak_ptr<ZRLMyNewsController> weak = std::static_pointer_cast<ZRLMyNewsController>(sharedSelf());
+  using Self = ZRLMyNewsController;
   ZRLModel::GetTopicIDsFromNetwork_succ(
-      [weak](bool, const ns::Dictionary& reply) {
-        auto s = weak.lock();
-        if (!s) return;
-        s->topicIDs_ = KORDWEN::GetValueWithDict(reply, "topicIds");
-        if (s->topicIDs_.empty()) s->topicIDs_ = s->zrlModel_->getDYIDs();
-        s->GetData();
-      },
-      [weak](bool, const std::string&) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (s->topicIDs_.empty()) s->topicIDs_ = s->zrlModel_->getDYIDs();
-        s->GetData();
-      });
+      whileAlive<Self>([](Self& s, bool, const ns::Dictionary& reply) {
+        s.topicIDs_ = KORDWEN::GetValueWithDict(reply, "topicIds");
+        if (s.topicIDs_.empty()) s.topicIDs_ = s.zrlModel_->getDYIDs();
+        s.GetData();
+      }),
+      whileAlive<Self>([](Self& s, bool, const std::string&) {
+        if (s.topicIDs_.empty()) s.topicIDs_ = s.zrlModel_->getDYIDs();
+        s.GetData();
+      }));
 }
 
 void ZRLMyNewsController::GetData() {
@@ -165,15 +144,13 @@ void ZRLMyNewsController::GetData() {
                           "&topicIds=" + ZNetwork::EncodeQueryValue(topicIDs_) + "&pageNum=" + std::to_string(page) +
                           "&pageSize=" + std::to_string(kPageSize) +
                           "&releaseTime=" + ZNetwork::EncodeQueryValue(releaseTime_);
-  std::weak_ptr<ZRLMyNewsController> weak = std::static_pointer_cast<ZRLMyNewsController>(sharedSelf());
+  using Self = ZRLMyNewsController;
   ZNetwork::GetDataWithURL(
       url,
-      [weak, page, generation](bool, const ns::Dictionary& reply) {
-        if (auto self = weak.lock()) self->feedReply(page, generation, reply);
-      },
-      [weak, page, generation](bool, const std::string&) {
-        if (auto self = weak.lock()) self->feedFailed(page, generation);
-      });
+      whileAlive<Self>([page, generation](Self& s, bool, const ns::Dictionary& reply) {
+        s.feedReply(page, generation, reply);
+      }),
+      whileAlive<Self>([page, generation](Self& s, bool, const std::string&) { s.feedFailed(page, generation); }));
 }
 
 void ZRLMyNewsController::feedReply(int32_t page, uint64_t generation, const ns::Dictionary& reply) {
@@ -193,9 +170,8 @@ void ZRLMyNewsController::feedReply(int32_t page, uint64_t generation, const ns:
     }
   }
   if (zload_) zload_->hidden();
-  if (header_) header_->endRefreshing();
-  if (footer_) footer_->endRefreshing();
-  if (TableView_) ZTableFailure(*TableView_, failureView_, false);
+  endRefreshing();
+  if (TableView_) showFailure(*TableView_, false);
   if (TableView_) TableView_->reloadData();
   if (page == 1 && !array_.empty()) loadMore();
   if (!rows && page > 1 && footer_) footer_->endRefreshingWithNoMoreData();
@@ -210,11 +186,10 @@ void ZRLMyNewsController::feedReply(int32_t page, uint64_t generation, const ns:
 void ZRLMyNewsController::feedFailed(int32_t page, uint64_t generation) {
   if (generation != generation_) return;
   if (zload_) zload_->hidden();
-  if (header_) header_->endRefreshing();
-  if (footer_) footer_->endRefreshing();
+  endRefreshing();
   // Nothing to show: the failure, not the invitation to subscribe (the service did not answer).
   noView_->setHidden(true);
-  if (TableView_) ZTableFailure(*TableView_, failureView_, array_.empty());
+  if (TableView_) showFailure(*TableView_, array_.empty());
   // The page that failed is asked again by the next load-more, not skipped.
   if (page > 1 && page == pageNum_) pageNum_ = page - 1;
 }
@@ -234,12 +209,9 @@ void ZRLMyNewsController::GetData_StockDetails() {
   const ZNetworkSettings s = ZNetwork::settings();
   const std::string url = s.baseURL + "zrlnews/v1/zrl/queryStockList?user=" + ZNetwork::EncodeQueryValue(s.user) +
                           "&key=" + ZNetwork::EncodeQueryValue(s.key) + "&codeStr=" + ZNetwork::EncodeQueryValue(codeStr);
-  std::weak_ptr<ZRLMyNewsController> weak = std::static_pointer_cast<ZRLMyNewsController>(sharedSelf());
   ZNetwork::GetDataWithURL(
       url,
-      [weak](bool, const ns::Dictionary& reply) {
-        auto self = weak.lock();
-        if (!self) return;
+      whileAlive<ZRLMyNewsController>([](ZRLMyNewsController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
           for (const ns::Value& entry : data->array()) {
@@ -247,7 +219,7 @@ void ZRLMyNewsController::GetData_StockDetails() {
             const ns::Dictionary& d = entry.dictionary();
             const std::string code = KORDWEN::GetValueWithDict(d, "code");
             const std::string last = KORDWEN::GetValueWithDict(d, "zxj"), change = KORDWEN::GetValueWithDict(d, "zdf");
-            for (const auto& item : self->array_) {
+            for (const auto& item : self.array_) {
               if (!item || !item->Arr()) continue;
               for (const auto& chip : *item->Arr()) {
                 if (chip->stockWindCode().value_or("") != code) continue;
@@ -257,8 +229,8 @@ void ZRLMyNewsController::GetData_StockDetails() {
             }
           }
         }
-        if (self->TableView_) self->TableView_->reloadData();
-      },
+        if (self.TableView_) self.TableView_->reloadData();
+      }),
       nullptr);
 }
 
@@ -270,16 +242,8 @@ void ZRLMyNewsController::DYZhuTiClick() {
   if (auto* nav = navigationController()) nav->pushViewController(subscribe, true);
 }
 
-void ZRLMyNewsController::DetailsWeb_Type(int32_t type, const std::shared_ptr<ZNewsModel>& model) {
-  if (model) ZHomeDetailsController::pushForModel(*this, zrlDelegate_, type, *model);
-}
-
-void ZRLMyNewsController::back() {
-  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
-}
-
-void ZRLMyNewsController::viewWillAppear(bool) {
-  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
+void ZRLMyNewsController::viewWillAppear(bool animated) {
+  ZRLNewsListController::viewWillAppear(animated);
   if (!zrlModel_) return;
   const std::string ids = zrlModel_->getDYIDs();
   if (ids == topicIDs_) return;
@@ -287,10 +251,6 @@ void ZRLMyNewsController::viewWillAppear(bool) {
   topicIDs_ = ids;
   startOver();
   GetData();
-}
-
-void ZRLMyNewsController::viewDidAppear(bool) {
-  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
 }
 
 // --- table ---
@@ -314,17 +274,13 @@ std::optional<double> ZRLMyNewsController::heightForRowAtIndexPath(ui::TableView
 }
 
 std::optional<double> ZRLMyNewsController::heightForHeaderInSection(ui::TableView& table, int64_t) {
-  // The empty list shows its empty state as the header, over the whole table.
-  return array_.empty() ? table.frame().height() : 0.0001;
+  return emptyHeaderHeight(table, array_.empty());
 }
 
 std::optional<double> ZRLMyNewsController::heightForFooterInSection(ui::TableView&, int64_t) { return 0.0001; }
 
 ui::ViewPtr ZRLMyNewsController::viewForHeaderInSection(ui::TableView&, int64_t) {
-  if (array_.empty()) return noView_;
-  auto v = std::make_shared<ui::View>();
-  v->setBackgroundColor(cg::Color::clear());
-  return v;
+  return emptyHeaderView(array_.empty());
 }
 
 ui::ViewPtr ZRLMyNewsController::viewForFooterInSection(ui::TableView&, int64_t) {
@@ -333,20 +289,10 @@ ui::ViewPtr ZRLMyNewsController::viewForFooterInSection(ui::TableView&, int64_t)
   return v;
 }
 
-bool ZRLMyNewsController::askHost(const std::string& ID, const std::string& name, const std::string& type) {
-  auto host = zrlDelegate();
-  if (!host) return false;
-  const ns::Dictionary answer = host->ZRLDelegate_OperateType(
-      2, ns::Dictionary{{"ID", ns::Value(ID)}, {"name", ns::Value(name)}, {"type", ns::Value(type)}});
-  return KORDWEN::GetValueWithDict(answer, "pushType") == "1";
-}
-
 void ZRLMyNewsController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   table.deselectRowAtIndexPath(ip, true);
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(array_.size())) return;
-  auto item = array_[static_cast<size_t>(ip.row)];
-  if (askHost(item->ID().value_or(""), item->title().value_or(""), item->infoType().value_or("")))
-    DetailsWeb_Type(static_cast<int32_t>(ns::textIntegerValue(item->infoType().value_or(""))), item);
+  openIfHostAgrees(array_[static_cast<size_t>(ip.row)]);
 }
 
 // --- the cells ---
@@ -365,8 +311,7 @@ void ZRLMyNewsController::MyNewsCellDelegate_TopicClick(MyNewsCell& cell) {
   topic->setTitle(item->tag());
   topic->setID(item->tagID());
   topic->setInfoType(item->tagContent());
-  if (askHost(item->tagID().value_or(""), item->tag().value_or(""), item->tagContent().value_or("")))
-    DetailsWeb_Type(static_cast<int32_t>(ns::textIntegerValue(item->tagContent().value_or(""))), topic);
+  openIfHostAgrees(topic);
 }
 
 void ZRLMyNewsController::MyNewsCellDelegate_StockClick(MyNewsCell& cell, int64_t index) {

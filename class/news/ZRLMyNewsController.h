@@ -29,18 +29,10 @@
 
 #include "MyNewsCell.h"
 #include "ZLoad.h"
-#include "ZNewsModel.h"
-#include "ZRLDelegate.h"
 #include "ZRLModel.h"
-#include "ui/Controls.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "ZRLNewsList.h"
 
-class ZRLMyNewsController : public ui::ViewController,
-                            public ui::TableViewDataSource,
-                            public ui::TableViewDelegate,
-                            public MyNewsCellDelegate {
+class ZRLMyNewsController : public ZRLNewsListController, public MyNewsCellDelegate {
  public:
   static constexpr int32_t kPageSize = 20;
   std::string className() const override { return "ZRLMyNewsController"; }
@@ -55,37 +47,25 @@ class ZRLMyNewsController : public ui::ViewController,
   void GetData();
   void GetData_StockDetails();
   void DYZhuTiClick();
-  void DetailsWeb_Type(int32_t type, const std::shared_ptr<ZNewsModel>& model);
-  void back();
 
   // The news item of one feed entry (its height computed); nullptr for an entry that is no
   // non-empty dictionary.
   static std::shared_ptr<ZNewsModel> ItemFromEntry(const ns::Value& entry);
 
-  // Properties and state.
-  const cg::Rect& viewFrame() const { return viewFrame_; }
-  void setViewFrame(const cg::Rect& r) { viewFrame_ = r; }
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
-  void setZrlDelegate(std::weak_ptr<ZRLDelegate> d) { zrlDelegate_ = std::move(d); }
+  // Properties and state (failureView: shown in the table, so a pull still reloads, when the
+  // first page failed with nothing to show).
   ui::TableView* TableView() const { return TableView_.get(); }
   const ZNewsModelArray& array() const { return array_; }
-  ui::View* noView() const { return noView_.get(); }
-  // Shown in the table (so a pull still reloads) when the first page failed with nothing
-  // to show: "加载失败,请稍后再尝试刷新"; null otherwise.
-  ui::View* failureView() const { return failureView_.get(); }
   ui::Button* noButton() const { return noButton_.get(); }
   ZLoad* zload() const { return zload_.get(); }
   const std::string& topicIDs() const { return topicIDs_; }
   int32_t pageNum() const { return pageNum_; }
   const std::string& releaseTime() const { return releaseTime_; }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
-  // nullptr until a first page brought items.
-  ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
+  // refreshFooter(): nullptr until a first page brought items.
 
   // Screen.
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   // Table.
   int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
@@ -110,15 +90,9 @@ class ZRLMyNewsController : public ui::ViewController,
   void feedReply(int32_t page, uint64_t generation, const ns::Dictionary& reply);
   void feedFailed(int32_t page, uint64_t generation);
   std::shared_ptr<ZNewsModel> itemOf(const MyNewsCell& cell) const;
-  // Type 2 to the host; true when it answered "pushType" "1".
-  bool askHost(const std::string& ID, const std::string& name, const std::string& type);
 
-  cg::Rect viewFrame_;
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::shared_ptr<ui::TableView> TableView_;
   ZNewsModelArray array_;
-  std::shared_ptr<ui::View> noView_;
-  std::shared_ptr<ui::View> failureView_;
   std::shared_ptr<ui::Button> noButton_;
   std::shared_ptr<ZLoad> zload_;
   std::shared_ptr<ZRLModel> zrlModel_;
@@ -126,6 +100,4 @@ class ZRLMyNewsController : public ui::ViewController,
   int32_t pageNum_ = 1;
   std::string releaseTime_;
   uint64_t generation_ = 0;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  std::shared_ptr<ui::RefreshAutoFooter> footer_;
 };

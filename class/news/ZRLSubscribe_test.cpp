@@ -1,7 +1,7 @@
 // The subscription screen against the simulator over loopback: its bar, the two tabs and the
 // indicator's 0.15 s move, a swipe selecting only on a page boundary, the index bounds; the
 // subscribed topics as the model's list, the empty state after the last unsubscription and
-// its tap back to the hot topics; the back button.
+// its tap back to the hot topics, a failed fetch said instead of it; the back button.
 #include "ZRLSubscribeController.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +177,31 @@ TEST_F(SubscribeScreen, APullDownOnTheSubscribedTopicsFetchesThemAgain) {
   EXPECT_FALSE(vc->MyDingYue()->refreshHeader()->isRefreshing());
   ASSERT_EQ(vc->MyDingYue()->tableView()->numberOfRowsInSection(0), 1);
   EXPECT_EQ(ZRLModel::shareZRLModel()->getDYIDs(), id);
+}
+
+// With no subscription to show, a pull the service does not answer says so rather than
+// invite to subscribe; the next answered pull brings the illustration back.
+TEST_F(SubscribeScreen, AFailedFetchWithNothingToShowSaysSo) {
+  news.setSubscriptions("u1", {});
+  auto vc = open();
+  vc->ItemClickWithIndex(1);
+  rest();
+  MySubscribeController* mine = vc->MyDingYue().get();
+  EXPECT_EQ(mine->failureView(), nullptr);
+  size_t asked = 1;
+  auto pull = [&](kvxsim::NewsFault fault) {
+    news.script(kvxsim::kSimNewsQueryPath, fault);
+    mine->refreshHeader()->beginRefreshing();
+    return answered(kvxsim::kSimNewsQueryPath, ++asked) && until([&] { return !mine->refreshHeader()->isRefreshing(); });
+  };
+  ASSERT_TRUE(pull(kvxsim::NewsFault::Status500));
+  ASSERT_NE(mine->failureView(), nullptr);
+  EXPECT_TRUE(mine->noView()->isHidden());
+  EXPECT_TRUE(driver.findByText("加载失败,请稍后再尝试刷新"));
+  png("subscribe-mine-failed");
+  ASSERT_TRUE(pull(kvxsim::NewsFault::None));
+  EXPECT_EQ(mine->failureView(), nullptr);
+  EXPECT_FALSE(mine->noView()->isHidden());
 }
 
 TEST_F(SubscribeScreen, TheBackButtonPops) {

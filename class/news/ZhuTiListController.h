@@ -11,7 +11,8 @@
 // It lives as a page of the subscription screen, made one page wide; made with a
 // full-screen frame it draws its own bar with a back button. The first 100 rows are kept in
 // the archive "ZK_CacheFileName_ReMenFKList" after each change-ratio reply. Main thread;
-// replies arrive on the main queue; failures show nothing.
+// replies arrive on the main queue. A failed page that leaves the list empty says "加载失败,
+// 请稍后再尝试刷新" in the table, where a pull asks again; other failures leave the list.
 //
 //   auto list = ZhuTiListController::shareVC_Frame({W, 0, W, h}, host);
 //   parent->addChildViewController(list);
@@ -21,18 +22,10 @@
 #include <string>
 
 #include "ZLoad.h"
-#include "ZNewsModel.h"
-#include "ZRLDelegate.h"
 #include "ZRLModel.h"
-#include "ZhuTiCell.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "ZRLNewsList.h"
 
-class ZhuTiListController : public ui::ViewController,
-                            public ui::TableViewDataSource,
-                            public ui::TableViewDelegate,
-                            public ZhuTiCell_Delegate {
+class ZhuTiListController : public ZRLTopicListController {
  public:
   static constexpr int32_t kPageSize = 20;
   std::string className() const override { return "ZhuTiListController"; }
@@ -44,52 +37,31 @@ class ZhuTiListController : public ui::ViewController,
   // Installs the automatic load-more footer.
   void loadMore();
   void ReloadData();
-  void DetailsWeb_Type(int32_t type, const std::shared_ptr<ZNewsModel>& model);
-  void back();
 
-  // Properties and state.
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
-  void setZrlDelegate(std::weak_ptr<ZRLDelegate> d) { zrlDelegate_ = std::move(d); }
-  const cg::Rect& viewFrame() const { return viewFrame_; }
-  void setViewFrame(const cg::Rect& r) { viewFrame_ = r; }
+  // Properties and state (failureView: up while a failed page left the list empty).
   bool isRefresh() const { return isRefresh_; }
   void setIsRefresh(bool v) { isRefresh_ = v; }
   ui::TableView* tableView() const { return tableView_.get(); }
   const ZNewsModelArray& array() const { return array_; }
   int32_t Offset() const { return Offset_; }
   ZLoad* zload() const { return zload_.get(); }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
-  // Up while a failed page left the list empty ("加载失败,请稍后再尝试刷新"); null otherwise.
-  ui::View* failureView() const { return failureView_.get(); }
-  // The load-more footer; nullptr before a first page came.
-  ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
+  // refreshFooter(): the load-more footer; nullptr before a first page came.
 
   // Screen.
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   // Table.
-  int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
-  std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
   std::optional<double> heightForHeaderInSection(ui::TableView&, int64_t) override;
-  std::optional<double> heightForFooterInSection(ui::TableView&, int64_t) override;
   ui::ViewPtr viewForHeaderInSection(ui::TableView&, int64_t) override;
-  ui::ViewPtr viewForFooterInSection(ui::TableView&, int64_t) override;
-  void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
 
   // The cells.
-  void stock1Click(ZhuTiCell& cell) override;
-  void stock2Click(ZhuTiCell& cell) override;
   void addClick(ZhuTiCell& cell) override;
 
  private:
-  // The row's topic; nullptr for a row outside the list.
-  std::shared_ptr<ZNewsModel> topicOf(const ZhuTiCell& cell) const;
-  void stockClick(ZhuTiCell& cell, bool second);
-  void endRefreshing();
-  void refresh();
+  const ZNewsModelArray& topicRows() const override { return array_; }
+  ui::TableView* topicTable() const override { return tableView_.get(); }
 
   std::string releaseTime_;
   int32_t Offset_ = 0;
@@ -98,9 +70,4 @@ class ZhuTiListController : public ui::ViewController,
   std::shared_ptr<ZRLModel> zrlModel_;
   bool isRefresh_ = false;
   std::shared_ptr<ui::TableView> tableView_;
-  std::shared_ptr<ui::View> failureView_;
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
-  cg::Rect viewFrame_;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  std::shared_ptr<ui::RefreshAutoFooter> footer_;
 };

@@ -20,14 +20,7 @@ double atS(double n) { return ZRLWinnersS(n); }
 }  // namespace
 
 std::shared_ptr<ActiveController> ActiveController::shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<ActiveController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
-  return vc;
-}
-
-std::shared_ptr<ActiveController> ActiveController::self() {
-  return std::static_pointer_cast<ActiveController>(sharedSelf());
+  return make<ActiveController>(std::move(zrlDelegate));
 }
 
 int32_t ActiveController::periodOf(int32_t days) { return days == 1 || days == 5 || days == 10 ? days : 30; }
@@ -56,15 +49,12 @@ int32_t ActiveController::pageNumOf(int32_t days) const { return const_cast<Acti
 void ActiveController::viewDidLoad() {
   initUI();
   GetData_Days(1, 1, true);
-  refresh();
+  attachHeader<ActiveController>(*TableView_, [](ActiveController& s) {
+    s.pageOf(s.timeNum_) = 1;
+    s.pageNum_ = 1;
+    s.GetData_Days(s.timeNum_, 1, false);
+  });
   loadMore();
-}
-
-void ActiveController::viewWillAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-void ActiveController::viewDidAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
 }
 
 void ActiveController::initUI() {
@@ -77,26 +67,9 @@ void ActiveController::initUI() {
   array_30_.clear();
   timeNum_ = shown_ = 1;
   pageNum_1_ = pageNum_5_ = pageNum_10_ = pageNum_30_ = pageNum_ = 1;
-  initNavi();
+  addModuleBar("活跃游资", true);
   initContent();
   load_ = ZLoad::loading_Top(static_cast<int32_t>(atS(180)), view().get());
-}
-
-void ActiveController::initNavi() {
-  const double W = ZRLWinnersScreenW(), N = ZRLHeader::GetNaviHeight(), T = ZRLHeader::GetNaviTitle_Y();
-  auto bar = KORDWEN::GetUIView_X(0, 0, W, N, ZRLWinnersHex("3b3a3e"), 0);
-  bar->addSubview(ZRLWinnersLabel(0, T, W, N - T, atS(18), "ffffff", 1, "活跃游资"));
-  auto back = KORDWEN::GetUIButton_X(0, T, N - T, N - T);
-  back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
-  std::weak_ptr<ActiveController> weak = self();
-  back->addTarget(
-      this,
-      [weak](ui::Control& c, const ui::Event*) {
-        if (auto s = weak.lock()) s->back(c);
-      },
-      ui::ControlEventTouchUpInside);
-  bar->addSubview(back);
-  view()->addSubview(bar);
 }
 
 void ActiveController::initContent() {
@@ -108,15 +81,11 @@ void ActiveController::initContent() {
   content_->addSubview(tabBar_);
   tabBar_->addSubview(KORDWEN::GetUIView_X(0, atS(39) - 1, W, 1, ZRLWinnersHex("f6f6f6"), 0));
   const double tw = W / static_cast<double>(timeArr_.size());
-  std::weak_ptr<ActiveController> weak = self();
   tabs_.clear();
   for (size_t i = 0; i < timeArr_.size(); ++i) {
     auto tab = ZRLWinnersLabel(static_cast<double>(i) * tw, 0, tw, atS(39), atS(16), i == 0 ? "cc8b20" : "666666", 1,
                        timeArr_[i]);
-    tab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-      if (g.state() != ui::GestureRecognized) return;
-      if (auto s = weak.lock()) s->timeClick(g);
-    }));
+    tab->addGestureRecognizer(onTap<ActiveController>([](ActiveController& s, ui::GestureRecognizer& g) { s.timeClick(g); }));
     tabBar_->addSubview(tab);
     tabs_.push_back(tab);
   }
@@ -124,31 +93,17 @@ void ActiveController::initContent() {
   lineImage_->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "zixuan_icon4"));
   lineImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
   tabBar_->addSubview(lineImage_);
-  TableView_ = KORDWEN::GetUITableView_X(0, atS(39), W, Q - atS(39), 0, self());
+  TableView_ = KORDWEN::GetUITableView_X(0, atS(39), W, Q - atS(39), 0, selfAs<ActiveController>());
   TableView_->registerClass<ActiveCell>("ActiveCell");
   content_->addSubview(TableView_);
 }
 
-void ActiveController::refresh() {
-  std::weak_ptr<ActiveController> weak = self();
-  header_ = ui::RefreshHeader::attach(*TableView_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    s->pageOf(s->timeNum_) = 1;
-    s->pageNum_ = 1;
-    s->GetData_Days(s->timeNum_, 1, false);
-  });
-}
-
 void ActiveController::loadMore() {
-  std::weak_ptr<ActiveController> weak = self();
-  footer_ = ui::RefreshAutoFooter::attach(*TableView_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    int32_t& page = s->pageOf(s->timeNum_);
+  attachFooter<ActiveController>(*TableView_, [](ActiveController& s) {
+    int32_t& page = s.pageOf(s.timeNum_);
     ++page;
-    s->pageNum_ = page;
-    s->GetData_Days(s->timeNum_, page, false);
+    s.pageNum_ = page;
+    s.GetData_Days(s.timeNum_, page, false);
   });
 }
 
@@ -166,15 +121,13 @@ void ActiveController::GetData_Days(int32_t days, int32_t pageNo, bool isLoad) {
   char path[128];
   std::snprintf(path, sizeof path, "zrlnews/v1/morv/v7/listYZ?days=%i&pageNo=%i&pageSize=%li", days, pageNo,
                 static_cast<long>(kActivePageSize));
-  std::weak_ptr<ActiveController> weak = self();
   ZNetwork::GetDataWithURL(
       ZNetwork::settings().baseURL + path,
-      [weak, days, pageNo](bool, const ns::Dictionary& reply) {
-        if (auto s = weak.lock()) s->applyReply(days, pageNo, reply);
-      },
-      [weak, days, pageNo](bool, const std::string&) {
-        if (auto s = weak.lock()) s->applyFailure(days, pageNo);
-      });
+      whileAlive<ActiveController>([days, pageNo](ActiveController& s, bool, const ns::Dictionary& reply) {
+        s.applyReply(days, pageNo, reply);
+      }),
+      whileAlive<ActiveController>(
+          [days, pageNo](ActiveController& s, bool, const std::string&) { s.applyFailure(days, pageNo); }));
 }
 
 void ActiveController::applyReply(int32_t days, int32_t, const ns::Dictionary& reply) {
@@ -190,9 +143,8 @@ void ActiveController::applyReply(int32_t days, int32_t, const ns::Dictionary& r
       for (const auto& e : rows->array()) {
         auto row = std::make_shared<searchModel>();
         const std::string name = KORDWEN::GetValueWithDict(e, "name");
-        const std::string showName = KORDWEN::GetValueWithDict(e, "showName");
         row->setContentID(name);
-        row->setName(isEffective(showName) ? showName : name);
+        row->setName(ZRLWinnersShownName(e, name));
         row->setAverage(KORDWEN::GetValueWithDict(e, "leader"));
         row->setPercent(KORDWEN::GetValueWithDict(e, "buy"));
         row->setRanking(KORDWEN::GetValueWithDict(e, "times"));
@@ -203,6 +155,7 @@ void ActiveController::applyReply(int32_t days, int32_t, const ns::Dictionary& r
       if (shown) TableView_->reloadData();
     }
   }
+  if (shown) showFailure(*TableView_, false);
   load_->hidden();
   endRefreshing();
   if (n < static_cast<size_t>(kActivePageSize) && shown && footer_) footer_->endRefreshingWithNoMoreData();
@@ -215,13 +168,9 @@ void ActiveController::applyFailure(int32_t days, int32_t pageNo) {
     page = pageNo - 1;
     if (periodOf(days) == shown_) pageNum_ = page;
   }
+  if (periodOf(days) == shown_ && listOf(days).empty()) showFailure(*TableView_, true);
   load_->hidden();
   endRefreshing();
-}
-
-void ActiveController::endRefreshing() {
-  if (header_) header_->endRefreshing();
-  if (footer_ && footer_->isRefreshing()) footer_->endRefreshing();
 }
 
 void ActiveController::timeClick(ui::GestureRecognizer& g) {
@@ -232,6 +181,8 @@ void ActiveController::timeClick(ui::GestureRecognizer& g) {
   const int index = static_cast<int>(tapped->frame().minX() / tw);
   timeNum_ = index == 0 ? 1 : index == 1 ? 5 : index == 2 ? 10 : 30;
   shown_ = timeNum_;
+  // The failure was the other period's.
+  showFailure(*TableView_, false);
   if (listOf(timeNum_).empty()) GetData_Days(timeNum_, 1, true);
   TableView_->reloadData();
   loadMore();
@@ -249,9 +200,7 @@ void ActiveController::SetCellHeight(searchModel& row) const {
   row.setStatus(std::string(text));
 }
 
-void ActiveController::back(ui::Control&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void ActiveController::back(ui::Control&) { popScreen(); }
 
 // --- the table ---
 
@@ -264,7 +213,7 @@ ui::TableViewCellPtr ActiveController::cellForRowAtIndexPath(ui::TableView& t, c
   const auto& rows = array();
   if (cell && ip.row >= 0 && static_cast<size_t>(ip.row) < rows.size())
     cell->SetCellWithModel(rows[static_cast<size_t>(ip.row)]);
-  if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+  if (!cell) return ZRLWinnersBlankCell();
   return cell;
 }
 
@@ -292,17 +241,10 @@ std::optional<double> ActiveController::heightForFooterInSection(ui::TableView&,
 }
 
 ui::ViewPtr ActiveController::viewForFooterInSection(ui::TableView&, int64_t) {
-  return KORDWEN::GetUIView_X(0, 0, ZRLWinnersScreenW(), array().empty() ? ZRLWinnersScreenH() : 0.0001,
-                              cg::Color::clear(), 0);
+  return ZRLWinnersSpacer(array().empty() ? ZRLWinnersScreenH() : 0.0001);
 }
 
 void ActiveController::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  if (auto cell = t.cellForRowAtIndexPath(ip)) cell->setSelected(false);
-  t.deselectRowAtIndexPath(ip, false);
-  const auto& rows = array();
-  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return;
-  auto vc = ZRLWinnersMakeScreen("ZRLBusinessHallVController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setBusinessName:", ns::Value(rows[static_cast<size_t>(ip.row)]->contentID().value_or("")));
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  ZRLWinnersDeselect(t, ip);
+  if (const searchModel* row = ZRLWinnersRowAt(array(), ip.row)) pushBranch(row->contentID().value_or(""));
 }

@@ -11,7 +11,8 @@
 // Promises: a reply is filed under the period it was asked for, ranked on from that
 // period's rows, whichever period shows when it comes; a page-1 request empties its list
 // and the table at once; a failed load-more takes its page back, so the next one asks for
-// the same page. Failures show no message. Replies arrive on the main queue; the host
+// the same page. A failure that leaves the shown period without rows says "加载失败,请稍后再
+// 尝试刷新" in the table, where a pull asks again. Replies arrive on the main queue; the host
 // delegate is not owned.
 //
 //   auto vc = ActiveController::shareVCWithZRLDelegate(host);
@@ -22,22 +23,17 @@
 #include <vector>
 
 #include "ZLoad.h"
-#include "ZRLDelegate.h"
+#include "ZRLWinnersList.h"
 #include "searchModel.h"
-#include "ui/Controls.h"
 #include "ui/Gesture.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
 
 using searchModelArray = std::vector<std::shared_ptr<searchModel>>;
 
-class ActiveController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class ActiveController : public ZRLWinnersListController {
  public:
   std::string className() const override { return "ActiveController"; }
   static std::shared_ptr<ActiveController> shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate);
 
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   const std::vector<std::string>& timeArr() const { return timeArr_; }
   int32_t timeNum() const { return timeNum_; }
   int32_t pageNum() const { return pageNum_; }
@@ -53,8 +49,6 @@ class ActiveController : public ui::ViewController, public ui::TableViewDataSour
   void back(ui::Control& sender);
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override;
@@ -70,24 +64,17 @@ class ActiveController : public ui::ViewController, public ui::TableViewDataSour
   ui::ImageView* lineImage() const { return lineImage_.get(); }
   ZLoad* load() const { return load_.get(); }
   const std::vector<std::shared_ptr<ui::Label>>& tabs() const { return tabs_; }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
-  ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
 
  private:
-  std::shared_ptr<ActiveController> self();
   void initUI();
-  void initNavi();
   void initContent();
-  void refresh();
   void loadMore();
   void applyReply(int32_t days, int32_t pageNo, const ns::Dictionary& reply);
   void applyFailure(int32_t days, int32_t pageNo);
-  void endRefreshing();
   searchModelArray& listOf(int32_t days);
   int32_t& pageOf(int32_t days);
   static int32_t periodOf(int32_t days);
 
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::vector<std::string> timeArr_;
   int32_t timeNum_ = 1;
   // The period whose list the table shows (`array`).
@@ -100,6 +87,4 @@ class ActiveController : public ui::ViewController, public ui::TableViewDataSour
   std::shared_ptr<ui::TableView> TableView_;
   std::shared_ptr<ui::ImageView> lineImage_;
   std::shared_ptr<ZLoad> load_;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  std::shared_ptr<ui::RefreshAutoFooter> footer_;
 };

@@ -1,7 +1,7 @@
 // The active hot-money branches over loopback against the simulator: the first page of the
 // day with the loader, ranks and their colours across pages, the period tabs with their own
 // lists and page counters, a late reply filed under its own period, a failed load-more
-// taken back, and the profile a row opens.
+// taken back, a failed first page said in the table, and the profile a row opens.
 #include "ActiveController.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +196,36 @@ TEST_F(ActiveBranches, AFailedLoadMoreAsksForTheSamePageAgain) {
   EXPECT_EQ(asked[1].value("pageNo"), "2");
   EXPECT_EQ(asked[2].value("pageNo"), "2");
   EXPECT_EQ(vc_->array().size(), 27u);
+}
+
+// A period whose first page failed says so in the table; a pull that is answered, or another
+// period, takes the failure away. A failed load-more keeps the rows and says nothing.
+TEST_F(ActiveBranches, AFailedFirstPageSaysSoUntilAnAnswer) {
+  winners.script(kvxsim::kSimWinnersActivePath, kvxsim::NewsFault::Status500);
+  vc_ = open();
+  ASSERT_TRUE(served(1));
+  ASSERT_NE(vc_->failureView(), nullptr);
+  EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
+  png("winners_active_failed");
+  {
+    // Another period: the failure was the other's, whatever its own request will bring.
+    auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersActivePath);
+    tapTab(1);
+    EXPECT_EQ(vc_->failureView(), nullptr);
+  }
+  ASSERT_TRUE(served(2));
+  ASSERT_NE(vc_->failureView(), nullptr);
+  winners.script(kvxsim::kSimWinnersActivePath, kvxsim::NewsFault::None);
+  vc_->refreshHeader()->beginRefreshing();
+  ASSERT_TRUE(served(3));
+  ASSERT_TRUE(until([&] { return !vc_->refreshHeader()->isRefreshing(); }));
+  EXPECT_EQ(vc_->failureView(), nullptr);
+  EXPECT_FALSE(vc_->array().empty());
+  winners.script(kvxsim::kSimWinnersActivePath, kvxsim::NewsFault::Status500);
+  vc_->refreshFooter()->beginRefreshing();
+  ASSERT_TRUE(served(4));
+  EXPECT_EQ(vc_->failureView(), nullptr);
+  EXPECT_FALSE(vc_->array().empty());
 }
 
 TEST_F(ActiveBranches, AnEmptyListKeepsItsHeaderAndAScreenTallFooter) {

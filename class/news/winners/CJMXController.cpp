@@ -27,8 +27,6 @@ std::string cjmxOr(const std::optional<std::string>& text) {
   return text && !text->empty() ? *text : std::string("--");
 }
 
-bool cjmxFlag(const std::string& text) { return text == "true" || text == "1"; }
-
 }  // namespace
 
 std::shared_ptr<CJMXController> CJMXController::shareVCWithHeight(float height,
@@ -36,60 +34,29 @@ std::shared_ptr<CJMXController> CJMXController::shareVCWithHeight(float height,
                                                                   const std::string& date, const std::string& stockName,
                                                                   const std::string& winCode,
                                                                   std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<CJMXController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->H_ = height;
-  vc->W_ = static_cast<float>(ZRLWinnersScreenW());
+  auto vc = makeTab<CJMXController>(height, stockName, winCode, std::move(zrlDelegate));
   vc->delegate_ = std::move(delegate);
   vc->date_ = date;
-  vc->stockName_ = stockName;
-  vc->winCode_ = winCode;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
   return vc;
-}
-
-std::shared_ptr<CJMXController> CJMXController::self() {
-  return std::static_pointer_cast<CJMXController>(sharedSelf());
 }
 
 void CJMXController::viewDidLoad() {
   initUI();
-  refresh();
+  attachHeader<CJMXController>(*TableView_, [](CJMXController& s) { s.GetData_Date(s.date_, s.winCode_, true); });
   GetData_Date(date_, winCode_, false);
-}
-
-void CJMXController::viewWillAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-void CJMXController::viewDidAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
 }
 
 void CJMXController::initUI() {
   arraySection_.clear();
   arrayRow_.clear();
   arrayZhuTi_.clear();
-  ZNet_ = ZNetwork::GetZNet();
-  view()->setFrame(cg::Rect(0, 0, W_, H_));
-  view()->setBackgroundColor(cg::Color::clear());
-  notCJMX_ = ZRLWinnersLabel(0, cjmxS(73), W_, cjmxS(16) + 0.5, cjmxS(16), "6a6a6a", 1, "暂无上榜数据");
-  notCJMX_->setHidden(true);
-  view()->addSubview(notCJMX_);
-  TableView_ = KORDWEN::GetUITableView_X(0, 0, W_, H_, 1, self());
+  initTab("暂无上榜数据");
+  emptyLabel_->setHidden(true);
   TableView_->registerClass<CJMXCell>("CJMXCell");
-  view()->addSubview(TableView_);
-  load_ = ZLoad::loading_Top(100, view().get());
-}
-
-void CJMXController::refresh() {
-  std::weak_ptr<CJMXController> weak = self();
-  header_ = ui::RefreshHeader::attach(*TableView_, [weak] {
-    if (auto s = weak.lock()) s->GetData_Date(s->date_, s->winCode_, true);
-  });
 }
 
 void CJMXController::GetData_Date(const std::string& date, const std::string& winCode, bool isDown) {
-  isGetDataING_ = true;
+  beginFetch();
   if (!isDown) {
     if (!arraySection_.empty()) {
       auto& card = *arraySection_.front();
@@ -103,33 +70,24 @@ void CJMXController::GetData_Date(const std::string& date, const std::string& wi
     }
     load_->show();
   }
-  notCJMX_->setHidden(true);
+  emptyLabel_->setHidden(true);
   // The date and the code come from replies: as query values they cannot add fields.
   const std::string url = ZNetwork::settings().baseURL + "zrlnews/v1/morv/v7/queryLhStockDetail?date=" +
                           ZNetwork::EncodeQueryValue(date) + "&winCode=" + ZNetwork::EncodeQueryValue(winCode);
-  std::weak_ptr<CJMXController> weak = self();
-  ZNet_->instanceGetDataWithURL(
-      url,
-      [weak](bool, const ns::Dictionary& reply) {
-        if (auto s = weak.lock()) s->apply(reply);
-      },
-      [weak](bool, const std::string&) {
-        if (auto s = weak.lock()) s->finish();
-      });
+  fetch(url, &CJMXController::apply);
 }
 
 std::shared_ptr<ZNewsModel> CJMXController::branchRow(const ns::Value& b, bool buySide) const {
   auto row = std::make_shared<ZNewsModel>();
   const std::string storeName = KORDWEN::GetValueWithDict(b, "storeName");
-  const std::string showName = KORDWEN::GetValueWithDict(b, "showName");
   row->setPlateID(storeName);
-  row->setTitle(isEffective(showName) ? showName : storeName);
+  row->setTitle(ZRLWinnersShownName(b, storeName));
   row->setID(KORDWEN::GetValueWithDict(b, "id"));
   row->setOrigin_name(KORDWEN::GetValueWithDict(b, "leader"));
   row->setImage(KORDWEN::GetValueWithDict(b, "fundSize"));
   row->setImage2(KORDWEN::GetValueWithDict(b, "optionTimes"));
-  row->setImage3(cjmxFlag(KORDWEN::GetValueWithDict(b, "isT")) ? "T" : "");
-  row->setTag(cjmxFlag(KORDWEN::GetValueWithDict(b, "isXt")) ? "协同" : "");
+  row->setImage3(ZRLWinnersFlag(b, "isT") ? "T" : "");
+  row->setTag(ZRLWinnersFlag(b, "isXt") ? "协同" : "");
   row->setUrl(KORDWEN::GetValueWithDict(b, "xtBGColor"));
   const std::string buy = KORDWEN::GetValueWithDict(b, "buy"), buyRate = KORDWEN::GetValueWithDict(b, "buyRate");
   const std::string sale = KORDWEN::GetValueWithDict(b, "sale"), saleRate = KORDWEN::GetValueWithDict(b, "saleRate");
@@ -232,13 +190,6 @@ void CJMXController::apply(const ns::Dictionary& reply) {
   finish();
 }
 
-void CJMXController::finish() {
-  isGetDataING_ = false;
-  load_->hidden();
-  TableView_->reloadData();
-  if (header_) header_->endRefreshing();
-}
-
 // --- choosing the date ---
 
 void CJMXController::dateSelectClick() {
@@ -295,24 +246,18 @@ void CJMXController::WebDetails_Type(int32_t type, const std::string& ID, const 
 }
 
 void CJMXController::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  if (auto cell = t.cellForRowAtIndexPath(ip)) cell->setSelected(false);
-  t.deselectRowAtIndexPath(ip, false);
-  if (ip.section < 1 || static_cast<size_t>(ip.section) >= arrayRow_.size()) return;
-  const auto& rows = arrayRow_[static_cast<size_t>(ip.section)];
-  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return;
-  auto vc = ZRLWinnersMakeScreen("ZRLBusinessHallVController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setBusinessName:", ns::Value(rows[static_cast<size_t>(ip.row)]->plateID().value_or("")));
-  auto container = std::dynamic_pointer_cast<ns::Object>(delegate_.lock());
-  ZRLWinnersTell(vc, "setBsckVC:", container ? ns::Value(container) : ns::Value());
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  ZRLWinnersDeselect(t, ip);
+  const ZNewsModel* row = ip.section >= 1 ? ZRLWinnersRowAt(arrayRow_, ip) : nullptr;
+  if (!row) return;
+  const ns::Value container = ZRLWinnersObjectValue(delegate_);
+  pushBranch(row->plateID().value_or(""), &container);
 }
 
 // --- the table ---
 
 int64_t CJMXController::numberOfSectionsInTableView(ui::TableView&) {
   // The empty-state text shows when not even the card is held and nothing is on its way.
-  notCJMX_->setHidden(!arraySection_.empty() || isGetDataING_);
+  showEmpty(arraySection_.empty());
   return static_cast<int64_t>(arraySection_.size());
 }
 
@@ -410,11 +355,7 @@ ui::ViewPtr CJMXController::cardHeader() {
   auto dateLabel = ZRLWinnersLabel(0, 0, B * 88 / 103, cjmxS(24), cjmxS(13), "2E2E37", 1, date_);
   dateSelectLabel_ = dateLabel;
   chip->addSubview(dateLabel);
-  std::weak_ptr<CJMXController> weak = self();
-  chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-    if (g.state() != ui::GestureRecognized) return;
-    if (auto s = weak.lock()) s->dateSelectClick();
-  }));
+  chip->addGestureRecognizer(onTap<CJMXController>([](CJMXController& s, ui::GestureRecognizer&) { s.dateSelectClick(); }));
   box->addSubview(chip);
   container->addSubview(KORDWEN::GetUIView_X(0, cjmxS(60) - 1, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
 
@@ -445,10 +386,8 @@ ui::ViewPtr CJMXController::cardHeader() {
     for (const auto& chipView : topics->subviews()) {
       if (chipView->tag() > 998) continue;
       chipView->setUserInteractionEnabled(true);
-      chipView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-        if (g.state() != ui::GestureRecognized) return;
-        if (auto s = weak.lock()) s->zhutiClick(g);
-      }));
+      chipView->addGestureRecognizer(
+          onTap<CJMXController>([](CJMXController& s, ui::GestureRecognizer& g) { s.zhutiClick(g); }));
     }
     box->addSubview(topics);
   }

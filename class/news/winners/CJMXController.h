@@ -14,7 +14,8 @@
 // The tab holds no navigation bar: the container makes it, shows its view and owns the
 // date wheel, which it fills with dateStrArray when asked (CJMX_DateClick) and whose every
 // confirmed day it hands back (ConfirmSelect). Replies arrive on the main queue, the last
-// one winning; a failure shows no message. Neither delegate is owned.
+// one winning; a failure with not even the card held says "加载失败,请稍后再尝试刷新" where
+// "暂无上榜数据" would stand. Neither delegate is owned.
 //
 //   auto tab = CJMXController::shareVCWithHeight(pageHeight, container, date, name, code, host);
 //   container->addChildViewController(tab);
@@ -25,15 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "ZLoad.h"
-#include "ZNetwork.h"
 #include "ZNewsModel.h"
-#include "ZRLDelegate.h"
-#include "ui/Controls.h"
+#include "ZRLWinnersList.h"
 #include "ui/Gesture.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
 
 class CJMXControllerDelegate {
  public:
@@ -42,7 +37,7 @@ class CJMXControllerDelegate {
   virtual void CJMX_SetTitle(const std::string& name) = 0;
 };
 
-class CJMXController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class CJMXController : public ZRLWinnersTabController {
  public:
   std::string className() const override { return "CJMXController"; }
   static std::shared_ptr<CJMXController> shareVCWithHeight(float height, std::weak_ptr<CJMXControllerDelegate> delegate,
@@ -50,14 +45,9 @@ class CJMXController : public ui::ViewController, public ui::TableViewDataSource
                                                            const std::string& winCode,
                                                            std::weak_ptr<ZRLDelegate> zrlDelegate);
 
-  // Properties.
-  float H() const { return H_; }
-  float W() const { return W_; }
+  // Properties (H, W, stockName, winCode, zrlDelegate: the tab's).
   const std::string& date() const { return date_; }
-  const std::string& stockName() const { return stockName_; }
-  const std::string& winCode() const { return winCode_; }
   std::shared_ptr<CJMXControllerDelegate> delegate() const { return delegate_.lock(); }
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   // The listing days of the last good reply (its "listDate" texts); absent before one.
   const std::optional<std::vector<std::string>>& dateStrArray() const { return dateStrArray_; }
 
@@ -71,8 +61,6 @@ class CJMXController : public ui::ViewController, public ui::TableViewDataSource
 
   // Screen.
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   // The table.
   int64_t numberOfSectionsInTableView(ui::TableView&) override;
@@ -89,44 +77,27 @@ class CJMXController : public ui::ViewController, public ui::TableViewDataSource
   const ZNewsModelArray& arraySection() const { return arraySection_; }
   const std::vector<ZNewsModelArray>& arrayRow() const { return arrayRow_; }
   const ZNewsModelArray& arrayZhuTi() const { return arrayZhuTi_; }
-  ui::TableView* TableView() const { return TableView_.get(); }
   ui::Label* stockNameLabel() const { return stockNameLabel_.lock().get(); }
   ui::Label* dateSelectLabel() const { return dateSelectLabel_.lock().get(); }
-  ui::Label* notCJMX() const { return notCJMX_.get(); }
-  ZLoad* load() const { return load_.get(); }
-  bool isGetDataING() const { return isGetDataING_; }
-  bool isSelectDate() const { return isSelectDate_; }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
+  ui::Label* notCJMX() const { return emptyLabel_.get(); }
 
  private:
   void initUI();
-  void refresh();
   void apply(const ns::Dictionary& reply);
-  void finish();
-  std::shared_ptr<CJMXController> self();
   ui::ViewPtr cardHeader();
   ui::ViewPtr buyHeader(const ZNewsModel& side);
   ui::ViewPtr sellHeader();
   double reasonHeight(const ZNewsModel& side) const;
   std::shared_ptr<ZNewsModel> branchRow(const ns::Value& b, bool buySide) const;
 
-  float H_ = 0, W_ = 0;
-  std::string date_, stockName_, winCode_;
+  std::string date_;
   std::weak_ptr<CJMXControllerDelegate> delegate_;
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::optional<std::vector<std::string>> dateStrArray_;
 
   ZNewsModelArray arraySection_;
   std::vector<ZNewsModelArray> arrayRow_;
   ZNewsModelArray arrayZhuTi_;
-  std::shared_ptr<ui::TableView> TableView_;
   std::weak_ptr<ui::Label> stockNameLabel_, dateSelectLabel_;
-  std::shared_ptr<ui::Label> notCJMX_;
-  std::shared_ptr<ZLoad> load_;
-  std::shared_ptr<ZNetwork> ZNet_;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  bool isGetDataING_ = false;
-  bool isSelectDate_ = false;
   // The empty-date follow-up is sent once.
   bool followedUp_ = false;
 };

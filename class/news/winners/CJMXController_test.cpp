@@ -330,16 +330,19 @@ TEST_F(DayDetails, TheEmptyStateAndAFailure) {
   EXPECT_TRUE(tab->notCJMX()->isHidden());  // a request in flight
   held.release();
   ASSERT_TRUE(loaded(*tab, 1));
+  // A reply that is no answer: the failure, where the empty text would stand.
   EXPECT_FALSE(tab->notCJMX()->isHidden());
-  EXPECT_EQ(tab->notCJMX()->text(), "暂无上榜数据");
+  EXPECT_EQ(tab->notCJMX()->text(), "加载失败,请稍后再尝试刷新");
+  png("winners_cjmx_failed");
   EXPECT_TRUE(tab->load()->isHidden());
   EXPECT_FALSE(tab->dateStrArray());
-  // An unknown code: an empty "data" changes nothing either.
+  // An unknown code: an empty "data" changes nothing, and the page is empty, not failed.
   winners.script(kvxsim::kSimWinnersDetailPath, kvxsim::NewsFault::None);
   tab->GetData_Date("2017-03-22", "999999.SH", false);
   ASSERT_TRUE(loaded(*tab, 2));
   EXPECT_TRUE(tab->arraySection().empty());
   EXPECT_FALSE(tab->notCJMX()->isHidden());
+  EXPECT_EQ(tab->notCJMX()->text(), "暂无上榜数据");
 }
 
 TEST_F(DayDetails, RowsAndChipsOpenTheirScreens) {

@@ -13,8 +13,6 @@ namespace {
 
 double tjcS(double n) { return ZRLWinnersS(n); }
 
-bool tjcFlag(const std::string& text) { return text == "true" || text == "1"; }
-
 bool tjcDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Compares as the platform's numeric search: runs of digits by their value, the rest by
@@ -58,70 +56,38 @@ std::shared_ptr<CJTJController> CJTJController::shareVCWithHeight(float height,
                                                                   const std::string& date, const std::string& stockName,
                                                                   const std::string& winCode,
                                                                   std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<CJTJController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->H_ = height;
-  vc->W_ = static_cast<float>(ZRLWinnersScreenW());
+  auto vc = makeTab<CJTJController>(height, stockName, winCode, std::move(zrlDelegate));
   vc->delegate_ = std::move(delegate);
   vc->startDate_ = date;
   vc->endDate_ = date;
-  vc->stockName_ = stockName;
-  vc->winCode_ = winCode;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
   return vc;
-}
-
-std::shared_ptr<CJTJController> CJTJController::self() {
-  return std::static_pointer_cast<CJTJController>(sharedSelf());
 }
 
 void CJTJController::viewDidLoad() {
   initUI();
-  refresh();
+  attachHeader<CJTJController>(*TableView_, [](CJTJController& s) {
+    if (!CJTJDateOrderAccepted(s.startDate_, s.endDate_)) {
+      s.rejectDateOrder();
+      s.header_->endRefreshing();
+      return;
+    }
+    s.GetData_StartDate(s.startDate_, s.endDate_, s.winCode_, true);
+  });
   GetData_StartDate(startDate_, endDate_, winCode_, false);
-}
-
-void CJTJController::viewWillAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-void CJTJController::viewDidAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
 }
 
 void CJTJController::initUI() {
   array_.clear();
-  ZNet_ = ZNetwork::GetZNet();
-  view()->setFrame(cg::Rect(0, 0, W_, H_));
-  view()->setBackgroundColor(cg::Color::clear());
-  notDataLabel_ = ZRLWinnersLabel(0, tjcS(73), W_, tjcS(16) + 0.5, tjcS(16), "6a6a6a", 1, kNoDataText);
-  view()->addSubview(notDataLabel_);
-  TableView_ = KORDWEN::GetUITableView_X(0, 0, W_, H_, 1, self());
+  initTab(kNoDataText);
   TableView_->registerClass<CJTJCell_news>("CJTJCell_news");
   TableView_->registerClass<CJTJCell_sales>("CJTJCell_sales");
-  view()->addSubview(TableView_);
-  load_ = ZLoad::loading_Top(100, view().get());
-}
-
-void CJTJController::refresh() {
-  std::weak_ptr<CJTJController> weak = self();
-  header_ = ui::RefreshHeader::attach(*TableView_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    if (!CJTJDateOrderAccepted(s->startDate_, s->endDate_)) {
-      s->rejectDateOrder();
-      s->header_->endRefreshing();
-      return;
-    }
-    s->GetData_StartDate(s->startDate_, s->endDate_, s->winCode_, true);
-  });
 }
 
 void CJTJController::GetData_StartDate(const std::string& start, const std::string& end, const std::string& winCode,
                                        bool isDown) {
-  isGetDataING_ = true;
-  notDataLabel_->setText(kNoDataText);
+  beginFetch();
   if (!isDown) {
-    notDataLabel_->setHidden(true);
+    emptyLabel_->setHidden(true);
     load_->show();
     array_.clear();
     TableView_->reloadData();
@@ -131,31 +97,22 @@ void CJTJController::GetData_StartDate(const std::string& start, const std::stri
                           "zrlnews/v1/morv/v7/queryLhDetailAccount?winCode=" + ZNetwork::EncodeQueryValue(winCode) +
                           "&startDate=" + ZNetwork::EncodeQueryValue(start) +
                           "&endDate=" + ZNetwork::EncodeQueryValue(end);
-  std::weak_ptr<CJTJController> weak = self();
-  ZNet_->instanceGetDataWithURL(
-      url,
-      [weak](bool, const ns::Dictionary& reply) {
-        if (auto s = weak.lock()) s->apply(reply);
-      },
-      [weak](bool, const std::string&) {
-        if (auto s = weak.lock()) s->finish();
-      });
+  fetch(url, &CJTJController::apply);
 }
 
 std::shared_ptr<ZNewsModel> CJTJController::branchRow(const ns::Value& shop) const {
   auto row = std::make_shared<ZNewsModel>();
   const std::string name = KORDWEN::GetValueWithDict(shop, "name");
-  const std::string showName = KORDWEN::GetValueWithDict(shop, "showName");
   row->setPlateID(name);
-  row->setContent(isEffective(showName) ? showName : name);
+  row->setContent(ZRLWinnersShownName(shop, name));
   row->setOrigin_name(KORDWEN::GetValueWithDict(shop, "leader"));
   row->setImage(KORDWEN::GetValueWithDict(shop, "buy"));
   row->setImage2(KORDWEN::GetValueWithDict(shop, "sale"));
   row->setImage3(KORDWEN::GetValueWithDict(shop, "clear"));
   row->setStockCode(KORDWEN::GetValueWithDict(shop, "fundSize"));
   row->setStockCode1(KORDWEN::GetValueWithDict(shop, "optionTimes"));
-  row->setStockCode2(tjcFlag(KORDWEN::GetValueWithDict(shop, "isT")) ? "T" : "");
-  row->setTag(tjcFlag(KORDWEN::GetValueWithDict(shop, "isXt")) ? "协同" : "");
+  row->setStockCode2(ZRLWinnersFlag(shop, "isT") ? "T" : "");
+  row->setTag(ZRLWinnersFlag(shop, "isXt") ? "协同" : "");
   row->setUrl(KORDWEN::GetValueWithDict(shop, "xtBGColor"));
   GetCellH_sales(*row);
   return row;
@@ -215,13 +172,6 @@ void CJTJController::apply(const ns::Dictionary& reply) {
   finish();
 }
 
-void CJTJController::finish() {
-  isGetDataING_ = false;
-  if (header_) header_->endRefreshing();
-  load_->hidden();
-  TableView_->reloadData();
-}
-
 void CJTJController::GetCellH_news(ZNewsModel& row) const { row.setCell_H(CJTJCellHeight_news(row)); }
 void CJTJController::GetCellH_sales(ZNewsModel& row) const { row.setCell_H(CJTJCellHeight_sales(row)); }
 
@@ -260,7 +210,7 @@ void CJTJController::ConfirmSelect(const std::string& date) {
 void CJTJController::rejectDateOrder() {
   ZPrompt::showInfo(kDateOrderText);
   array_.clear();
-  notDataLabel_->setText(kDateOrderText);
+  emptyLabel_->setText(kDateOrderText);
   TableView_->reloadData();
 }
 
@@ -276,7 +226,7 @@ void CJTJController::queryClick() {
 
 int64_t CJTJController::numberOfSectionsInTableView(ui::TableView&) {
   // The empty-state text shows when there are no lists and nothing is on its way.
-  notDataLabel_->setHidden(!array_.empty() || isGetDataING_);
+  showEmpty(array_.empty());
   return static_cast<int64_t>(array_.size()) + 1;
 }
 
@@ -285,15 +235,10 @@ int64_t CJTJController::numberOfRowsInSection(ui::TableView&, int64_t section) {
   return static_cast<int64_t>(array_[static_cast<size_t>(section - 1)].size());
 }
 
-const ZNewsModel* CJTJController::rowAt(const ui::IndexPath& ip) const {
-  if (ip.section < 1 || static_cast<size_t>(ip.section - 1) >= array_.size()) return nullptr;
-  const auto& rows = array_[static_cast<size_t>(ip.section - 1)];
-  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return nullptr;
-  return rows[static_cast<size_t>(ip.row)].get();
-}
+const ZNewsModel* CJTJController::rowAt(const ui::IndexPath& ip) const { return ZRLWinnersRowAt(array_, ip, 1); }
 
 ui::TableViewCellPtr CJTJController::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  if (!rowAt(ip) || ip.section > 2) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+  if (!rowAt(ip) || ip.section > 2) return ZRLWinnersBlankCell();
   const auto& row = array_[static_cast<size_t>(ip.section - 1)][static_cast<size_t>(ip.row)];
   if (ip.section == 1) {
     auto cell = std::dynamic_pointer_cast<CJTJCell_news>(t.dequeueReusableCellWithIdentifier("CJTJCell_news", ip));
@@ -339,23 +284,18 @@ ui::ViewPtr CJTJController::viewForHeaderInSection(ui::TableView&, int64_t secti
 std::optional<double> CJTJController::heightForFooterInSection(ui::TableView&, int64_t) { return 0.0001; }
 
 ui::ViewPtr CJTJController::viewForFooterInSection(ui::TableView&, int64_t) {
-  return KORDWEN::GetUIView_X(0, 0, W_, 0.0001, cg::Color::clear(), 0);
+  return ZRLWinnersSpacer(0.0001);
 }
 
 bool CJTJController::shouldHighlightRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) { return ip.section == 2; }
 
 void CJTJController::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  if (auto cell = t.cellForRowAtIndexPath(ip)) cell->setSelected(false);
-  t.deselectRowAtIndexPath(ip, false);
+  ZRLWinnersDeselect(t, ip);
   if (ip.section != 2) return;
   const ZNewsModel* row = rowAt(ip);
   if (!row) return;
-  auto vc = ZRLWinnersMakeScreen("ZRLBusinessHallVController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setBusinessName:", ns::Value(row->plateID().value_or("")));
-  auto container = std::dynamic_pointer_cast<ns::Object>(delegate_.lock());
-  ZRLWinnersTell(vc, "setBsckVC:", container ? ns::Value(container) : ns::Value());
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  const ns::Value container = ZRLWinnersObjectValue(delegate_);
+  pushBranch(row->plateID().value_or(""), &container);
 }
 
 // --- headers ---
@@ -363,7 +303,6 @@ void CJTJController::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPa
 ui::ViewPtr CJTJController::dateBar() {
   const double B = tjcS(24) * 103 / 24;
   auto bar = KORDWEN::GetUIView_X(0, 0, W_, tjcS(44), ZRLWinnersHex("ffffff"), 0);
-  std::weak_ptr<CJTJController> weak = self();
   auto box = [&](double x, std::shared_ptr<ui::Label>& label, const std::string& text, void (CJTJController::*tap)()) {
     auto v = KORDWEN::GetUIView_X(x, (tjcS(44) - tjcS(24)) / 2, B, tjcS(24), cg::Color::clear(), 0);
     auto picture = KORDWEN::GetUIImageView_X(0, 0, B, tjcS(24), 0);
@@ -374,10 +313,7 @@ ui::ViewPtr CJTJController::dateBar() {
     v->addSubview(picture);
     label = ZRLWinnersLabel(0, 0, B * 88 / 103, tjcS(24), tjcS(13), "2E2E37", 1, text);
     v->addSubview(label);
-    v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, tap](ui::GestureRecognizer& g) {
-      if (g.state() != ui::GestureRecognized) return;
-      if (auto s = weak.lock()) ((*s).*tap)();
-    }));
+    v->addGestureRecognizer(onTap<CJTJController>([tap](CJTJController& s, ui::GestureRecognizer&) { (s.*tap)(); }));
     bar->addSubview(v);
     return v;
   };
@@ -390,10 +326,7 @@ ui::ViewPtr CJTJController::dateBar() {
   auto query = KORDWEN::GetUILabel_X(qx, end->frame().minY(), bar->frame().width() - qx - tjcS(22), tjcS(24), tjcS(14),
                                      ZRLWinnersHex("191919"), 1, ZRLWinnersHex("f4ce46"), 0, 1);
   query->setText("开始查询");
-  query->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-    if (g.state() != ui::GestureRecognized) return;
-    if (auto s = weak.lock()) s->queryClick();
-  }));
+  query->addGestureRecognizer(onTap<CJTJController>([](CJTJController& s, ui::GestureRecognizer&) { s.queryClick(); }));
   bar->addSubview(query);
   bar->addSubview(KORDWEN::GetUIView_X(0, tjcS(44) - 1, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
   return bar;

@@ -8,8 +8,9 @@
 //
 // A query and a pull-down with the end before the start are refused with the prompt
 // "开始日期不能大于结束日期" and send nothing (equal dates are accepted). A query blanks the
-// lists first; a pull-down keeps them until its reply. A failure shows no message; the text
-// "暂无数据, 请选择其他日期" stands when there are no lists and no request in flight. A branch
+// lists first; a pull-down keeps them until its reply. The text "暂无数据, 请选择其他日期"
+// stands when there are no lists and no request in flight; after a failure, "加载失败,请稍后
+// 再尝试刷新". A branch
 // row opens the profile ("ZRLBusinessHallVController" by name, with the branch's "name" and
 // the container to come back to); nothing else in the table reacts.
 //
@@ -27,14 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "ZLoad.h"
-#include "ZNetwork.h"
 #include "ZNewsModel.h"
-#include "ZRLDelegate.h"
-#include "ui/Controls.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "ZRLWinnersList.h"
 
 class CJTJControllerDelegate {
  public:
@@ -47,7 +42,7 @@ class CJTJControllerDelegate {
 // digits compared by their value), or the two texts equal.
 bool CJTJDateOrderAccepted(const std::string& startDate, const std::string& endDate);
 
-class CJTJController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class CJTJController : public ZRLWinnersTabController {
  public:
   std::string className() const override { return "CJTJController"; }
   static std::shared_ptr<CJTJController> shareVCWithHeight(float height, std::weak_ptr<CJTJControllerDelegate> delegate,
@@ -55,15 +50,10 @@ class CJTJController : public ui::ViewController, public ui::TableViewDataSource
                                                            const std::string& winCode,
                                                            std::weak_ptr<ZRLDelegate> zrlDelegate);
 
-  // Properties.
-  float H() const { return H_; }
-  float W() const { return W_; }
+  // Properties (H, W, stockName, winCode, zrlDelegate: the tab's).
   std::shared_ptr<CJTJControllerDelegate> delegate() const { return delegate_.lock(); }
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   const std::string& startDate() const { return startDate_; }
   const std::string& endDate() const { return endDate_; }
-  const std::string& stockName() const { return stockName_; }
-  const std::string& winCode() const { return winCode_; }
   // The texts of the last good reply's "listDate"; absent before one, and when it had none.
   const std::optional<std::vector<std::string>>& dateStrArray_start() const { return dateStrArray_start_; }
   const std::optional<std::vector<std::string>>& dateStrArray_end() const { return dateStrArray_end_; }
@@ -78,8 +68,6 @@ class CJTJController : public ui::ViewController, public ui::TableViewDataSource
 
   // Screen.
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   // The table.
   int64_t numberOfSectionsInTableView(ui::TableView&) override;
@@ -95,44 +83,28 @@ class CJTJController : public ui::ViewController, public ui::TableViewDataSource
 
   // State and views, for the container and tests.
   const std::vector<ZNewsModelArray>& array() const { return array_; }
-  ui::TableView* TableView() const { return TableView_.get(); }
   ui::Label* startDateLabel() const { return startDateLabel_.get(); }
   ui::Label* endDateLabel() const { return endDateLabel_.get(); }
-  ui::Label* notDataLabel() const { return notDataLabel_.get(); }
+  ui::Label* notDataLabel() const { return emptyLabel_.get(); }
   static constexpr const char* kNoDataText = "暂无数据, 请选择其他日期";
   static constexpr const char* kDateOrderText = "开始日期不能大于结束日期";
   void rejectDateOrder();
-  ZLoad* load() const { return load_.get(); }
-  bool isGetDataING() const { return isGetDataING_; }
-  bool isSelectDate() const { return isSelectDate_; }
   bool operateStartDate() const { return operateStartDate_; }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
 
  private:
   void initUI();
-  void refresh();
   void apply(const ns::Dictionary& reply);
-  void finish();
-  std::shared_ptr<CJTJController> self();
   std::shared_ptr<ZNewsModel> branchRow(const ns::Value& shop) const;
   ui::ViewPtr dateBar();
   ui::ViewPtr reasonsHeader();
   ui::ViewPtr columnsHeader();
   const ZNewsModel* rowAt(const ui::IndexPath& ip) const;
 
-  float H_ = 0, W_ = 0;
   std::weak_ptr<CJTJControllerDelegate> delegate_;
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
-  std::string startDate_, endDate_, stockName_, winCode_;
+  std::string startDate_, endDate_;
   std::optional<std::vector<std::string>> dateStrArray_start_, dateStrArray_end_;
 
   std::vector<ZNewsModelArray> array_;
-  std::shared_ptr<ui::TableView> TableView_;
-  std::shared_ptr<ui::Label> startDateLabel_, endDateLabel_, notDataLabel_;
-  std::shared_ptr<ZLoad> load_;
-  std::shared_ptr<ZNetwork> ZNet_;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  bool isGetDataING_ = false;
-  bool isSelectDate_ = false;
+  std::shared_ptr<ui::Label> startDateLabel_, endDateLabel_;
   bool operateStartDate_ = false;
 };

@@ -344,7 +344,7 @@ TEST_F(TradeStatistics, EmptyListsFailuresAndTheEmptyText) {
   tab->refreshHeader()->beginRefreshing();
   ASSERT_TRUE(loaded(*tab, 2));
   EXPECT_EQ(tab->array().size(), 2u);
-  // A failed pull-down keeps the lists; a failed query leaves them empty and the text shows.
+  // A failed pull-down keeps the lists; a failed query leaves them empty and says it failed.
   sim.httpRoutes().on(kvxsim::kSimWinnersAccountPath, [](const kvxsim::HttpRequest&) {
     return kvxsim::HttpReply::text(200, "<html><body>服务繁忙</body></html>", "text/html; charset=utf-8");
   });
@@ -362,8 +362,14 @@ TEST_F(TradeStatistics, EmptyListsFailuresAndTheEmptyText) {
   ASSERT_TRUE(loaded(*tab, 4));
   EXPECT_TRUE(tab->load()->isHidden());
   EXPECT_FALSE(tab->notDataLabel()->isHidden());
-  EXPECT_EQ(tab->notDataLabel()->text(), "暂无数据, 请选择其他日期");
+  EXPECT_EQ(tab->notDataLabel()->text(), "加载失败,请稍后再尝试刷新");
   EXPECT_EQ(tab->TableView()->numberOfSections(), 1);
+  // The next query that is answered without lists has the empty text again.
+  serve(ns::Value("busy"));
+  tab->queryClick();
+  ASSERT_TRUE(loaded(*tab, 5));
+  EXPECT_FALSE(tab->notDataLabel()->isHidden());
+  EXPECT_EQ(tab->notDataLabel()->text(), "暂无数据, 请选择其他日期");
 }
 
 TEST_F(TradeStatistics, OnlyBranchRowsHighlightAndOpenTheProfile) {

@@ -17,69 +17,28 @@ double tcS(double n) { return ZRLWinnersS(n); }
 }  // namespace
 
 std::shared_ptr<TSalesController> TSalesController::shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<TSalesController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
-  return vc;
-}
-
-std::shared_ptr<TSalesController> TSalesController::self() {
-  return std::static_pointer_cast<TSalesController>(sharedSelf());
+  return make<TSalesController>(std::move(zrlDelegate));
 }
 
 void TSalesController::viewDidLoad() {
   const double SW = ZRLWinnersScreenW(), SH = ZRLWinnersScreenH();
-  const double NH = ZRLHeader::GetNaviHeight(), TY = ZRLHeader::GetNaviTitle_Y();
+  const double NH = ZRLHeader::GetNaviHeight();
   view()->setFrame(ui::Screen::mainScreen().bounds());
   view()->setBackgroundColor(ZRLWinnersHex("ffffff"));
   left_ = static_cast<float>(tcS(15));
   arraySection_.clear();
   arrayRow_.clear();
   dateStr_.clear();
-
-  auto bar = KORDWEN::GetUIView_X(0, 0, SW, NH, ZRLWinnersHex("3b3a3e"), 0);
-  bar->addSubview(ZRLWinnersLabel(0, TY, SW, NH - TY, tcS(18), "ffffff", 1, "做T营业部"));
-  auto back = KORDWEN::GetUIButton_X(0, TY, NH - TY, NH - TY);
-  back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
-  std::weak_ptr<TSalesController> weak = self();
-  back->addTarget(
-      this,
-      [weak](ui::Control& c, const ui::Event*) {
-        if (auto s = weak.lock()) s->back(c);
-      },
-      ui::ControlEventTouchUpInside);
-  bar->addSubview(back);
-  view()->addSubview(bar);
+  addModuleBar("做T营业部", true);
 
   auto content = KORDWEN::GetUIView_X(0, NH, SW, SH - NH, cg::Color::clear(), 0);
   view()->addSubview(content);
-  TableView_ = KORDWEN::GetUITableView_X(0, 0, SW, SH - NH, 1, self());
+  TableView_ = KORDWEN::GetUITableView_X(0, 0, SW, SH - NH, 1, selfAs<TSalesController>());
   TableView_->registerClass<TSalesCell>("TSalesCell");
   content->addSubview(TableView_);
   load_ = ZLoad::loading_Top(static_cast<int32_t>(tcS(160)), view().get());
   GetData_Date("", true);
-  refresh();
-}
-
-void TSalesController::viewWillAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-void TSalesController::viewDidAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-
-void TSalesController::refresh() {
-  std::weak_ptr<TSalesController> weak = self();
-  header_ = ui::RefreshHeader::attach(*TableView_, [weak] {
-    if (auto s = weak.lock()) s->GetData_Date("", true);
-  });
-}
-
-void TSalesController::loadMore() {
-  std::weak_ptr<TSalesController> weak = self();
-  footer_ = ui::RefreshAutoFooter::attach(*TableView_, [weak] {
-    if (auto s = weak.lock()) s->GetData_Date(s->dateStr_, false);
-  });
+  attachHeader<TSalesController>(*TableView_, [](TSalesController& s) { s.GetData_Date("", true); });
 }
 
 void TSalesController::GetData_Date(const std::string& date, bool isDown) {
@@ -91,19 +50,16 @@ void TSalesController::GetData_Date(const std::string& date, bool isDown) {
   // The date comes from a reply: as a query value it cannot add fields.
   const std::string url =
       ZNetwork::settings().baseURL + "zrlnews/v1/morv/v7/listStockByShop?date=" + ZNetwork::EncodeQueryValue(date);
-  std::weak_ptr<TSalesController> weak = self();
   ZNetwork::GetDataWithURL(
       url,
-      [weak, date, isDown](bool, const ns::Dictionary& reply) {
-        if (auto s = weak.lock()) s->apply(date, isDown, reply);
-      },
-      [weak](bool, const std::string&) {
-        if (auto s = weak.lock()) {
-          s->load_->hidden();
-          s->endRefreshing();
-          ZTableFailure(*s->TableView_, s->failureView_, s->arraySection_.empty());
-        }
-      });
+      whileAlive<TSalesController>([date, isDown](TSalesController& s, bool, const ns::Dictionary& reply) {
+        s.apply(date, isDown, reply);
+      }),
+      whileAlive<TSalesController>([](TSalesController& s, bool, const std::string&) {
+        s.load_->hidden();
+        s.endRefreshing();
+        s.showFailure(*s.TableView_, s.arraySection_.empty());
+      }));
 }
 
 void TSalesController::apply(const std::string& asked, bool isDown, const ns::Dictionary& reply) {
@@ -120,15 +76,14 @@ void TSalesController::apply(const std::string& asked, bool isDown, const ns::Di
       if (isDown) {
         arraySection_.clear();
         arrayRow_.clear();
-        loadMore();
+        attachFooter<TSalesController>(*TableView_, [](TSalesController& s) { s.GetData_Date(s.dateStr_, false); });
       }
       dateStr_ = date;
       size_t i = 0;
       for (const auto& shop : list->array()) {
         auto branch = std::make_shared<searchModel>();
         const std::string storeName = KORDWEN::GetValueWithDict(shop, "storeName");
-        const std::string showName = KORDWEN::GetValueWithDict(shop, "showName");
-        branch->setName(isEffective(showName) ? showName : storeName);
+        branch->setName(ZRLWinnersShownName(shop, storeName));
         branch->setContentID(storeName);
         branch->setRanking(i++ == 0 ? dateStr_ : std::string());
         Rows rows;
@@ -154,28 +109,18 @@ void TSalesController::apply(const std::string& asked, bool isDown, const ns::Di
   }
   load_->hidden();
   endRefreshing();
-  ZTableFailure(*TableView_, failureView_, false);
+  showFailure(*TableView_, false);
   if ((!branches || stop) && footer_) footer_->endRefreshingWithNoMoreData();
-}
-
-void TSalesController::endRefreshing() {
-  if (header_) header_->endRefreshing();
-  if (footer_ && footer_->isRefreshing()) footer_->endRefreshing();
 }
 
 void TSalesController::nameClick(ui::GestureRecognizer& g) {
   if (!g.view()) return;
   const int64_t tag = g.view()->tag();
   if (tag < 0 || static_cast<size_t>(tag) >= arraySection_.size()) return;
-  auto vc = ZRLWinnersMakeScreen("ZRLBusinessHallVController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setBusinessName:", ns::Value(arraySection_[static_cast<size_t>(tag)]->contentID().value_or("")));
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  pushBranch(arraySection_[static_cast<size_t>(tag)]->contentID().value_or(""));
 }
 
-void TSalesController::back(ui::Control&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void TSalesController::back(ui::Control&) { popScreen(); }
 
 // --- the table ---
 
@@ -188,16 +133,11 @@ int64_t TSalesController::numberOfRowsInSection(ui::TableView&, int64_t section)
   return static_cast<int64_t>(arrayRow_[static_cast<size_t>(section)].size());
 }
 
-const searchModel* TSalesController::rowAt(const ui::IndexPath& ip) const {
-  if (ip.section < 0 || static_cast<size_t>(ip.section) >= arrayRow_.size()) return nullptr;
-  const auto& rows = arrayRow_[static_cast<size_t>(ip.section)];
-  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return nullptr;
-  return rows[static_cast<size_t>(ip.row)].get();
-}
+const searchModel* TSalesController::rowAt(const ui::IndexPath& ip) const { return ZRLWinnersRowAt(arrayRow_, ip); }
 
 ui::TableViewCellPtr TSalesController::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<TSalesCell>(t.dequeueReusableCellWithIdentifier("TSalesCell", ip));
-  if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+  if (!cell) return ZRLWinnersBlankCell();
   if (rowAt(ip)) cell->SetCellWithModel(arrayRow_[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)]);
   return cell;
 }
@@ -242,11 +182,7 @@ ui::ViewPtr TSalesController::viewForHeaderInSection(ui::TableView&, int64_t sec
   SetJustified_LineSpacing(*name, static_cast<float>(tcS(2)), false);
   name->setTag(section);
   name->setUserInteractionEnabled(true);
-  std::weak_ptr<TSalesController> weak = self();
-  name->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-    if (g.state() != ui::GestureRecognized) return;
-    if (auto s = weak.lock()) s->nameClick(g);
-  }));
+  name->addGestureRecognizer(onTap<TSalesController>([](TSalesController& s, ui::GestureRecognizer& g) { s.nameClick(g); }));
   panel->addSubview(name);
   auto strip = KORDWEN::GetUIView_X(0, panel->frame().maxY(), SW, tcS(28), ZRLWinnersHex("f2f2f2"), 0);
   strip->addSubview(ZRLWinnersLabel(left_, 0, Q + 100, tcS(28), tcS(12), "6b6b6b", 0, "股票/涨跌幅"));
@@ -265,14 +201,8 @@ ui::ViewPtr TSalesController::viewForFooterInSection(ui::TableView&, int64_t) {
 }
 
 void TSalesController::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  if (auto cell = t.cellForRowAtIndexPath(ip)) cell->setSelected(false);
-  t.deselectRowAtIndexPath(ip, false);
+  ZRLWinnersDeselect(t, ip);
   const searchModel* row = rowAt(ip);
   if (!row) return;
-  auto vc = ZRLWinnersMakeScreen("WinnersDetailsController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setStockName:", ns::Value(row->name().value_or("")));
-  ZRLWinnersTell(vc, "setStockWinCode:", ns::Value(row->code().value_or("")));
-  ZRLWinnersTell(vc, "setDateStr:", ns::Value(row->ranking().value_or("")));
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  pushStock(row->name().value_or(""), row->code().value_or(""), row->ranking().value_or(""));
 }

@@ -23,21 +23,16 @@
 #include <vector>
 
 #include "ZLoad.h"
-#include "ZRLDelegate.h"
+#include "ZRLWinnersList.h"
 #include "searchModel.h"
-#include "ui/Controls.h"
 #include "ui/Gesture.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
 
-class TSalesController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class TSalesController : public ZRLWinnersListController {
  public:
   using Rows = std::vector<std::shared_ptr<searchModel>>;
   std::string className() const override { return "TSalesController"; }
   static std::shared_ptr<TSalesController> shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate);
 
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   const Rows& arraySection() const { return arraySection_; }
   const std::vector<Rows>& arrayRow() const { return arrayRow_; }
   const std::string& dateStr() const { return dateStr_; }
@@ -47,8 +42,6 @@ class TSalesController : public ui::ViewController, public ui::TableViewDataSour
   void back(ui::Control& sender);
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   int64_t numberOfSectionsInTableView(ui::TableView&) override;
   int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
@@ -61,30 +54,18 @@ class TSalesController : public ui::ViewController, public ui::TableViewDataSour
   void didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override;
 
   ui::TableView* TableView() const { return TableView_.get(); }
-  // Up while a failed load left nothing to show ("加载失败,请稍后再尝试刷新"); null otherwise.
-  ui::View* failureView() const { return failureView_.get(); }
   ZLoad* load() const { return load_.get(); }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
-  // Nullptr until a first page brought branches.
-  ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
+  // refreshFooter(): nullptr until a first page brought branches.
 
  private:
-  std::shared_ptr<TSalesController> self();
-  void refresh();
-  void loadMore();
   void apply(const std::string& asked, bool isDown, const ns::Dictionary& reply);
-  void endRefreshing();
   double nameHeight(size_t section) const;
   const searchModel* rowAt(const ui::IndexPath& ip) const;
 
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   float left_ = 0;
   Rows arraySection_;
   std::vector<Rows> arrayRow_;
   std::string dateStr_;
   std::shared_ptr<ui::TableView> TableView_;
-  std::shared_ptr<ui::View> failureView_;
   std::shared_ptr<ZLoad> load_;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  std::shared_ptr<ui::RefreshAutoFooter> footer_;
 };

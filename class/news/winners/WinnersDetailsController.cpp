@@ -49,14 +49,7 @@ class WinnersPagesPanDelegate : public ui::GestureRecognizerDelegate {
 
 std::shared_ptr<WinnersDetailsController> WinnersDetailsController::shareVCWithZRLDelegate(
     std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<WinnersDetailsController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
-  return vc;
-}
-
-std::shared_ptr<WinnersDetailsController> WinnersDetailsController::self() {
-  return std::static_pointer_cast<WinnersDetailsController>(sharedSelf());
+  return make<WinnersDetailsController>(std::move(zrlDelegate));
 }
 
 void WinnersDetailsController::viewDidLoad() {
@@ -65,13 +58,9 @@ void WinnersDetailsController::viewDidLoad() {
   left_ = wdS(15);
 }
 
-void WinnersDetailsController::viewWillAppear(bool) {
+void WinnersDetailsController::viewWillAppear(bool animated) {
   build();
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-
-void WinnersDetailsController::viewDidAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+  ZRLWinnersScreen::viewWillAppear(animated);
 }
 
 std::string WinnersDetailsController::titleText() const { return stockName_ + "(" + stockWinCode_ + ")"; }
@@ -85,12 +74,10 @@ void WinnersDetailsController::build() {
   dateSelectView_.reset();
 
   const double W = ZRLWinnersScreenW(), H = ZRLWinnersScreenH(), NH = ZRLHeader::GetNaviHeight();
-  std::weak_ptr<WinnersDetailsController> weak = self();
-  auto tap = [weak](void (WinnersDetailsController::*action)(ui::GestureRecognizer&)) {
-    return std::make_shared<ui::TapGestureRecognizer>([weak, action](ui::GestureRecognizer& g) {
-      if (g.state() != ui::GestureRecognized) return;
-      if (auto s = weak.lock()) ((*s).*action)(g);
-    });
+  using Self = WinnersDetailsController;
+  std::weak_ptr<Self> weak = selfAs<Self>();
+  auto tap = [this](void (Self::*action)(ui::GestureRecognizer&)) {
+    return onTap<Self>([action](Self& s, ui::GestureRecognizer& g) { (s.*action)(g); });
   };
 
   auto bar = KORDWEN::GetUIView_X(0, 0, W, NH, ZRLWinnersHex("3b3a3e"), 0);
@@ -100,10 +87,7 @@ void WinnersDetailsController::build() {
   auto back = KORDWEN::GetUIButton_X(0, 20, NH - 20, NH - 20);
   back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
   back->addTarget(
-      this,
-      [weak](ui::Control& c, const ui::Event*) {
-        if (auto s = weak.lock()) s->back(c);
-      },
+      this, whileAlive<Self>([](Self& s, ui::Control& c, const ui::Event*) { s.back(c); }),
       ui::ControlEventTouchUpInside);
   bar->addSubview(back);
   view()->addSubview(bar);
@@ -160,7 +144,7 @@ void WinnersDetailsController::build() {
   contentScroll_->panGestureRecognizer()->setDelegate(pagesPan_);
 
   dateSelectView_ =
-      DateSelectView::sharePickerViewWithHeight(static_cast<float>(view()->frame().height()), self(), view().get());
+      DateSelectView::sharePickerViewWithHeight(static_cast<float>(view()->frame().height()), selfAs<Self>(), view().get());
 }
 
 void WinnersDetailsController::moveLine(double x) {
@@ -236,6 +220,4 @@ void WinnersDetailsController::ConfirmSelect(const std::string& date) {
   if (cjmx_) cjmx_->ConfirmSelect(date);
 }
 
-void WinnersDetailsController::back(ui::Control&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void WinnersDetailsController::back(ui::Control&) { popScreen(); }

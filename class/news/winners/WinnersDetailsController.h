@@ -27,14 +27,11 @@
 #include "CJMXController.h"
 #include "CJTJController.h"
 #include "DateSelectView.h"
-#include "ZRLDelegate.h"
+#include "ZRLWinnersList.h"
 #include "ZUIScrollView.h"
-#include "ui/Controls.h"
-#include "ui/Gesture.h"
 #include "ui/ScrollView.h"
-#include "ui/ViewController.h"
 
-class WinnersDetailsController : public ui::ViewController,
+class WinnersDetailsController : public ZRLWinnersScreen,
                                  public DateSelectViewDelegate,
                                  public CJMXControllerDelegate,
                                  public CJTJControllerDelegate,
@@ -49,7 +46,6 @@ class WinnersDetailsController : public ui::ViewController,
   void setStockWinCode(std::string v) { stockWinCode_ = std::move(v); }
   const std::string& dateStr() const { return dateStr_; }
   void setDateStr(std::string v) { dateStr_ = std::move(v); }
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   double left() const { return left_; }
 
   void ConfirmSelect(const std::string& date) override;
@@ -64,7 +60,6 @@ class WinnersDetailsController : public ui::ViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
 
   // The current build (nullptr before the first appearance).
   const std::shared_ptr<CJMXController>& cjmx() const { return cjmx_; }
@@ -80,10 +75,8 @@ class WinnersDetailsController : public ui::ViewController,
  private:
   void build();
   std::string titleText() const;
-  std::shared_ptr<WinnersDetailsController> self();
   void moveLine(double x);
 
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::string stockName_, stockWinCode_, dateStr_;
   double left_ = 0;
   std::shared_ptr<CJMXController> cjmx_;

@@ -55,14 +55,7 @@ std::string ZRLBranchDescriptionURL() {
 
 std::shared_ptr<ZRLBusinessHallVController> ZRLBusinessHallVController::shareVCWithZRLDelegate(
     std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<ZRLBusinessHallVController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
-  return vc;
-}
-
-std::shared_ptr<ZRLBusinessHallVController> ZRLBusinessHallVController::self() {
-  return std::static_pointer_cast<ZRLBusinessHallVController>(sharedSelf());
+  return make<ZRLBusinessHallVController>(std::move(zrlDelegate));
 }
 
 ZRLBusinessHallVController::Period* ZRLBusinessHallVController::periodOf(int32_t dateType) {
@@ -97,62 +90,33 @@ bool ZRLBusinessHallVController::isRequestFailureOf(int32_t dateType) const {
 
 void ZRLBusinessHallVController::viewDidLoad() {
   const double SW = ZRLWinnersScreenW(), SH = ZRLWinnersScreenH();
-  const double NH = ZRLHeader::GetNaviHeight(), TY = ZRLHeader::GetNaviTitle_Y();
+  const double NH = ZRLHeader::GetNaviHeight();
   view()->setFrame(ui::Screen::mainScreen().bounds());
   view()->setBackgroundColor(cg::Color::white());
   for (auto& p : periods_) p.pageNo = 1;
   pageNo_ = 1;
-  auto bar = KORDWEN::GetUIView_X(0, 0, SW, NH, ColorWithHexString("#3b3a3e"), 0);
-  auto back = KORDWEN::GetUIButton_X(0, TY, 44, 44);
-  back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
-  back->setContentMode(ui::ContentMode::Left);
-  std::weak_ptr<ZRLBusinessHallVController> weak = self();
-  back->addTarget(
-      this,
-      [weak](ui::Control& c, const ui::Event*) {
-        if (auto s = weak.lock()) s->backBtnClick(c);
-      },
-      ui::ControlEventTouchUpInside);
-  bar->addSubview(back);
-  titleL_ = KORDWEN::GetUILabel_X(44, TY, SW - 88, NH - TY, bhF(17), cg::Color::white(), 1, cg::Color::clear(), 0, 1);
-  titleL_->setText("--");
-  bar->addSubview(titleL_);
-  view()->addSubview(bar);
-  tableView_ = KORDWEN::GetUITableView_X(0, NH, SW, SH - NH, 0, self());
+  titleL_ = addModuleBar("--", false);
+  tableView_ = KORDWEN::GetUITableView_X(0, NH, SW, SH - NH, 0, selfAs<ZRLBusinessHallVController>());
   tableView_->registerClass<ZRLBusinessHallTopCell>("ZRLBusinessHallTopCellID");
   tableView_->registerClass<ZRLInvestDetailCell>("ZRLInvestDetailCellID");
   view()->addSubview(tableView_);
-  refresh();
+  attachHeader<ZRLBusinessHallVController>(*tableView_, [](ZRLBusinessHallVController& s) {
+    if (Period* p = s.periodOf(s.dateType_)) p->pageNo = 1;
+    s.pageNo_ = 1;
+    s.reqBusinessHallTopData();
+    s.reqInvestDetailData(true, 1);
+  });
   reqBusinessHallTopData();
   reqInvestDetailData(true, 1);
 }
 
-void ZRLBusinessHallVController::viewWillAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-
-void ZRLBusinessHallVController::refresh() {
-  std::weak_ptr<ZRLBusinessHallVController> weak = self();
-  header_ = ui::RefreshHeader::attach(*tableView_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    if (Period* p = s->periodOf(s->dateType_)) p->pageNo = 1;
-    s->pageNo_ = 1;
-    s->reqBusinessHallTopData();
-    s->reqInvestDetailData(true, 1);
-  });
-}
-
 void ZRLBusinessHallVController::loadMore() {
-  std::weak_ptr<ZRLBusinessHallVController> weak = self();
-  footer_ = ui::RefreshAutoFooter::attach(*tableView_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    Period* p = s->periodOf(s->dateType_);
+  attachFooter<ZRLBusinessHallVController>(*tableView_, [](ZRLBusinessHallVController& s) {
+    Period* p = s.periodOf(s.dateType_);
     if (!p) return;
     ++p->pageNo;
-    s->pageNo_ = p->pageNo;
-    s->reqInvestDetailData(false, s->pageNo_);
+    s.pageNo_ = p->pageNo;
+    s.reqInvestDetailData(false, s.pageNo_);
   });
 }
 
@@ -161,28 +125,23 @@ void ZRLBusinessHallVController::reqBusinessHallTopData() {
     if (header_) header_->endRefreshing();
     return;
   }
-  std::weak_ptr<ZRLBusinessHallVController> weak = self();
   LNetWork::shareLNetWork()->getXTBussinessHallDetailTopWithTitleName(
       businessName_,
-      [weak](bool, const ns::Dictionary& reply) {
-        auto s = weak.lock();
-        if (!s) return;
-        ++s->replies_;
+      whileAlive<ZRLBusinessHallVController>([](ZRLBusinessHallVController& s, bool, const ns::Dictionary& reply) {
+        ++s.replies_;
         // A "data" that is no object makes an empty profile: the card shows its blanks.
         const ns::Value* data = reply.find("data");
         auto model = data ? ZRLRecordWithDictionary<ZRLBusinessHallTopModel>(*data) : nullptr;
-        s->businessHallTopModel_ = model ? model : std::make_shared<ZRLBusinessHallTopModel>();
-        const auto& name = s->businessHallTopModel_->showName();
-        s->titleL_->setText(ZRLBusinessHallMissing(name) ? "--" : *name);
-        s->tableView_->reloadData();
-        if (s->header_) s->header_->endRefreshing();
-      },
-      [weak](bool, const std::string&) {
-        auto s = weak.lock();
-        if (!s) return;
-        ++s->replies_;
-        if (s->header_) s->header_->endRefreshing();
-      });
+        s.businessHallTopModel_ = model ? model : std::make_shared<ZRLBusinessHallTopModel>();
+        const auto& name = s.businessHallTopModel_->showName();
+        s.titleL_->setText(ZRLBusinessHallMissing(name) ? "--" : *name);
+        s.tableView_->reloadData();
+        if (s.header_) s.header_->endRefreshing();
+      }),
+      whileAlive<ZRLBusinessHallVController>([](ZRLBusinessHallVController& s, bool, const std::string&) {
+        ++s.replies_;
+        if (s.header_) s.header_->endRefreshing();
+      }));
 }
 
 void ZRLBusinessHallVController::reqInvestDetailData(bool isRefresh, int64_t pageNo) {
@@ -192,15 +151,15 @@ void ZRLBusinessHallVController::reqInvestDetailData(bool isRefresh, int64_t pag
     failHistory(type, isRefresh, pageNo);
     return;
   }
-  std::weak_ptr<ZRLBusinessHallVController> weak = self();
+  using Self = ZRLBusinessHallVController;
   LNetWork::shareLNetWork()->getXTBussinessHallDetailInvestDetailWithTitleName(
       businessName_, pageNo, kHistoryPageSize, type,
-      [weak, type, isRefresh](bool, const ns::Dictionary& reply) {
-        if (auto s = weak.lock()) s->applyHistory(type, isRefresh, reply);
-      },
-      [weak, type, isRefresh, pageNo](bool, const std::string&) {
-        if (auto s = weak.lock()) s->failHistory(type, isRefresh, pageNo);
-      });
+      whileAlive<Self>([type, isRefresh](Self& s, bool, const ns::Dictionary& reply) {
+        s.applyHistory(type, isRefresh, reply);
+      }),
+      whileAlive<Self>([type, isRefresh, pageNo](Self& s, bool, const std::string&) {
+        s.failHistory(type, isRefresh, pageNo);
+      }));
 }
 
 void ZRLBusinessHallVController::takeTotals(const ns::Dictionary& data) {
@@ -256,8 +215,7 @@ void ZRLBusinessHallVController::failHistory(int32_t type, bool isRefresh, int64
     }
   }
   tableView_->reloadData();
-  if (header_) header_->endRefreshing();
-  if (footer_ && footer_->isRefreshing()) footer_->endRefreshing();
+  endRefreshing();
 }
 
 void ZRLBusinessHallVController::dateGapBtnClick(ui::Control&) {
@@ -296,9 +254,7 @@ void ZRLBusinessHallVController::DateGapChooseViewBtnDidClickWithView(ZRLDateGap
   tableView_->reloadData();
 }
 
-void ZRLBusinessHallVController::backBtnClick(ui::Control&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void ZRLBusinessHallVController::backBtnClick(ui::Control&) { popScreen(); }
 
 // --- the table ---
 
@@ -318,15 +274,15 @@ ui::TableViewCellPtr ZRLBusinessHallVController::cellForRowAtIndexPath(ui::Table
   if (ip.section == 0) {
     auto cell = std::dynamic_pointer_cast<ZRLBusinessHallTopCell>(
         t.dequeueReusableCellWithIdentifier("ZRLBusinessHallTopCellID", ip));
-    if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    if (!cell) return ZRLWinnersBlankCell();
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-    cell->setDelegate(self());
+    cell->setDelegate(selfAs<ZRLBusinessHallVController>());
     cell->setBusinessHallTopModel(businessHallTopModel_);
     return cell;
   }
   auto cell =
       std::dynamic_pointer_cast<ZRLInvestDetailCell>(t.dequeueReusableCellWithIdentifier("ZRLInvestDetailCellID", ip));
-  if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+  if (!cell) return ZRLWinnersBlankCell();
   cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   const auto& rows = investDeatilArrays(dateType_);
   if (ip.row >= 0 && static_cast<size_t>(ip.row) < rows.size()) cell->setInvestDetailModel(rows[static_cast<size_t>(ip.row)]);
@@ -379,12 +335,10 @@ ui::ViewPtr ZRLBusinessHallVController::historyHeader() {
   choose->setTitleColor(ZRLWinnersHex("3b3a3e"), ui::ControlStateNormal);
   choose->titleLabel()->setFont(cg::Font::systemFont(bhF(14)));
   choose->setContentMode(ui::ContentMode::Center);
-  std::weak_ptr<ZRLBusinessHallVController> weak = self();
   choose->addTarget(
       this,
-      [weak](ui::Control& c, const ui::Event*) {
-        if (auto s = weak.lock()) s->dateGapBtnClick(c);
-      },
+      whileAlive<ZRLBusinessHallVController>(
+          [](ZRLBusinessHallVController& s, ui::Control& c, const ui::Event*) { s.dateGapBtnClick(c); }),
       ui::ControlEventTouchUpInside);
   top->addSubview(choose);
   dateChoose_ = choose;
@@ -409,7 +363,7 @@ ui::ViewPtr ZRLBusinessHallVController::historyHeader() {
       cg::Rect(boxFrame.minX(), boxFrame.maxY(), boxFrame.width(), 3 * (boxFrame.height() + 0.5)),
       buttonTextArrays_.value_or(std::vector<std::string>{}));
   chooser->setHidden(true);
-  chooser->setDelegate(self());
+  chooser->setDelegate(selfAs<ZRLBusinessHallVController>());
   root->addSubview(chooser);
   dateGapChooseView_ = chooser;
   return root;
@@ -455,12 +409,7 @@ void ZRLBusinessHallVController::didSelectRowAtIndexPath(ui::TableView& t, const
       nav->popToViewController(container, false);
       return;
     }
-  auto vc = ZRLWinnersMakeScreen("WinnersDetailsController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setStockName:", ns::Value(r.name().value_or("")));
-  ZRLWinnersTell(vc, "setStockWinCode:", ns::Value(code));
-  ZRLWinnersTell(vc, "setDateStr:", ns::Value(r.date().value_or("")));
-  nav->pushViewController(vc, true);
+  pushStock(r.name().value_or(""), code, r.date().value_or(""));
 }
 
 void ZRLBusinessHallVController::BusinessHallTopCellLookDetailBtnDidClickWithView(ZRLBusinessHallTopCell&) {

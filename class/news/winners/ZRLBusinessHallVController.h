@@ -38,21 +38,15 @@
 #include "DateSelectView.h"
 #include "ZRLBusinessHallTopCell.h"
 #include "ZRLBusinessHallTopModel.h"
-#include "ZRLDelegate.h"
 #include "ZRLInvestDetailCell.h"
-#include "ui/Controls.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "ZRLWinnersList.h"
 
 class WinnersDetailsController;
 
 // The address of the branch description page of the settings; "" when none is set.
 std::string ZRLBranchDescriptionURL();
 
-class ZRLBusinessHallVController : public ui::ViewController,
-                                   public ui::TableViewDataSource,
-                                   public ui::TableViewDelegate,
+class ZRLBusinessHallVController : public ZRLWinnersListController,
                                    public ZRLBusinessHallTopCellDelegate,
                                    public ZRLDateGapChooseViewDelegate {
  public:
@@ -64,7 +58,6 @@ class ZRLBusinessHallVController : public ui::ViewController,
   void setBusinessName(std::string v) { businessName_ = std::move(v); }
   const std::shared_ptr<WinnersDetailsController>& bsckVC() const { return bsckVC_; }
   void setBsckVC(std::shared_ptr<WinnersDetailsController> v) { bsckVC_ = std::move(v); }
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   const std::shared_ptr<ZRLBusinessHallTopModel>& businessHallTopModel() const { return businessHallTopModel_; }
 
   // The period's state (0 to 3; another type has none: empty rows, page 1).
@@ -86,7 +79,6 @@ class ZRLBusinessHallVController : public ui::ViewController,
   void backBtnClick(ui::Control& sender);
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
 
   int64_t numberOfSectionsInTableView(ui::TableView&) override { return 2; }
   int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
@@ -109,9 +101,7 @@ class ZRLBusinessHallVController : public ui::ViewController,
   ZRLDateGapChooseView* dateGapChooseView() const { return dateGapChooseView_.lock().get(); }
   ui::Label* optTimesLabel() const { return optTimesL_.lock().get(); }
   ui::Label* sumBuyLabel() const { return sumBuyL_.lock().get(); }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
-  // Nullptr until a first page brought rows.
-  ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
+  // refreshFooter(): nullptr until a first page brought rows.
   // Profile replies (and failures) received, for tests.
   int replies() const { return replies_; }
   // History replies (and failures) received, for tests.
@@ -125,17 +115,14 @@ class ZRLBusinessHallVController : public ui::ViewController,
     bool isNoData = false;
     bool isRequestFailure = false;
   };
-  std::shared_ptr<ZRLBusinessHallVController> self();
   Period* periodOf(int32_t dateType);
   const Period* periodOf(int32_t dateType) const;
-  void refresh();
   void loadMore();
   void applyHistory(int32_t type, bool isRefresh, const ns::Dictionary& reply);
   void failHistory(int32_t type, bool isRefresh, int64_t pageNo);
   void takeTotals(const ns::Dictionary& data);
   ui::ViewPtr historyHeader();
 
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::string businessName_;
   std::shared_ptr<WinnersDetailsController> bsckVC_;
   std::shared_ptr<ZRLBusinessHallTopModel> businessHallTopModel_;
@@ -151,8 +138,6 @@ class ZRLBusinessHallVController : public ui::ViewController,
   std::weak_ptr<ui::Button> dateChoose_;
   std::weak_ptr<ZRLDateGapChooseView> dateGapChooseView_;
   std::weak_ptr<ui::Label> optTimesL_, sumBuyL_;
-  std::shared_ptr<ui::RefreshHeader> header_;
-  std::shared_ptr<ui::RefreshAutoFooter> footer_;
   int replies_ = 0;
   int historyReplies_ = 0;
 };

@@ -27,47 +27,21 @@ std::shared_ptr<ui::Label> syLabel(double x, double y, double w, double h, doubl
 
 std::shared_ptr<ZRLSynergyBusinessVController> ZRLSynergyBusinessVController::shareVCWithZRLDelegate(
     std::weak_ptr<ZRLDelegate> zrlDelegate) {
-  auto vc = std::make_shared<ZRLSynergyBusinessVController>();
-  vc->hidesBottomBarWhenPushed = true;
-  vc->zrlDelegate_ = std::move(zrlDelegate);
-  return vc;
-}
-
-std::shared_ptr<ZRLSynergyBusinessVController> ZRLSynergyBusinessVController::self() {
-  return std::static_pointer_cast<ZRLSynergyBusinessVController>(sharedSelf());
+  return make<ZRLSynergyBusinessVController>(std::move(zrlDelegate));
 }
 
 void ZRLSynergyBusinessVController::viewDidLoad() {
   const double W = ZRLWinnersScreenW(), H = ZRLWinnersScreenH();
-  const double NH = ZRLHeader::GetNaviHeight(), TY = ZRLHeader::GetNaviTitle_Y();
+  const double NH = ZRLHeader::GetNaviHeight();
   view()->setFrame(ui::Screen::mainScreen().bounds());
   view()->setBackgroundColor(cg::Color::white());
-  auto bar = KORDWEN::GetUIView_X(0, 0, W, NH, ZRLWinnersHex("3b3a3e"), 0);
-  auto back = KORDWEN::GetUIButton_X(0, TY, 44, 44);
-  back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
-  back->setContentMode(ui::ContentMode::Left);
-  std::weak_ptr<ZRLSynergyBusinessVController> weak = self();
-  back->addTarget(
-      this,
-      [weak](ui::Control& c, const ui::Event*) {
-        if (auto s = weak.lock()) s->backBtnClick(c);
-      },
-      ui::ControlEventTouchUpInside);
-  bar->addSubview(back);
-  titleL_ = syLabel(44, TY, W - 88, NH - TY, syF(17), "ffffff", 1, 1, showName_);
-  bar->addSubview(titleL_);
-  view()->addSubview(bar);
-  tableView_ = KORDWEN::GetUITableView_X(0, NH, W, H - NH, 0, self());
+  titleL_ = addModuleBar(showName_, false);
+  tableView_ = KORDWEN::GetUITableView_X(0, NH, W, H - NH, 0, selfAs<ZRLSynergyBusinessVController>());
   tableView_->registerClass<ZRLSynergyBusinessCell>("SynergyBusinessCellID");
   view()->addSubview(tableView_);
   reqSynergyBusinessData();
-  header_ = ui::RefreshHeader::attach(*tableView_, [weak] {
-    if (auto s = weak.lock()) s->reqSynergyBusinessData();
-  });
-}
-
-void ZRLSynergyBusinessVController::viewWillAppear(bool) {
-  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+  attachHeader<ZRLSynergyBusinessVController>(
+      *tableView_, [](ZRLSynergyBusinessVController& s) { s.reqSynergyBusinessData(); });
 }
 
 void ZRLSynergyBusinessVController::reqSynergyBusinessData() {
@@ -77,27 +51,23 @@ void ZRLSynergyBusinessVController::reqSynergyBusinessData() {
     finish();
     return;
   }
-  std::weak_ptr<ZRLSynergyBusinessVController> weak = self();
+  using Self = ZRLSynergyBusinessVController;
   LNetWork::shareLNetWork()->getXTBussinessDetailWithTitleName(
       businessName_,
-      [weak](bool, const ns::Dictionary& reply) {
-        auto s = weak.lock();
-        if (!s) return;
-        ++s->replies_;
+      whileAlive<Self>([](Self& s, bool, const ns::Dictionary& reply) {
+        ++s.replies_;
         const ns::Value* data = reply.find("data");
         const ns::Value* list = data && data->isDictionary() ? data->dictionary().find("list") : nullptr;
-        s->synergyDataArrays_ = list ? ZRLRecordsWithArray<ZRLSynergyBusinessModel>(*list) : Rows();
-        if (s->synergyDataArrays_.empty()) s->isNoData_ = true;
-        s->isRequestFailure_ = false;
-        s->finish();
-      },
-      [weak](bool, const std::string&) {
-        auto s = weak.lock();
-        if (!s) return;
-        ++s->replies_;
-        s->isRequestFailure_ = true;
-        s->finish();
-      });
+        s.synergyDataArrays_ = list ? ZRLRecordsWithArray<ZRLSynergyBusinessModel>(*list) : Rows();
+        if (s.synergyDataArrays_.empty()) s.isNoData_ = true;
+        s.isRequestFailure_ = false;
+        s.finish();
+      }),
+      whileAlive<Self>([](Self& s, bool, const std::string&) {
+        ++s.replies_;
+        s.isRequestFailure_ = true;
+        s.finish();
+      }));
 }
 
 void ZRLSynergyBusinessVController::finish() {
@@ -105,9 +75,7 @@ void ZRLSynergyBusinessVController::finish() {
   if (header_) header_->endRefreshing();
 }
 
-void ZRLSynergyBusinessVController::backBtnClick(ui::Control&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void ZRLSynergyBusinessVController::backBtnClick(ui::Control&) { popScreen(); }
 
 double ZRLSynergyBusinessVController::definitionHeight() const {
   return getText(kZRLSynergyDefinition, cg::Font::systemFont(syF(14)), syWc(), ZRLWinnersHex("3b3a3e"), 4).height;
@@ -122,8 +90,8 @@ int64_t ZRLSynergyBusinessVController::numberOfRowsInSection(ui::TableView&, int
 ui::TableViewCellPtr ZRLSynergyBusinessVController::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
   auto cell =
       std::dynamic_pointer_cast<ZRLSynergyBusinessCell>(t.dequeueReusableCellWithIdentifier("SynergyBusinessCellID", ip));
-  if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
-  cell->setDelegate(self());
+  if (!cell) return ZRLWinnersBlankCell();
+  cell->setDelegate(selfAs<ZRLSynergyBusinessVController>());
   cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   if (ip.section == 1 && ip.row >= 0 && static_cast<size_t>(ip.row) < synergyDataArrays_.size())
     cell->setSynergyModel(synergyDataArrays_[static_cast<size_t>(ip.row)]);
@@ -178,21 +146,13 @@ ui::ViewPtr ZRLSynergyBusinessVController::viewForFooterInSection(ui::TableView&
 void ZRLSynergyBusinessVController::SynergyBusinessCellSynergyLDidClickWithView(ZRLSynergyBusinessCell& cell) {
   const auto& m = cell.synergyModel();
   if (!m) return;
-  auto vc = ZRLWinnersMakeScreen("ZRLBusinessHallVController", zrlDelegate_);
-  if (!vc) return;
   // The profile goes by the name the service knows, not the one shown.
-  ZRLWinnersTell(vc, "setBusinessName:", ns::Value(m->name().value_or("")));
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  pushBranch(m->name().value_or(""));
 }
 
 void ZRLSynergyBusinessVController::openStock(const ZRLSynergyBusinessModel& m, size_t index) {
   if (index >= m.stockCount()) return;
-  auto vc = ZRLWinnersMakeScreen("WinnersDetailsController", zrlDelegate_);
-  if (!vc) return;
-  ZRLWinnersTell(vc, "setStockName:", ns::Value(m.stockName(index)));
-  ZRLWinnersTell(vc, "setStockWinCode:", ns::Value(m.stockWinCode(index)));
-  ZRLWinnersTell(vc, "setDateStr:", ns::Value(std::string()));
-  if (auto nav = navigationController()) nav->pushViewController(vc, true);
+  pushStock(m.stockName(index), m.stockWinCode(index), "");
 }
 
 void ZRLSynergyBusinessVController::SynergyBusinessCellStockDidClickWithView(ZRLSynergyBusinessCell& cell) {

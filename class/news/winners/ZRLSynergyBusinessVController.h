@@ -21,21 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "ZRLDelegate.h"
 #include "ZRLSynergyBusinessCell.h"
-#include "ui/Controls.h"
-#include "ui/RefreshControl.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "ZRLWinnersList.h"
 
 // The explanation at the top.
 inline constexpr const char* kZRLSynergyDefinition =
     "两个不同营业部在一次龙虎榜中买方/卖方席位中同时出现,在三个月时间内超过5次,则定义为协同营业部";
 
-class ZRLSynergyBusinessVController : public ui::ViewController,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
-                                      public ZRLSynergyBusinessCellDelegate {
+class ZRLSynergyBusinessVController : public ZRLWinnersListController, public ZRLSynergyBusinessCellDelegate {
  public:
   using Rows = std::vector<std::shared_ptr<ZRLSynergyBusinessModel>>;
   std::string className() const override { return "ZRLSynergyBusinessVController"; }
@@ -45,7 +38,6 @@ class ZRLSynergyBusinessVController : public ui::ViewController,
   void setBusinessName(std::string v) { businessName_ = std::move(v); }
   const std::string& showName() const { return showName_; }
   void setShowName(std::string v) { showName_ = std::move(v); }
-  std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
   const Rows& synergyDataArrays() const { return synergyDataArrays_; }
   bool isNoData() const { return isNoData_; }
   bool isRequestFailure() const { return isRequestFailure_; }
@@ -54,7 +46,6 @@ class ZRLSynergyBusinessVController : public ui::ViewController,
   void backBtnClick(ui::Control& sender);
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
 
   int64_t numberOfSectionsInTableView(ui::TableView&) override { return 2; }
   int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
@@ -72,23 +63,19 @@ class ZRLSynergyBusinessVController : public ui::ViewController,
 
   ui::Label* titleL() const { return titleL_.get(); }
   ui::TableView* tableView() const { return tableView_.get(); }
-  ui::RefreshHeader* refreshHeader() const { return header_.get(); }
   // Replies (and failures) received, for tests.
   int replies() const { return replies_; }
 
  private:
-  std::shared_ptr<ZRLSynergyBusinessVController> self();
   double definitionHeight() const;
   void openStock(const ZRLSynergyBusinessModel& m, size_t index);
   void finish();
 
-  std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::string businessName_, showName_;
   Rows synergyDataArrays_;
   bool isNoData_ = false;
   bool isRequestFailure_ = false;
   std::shared_ptr<ui::Label> titleL_;
   std::shared_ptr<ui::TableView> tableView_;
-  std::shared_ptr<ui::RefreshHeader> header_;
   int replies_ = 0;
 };
