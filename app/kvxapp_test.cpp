@@ -77,12 +77,14 @@ TEST(kvxapp, TheHomeTabIsFilledFromTheDemoServer) {
 }
 
 // Under a machine zone six hours ahead of Beijing the times on screen stay Beijing time (the
-// market's): the stock radar's newest row is not in the future and not a day old.
+// market's): the stock radar's newest row is not in the future and not a day old. The app
+// runs on a weekday morning of its own (on the suite's clock the newest row may be Friday's).
 TEST(kvxapp, TimesAreBeijingTimeWhateverTheMachinesZone) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   kvxAppRunMode mode;
-  mode.env = {"TZ=Pacific/Kiritimati"};
+  const char* kMorning = "2026-12-28 10:30";
+  mode.env = {"TZ=Pacific/Kiritimati", "KVX_CLOCK=2026-12-28T10:30"};
   ASSERT_TRUE(app.start(
       kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要：稳增长政策加码", "--drag", "187,600,187,100", "--wait", "3",
                                   "--screenshot", app.png("kvxapp-home-foreign-zone"), "--dump-text", texts}),
@@ -93,8 +95,9 @@ TEST(kvxapp, TimesAreBeijingTimeWhateverTheMachinesZone) {
   ASSERT_TRUE(std::regex_search(shown, m, std::regex(R"(20\d\d-\d\d-\d\d \d\d:\d\d)"))) << shown;
   auto at = ns::DateFormatter("yyyy-MM-dd HH:mm", "Asia/Shanghai").dateFromString(m.str());
   ASSERT_TRUE(at) << m.str();
-  const double now = ns::dateNow().secondsSince1970;
-  EXPECT_LE(at->secondsSince1970, now + 60) << m.str();
+  // The app's clock starts at the morning and runs on while the app runs (well under 10 min).
+  const double now = ns::DateFormatter("yyyy-MM-dd HH:mm", "Asia/Shanghai").dateFromString(kMorning)->secondsSince1970;
+  EXPECT_LE(at->secondsSince1970, now + 600) << m.str();
   EXPECT_GT(at->secondsSince1970, now - 24 * 3600) << m.str();
 }
 
