@@ -3,7 +3,7 @@
 # included: prints what clang-format would change there and exits 1 when anything. Lines no
 # commit since then touched are left as they are, so the check never asks for churn.
 #   bash tools/check-format.sh [BASE]   # default: the commit named in .ci/format-since
-# To mend: git clang-format-14 BASE (formats just those lines), then commit.
+# To mend: git clang-format-14 --extensions cpp,h BASE (formats just those lines), then commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:-$(cat .ci/format-since)}
@@ -12,7 +12,7 @@ if [ -z "$fmt" ]; then echo "check-format: clang-format-diff is not installed (D
 out=$(git diff -U0 --no-color "$base" -- '*.cpp' '*.h' | "$fmt" -p1 -style=file || true)
 if [ -n "$out" ]; then
   printf '%s\n' "$out"
-  echo "check-format: the lines above differ from .clang-format (mend: git clang-format-14 $base)" >&2
+  echo "check-format: the lines above differ from .clang-format (mend: git clang-format-14 --extensions cpp,h $base)" >&2
   exit 1
 fi
 echo "check-format: the lines changed since ${base:0:10} keep the house style"

@@ -30,12 +30,10 @@ void MySubscribeController::viewDidLoad() {
   tableView_ = addTopicTable(cg::Rect(0, 0, view()->bounds().width(), view()->bounds().height()));
   attachHeader<MySubscribeController>(*tableView_, [](MySubscribeController& s) {
     s.zrlModel_->updateDYArray_succ(
-        s.whileAlive<MySubscribeController>([](MySubscribeController& again, bool, const ns::Dictionary&) {
-          again.fetched(true);
-        }),
-        s.whileAlive<MySubscribeController>([](MySubscribeController& again, bool, const std::string&) {
-          again.fetched(false);
-        }));
+        s.whileAlive<MySubscribeController>(
+            [](MySubscribeController& again, bool, const ns::Dictionary&) { again.fetched(true); }),
+        s.whileAlive<MySubscribeController>(
+            [](MySubscribeController& again, bool, const std::string&) { again.fetched(false); }));
   });
 }
 

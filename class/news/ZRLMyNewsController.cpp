@@ -122,16 +122,15 @@ void ZRLMyNewsController::startOver() {
 
 void ZRLMyNewsController::GetData_TopicIDs() {
   using Self = ZRLMyNewsController;
-  ZRLModel::GetTopicIDsFromNetwork_succ(
-      whileAlive<Self>([](Self& s, bool, const ns::Dictionary& reply) {
-        s.topicIDs_ = KORDWEN::GetValueWithDict(reply, "topicIds");
-        if (s.topicIDs_.empty()) s.topicIDs_ = s.zrlModel_->getDYIDs();
-        s.GetData();
-      }),
-      whileAlive<Self>([](Self& s, bool, const std::string&) {
-        if (s.topicIDs_.empty()) s.topicIDs_ = s.zrlModel_->getDYIDs();
-        s.GetData();
-      }));
+  ZRLModel::GetTopicIDsFromNetwork_succ(whileAlive<Self>([](Self& s, bool, const ns::Dictionary& reply) {
+                                          s.topicIDs_ = KORDWEN::GetValueWithDict(reply, "topicIds");
+                                          if (s.topicIDs_.empty()) s.topicIDs_ = s.zrlModel_->getDYIDs();
+                                          s.GetData();
+                                        }),
+                                        whileAlive<Self>([](Self& s, bool, const std::string&) {
+                                          if (s.topicIDs_.empty()) s.topicIDs_ = s.zrlModel_->getDYIDs();
+                                          s.GetData();
+                                        }));
 }
 
 void ZRLMyNewsController::GetData() {
@@ -146,8 +145,7 @@ void ZRLMyNewsController::GetData() {
                           "&releaseTime=" + ZNetwork::EncodeQueryValue(releaseTime_);
   using Self = ZRLMyNewsController;
   ZNetwork::GetDataWithURL(
-      url,
-      whileAlive<Self>([page, generation](Self& s, bool, const ns::Dictionary& reply) {
+      url, whileAlive<Self>([page, generation](Self& s, bool, const ns::Dictionary& reply) {
         s.feedReply(page, generation, reply);
       }),
       whileAlive<Self>([page, generation](Self& s, bool, const std::string&) { s.feedFailed(page, generation); }));
@@ -208,10 +206,10 @@ void ZRLMyNewsController::GetData_StockDetails() {
   }
   const ZNetworkSettings s = ZNetwork::settings();
   const std::string url = s.baseURL + "zrlnews/v1/zrl/queryStockList?user=" + ZNetwork::EncodeQueryValue(s.user) +
-                          "&key=" + ZNetwork::EncodeQueryValue(s.key) + "&codeStr=" + ZNetwork::EncodeQueryValue(codeStr);
+                          "&key=" + ZNetwork::EncodeQueryValue(s.key) +
+                          "&codeStr=" + ZNetwork::EncodeQueryValue(codeStr);
   ZNetwork::GetDataWithURL(
-      url,
-      whileAlive<ZRLMyNewsController>([](ZRLMyNewsController& self, bool, const ns::Dictionary& reply) {
+      url, whileAlive<ZRLMyNewsController>([](ZRLMyNewsController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
           for (const ns::Value& entry : data->array()) {

@@ -3,8 +3,8 @@
 // subscribed topics). ZRLNewsListController: made with the frame of its page and the host
 // delegate (not owned), the bottom bar hidden and no navigation bar of the platform's; the
 // table it serves, its pull-down and load-more controls, the empty state shown as the
-// section header over the whole table, the failure state (ZRLListKit), and the detail screen a row opens once the host agrees (type 2, "pushType" "1").
-// ZRLTopicListController adds the topic rows (ZhuTiCell) of a list the subclass names:
+// section header over the whole table, the failure state (ZRLListKit), and the detail screen a row opens once the host
+// agrees (type 2, "pushType" "1"). ZRLTopicListController adds the topic rows (ZhuTiCell) of a list the subclass names:
 // their height and gap, a tap on a row, on a stock.
 //
 //   class ZhuTiListController : public ZRLTopicListController { ... };

@@ -192,7 +192,8 @@ TEST_F(SubscribeScreen, AFailedFetchWithNothingToShowSaysSo) {
   auto pull = [&](kvxsim::NewsFault fault) {
     news.script(kvxsim::kSimNewsQueryPath, fault);
     mine->refreshHeader()->beginRefreshing();
-    return answered(kvxsim::kSimNewsQueryPath, ++asked) && until([&] { return !mine->refreshHeader()->isRefreshing(); });
+    return answered(kvxsim::kSimNewsQueryPath, ++asked) &&
+           until([&] { return !mine->refreshHeader()->isRefreshing(); });
   };
   ASSERT_TRUE(pull(kvxsim::NewsFault::Status500));
   ASSERT_NE(mine->failureView(), nullptr);

@@ -80,8 +80,7 @@ void ZhuTiListController::GetData_ReMenZT_Offset(int32_t offset) {
                           "&key=" + ZNetwork::EncodeQueryValue(s.key) + "&offset=" + std::to_string(offset) +
                           "&hotNum=" + std::to_string(kPageSize);
   ZNetwork::GetDataWithURL(
-      url,
-      whileAlive<ZhuTiListController>([offset](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
+      url, whileAlive<ZhuTiListController>([offset](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
           if (offset == 0) self.array_.clear();
@@ -116,8 +115,7 @@ void ZhuTiListController::GetPCR_ReMenFK() {
     codes = codes + "," + item->lihaoID().value_or("(null)") + "," + item->lihaoID2().value_or("(null)");
   if (codes.size() > 1) codes.erase(0, 1);
   ZNetwork::GetPCR_CodeStr(
-      codes,
-      whileAlive<ZhuTiListController>([](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
+      codes, whileAlive<ZhuTiListController>([](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
         const ns::Value* data = reply.find("data");
         if (data && KORDWEN::IsNSArray(*data)) {
           for (const ns::Value& entry : data->array()) {

@@ -85,7 +85,8 @@ void ActiveController::initContent() {
   for (size_t i = 0; i < timeArr_.size(); ++i) {
     auto tab = ZRLWinnersLabel(static_cast<double>(i) * tw, 0, tw, atS(39), atS(16), i == 0 ? "cc8b20" : "666666", 1,
                        timeArr_[i]);
-    tab->addGestureRecognizer(onTap<ActiveController>([](ActiveController& s, ui::GestureRecognizer& g) { s.timeClick(g); }));
+    tab->addGestureRecognizer(
+        onTap<ActiveController>([](ActiveController& s, ui::GestureRecognizer& g) { s.timeClick(g); }));
     tabBar_->addSubview(tab);
     tabs_.push_back(tab);
   }

@@ -355,7 +355,8 @@ ui::ViewPtr CJMXController::cardHeader() {
   auto dateLabel = ZRLWinnersLabel(0, 0, B * 88 / 103, cjmxS(24), cjmxS(13), "2E2E37", 1, date_);
   dateSelectLabel_ = dateLabel;
   chip->addSubview(dateLabel);
-  chip->addGestureRecognizer(onTap<CJMXController>([](CJMXController& s, ui::GestureRecognizer&) { s.dateSelectClick(); }));
+  chip->addGestureRecognizer(
+      onTap<CJMXController>([](CJMXController& s, ui::GestureRecognizer&) { s.dateSelectClick(); }));
   box->addSubview(chip);
   container->addSubview(KORDWEN::GetUIView_X(0, cjmxS(60) - 1, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
 

@@ -283,9 +283,7 @@ ui::ViewPtr CJTJController::viewForHeaderInSection(ui::TableView&, int64_t secti
 
 std::optional<double> CJTJController::heightForFooterInSection(ui::TableView&, int64_t) { return 0.0001; }
 
-ui::ViewPtr CJTJController::viewForFooterInSection(ui::TableView&, int64_t) {
-  return ZRLWinnersSpacer(0.0001);
-}
+ui::ViewPtr CJTJController::viewForFooterInSection(ui::TableView&, int64_t) { return ZRLWinnersSpacer(0.0001); }
 
 bool CJTJController::shouldHighlightRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) { return ip.section == 2; }
 

@@ -51,8 +51,7 @@ void TSalesController::GetData_Date(const std::string& date, bool isDown) {
   const std::string url =
       ZNetwork::settings().baseURL + "zrlnews/v1/morv/v7/listStockByShop?date=" + ZNetwork::EncodeQueryValue(date);
   ZNetwork::GetDataWithURL(
-      url,
-      whileAlive<TSalesController>([date, isDown](TSalesController& s, bool, const ns::Dictionary& reply) {
+      url, whileAlive<TSalesController>([date, isDown](TSalesController& s, bool, const ns::Dictionary& reply) {
         s.apply(date, isDown, reply);
       }),
       whileAlive<TSalesController>([](TSalesController& s, bool, const std::string&) {
@@ -182,7 +181,8 @@ ui::ViewPtr TSalesController::viewForHeaderInSection(ui::TableView&, int64_t sec
   SetJustified_LineSpacing(*name, static_cast<float>(tcS(2)), false);
   name->setTag(section);
   name->setUserInteractionEnabled(true);
-  name->addGestureRecognizer(onTap<TSalesController>([](TSalesController& s, ui::GestureRecognizer& g) { s.nameClick(g); }));
+  name->addGestureRecognizer(
+      onTap<TSalesController>([](TSalesController& s, ui::GestureRecognizer& g) { s.nameClick(g); }));
   panel->addSubview(name);
   auto strip = KORDWEN::GetUIView_X(0, panel->frame().maxY(), SW, tcS(28), ZRLWinnersHex("f2f2f2"), 0);
   strip->addSubview(ZRLWinnersLabel(left_, 0, Q + 100, tcS(28), tcS(12), "6b6b6b", 0, "股票/涨跌幅"));

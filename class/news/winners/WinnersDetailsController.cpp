@@ -86,9 +86,8 @@ void WinnersDetailsController::build() {
   bar->addSubview(titleLabel_);
   auto back = KORDWEN::GetUIButton_X(0, 20, NH - 20, NH - 20);
   back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
-  back->addTarget(
-      this, whileAlive<Self>([](Self& s, ui::Control& c, const ui::Event*) { s.back(c); }),
-      ui::ControlEventTouchUpInside);
+  back->addTarget(this, whileAlive<Self>([](Self& s, ui::Control& c, const ui::Event*) { s.back(c); }),
+                  ui::ControlEventTouchUpInside);
   bar->addSubview(back);
   view()->addSubview(bar);
 
@@ -143,8 +142,8 @@ void WinnersDetailsController::build() {
   pagesPan_ = std::make_shared<WinnersPagesPanDelegate>(contentScroll_);
   contentScroll_->panGestureRecognizer()->setDelegate(pagesPan_);
 
-  dateSelectView_ =
-      DateSelectView::sharePickerViewWithHeight(static_cast<float>(view()->frame().height()), selfAs<Self>(), view().get());
+  dateSelectView_ = DateSelectView::sharePickerViewWithHeight(static_cast<float>(view()->frame().height()),
+                                                              selfAs<Self>(), view().get());
 }
 
 void WinnersDetailsController::moveLine(double x) {

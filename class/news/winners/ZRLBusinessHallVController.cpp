@@ -154,12 +154,10 @@ void ZRLBusinessHallVController::reqInvestDetailData(bool isRefresh, int64_t pag
   using Self = ZRLBusinessHallVController;
   LNetWork::shareLNetWork()->getXTBussinessHallDetailInvestDetailWithTitleName(
       businessName_, pageNo, kHistoryPageSize, type,
-      whileAlive<Self>([type, isRefresh](Self& s, bool, const ns::Dictionary& reply) {
-        s.applyHistory(type, isRefresh, reply);
-      }),
-      whileAlive<Self>([type, isRefresh, pageNo](Self& s, bool, const std::string&) {
-        s.failHistory(type, isRefresh, pageNo);
-      }));
+      whileAlive<Self>(
+          [type, isRefresh](Self& s, bool, const ns::Dictionary& reply) { s.applyHistory(type, isRefresh, reply); }),
+      whileAlive<Self>(
+          [type, isRefresh, pageNo](Self& s, bool, const std::string&) { s.failHistory(type, isRefresh, pageNo); }));
 }
 
 void ZRLBusinessHallVController::takeTotals(const ns::Dictionary& data) {
@@ -335,11 +333,10 @@ ui::ViewPtr ZRLBusinessHallVController::historyHeader() {
   choose->setTitleColor(ZRLWinnersHex("3b3a3e"), ui::ControlStateNormal);
   choose->titleLabel()->setFont(cg::Font::systemFont(bhF(14)));
   choose->setContentMode(ui::ContentMode::Center);
-  choose->addTarget(
-      this,
-      whileAlive<ZRLBusinessHallVController>(
-          [](ZRLBusinessHallVController& s, ui::Control& c, const ui::Event*) { s.dateGapBtnClick(c); }),
-      ui::ControlEventTouchUpInside);
+  choose->addTarget(this,
+                    whileAlive<ZRLBusinessHallVController>(
+                        [](ZRLBusinessHallVController& s, ui::Control& c, const ui::Event*) { s.dateGapBtnClick(c); }),
+                    ui::ControlEventTouchUpInside);
   top->addSubview(choose);
   dateChoose_ = choose;
 

@@ -40,8 +40,8 @@ void ZRLSynergyBusinessVController::viewDidLoad() {
   tableView_->registerClass<ZRLSynergyBusinessCell>("SynergyBusinessCellID");
   view()->addSubview(tableView_);
   reqSynergyBusinessData();
-  attachHeader<ZRLSynergyBusinessVController>(
-      *tableView_, [](ZRLSynergyBusinessVController& s) { s.reqSynergyBusinessData(); });
+  attachHeader<ZRLSynergyBusinessVController>(*tableView_,
+                                              [](ZRLSynergyBusinessVController& s) { s.reqSynergyBusinessData(); });
 }
 
 void ZRLSynergyBusinessVController::reqSynergyBusinessData() {
@@ -53,8 +53,7 @@ void ZRLSynergyBusinessVController::reqSynergyBusinessData() {
   }
   using Self = ZRLSynergyBusinessVController;
   LNetWork::shareLNetWork()->getXTBussinessDetailWithTitleName(
-      businessName_,
-      whileAlive<Self>([](Self& s, bool, const ns::Dictionary& reply) {
+      businessName_, whileAlive<Self>([](Self& s, bool, const ns::Dictionary& reply) {
         ++s.replies_;
         const ns::Value* data = reply.find("data");
         const ns::Value* list = data && data->isDictionary() ? data->dictionary().find("list") : nullptr;

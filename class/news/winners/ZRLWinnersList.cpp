@@ -29,8 +29,7 @@ std::shared_ptr<ui::Label> ZRLWinnersScreen::addModuleBar(const std::string& tit
   back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
   if (!wide) back->setContentMode(ui::ContentMode::Left);
   back->addTarget(
-      this,
-      whileAlive<ZRLWinnersScreen>([](ZRLWinnersScreen& s, ui::Control&, const ui::Event*) { s.popScreen(); }),
+      this, whileAlive<ZRLWinnersScreen>([](ZRLWinnersScreen& s, ui::Control&, const ui::Event*) { s.popScreen(); }),
       ui::ControlEventTouchUpInside);
   bar->addSubview(back);
   if (!wide) {
