@@ -79,7 +79,7 @@ Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
     if (h == c.holdings.end()) c.holdings.push_back({"SB", c.shareholders["SB"], s.code, static_cast<int>(volume), price});
     else simAddToHolding(*h, volume, price);
   } else {
-    if (h == c.holdings.end() || h->quantity < volume) return Answer::error(-1, "可卖数量不足");
+    if (h == c.holdings.end() || simSellable(c, *h) < volume) return Answer::error(-1, "可卖数量不足");
     h->quantity -= static_cast<int>(volume);
     if (h->quantity <= 0) c.holdings.erase(h);
     c.available += money;
@@ -89,6 +89,8 @@ Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
   std::snprintf(p, sizeof p, "%.2f", price);
   std::string id = "G" + std::to_string(nextOrder_++);
   c.orders.push_back({id, s.code, buy ? "B" : "S", p, std::to_string(volume), "已成", c.shareholders["SB"]});
+  c.fills.push_back(c.orders.back());
+  c.fills.back().day = simTradeDay();
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
 
