@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kvxsim {
 
@@ -44,7 +45,13 @@ Answer TradeSpecial::intentions(const Request& req) const {
   int n = 0;
   for (const auto& i : all) {
     if ((!code.empty() && code != i.code) || (!type.empty() && type != i.type)) continue;
-    grid += std::string(i.code) + "|" + i.name + "|" + i.type + "|" + i.price + "|" + i.amount + "|" + i.seat + "\r\n";
+    // The type in the words of the selection form ("YXMMLB" filters by its code).
+    static const std::pair<const char*, const char*> kTypeWords[] = {
+        {"OB", "定价买入"}, {"OS", "定价卖出"}, {"HB", "限价买入"}, {"HS", "限价卖出"}};
+    std::string words = i.type;
+    for (const auto& [k, w] : kTypeWords)
+      if (words == k) words = w;
+    grid += std::string(i.code) + "|" + i.name + "|" + words + "|" + i.price + "|" + i.amount + "|" + i.seat + "\r\n";
     ++n;
   }
   return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"MaxCount", std::to_string(n)}});
