@@ -389,6 +389,9 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   if (limit && price <= 0) return Answer::error(-1, "委托价格错误");
   if (limit && (price > b.limitUp || price < b.limitDown)) return Answer::error(-1, "委托价格超出涨跌停范围");
   if (!limit) price = dir == "B" ? b.ask[0] : b.bid[0];
+  // A limit across the book trades at the book's best price, never worse than the customer's.
+  else if (dir == "B" && b.ask[0] > 0) price = std::min<int64_t>(price, b.ask[0]);
+  else if (dir == "S" && b.bid[0] > 0) price = std::max<int64_t>(price, b.bid[0]);
   double money = double(price) * kOptionUnit * double(volume) / 10000.0;
   bool covered = req.field("coveredflag") == "1";
   std::string side = covered ? "C" : (octype == "O" ? dir : (dir == "B" ? "S" : "B"));

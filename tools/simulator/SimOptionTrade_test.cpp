@@ -174,7 +174,8 @@ TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
   }
 }
 
-// A limit order outside the contract's limits is refused and changes nothing.
+// A limit order outside the contract's limits is refused and changes nothing; one inside them
+// across the book trades at the book's price.
 TEST_F(OptionAccount, ALimitOutsideTheContractsLimitsIsRefused) {
   auto quote = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}}));
   auto v = ns::componentsSeparatedByString(kvxsim::simField(quote, "buysell"), "|");
@@ -192,6 +193,11 @@ TEST_F(OptionAccount, ALimitOutsideTheContractsLimitsIsRefused) {
   auto taken = ask(5404, {{"optionCode", "10001110"}, {"Price", v[6]}, {"volume", "1"}, {"Direction", "B"},
                           {"entrustprop", "130"}, {"octype", "O"}, {"WTAccount", "O880801001"}});
   EXPECT_EQ(kvxsim::simField(taken, "ErrorNo"), "") << kvxsim::simField(taken, "ErrorMessage");
+  // Across the book it trades at the best offer, not at the limit asked.
+  const auto filled = *accounts.customer(kvxsim::kSimOptionAccount);
+  ASSERT_EQ(filled.fills.size(), before.fills.size() + 1);
+  EXPECT_EQ(filled.fills.back().price, v[3]);
+  EXPECT_NEAR(before.available - filled.available, std::stod(v[3]) * 10000, 0.005);
 }
 
 TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
