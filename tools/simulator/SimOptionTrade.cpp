@@ -78,6 +78,7 @@ struct Book {
   int32_t last = 0, prev = 0;
   int32_t bid[5] = {}, ask[5] = {};
   int32_t bidVolume[5] = {}, askVolume[5] = {};
+  int32_t limitUp = 0, limitDown = 0;
 };
 
 // The contract's book is the demo market's quote of it: the detail screen, the T board and
@@ -91,6 +92,10 @@ Book bookOf(const OptionContract& c) {
   const Quote q = inst ? market.quote(*inst) : Quote{};
   b.last = q.trading && q.last > 0 ? q.last : b.prev;
   const int32_t tick = inst ? inst->tick() : 1;
+  // The market's limits of the contract: what the form offers as 涨停/跌停 and what an order
+  // may ask.
+  b.limitUp = q.limitUp > 0 ? q.limitUp : b.prev * 2 + tick;
+  b.limitDown = std::max(q.limitDown, tick);
   for (int i = 0; i < 5; ++i) {
     if (q.trading && q.bid[i].price > 0) {
       b.bid[i] = q.bid[i].price;
@@ -142,8 +147,7 @@ Answer simOptionQuote(const Request& req) {
   int64_t traded = 0;
   for (int i = 0; i < 5; ++i) traded += b.bidVolume[i] + b.askVolume[i];
   traded *= 1234;
-  int32_t up = b.prev + std::max(underlyingPrev(c->underlying) / 10, 100);
-  int32_t down = std::max(1, b.prev - underlyingPrev(c->underlying) / 10);
+  const int32_t up = b.limitUp, down = b.limitDown;
   std::string v = std::to_string(traded) + "|" + price4(b.bid[0]) + "|" + std::to_string(b.bidVolume[0]) + "|" +
                   price4(b.ask[0]) + "|" + std::to_string(b.askVolume[0]) + "|" + price4(b.prev) + "|" + price4(up) + "|" +
                   price4(down);
@@ -383,7 +387,11 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   int64_t price = parse4(req.field("Price"));
   bool limit = prop == "130" || prop == "131";
   if (limit && price <= 0) return Answer::error(-1, "委托价格错误");
+  if (limit && (price > b.limitUp || price < b.limitDown)) return Answer::error(-1, "委托价格超出涨跌停范围");
   if (!limit) price = dir == "B" ? b.ask[0] : b.bid[0];
+  // A limit across the book trades at the book's best price, never worse than the customer's.
+  else if (dir == "B" && b.ask[0] > 0) price = std::min<int64_t>(price, b.ask[0]);
+  else if (dir == "S" && b.bid[0] > 0) price = std::max<int64_t>(price, b.bid[0]);
   double money = double(price) * kOptionUnit * double(volume) / 10000.0;
   bool covered = req.field("coveredflag") == "1";
   std::string side = covered ? "C" : (octype == "O" ? dir : (dir == "B" ? "S" : "B"));

@@ -12,10 +12,11 @@
 //   5406  the usable quantity ("ANSWERNO") from the account's funds for a buy to open, a
 //         fixed margin allowance for a sell to open, the held quantity for a close ("octype"
 //         "C") or an exercise ("X");
-//   5404  an order: it fills at once at its price (market types at the quote) and changes
-//         the account's funds, option holdings, orders and fills; an exercise ("octype" "X")
-//         takes the long position and settles at the strike; refusals for an unknown
-//         contract, no quantity, a limit price of 0, too little money or position;
+//   5404  an order: it fills at once at its price, a limit across the book (and a market
+//         type) at the book's best price, and changes the account's funds, option holdings,
+//         orders and fills; an exercise ("octype" "X") takes the long position and settles at
+//         the strike; refusals for an unknown contract, no quantity, a limit price of 0 or
+//         outside the contract's limits, too little money or position;
 //   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered; none:
 //         every side): "Grid" with the side, held and usable quantities, cost, last price and
 //         profit, "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";

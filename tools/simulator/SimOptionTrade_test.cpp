@@ -151,7 +151,6 @@ TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
     const auto* inst = market.find(code);
     ASSERT_TRUE(inst);
     const auto q = market.quote(*inst);
-    if (!q.trading) continue;
     auto a = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", code}}));
     auto v = ns::componentsSeparatedByString(kvxsim::simField(a, "buysell"), "|");
     ASSERT_GE(v.size(), 24u);
@@ -160,6 +159,11 @@ TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
       std::snprintf(b, sizeof b, "%d.%04d", p / 10000, p % 10000);
       return std::string(b);
     };
+    // The limits the form offers are the market's, at rest as while it trades.
+    EXPECT_EQ(v[5], p4(inst->prevClose));
+    EXPECT_EQ(v[6], p4(q.limitUp));
+    EXPECT_EQ(v[7], p4(std::max(q.limitDown, inst->tick())));
+    if (!q.trading) continue;
     EXPECT_EQ(v[1], p4(q.bid[0].price));
     EXPECT_EQ(v[2], std::to_string(q.bid[0].volume));
     EXPECT_EQ(v[3], p4(q.ask[0].price));
@@ -168,6 +172,32 @@ TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
     EXPECT_EQ(v[22], p4(q.ask[4].price));
     EXPECT_EQ(kvxsim::simField(a, "Price"), p4(q.last));
   }
+}
+
+// A limit order outside the contract's limits is refused and changes nothing; one inside them
+// across the book trades at the book's price.
+TEST_F(OptionAccount, ALimitOutsideTheContractsLimitsIsRefused) {
+  auto quote = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}}));
+  auto v = ns::componentsSeparatedByString(kvxsim::simField(quote, "buysell"), "|");
+  ASSERT_GE(v.size(), 8u);
+  const double up = std::stod(v[6]);
+  char above[32];
+  std::snprintf(above, sizeof above, "%.4f", up + 0.0001);
+  const auto before = *accounts.customer(kvxsim::kSimOptionAccount);
+  auto refused = ask(5404, {{"optionCode", "10001110"}, {"Price", above}, {"volume", "1"}, {"Direction", "B"},
+                            {"entrustprop", "130"}, {"octype", "O"}, {"WTAccount", "O880801001"}});
+  EXPECT_EQ(kvxsim::simField(refused, "ErrorMessage"), "委托价格超出涨跌停范围");
+  const auto after = *accounts.customer(kvxsim::kSimOptionAccount);
+  EXPECT_EQ(after.orders.size(), before.orders.size());
+  EXPECT_DOUBLE_EQ(after.available, before.available);
+  auto taken = ask(5404, {{"optionCode", "10001110"}, {"Price", v[6]}, {"volume", "1"}, {"Direction", "B"},
+                          {"entrustprop", "130"}, {"octype", "O"}, {"WTAccount", "O880801001"}});
+  EXPECT_EQ(kvxsim::simField(taken, "ErrorNo"), "") << kvxsim::simField(taken, "ErrorMessage");
+  // Across the book it trades at the best offer, not at the limit asked.
+  const auto filled = *accounts.customer(kvxsim::kSimOptionAccount);
+  ASSERT_EQ(filled.fills.size(), before.fills.size() + 1);
+  EXPECT_EQ(filled.fills.back().price, v[3]);
+  EXPECT_NEAR(before.available - filled.available, std::stod(v[3]) * 10000, 0.005);
 }
 
 TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {

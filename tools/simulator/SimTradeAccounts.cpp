@@ -3,6 +3,7 @@
 #include "SimOptionTrade.h"
 #include "SimTradeBank.h"
 #include "SimTradeHK.h"
+#include "SimTradeQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,11 +310,25 @@ void simAddToHolding(SimHolding& h, long long quantity, double price) {
   h.quantity += static_cast<int>(quantity);
 }
 
+std::string simTradeDay() { return simTradingDayBack(0); }
+
 long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
+  // Connect shares and options trade back the same day.
+  if (h.market != "SH" && h.market != "SZ" && h.market != "SB" && h.market != "NEEQ") return 0;
+  const std::string today = simTradeDay();
   long long n = 0;
   for (const auto& f : c.fills)
-    if (f.code == h.code && f.shareholder == h.shareholder && f.side == "B") n += std::atoll(f.amount.c_str());
+    if (f.code == h.code && f.shareholder == h.shareholder && f.side == "B" && (f.day.empty() || f.day == today))
+      n += std::atoll(f.amount.c_str());
   return std::min<long long>(n, h.quantity);
+}
+
+long long simSellable(const SimCustomer& c, const SimHolding& h) {
+  long long n = h.quantity - simBoughtToday(c, h);
+  for (const auto& o : c.orders)
+    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && o.status == "已报")
+      n -= std::atoll(o.amount.c_str());
+  return std::max(0LL, n);
 }
 
 double TradeAccounts::holdingLast(const SimHolding& h) const {
@@ -548,10 +563,7 @@ Answer TradeAccounts::maximum(const Request& req, const SimCustomer& c) const {
       most = each > 0 ? static_cast<int64_t>(c.available * 100) / each / unit * unit : 0;
     } else {
       for (const auto& h : c.holdings)
-        if (h.code == s->code && h.shareholder == account) most += h.quantity;
-      for (const auto& o : c.orders)
-        if (o.code == s->code && o.side == "S" && o.status == "已报") most -= std::atoll(o.amount.c_str());
-      most = std::max<int64_t>(most, 0);
+        if (h.code == s->code && h.shareholder == account) most += simSellable(c, h);
     }
     grid += account + "|" + tradeAccountType(market) + "|" + std::to_string(most) + "\r\n";
   }
@@ -605,12 +617,10 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
                       : static_cast<double>(price) * static_cast<double>(volume) / 100.0;
   if (buy && money > c.available + 1e-9) return Answer::error(-1, "可用资金不足");
   if (!buy) {
-    long long held = 0;
+    long long sellable = 0;
     for (const auto& h : c.holdings)
-      if (h.code == s->code && h.shareholder == holder->second) held += h.quantity;
-    for (const auto& o : c.orders)
-      if (o.code == s->code && o.side == "S" && o.status == "已报") held -= std::atoll(o.amount.c_str());
-    if (volume > held) return Answer::error(-1, "可卖数量不足");
+      if (h.code == s->code && h.shareholder == holder->second) sellable += simSellable(c, h);
+    if (volume > sellable) return Answer::error(-1, "可卖数量不足");
   }
   bool fills = marketPrice || (buy ? price >= l.ask[0] : price <= l.bid[0]);
   int64_t dealPrice = fills ? (buy ? l.ask[0] : l.bid[0]) : price;
@@ -619,7 +629,7 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   c.orders.push_back(o);
   double dealMoney = repo ? money : static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0;
   if (fills) {
-    c.fills.push_back(SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder});
+    c.fills.push_back(SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder, simTradeDay()});
     auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
                           [&](const SimHolding& x) { return x.code == s->code && x.shareholder == holder->second; });
     if (buy) {

@@ -61,12 +61,26 @@ struct SimCustomer;
 
 // Adds a buy to a holding: the cost becomes the average of what was paid for all of it.
 void simAddToHolding(SimHolding& h, long long quantity, double price);
-// Shares of a holding bought today (its fills): sellable from the next trading day.
+// The ledger's settlement rule for Shanghai, Shenzhen and transfer-system shares: what a
+// holding's fills of today's trading day bought settles overnight and sells from the next
+// trading day (connect shares and options: none held back).
 long long simBoughtToday(const SimCustomer& c, const SimHolding& h);
+// What of a holding can be sold now: less today's buys and what open sells hold back.
+long long simSellable(const SimCustomer& c, const SimHolding& h);
+// yyyyMMdd (China Standard Time) of today, the day a fill is stamped with.
+std::string simTradeDay();
 
 struct SimOrder {
   std::string id, code, side, price, amount, status;
   std::string shareholder;
+  std::string day{};  // a fill's trading day (simTradeDay); empty: today
+};
+
+// A credit contract: money a financed buy owes, or shares a short sell owes.
+struct SimContract {
+  std::string id, code, shareholder;
+  bool financing = true;  // financing (money owed) or lending (shares owed)
+  double owed = 0;        // money (financing) or shares (lending)
 };
 
 // The money one unit of a repo code lends, in yuan (its price is the yield).
@@ -112,6 +126,8 @@ struct SimCustomer {
     std::string id, date, code, name, amount, rate, days, status;
   };
   std::vector<RepoOrder> repoOrders;
+  // The credit customer's open contracts: the debts its funds and assets lists show.
+  std::vector<SimContract> contracts;
 };
 
 class TradeAccounts {

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "SimMarket.h"
+#include "SimTradeQueries.h"
+#include "SimTradeSpecial.h"
+#include "dispatch/Clock.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -143,6 +146,102 @@ TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
   // Shares only: an index the market quotes is no order code.
   EXPECT_TRUE(accounts.securities("1A0001").empty());
   EXPECT_EQ(accounts.securities("000001").at(0).market, "SZ");
+}
+
+}  // namespace
+
+namespace {
+
+// The number of a maximum answer's first shareholder row; "" without one.
+std::string simMaximumOf(const kvxsim::Answer& a) {
+  auto rows = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+  auto cells = rows.empty() ? std::vector<std::string>{} : ns::componentsSeparatedByString(rows[0], "|");
+  return cells.size() > 2 ? cells[2] : std::string();
+}
+
+// "股票余额/可卖数量" of a code's row in a positions list.
+std::string simPositionOf(const kvxsim::Answer& a, const std::string& code) {
+  for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n")) {
+    auto cells = ns::componentsSeparatedByString(row, "|");
+    if (cells.size() > 3 && cells[0] == code) return cells[2] + "/" + cells[3];
+  }
+  return "";
+}
+
+// One settlement rule for the ordinary and the transfer-system ledgers: shares bought today
+// are held but not sold (the maximum, the positions list and the order itself agree) until
+// the next trading day; connect shares are not held back.
+TEST(SimTradeAccounts, WhatIsBoughtTodaySellsFromTheNextTradingDay) {
+  const auto wednesday = gcd::parseClockMoment("2026-12-23T10:00");
+  ASSERT_TRUE(wednesday);
+  gcd::TestClockScope clock(*wednesday);
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts(sim, false);
+  kvxsim::TradeQueries queries(sim, accounts);
+  kvxsim::TradeSpecial special(sim, accounts);
+  const std::string token = kvxsim::simLogInDemo(accounts);
+  auto c = *accounts.customer(kvxsim::kSimPtAccount);
+  const std::string sh = c.shareholders["SH"], sb = c.shareholders["SB"];
+  auto ask = [&](int action, ns::Dictionary f) {
+    f.set("Token", token);
+    return action == 178 ? special.answer(kvxsim::simRequest(action, std::move(f)))
+                         : accounts.answer(kvxsim::simRequest(action, std::move(f)));
+  };
+  auto order = [&](int action, const char* code, const char* type, const std::string& holder, const char* side,
+                   const char* price, const char* volume) {
+    return ask(action, {{"StockCode", code}, {"WTAccountType", type}, {"WTAccount", holder}, {"Direction", side},
+                        {"PriceType", action == 178 ? "a" : "0"}, {"Price", price}, {"Volume", volume}});
+  };
+  struct Case {
+    int action;
+    const char *code, *type, *buyPrice, *sellPrice;
+    std::string holder;
+    const char* before;    // the positions list's "股票余额/可卖数量" after the buy
+    const char* tooMany;   // one lot more than had settled
+  } cases[] = {
+      // 600001 stands at 10.20 (ask 10.21, bid 10.20): a limit across the book fills at once.
+      {110, "600001", "SHACCOUNT", "10.25", "10.20", sh, "1200/1000", "1100"},
+      {178, "430001", "SBACCOUNT", "5.20", "5.20", sb, "2200/2000", "2100"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code);
+    ASSERT_EQ(kvxsim::simField(order(k.action, k.code, k.type, k.holder, "B", k.buyPrice, "200"), "ErrorNo"), "");
+    auto positions = queries.answer(kvxsim::simRequest(117, {{"Token", token}}));
+    EXPECT_EQ(simPositionOf(positions, k.code), k.before);
+    const std::string settled = ns::componentsSeparatedByString(k.before, "/")[1];
+    EXPECT_EQ(simMaximumOf(ask(151, {{"StockCode", k.code}, {"WTAccountType", k.type}})), settled);
+    auto refused = order(k.action, k.code, k.type, k.holder, "S", k.sellPrice, k.tooMany);
+    EXPECT_EQ(kvxsim::simField(refused, "ErrorNo"), "-1");
+    EXPECT_EQ(kvxsim::simField(refused, "ErrorMessage"), "可卖数量不足");
+  }
+  // An open sell holds its shares back on top of today's buy.
+  ASSERT_EQ(kvxsim::simField(order(110, "600001", "SHACCOUNT", sh, "S", "10.50", "300"), "ErrorNo"), "");
+  EXPECT_EQ(simMaximumOf(ask(151, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}})), "700");
+  EXPECT_EQ(simPositionOf(queries.answer(kvxsim::simRequest(117, {{"Token", token}})), "600001"), "1200/700");
+
+  // Thursday: yesterday's buys have settled.
+  clock->setNow(*wednesday + 86400);
+  auto positions = queries.answer(kvxsim::simRequest(117, {{"Token", token}}));
+  EXPECT_EQ(simPositionOf(positions, "600001"), "1200/900");
+  EXPECT_EQ(simMaximumOf(ask(151, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}})), "900");
+  EXPECT_EQ(simPositionOf(positions, "430001"), "2200/2200");
+  EXPECT_EQ(kvxsim::simField(order(110, "600001", "SHACCOUNT", sh, "S", "10.20", "900"), "ErrorNo"), "");
+  EXPECT_EQ(kvxsim::simField(order(178, "430001", "SBACCOUNT", sb, "S", "5.20", "2200"), "ErrorNo"), "");
+  positions = queries.answer(kvxsim::simRequest(117, {{"Token", token}}));
+  EXPECT_EQ(simPositionOf(positions, "600001"), "300/0");
+  EXPECT_EQ(simPositionOf(positions, "430001"), "");
+}
+
+// Connect shares and options are not held back by the settlement rule.
+TEST(SimTradeAccounts, OnlyExchangeAndTransferSharesWaitForTheNextDay) {
+  kvxsim::SimCustomer c;
+  c.fills = {{"1", "600001", "B", "10.00", "100", "已成", "A1"}, {"2", "00700", "B", "300.00", "100", "已成", "H1"}};
+  struct Case {
+    kvxsim::SimHolding h;
+    long long sellable;
+  } cases[] = {{{"SH", "A1", "600001", 500, 10}, 400}, {{"HK", "H1", "00700", 500, 300}, 500},
+               {{"SH", "A2", "600001", 500, 10}, 500}, {{"SH", "A1", "600001", 80, 10}, 0}};
+  for (const auto& k : cases) EXPECT_EQ(kvxsim::simSellable(c, k.h), k.sellable) << k.h.market << k.h.shareholder;
 }
 
 }  // namespace

@@ -40,24 +40,42 @@ const char* TradeMargin::kHelp =
 
 TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
   if (auto c = accounts.customer(kSimCreditAccount)) {
-    if (c->holdings.empty()) {
+    if (c->holdings.empty())
       c->holdings = {{"SH", c->shareholders["SH"], "600001", 1000, 9.85}, {"SZ", c->shareholders["SZ"], "000002", 800, 22.00}};
-      accounts.setCustomer(*c);
-    }
-    contracts_[c->fundAccount] = {{"F1001", "600001", c->shareholders["SH"], true, 50000},
-                                  {"F1002", "000002", c->shareholders["SZ"], true, 20000},
-                                  {"L2001", "600000", c->shareholders["SH"], false, 300},
-                                  {"L2002", "600000", c->shareholders["SH"], false, 200},
-                                  {"L2003", "000002", c->shareholders["SZ"], false, 100}};
+    if (c->contracts.empty())
+      c->contracts = {{"F1001", "600001", c->shareholders["SH"], true, 50000},
+                      {"F1002", "000002", c->shareholders["SZ"], true, 20000},
+                      {"L2001", "600000", c->shareholders["SH"], false, 300},
+                      {"L2002", "600000", c->shareholders["SH"], false, 200},
+                      {"L2003", "000002", c->shareholders["SZ"], false, 100}};
+    accounts.setCustomer(*c);
   }
   for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408, 437})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 std::vector<SimContract> TradeMargin::contracts(const std::string& fundAccount) const {
-  std::lock_guard<std::mutex> l(mu_);
-  auto it = contracts_.find(fundAccount);
-  return it == contracts_.end() ? std::vector<SimContract>{} : it->second;
+  auto c = accounts_.customer(fundAccount);
+  return c ? c->contracts : std::vector<SimContract>{};
+}
+
+SimCreditFigures simCreditFigures(const SimCustomer& c, const TradeAccounts& accounts) {
+  SimCreditFigures f;
+  for (const auto& h : c.holdings) f.stock += accounts.holdingLast(h) * h.quantity;
+  auto marketOf = [&](const std::string& shareholder) {
+    for (const auto& [market, account] : c.shareholders)
+      if (account == shareholder) return market;
+    return std::string();
+  };
+  for (const auto& k : c.contracts) {
+    if (k.financing) f.financed += k.owed;
+    else f.lent += k.owed * accounts.holdingLast(SimHolding{marketOf(k.shareholder), k.shareholder, k.code, 0, 0});
+  }
+  f.total = c.balance + f.stock;
+  const double debt = f.financed + f.lent;
+  f.net = f.total - debt;
+  f.ratio = debt > 0.005 ? marginMoney(f.total / debt * 100) + "%" : "--";
+  return f;
 }
 
 std::string TradeMargin::nameOf(const std::string& code) const {
@@ -98,14 +116,8 @@ Answer TradeMargin::maximum(const Request& req, SimCustomer& c) {
   double price = static_cast<double>(s->last + 1) / 100.0;
   if (double p = marginPrice(req.field("PRICE")); p > 0.001 && req.field("PriceType") != "" && req.field("PriceType") == "0")
     price = p;
-  double usedF = 0, usedL = 0;
-  for (const auto& k : contracts_[c.fundAccount]) {
-    if (k.financing) usedF += k.owed;
-    else {
-      auto sec = accounts_.securities(k.code);
-      usedL += k.owed * (sec.empty() ? 0 : static_cast<double>(sec[0].last) / 100.0);
-    }
-  }
+  const SimCreditFigures used = simCreditFigures(c, accounts_);
+  const double usedF = used.financed, usedL = used.lent;
   double money = c.available;
   std::string title = "可用资金";
   if (credit == "3") money = kFinancingLimit - usedF, title = "可融资金";
@@ -117,7 +129,7 @@ Answer TradeMargin::maximum(const Request& req, SimCustomer& c) {
     long long most = 0;
     if (fromHoldings) {
       for (const auto& h : c.holdings)
-        if (h.code == s->code && h.shareholder == account) most += h.quantity - simBoughtToday(c, h);
+        if (h.code == s->code && h.shareholder == account) most += simSellable(c, h);
     } else {
       most = price > 0 ? static_cast<long long>(std::floor(money / price / 100.0)) * 100 : 0;
     }
@@ -157,8 +169,7 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
   double money = price * static_cast<double>(volume);
   auto held = std::find_if(c.holdings.begin(), c.holdings.end(),
                            [&](const SimHolding& h) { return h.code == s->code && h.shareholder == holder->second; });
-  long long have = held == c.holdings.end() ? 0 : held->quantity;
-  auto& mine = contracts_[c.fundAccount];
+  auto& mine = c.contracts;
   std::string contact = req.field("CONTACTID");
   // Pays contracts of the code back (one, or in order) and answers what was left over.
   auto repay = [&](bool financing, double amount) {
@@ -179,7 +190,7 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
     else simAddToHolding(*held, n, price);
   };
   // Shares bought today settle overnight: only the rest can be sold or returned.
-  const long long sellable = held == c.holdings.end() ? 0 : have - simBoughtToday(c, *held);
+  const long long sellable = held == c.holdings.end() ? 0 : simSellable(c, *held);
   auto takeHolding = [&]() {
     held->quantity -= static_cast<int>(volume);
     if (held->quantity <= 0) c.holdings.erase(held);
@@ -227,13 +238,14 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
   std::snprintf(pt, sizeof pt, "%.2f", price);
   c.orders.push_back({id, s->code, buy ? "B" : "S", pt, std::to_string(volume), "已成", holder->second});
   c.fills.push_back(c.orders.back());
+  c.fills.back().day = simTradeDay();
   return Answer::reply({{"ErrorMessage", std::string(credit == "R" ? "还券成功,合同号:" : "委托成功,合同号:") + id},
                         {"EntrustNo", id}});
 }
 
 Answer TradeMargin::contractList(const Request&, SimCustomer& c, bool financing) {
   std::string grid;
-  for (const auto& k : contracts_[c.fundAccount]) {
+  for (const auto& k : c.contracts) {
     if (k.financing != financing) continue;
     grid += marginRow({k.id, k.code, nameOf(k.code), financing ? marginMoney(k.owed) : std::to_string(static_cast<long long>(k.owed)),
                        k.shareholder});
@@ -248,7 +260,7 @@ Answer TradeMargin::contractList(const Request&, SimCustomer& c, bool financing)
 Answer TradeMargin::debts(const Request& req, SimCustomer& c) {
   std::string code = req.field("StockCode");
   std::string grid = marginRow({"证券代码", "证券名称", "负债数量", "合约编号"});
-  for (const auto& k : contracts_[c.fundAccount]) {
+  for (const auto& k : c.contracts) {
     if (k.financing || (!code.empty() && k.code != code)) continue;
     grid += marginRow({k.code, nameOf(k.code), std::to_string(static_cast<long long>(k.owed)), k.id});
   }
@@ -260,22 +272,10 @@ Answer TradeMargin::debts(const Request& req, SimCustomer& c) {
 }
 
 Answer TradeMargin::assets(const Request& req, SimCustomer& c) {
-  double stock = 0, financed = 0, lent = 0;
-  for (const auto& h : c.holdings) stock += accounts_.holdingLast(h) * h.quantity;
-  for (const auto& k : contracts_[c.fundAccount]) {
-    if (k.financing) {
-      financed += k.owed;
-    } else {
-      auto sec = accounts_.securities(k.code);
-      lent += k.owed * (sec.empty() ? 0 : static_cast<double>(sec[0].last) / 100.0);
-    }
-  }
-  const double total = c.balance + stock, debt = financed + lent;
-  // The maintenance ratio: what the account holds against what it owes.
-  std::string ratio = debt > 0.005 ? marginMoney(total / debt * 100) + "%" : "--";
-  std::vector<std::vector<std::string>> rows{{"人民币", marginMoney(total), marginMoney(c.balance),
-                                              marginMoney(c.available), marginMoney(stock), marginMoney(financed),
-                                              marginMoney(lent), marginMoney(total - debt), ratio}};
+  const SimCreditFigures f = simCreditFigures(c, accounts_);
+  std::vector<std::vector<std::string>> rows{{"人民币", marginMoney(f.total), marginMoney(c.balance),
+                                              marginMoney(c.available), marginMoney(f.stock), marginMoney(f.financed),
+                                              marginMoney(f.lent), marginMoney(f.net), f.ratio}};
   return Answer::reply(simListWindow(
       req, {"币种", "总资产", "资金余额", "可用资金", "证券市值", "融资负债", "融券负债", "净资产", "维持担保比例"},
       rows));

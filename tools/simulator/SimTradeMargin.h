@@ -17,7 +17,9 @@
 //                    positions list: one shape, with its title row, for the query screen
 //                    and the return forms' code lists alike;
 //   437              credit assets: total, cash, holdings' value, financing and lending debts
-//                    (the contracts at the last price), net assets, maintenance ratio.
+//                    (the contracts at the last price), net assets, maintenance ratio
+//                    (simCreditFigures, which the funds list, 402, shows too).
+// The contracts are the customer's (SimCustomer::contracts): one ledger for every list.
 // Financed and collateral buys average into the holding's cost; what was bought today is
 // not sold (nor returned) before the next trading day.
 // The credit customer starts with collateral, two financing and three lending contracts.
@@ -35,11 +37,15 @@
 
 namespace kvxsim {
 
-struct SimContract {
-  std::string id, code, shareholder;
-  bool financing = true;  // financing (money owed) or lending (shares owed)
-  double owed = 0;        // money (financing) or shares (lending)
+// A credit customer's figures from its ledger: holdings at their latest price (as the
+// positions list shows them), financing debts in money, lending debts in shares at the
+// latest price of their market; total = balance + holdings, net = total - both debts, the
+// maintenance ratio total / debts ("--" without debts). The funds and assets lists show these.
+struct SimCreditFigures {
+  double stock = 0, financed = 0, lent = 0, total = 0, net = 0;
+  std::string ratio;
 };
+SimCreditFigures simCreditFigures(const SimCustomer& c, const TradeAccounts& accounts);
 
 class TradeMargin {
  public:
@@ -47,6 +53,7 @@ class TradeMargin {
   static const char* kHelp;
   static constexpr double kFinancingLimit = 1000000, kLendingLimit = 500000;
 
+  // The open contracts of a customer (its ledger's).
   std::vector<SimContract> contracts(const std::string& fundAccount) const;
   Answer answer(const Request& req);
 
@@ -60,7 +67,6 @@ class TradeMargin {
 
   TradeAccounts& accounts_;
   mutable std::mutex mu_;
-  std::map<std::string, std::vector<SimContract>> contracts_;
   int nextContract_ = 3001;
   int nextOrder_ = 7001;
   HandlerSet handlers_;

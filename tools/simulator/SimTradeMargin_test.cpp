@@ -9,6 +9,8 @@
 #include "SimTradeRepo.h"
 #include "foundation/Text.h"
 
+#include <cstdio>
+
 namespace {
 
 std::vector<std::string> simMarginCells(const std::string& grid, size_t row) {
@@ -52,6 +54,80 @@ TEST(SimTradeMargin, CreditAssetsAndPledgeDetailsAnswer) {
   EXPECT_EQ(p[0], "7901");  // the morning's open quoted repo order
   EXPECT_EQ(p[5], "100");   // 10000 lent: 100 bonds of 100
   EXPECT_EQ(p[6], "10000.00");
+}
+
+// After a financed buy the funds list's debt is the ledger's, and every figure of the credit
+// assets follows from the positions list and the contracts lists.
+TEST(SimTradeMargin, TheFundsAndAssetsListsAgreeWithThePositionsAndTheContracts) {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts(sim, false);
+  kvxsim::TradeQueries queries(sim, accounts);
+  kvxsim::TradeQueries::seedCreditHoldings(accounts);
+  kvxsim::TradeMargin margin(sim, accounts);
+  accounts.answer(kvxsim::simRequest(104, {{"account", kvxsim::kSimCreditAccount},
+                                           {"password", kvxsim::kSimTradePassword},
+                                           {"accounttype", "RZRQZJACCOUNT"}}));
+  const std::string token = accounts.tokenOf(kvxsim::kSimCreditAccount);
+  auto c = *accounts.customer(kvxsim::kSimCreditAccount);
+  auto ask = [&](int action, ns::Dictionary f = {}) {
+    f.set("Token", token);
+    auto r = kvxsim::simRequest(action, std::move(f));
+    return action == 402 || action == 403 ? queries.answer(r) : margin.answer(r);
+  };
+  auto cell = [&](const kvxsim::Answer& a, size_t row, size_t col) {
+    auto cells = simMarginCells(kvxsim::simField(a, "Grid"), row);
+    return col < cells.size() ? cells[col] : std::string("?");
+  };
+  auto check = [&](double expectFinanced) {
+    auto funds = ask(402), assets = ask(437), positions = ask(403);
+    ASSERT_EQ(cell(funds, 0, 4), "融资负债");
+    ASSERT_EQ(cell(assets, 0, 5), "融资负债");
+    // The positions at their latest price.
+    double stock = 0;
+    auto rows = ns::componentsSeparatedByString(kvxsim::simField(positions, "Grid"), "\r\n");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      auto p = ns::componentsSeparatedByString(rows[i], "|");
+      if (p.size() > 5) stock += std::stod(p[2]) * std::stod(p[5]);
+    }
+    // The debts: financing contracts in money, lending contracts in shares at the latest price.
+    double financed = 0, lent = 0;
+    for (const auto& line : ns::componentsSeparatedByString(kvxsim::simField(ask(417), "Grid"), "\r\n")) {
+      auto k = ns::componentsSeparatedByString(line, "|");
+      if (k.size() > 3) financed += std::stod(k[3]);
+    }
+    for (const auto& line : ns::componentsSeparatedByString(kvxsim::simField(ask(418), "Grid"), "\r\n")) {
+      auto k = ns::componentsSeparatedByString(line, "|");
+      if (k.size() > 3) lent += std::stod(k[3]) * accounts.holdingLast({k[1].substr(0, 1) == "6" ? "SH" : "SZ", k[4], k[1], 0, 0});
+    }
+    EXPECT_NEAR(financed, expectFinanced, 0.005);
+    EXPECT_NEAR(std::stod(cell(funds, 1, 4)), financed, 0.005);
+    EXPECT_NEAR(std::stod(cell(assets, 1, 5)), financed, 0.005);
+    EXPECT_NEAR(std::stod(cell(assets, 1, 4)), stock, 0.011);
+    EXPECT_NEAR(std::stod(cell(assets, 1, 6)), lent, 0.011);
+    const double cash = std::stod(cell(funds, 1, 1)), total = std::stod(cell(assets, 1, 1));
+    EXPECT_EQ(cell(assets, 1, 2), cell(funds, 1, 1));
+    EXPECT_EQ(cell(assets, 1, 3), cell(funds, 1, 2));
+    EXPECT_NEAR(total, cash + stock, 0.011);
+    EXPECT_NEAR(std::stod(cell(assets, 1, 7)), total - financed - lent, 0.011);
+    // One maintenance ratio on both lists.
+    EXPECT_EQ(cell(funds, 1, 5), cell(assets, 1, 8));
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.2f%%", total / (financed + lent) * 100);
+    EXPECT_EQ(cell(assets, 1, 8), ratio);
+  };
+  check(70000);
+  // 融资买入 of 1000 600000 at 10.00: a contract of 10000.00 more, and the shares held.
+  auto bought = ask(400, {{"StockCode", "600000"}, {"WTAccountType", "SHACCOUNT"}, {"WTAccount", c.shareholders["SH"]},
+                          {"CREDITTYPE", "3"}, {"Direction", "B"}, {"PriceType", "0"}, {"Price", "10.00"},
+                          {"Volume", "1000"}});
+  ASSERT_EQ(kvxsim::simField(bought, "ErrorNo"), "") << kvxsim::simField(bought, "ErrorMessage");
+  check(80000);
+  // 卖券还款 of 600001 pays the oldest financing contract of that code back.
+  auto repaid = ask(400, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}, {"WTAccount", c.shareholders["SH"]},
+                          {"CREDITTYPE", "6"}, {"Direction", "S"}, {"PriceType", "0"}, {"Price", "10.00"},
+                          {"Volume", "1000"}});
+  ASSERT_EQ(kvxsim::simField(repaid, "ErrorNo"), "") << kvxsim::simField(repaid, "ErrorMessage");
+  check(70000);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SimTradeHK.h"
+#include "SimTradeMargin.h"
 
 namespace kvxsim {
 namespace {
@@ -277,10 +278,8 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
           const double last = accounts_.holdingLast(h);
-          int frozen = 0;
-          for (const auto& o : c.orders)
-            if (o.code == h.code && o.side == "S" && queryOpen(o) && o.shareholder == h.shareholder) frozen += std::atoi(o.amount.c_str());
-          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(std::max(0, h.quantity - frozen)),
+          // Less what today bought (it sells from the next trading day) and what open sells hold.
+          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(simSellable(c, h)),
                           queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
                           simAccountName(h.market), queryAccountType(h.market)});
         }
@@ -326,11 +325,12 @@ Answer TradeQueries::answer(const Request& req) {
         return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
       }
       case 402: {
-        // Credit funds: the collateral view of the account.
+        // Credit funds: the collateral view of the account, its debt as the credit assets count it.
+        const SimCreditFigures f = simCreditFigures(c, accounts_);
         QueryRow header{"币种", "资金余额", "可用资金", "冻结资金", "融资负债", "维持担保比例"};
         return Answer::reply(queryWindow(req, header,
                                          {{"人民币", queryMoney(c.balance), queryMoney(c.available),
-                                           queryMoney(c.balance - c.available), "0.00", "--"}}));
+                                           queryMoney(c.balance - c.available), queryMoney(f.financed), f.ratio}}));
       }
       case 403: {
         // As 117: the account type in words, its code hidden after it.
@@ -340,8 +340,8 @@ Answer TradeQueries::answer(const Request& req) {
         for (const auto& h : c.holdings) {
           const double last = accounts_.holdingLast(h);
           // What was bought today is sold from the next trading day on.
-          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity),
-                          std::to_string(h.quantity - simBoughtToday(c, h)), queryMoney(h.cost), queryMoney(last),
+          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(simSellable(c, h)),
+                          queryMoney(h.cost), queryMoney(last),
                           queryMoney((last - h.cost) * h.quantity), h.shareholder, simAccountName(h.market),
                           queryAccountType(h.market)});
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kvxsim {
 
@@ -44,7 +45,13 @@ Answer TradeSpecial::intentions(const Request& req) const {
   int n = 0;
   for (const auto& i : all) {
     if ((!code.empty() && code != i.code) || (!type.empty() && type != i.type)) continue;
-    grid += std::string(i.code) + "|" + i.name + "|" + i.type + "|" + i.price + "|" + i.amount + "|" + i.seat + "\r\n";
+    // The type in the words of the selection form ("YXMMLB" filters by its code).
+    static const std::pair<const char*, const char*> kTypeWords[] = {
+        {"OB", "定价买入"}, {"OS", "定价卖出"}, {"HB", "限价买入"}, {"HS", "限价卖出"}};
+    std::string words = i.type;
+    for (const auto& [k, w] : kTypeWords)
+      if (words == k) words = w;
+    grid += std::string(i.code) + "|" + i.name + "|" + words + "|" + i.price + "|" + i.amount + "|" + i.seat + "\r\n";
     ++n;
   }
   return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"MaxCount", std::to_string(n)}});
@@ -79,7 +86,7 @@ Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
     if (h == c.holdings.end()) c.holdings.push_back({"SB", c.shareholders["SB"], s.code, static_cast<int>(volume), price});
     else simAddToHolding(*h, volume, price);
   } else {
-    if (h == c.holdings.end() || h->quantity < volume) return Answer::error(-1, "可卖数量不足");
+    if (h == c.holdings.end() || simSellable(c, *h) < volume) return Answer::error(-1, "可卖数量不足");
     h->quantity -= static_cast<int>(volume);
     if (h->quantity <= 0) c.holdings.erase(h);
     c.available += money;
@@ -89,6 +96,8 @@ Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
   std::snprintf(p, sizeof p, "%.2f", price);
   std::string id = "G" + std::to_string(nextOrder_++);
   c.orders.push_back({id, s.code, buy ? "B" : "S", p, std::to_string(volume), "已成", c.shareholders["SB"]});
+  c.fills.push_back(c.orders.back());
+  c.fills.back().day = simTradeDay();
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
 

@@ -8,7 +8,8 @@
 //   178   a priced order ("PriceType" "a" limit, "b" fixed price, "c" agreed trade answering
 //         the demo offer of 430001 (agreement kSimSbOfferNo, seat kSimSbOfferSeat), "d"
 //         mutual confirmation with "oppclientno", "CONFERNO" and "OPPOSEATNO"; others
-//         refused) that fills at once at its price: funds and holdings change.
+//         refused) that fills at once at its price: funds, holdings and the day's fills change; what
+//         was bought today sells from the next trading day (simSellable).
 // Thread-safe under TradeAccounts' customer lock.
 //
 //   kvxsim::TradeAccounts accounts(sim);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "SimTradeBank.h"
 #include "SimTradeMargin.h"
 #include "SimTradeQueries.h"
+#include "SimTestRequest.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxRouterSupport.h"
 #include "kvxRZRQChangePWView.h"
@@ -166,6 +168,47 @@ TEST_F(MarginTest, CreditPositionsShowTheColumnTitlesAboveEveryHolding) {
   EXPECT_EQ(list->pGridView->nMaxColNum, 9);
   screen.driver.advance(0.5);  // the push slides in
   png("credit_positions_3933");
+}
+
+// After a financed buy the funds screen (查询资金) shows the debt the ledger holds, and the
+// credit assets screen (信用资产) the same debt, cash and ratio.
+TEST_F(MarginTest, TheFundsAndAssetsScreensShowTheFinancedDebt) {
+  auto margin = std::make_unique<kvxsim::TradeMargin>(sim, *accounts);
+  loginCredit();
+  auto financed = margin->answer(kvxsim::simRequest(
+      400, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)}, {"StockCode", "600000"}, {"WTAccountType", "SHACCOUNT"},
+            {"WTAccount", "E880101001"}, {"CREDITTYPE", "3"}, {"Direction", "B"}, {"PriceType", "0"}, {"Price", "10.00"},
+            {"Volume", "1000"}}));
+  ASSERT_EQ(kvxsim::simField(financed, "ErrorNo"), "");
+  auto cells = [&](kvxTradeSearchView& l) {
+    std::map<std::string, std::string> byTitle;
+    const auto& row = l.pGridView->ayData()->front();
+    for (size_t i = 0; i < l.ayTitle.size() && i < row.size(); ++i) byTitle[l.ayTitle[i]->text()] = row[i]->text();
+    return byTitle;
+  };
+  auto funds = push<kvxUIRZRQSearchViewController>(3932);
+  ASSERT_TRUE(funds);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 402));
+  ASSERT_TRUE(until([&] { return rows(*funds->pSearchView()) == 1 && !funds->pSearchView()->ayTitle.empty(); }));
+  auto f = cells(*funds->pSearchView());
+  EXPECT_EQ(f["融资负债"], "80000.00");  // the two seeded contracts (50000, 20000) and this one
+  screen.driver.advance(0.5);
+  png("credit_funds_financed_debt");
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+
+  auto assets = push<kvxUIRZRQSearchViewController>(3966);
+  ASSERT_TRUE(assets);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 437));
+  ASSERT_TRUE(until([&] { return rows(*assets->pSearchView()) == 1 && !assets->pSearchView()->ayTitle.empty(); }));
+  auto a = cells(*assets->pSearchView());
+  EXPECT_EQ(a["融资负债"], f["融资负债"]);
+  EXPECT_EQ(a["资金余额"], f["资金余额"]);
+  EXPECT_EQ(a["可用资金"], f["可用资金"]);
+  EXPECT_EQ(a["维持担保比例"], f["维持担保比例"]);
+  EXPECT_NE(a["维持担保比例"], "--");
+  screen.driver.advance(0.5);
+  png("credit_assets_financed_debt");
 }
 
 TEST_F(MarginTest, CreditPasswordChangeEndsTheCreditLogin) {

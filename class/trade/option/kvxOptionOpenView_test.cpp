@@ -9,6 +9,7 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "KVXCSystermConfig.h"
+#include "SimMarket.h"
 #include "SimOptionChain.h"
 #include "device/Device.h"
 #include "kvxAddDelTextView.h"
@@ -308,6 +309,21 @@ TEST_F(OptionForm, ChainFromUnderlyingToContractQuoteQuantityAndOrder) {
   EXPECT_FALSE(f.pContactPrice->GetText().empty());
   EXPECT_NE(f.panelTitle(5009), "--");
   EXPECT_EQ(f.pContactAmount->textField->placeholder(), "可用数量:" + f.nsCanUseAmount);
+  {
+    // The limits and the price step the form offers are the contract's in the market, which
+    // its detail screen quotes too.
+    const kvxsim::Instrument* inst = kvxsim::Market::demo().find(f.CurContactID);
+    ASSERT_TRUE(inst) << f.CurContactID;
+    const kvxsim::Quote q = kvxsim::Market::demo().quote(*inst);
+    auto p4 = [](int32_t p) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%d.%04d", p / 10000, p % 10000);
+      return std::string(b);
+    };
+    EXPECT_EQ(f.panelTitle(5002), p4(q.limitUp));
+    EXPECT_EQ(f.panelTitle(5003), p4(std::max(q.limitDown, inst->tick())));
+    EXPECT_EQ(f.pContactPrice->nsLeftUnit, p4(inst->tick()));
+  }
   // The quote channel's tick refreshes the quote without the mark.
   f.RefreshOnMain(1);
   ASSERT_TRUE(waitFor(33, 2));

@@ -964,6 +964,38 @@ TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
   png("order_odd_lot_refused");
 }
 
+// Shares bought today are held but not sold before the next trading day: the sell form
+// offers what had settled, and the brokerage refuses a sell of more in its own words.
+TEST_F(OrderFormTest, TodaysBuyIsNotOfferedForSale) {
+  open(12310);
+  chain("600001");
+  form->pStockPrice->setText("10.25");  // across the ask: fills at once
+  form->pStockAmount->setText("200");
+  screen.driver.tap(form->pButtonOK.get());
+  ASSERT_TRUE(form->bIsSending);
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1 && !form->bOrderOutstanding; }));
+  EXPECT_NE(lastBox().find("委托成功"), std::string::npos) << lastBox();
+  closeBoxes();
+  form->removeFromSuperview();
+
+  open(12311);
+  chain("600001");
+  EXPECT_EQ(form->pStockAmount->placeholder().value_or(""), "可卖:1000");
+  form->pStockPrice->setText("10.20");
+  form->pStockAmount->setText("1200");
+  ASSERT_TRUE(form->OnSendBuySell());
+  EXPECT_NE(lastBox().find("卖出数量大于最大可卖"), std::string::npos) << lastBox();
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 2 && !form->bOrderOutstanding; }));
+  EXPECT_NE(lastBox().find("可卖数量不足"), std::string::npos) << lastBox();
+  auto c = accounts->customer(kvxsim::kSimPtAccount);
+  for (const auto& h : c->holdings)
+    if (h.code == "600001") EXPECT_EQ(h.quantity, 1200);
+  screen.driver.advance(0.5);
+  png("order_sell_of_todays_buy_refused");
+}
+
 TEST_F(OrderFormTest, TheMoneyTipLeavesTheQuantityFieldInSight) {
   open(12310);
   chain("600001");

@@ -11,6 +11,7 @@
 #include "SimTradeAccounts.h"
 #include "dispatch/Clock.h"
 #include "SimTradeQueries.h"
+#include "SimTestRequest.h"
 #include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -190,6 +191,32 @@ TEST_F(TradeQueryTest, PositionsColouredByProfitAndAListWithoutFunctionSendsNoth
   EXPECT_TRUE(none->reqAction.empty());
   EXPECT_EQ(sim.requestCount(), before);
   if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(none);
+}
+
+// The positions list's 可卖数量 is what sells now: less today's buy (it settles overnight) and
+// the shares an open sell holds back; 股票余额 counts them all.
+TEST_F(TradeQueryTest, PositionsSellableLeavesOutTodaysBuyAndOpenSells) {
+  loginOrdinary();
+  const std::string token = accounts->tokenOf(kvxsim::kSimPtAccount);
+  auto order = [&](const char* side, const char* price, const char* volume) {
+    auto a = accounts->answer(kvxsim::simRequest(110, {{"Token", token}, {"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"},
+                                                      {"WTAccount", "A880001001"}, {"Direction", side}, {"PriceType", "0"},
+                                                      {"Price", price}, {"Volume", volume}}));
+    return kvxsim::simField(a, "ErrorNo");
+  };
+  ASSERT_EQ(order("B", "10.25", "300"), "");  // fills at once
+  ASSERT_EQ(order("S", "10.90", "200"), "");  // above the bid: stays open
+  auto l = makeList(kvxTradeSearchView::make(), 12342);
+  query(*l, 0);
+  bool seen = false;
+  for (const auto& row : *l->pGridView->ayData()) {
+    if (kvxTradeSearchView::CellText(row, 0) != "600001") continue;
+    seen = true;
+    EXPECT_EQ(kvxTradeSearchView::CellText(row, 2), "1300");
+    EXPECT_EQ(kvxTradeSearchView::CellText(row, 3), "800");
+  }
+  EXPECT_TRUE(seen);
+  png("trade_query_positions_todays_buy");
 }
 
 struct WithdrawTest : TradeQueryTest {

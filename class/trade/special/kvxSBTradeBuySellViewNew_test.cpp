@@ -388,6 +388,11 @@ TEST_F(TransferFormTest, QuoteSelectionOpensTheIntentionListOfTheTypeAndCode) {
     auto* g = q2->hostedList()->pGridView.get();
     return g && g->ayData() && g->ayData()->size() == 5;
   }));
+  // The type column in the selection form's words, each of the four.
+  std::vector<std::string> types;
+  for (const auto& row : *q2->hostedList()->pGridView->ayData()) types.push_back(kvxTradeSearchView::CellText(row, 2));
+  for (const char* words : {"定价买入", "定价卖出", "限价买入", "限价卖出"})
+    EXPECT_NE(std::find(types.begin(), types.end(), words), types.end()) << words;
   screen.driver.settle();
   png("transfer_quote_list");
   nav->popToRootViewControllerAnimated(false);
