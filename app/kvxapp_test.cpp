@@ -179,20 +179,44 @@ TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
 TEST(kvxapp, TheTransferSystemIsReachedFromTheTradeTabAndItsOrderAnswered) {
   kvxAppRun app;
   auto texts = [&](const std::string& name) { return (app.home() / (name + ".txt")).string(); };
-  std::vector<std::string> args = kvxWithSteps(
-      kvxHomeShown,
-      {"--tap", "155,645", "--wait-for", "股转交易", "--tap", "@股转交易", "--wait-for", "限价买入", "--dump-text",
-       texts("menu"), "--tap", "@限价买入", "--wait-for", "登 录", "--tap", "150,103", "--type", "880001", "--tap",
-       "150,150", "--type", "111111", "--tap", "187,236", "--wait-for", "资金账号:C88*001", "--tap", "120,127",
-       "--type", "430001", "--wait-for", "430001(新三示范)", "--tap", "120,309", "--type", "200", "--tap", "120,390",
-       "--wait-for", "确认买入该股票？", "--tap", "107,434", "--wait-for", "委托成功", "--dump-text", texts("order"),
-       "--screenshot", app.png("kvxapp-transfer-order"), "--tap", "@确定", "--wait-gone", "委托成功", "--tap",
-       "22,42", "--wait-for", "股转行情", "--tap", "@股转行情", "--wait-for", "意向类型", "--tap", "100,@确定",
-       "--wait-for", "830001", "--dump-text", texts("quotes")});
+  std::vector<std::string> args = kvxWithSteps(kvxHomeShown, {"--tap",        "155,645",
+                                                              "--wait-for",   "股转交易",
+                                                              "--tap",        "@股转交易",
+                                                              "--wait-for",   "限价买入",
+                                                              "--dump-text",  texts("menu"),
+                                                              "--tap",        "@限价买入",
+                                                              "--wait-for",   "登 录",
+                                                              "--tap",        "150,103",
+                                                              "--type",       "880001",
+                                                              "--tap",        "150,150",
+                                                              "--type",       "111111",
+                                                              "--tap",        "187,236",
+                                                              "--wait-for",   "资金账号:C88*001",
+                                                              "--tap",        "120,127",
+                                                              "--type",       "430001",
+                                                              "--wait-for",   "430001(新三示范)",
+                                                              "--tap",        "120,309",
+                                                              "--type",       "200",
+                                                              "--tap",        "120,390",
+                                                              "--wait-for",   "确认买入该股票？",
+                                                              "--tap",        "107,434",
+                                                              "--wait-for",   "委托成功",
+                                                              "--dump-text",  texts("order"),
+                                                              "--screenshot", app.png("kvxapp-transfer-order"),
+                                                              "--tap",        "@确定",
+                                                              "--wait-gone",  "委托成功",
+                                                              "--tap",        "22,42",
+                                                              "--wait-for",   "股转行情",
+                                                              "--tap",        "@股转行情",
+                                                              "--wait-for",   "意向类型",
+                                                              "--tap",        "100,@确定",
+                                                              "--wait-for",   "830001",
+                                                              "--dump-text",  texts("quotes")});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(180), 0) << app.output();
   const std::string menu = kvxAppRun::read(texts("menu"));
-  for (const char* t : {"限价买入", "限价卖出", "协议买入", "协议卖出", "股转行情"}) EXPECT_TRUE(appHas(menu, t)) << t << "\n" << menu;
+  for (const char* t : {"限价买入", "限价卖出", "协议买入", "协议卖出", "股转行情"})
+    EXPECT_TRUE(appHas(menu, t)) << t << "\n" << menu;
   const std::string order = kvxAppRun::read(texts("order"));
   EXPECT_TRUE(appHas(order, "委托成功,合同号:G")) << order;
   const std::string quotes = kvxAppRun::read(texts("quotes"));

@@ -184,14 +184,24 @@ TEST_F(OptionAccount, ALimitOutsideTheContractsLimitsIsRefused) {
   char above[32];
   std::snprintf(above, sizeof above, "%.4f", up + 0.0001);
   const auto before = *accounts.customer(kvxsim::kSimOptionAccount);
-  auto refused = ask(5404, {{"optionCode", "10001110"}, {"Price", above}, {"volume", "1"}, {"Direction", "B"},
-                            {"entrustprop", "130"}, {"octype", "O"}, {"WTAccount", "O880801001"}});
+  auto refused = ask(5404, {{"optionCode", "10001110"},
+                            {"Price", above},
+                            {"volume", "1"},
+                            {"Direction", "B"},
+                            {"entrustprop", "130"},
+                            {"octype", "O"},
+                            {"WTAccount", "O880801001"}});
   EXPECT_EQ(kvxsim::simField(refused, "ErrorMessage"), "委托价格超出涨跌停范围");
   const auto after = *accounts.customer(kvxsim::kSimOptionAccount);
   EXPECT_EQ(after.orders.size(), before.orders.size());
   EXPECT_DOUBLE_EQ(after.available, before.available);
-  auto taken = ask(5404, {{"optionCode", "10001110"}, {"Price", v[6]}, {"volume", "1"}, {"Direction", "B"},
-                          {"entrustprop", "130"}, {"octype", "O"}, {"WTAccount", "O880801001"}});
+  auto taken = ask(5404, {{"optionCode", "10001110"},
+                          {"Price", v[6]},
+                          {"volume", "1"},
+                          {"Direction", "B"},
+                          {"entrustprop", "130"},
+                          {"octype", "O"},
+                          {"WTAccount", "O880801001"}});
   EXPECT_EQ(kvxsim::simField(taken, "ErrorNo"), "") << kvxsim::simField(taken, "ErrorMessage");
   // Across the book it trades at the best offer, not at the limit asked.
   const auto filled = *accounts.customer(kvxsim::kSimOptionAccount);

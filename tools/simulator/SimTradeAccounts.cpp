@@ -629,7 +629,8 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   c.orders.push_back(o);
   double dealMoney = repo ? money : static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0;
   if (fills) {
-    c.fills.push_back(SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder, simTradeDay()});
+    c.fills.push_back(
+        SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder, simTradeDay()});
     auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
                           [&](const SimHolding& x) { return x.code == s->code && x.shareholder == holder->second; });
     if (buy) {

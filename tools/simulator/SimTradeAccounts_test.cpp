@@ -189,15 +189,20 @@ TEST(SimTradeAccounts, WhatIsBoughtTodaySellsFromTheNextTradingDay) {
   };
   auto order = [&](int action, const char* code, const char* type, const std::string& holder, const char* side,
                    const char* price, const char* volume) {
-    return ask(action, {{"StockCode", code}, {"WTAccountType", type}, {"WTAccount", holder}, {"Direction", side},
-                        {"PriceType", action == 178 ? "a" : "0"}, {"Price", price}, {"Volume", volume}});
+    return ask(action, {{"StockCode", code},
+                        {"WTAccountType", type},
+                        {"WTAccount", holder},
+                        {"Direction", side},
+                        {"PriceType", action == 178 ? "a" : "0"},
+                        {"Price", price},
+                        {"Volume", volume}});
   };
   struct Case {
     int action;
     const char *code, *type, *buyPrice, *sellPrice;
     std::string holder;
-    const char* before;    // the positions list's "股票余额/可卖数量" after the buy
-    const char* tooMany;   // one lot more than had settled
+    const char* before;   // the positions list's "股票余额/可卖数量" after the buy
+    const char* tooMany;  // one lot more than had settled
   } cases[] = {
       // 600001 stands at 10.20 (ask 10.21, bid 10.20): a limit across the book fills at once.
       {110, "600001", "SHACCOUNT", "10.25", "10.20", sh, "1200/1000", "1100"},
@@ -239,8 +244,10 @@ TEST(SimTradeAccounts, OnlyExchangeAndTransferSharesWaitForTheNextDay) {
   struct Case {
     kvxsim::SimHolding h;
     long long sellable;
-  } cases[] = {{{"SH", "A1", "600001", 500, 10}, 400}, {{"HK", "H1", "00700", 500, 300}, 500},
-               {{"SH", "A2", "600001", 500, 10}, 500}, {{"SH", "A1", "600001", 80, 10}, 0}};
+  } cases[] = {{{"SH", "A1", "600001", 500, 10}, 400},
+               {{"HK", "H1", "00700", 500, 300}, 500},
+               {{"SH", "A2", "600001", 500, 10}, 500},
+               {{"SH", "A1", "600001", 80, 10}, 0}};
   for (const auto& k : cases) EXPECT_EQ(kvxsim::simSellable(c, k.h), k.sellable) << k.h.market << k.h.shareholder;
 }
 

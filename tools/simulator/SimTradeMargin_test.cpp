@@ -97,7 +97,8 @@ TEST(SimTradeMargin, TheFundsAndAssetsListsAgreeWithThePositionsAndTheContracts)
     }
     for (const auto& line : ns::componentsSeparatedByString(kvxsim::simField(ask(418), "Grid"), "\r\n")) {
       auto k = ns::componentsSeparatedByString(line, "|");
-      if (k.size() > 3) lent += std::stod(k[3]) * accounts.holdingLast({k[1].substr(0, 1) == "6" ? "SH" : "SZ", k[4], k[1], 0, 0});
+      if (k.size() > 3)
+        lent += std::stod(k[3]) * accounts.holdingLast({k[1].substr(0, 1) == "6" ? "SH" : "SZ", k[4], k[1], 0, 0});
     }
     EXPECT_NEAR(financed, expectFinanced, 0.005);
     EXPECT_NEAR(std::stod(cell(funds, 1, 4)), financed, 0.005);
@@ -117,14 +118,24 @@ TEST(SimTradeMargin, TheFundsAndAssetsListsAgreeWithThePositionsAndTheContracts)
   };
   check(70000);
   // 融资买入 of 1000 600000 at 10.00: a contract of 10000.00 more, and the shares held.
-  auto bought = ask(400, {{"StockCode", "600000"}, {"WTAccountType", "SHACCOUNT"}, {"WTAccount", c.shareholders["SH"]},
-                          {"CREDITTYPE", "3"}, {"Direction", "B"}, {"PriceType", "0"}, {"Price", "10.00"},
+  auto bought = ask(400, {{"StockCode", "600000"},
+                          {"WTAccountType", "SHACCOUNT"},
+                          {"WTAccount", c.shareholders["SH"]},
+                          {"CREDITTYPE", "3"},
+                          {"Direction", "B"},
+                          {"PriceType", "0"},
+                          {"Price", "10.00"},
                           {"Volume", "1000"}});
   ASSERT_EQ(kvxsim::simField(bought, "ErrorNo"), "") << kvxsim::simField(bought, "ErrorMessage");
   check(80000);
   // 卖券还款 of 600001 pays the oldest financing contract of that code back.
-  auto repaid = ask(400, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}, {"WTAccount", c.shareholders["SH"]},
-                          {"CREDITTYPE", "6"}, {"Direction", "S"}, {"PriceType", "0"}, {"Price", "10.00"},
+  auto repaid = ask(400, {{"StockCode", "600001"},
+                          {"WTAccountType", "SHACCOUNT"},
+                          {"WTAccount", c.shareholders["SH"]},
+                          {"CREDITTYPE", "6"},
+                          {"Direction", "S"},
+                          {"PriceType", "0"},
+                          {"Price", "10.00"},
                           {"Volume", "1000"}});
   ASSERT_EQ(kvxsim::simField(repaid, "ErrorNo"), "") << kvxsim::simField(repaid, "ErrorMessage");
   check(70000);

@@ -341,9 +341,8 @@ Answer TradeQueries::answer(const Request& req) {
           const double last = accounts_.holdingLast(h);
           // What was bought today is sold from the next trading day on.
           rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(simSellable(c, h)),
-                          queryMoney(h.cost), queryMoney(last),
-                          queryMoney((last - h.cost) * h.quantity), h.shareholder, simAccountName(h.market),
-                          queryAccountType(h.market)});
+                          queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
+                          simAccountName(h.market), queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
         // The quantity and cost columns are named too: the app's holding strip needs them.

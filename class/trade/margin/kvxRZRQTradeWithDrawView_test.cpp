@@ -175,10 +175,15 @@ TEST_F(MarginTest, CreditPositionsShowTheColumnTitlesAboveEveryHolding) {
 TEST_F(MarginTest, TheFundsAndAssetsScreensShowTheFinancedDebt) {
   auto margin = std::make_unique<kvxsim::TradeMargin>(sim, *accounts);
   loginCredit();
-  auto financed = margin->answer(kvxsim::simRequest(
-      400, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)}, {"StockCode", "600000"}, {"WTAccountType", "SHACCOUNT"},
-            {"WTAccount", "E880101001"}, {"CREDITTYPE", "3"}, {"Direction", "B"}, {"PriceType", "0"}, {"Price", "10.00"},
-            {"Volume", "1000"}}));
+  auto financed = margin->answer(kvxsim::simRequest(400, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)},
+                                                          {"StockCode", "600000"},
+                                                          {"WTAccountType", "SHACCOUNT"},
+                                                          {"WTAccount", "E880101001"},
+                                                          {"CREDITTYPE", "3"},
+                                                          {"Direction", "B"},
+                                                          {"PriceType", "0"},
+                                                          {"Price", "10.00"},
+                                                          {"Volume", "1000"}}));
   ASSERT_EQ(kvxsim::simField(financed, "ErrorNo"), "");
   auto cells = [&](kvxTradeSearchView& l) {
     std::map<std::string, std::string> byTitle;

@@ -199,9 +199,14 @@ TEST_F(TradeQueryTest, PositionsSellableLeavesOutTodaysBuyAndOpenSells) {
   loginOrdinary();
   const std::string token = accounts->tokenOf(kvxsim::kSimPtAccount);
   auto order = [&](const char* side, const char* price, const char* volume) {
-    auto a = accounts->answer(kvxsim::simRequest(110, {{"Token", token}, {"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"},
-                                                      {"WTAccount", "A880001001"}, {"Direction", side}, {"PriceType", "0"},
-                                                      {"Price", price}, {"Volume", volume}}));
+    auto a = accounts->answer(kvxsim::simRequest(110, {{"Token", token},
+                                                       {"StockCode", "600001"},
+                                                       {"WTAccountType", "SHACCOUNT"},
+                                                       {"WTAccount", "A880001001"},
+                                                       {"Direction", side},
+                                                       {"PriceType", "0"},
+                                                       {"Price", price},
+                                                       {"Volume", volume}}));
     return kvxsim::simField(a, "ErrorNo");
   };
   ASSERT_EQ(order("B", "10.25", "300"), "");  // fills at once
