@@ -450,6 +450,8 @@ TEST_F(SitePagesHeadless, PagesShowTheirStaticText) {
       {"/mall/project/views/index.html", {"我的", "交易账户", "未登录", "登录", "持仓", "委托", "银证转账", "设置"}},
       {"/zx/zx_jrtt.html", {"今日头条", "正在加载…"}},
       {"/set/set_index.html", {"设置", "行情刷新设置", "K线设置", "服务器设置", "推送时间设置", "推荐给好友", "关于"}},
+      // The local server's "not found" answer is a page too (its path is a script's).
+      {"/zx/zx_none.html", {"Opps！", "没有找到您要的页面", "重新加载"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
