@@ -404,6 +404,27 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   return r;
 }
 
+// The trade login, then 我的: its page's 退出登录 asks, 确定 logs the account out and says
+// so, the page shows the account gone, and the trade tab's 卖出 asks for the login again.
+std::vector<std::string> mineLogoutRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kvxHomeShown;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-for",
+       "资金账号:C88*001"});
+  add({"--tap", "22,42", "--wait-for", "融资融券", "--tap", "279,645", "--wait-for", "资金账号 880001"});
+  add(c.at("mine-in"));
+  add({"--tap", "187,424", "--wait-for", "确定退出当前登录账号？"});
+  add(c.at("mine-logout-ask"));
+  add({"--tap", "@确定", "--wait-for", "账号退出成功!"});
+  add(c.at("mine-logout-done"));
+  add({"--tap", "@确定", "--wait-gone", "账号退出成功!", "--wait-for", "未登录"});
+  add(c.at("mine-out"));
+  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,130", "--wait-for", "登 录"});
+  add(c.at("login-again"));
+  return r;
+}
+
 // 历史成交 by taps: the begin's year wheel dragged back (the end stays), 确定 lists that
 // range; the end's year wheel dragged back past the begin (the begin stays), 确定 refused.
 std::vector<std::string> historyRoute(const Checkpoints& c) {
@@ -506,6 +527,29 @@ TEST(kvxappWindow, HistoryDatesAreTheUsersAndABeginAfterTheEndIsRefused) {
     EXPECT_GT(shownDates(c->read("history-range"), 8).size(), shownDates(c->read("history-week"), 8).size());
     EXPECT_TRUE(has(c->read("history-refused"), "开始日期不能大于结束日期!")) << c->read("history-refused");
   }
+}
+
+TEST(kvxappWindow, MinesLogoutAsksLogsOutAndSaysSoAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(mineLogoutRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    EXPECT_TRUE(has(c->read("mine-logout-ask"), "确定退出当前登录账号？")) << c->read("mine-logout-ask");
+    EXPECT_TRUE(has(c->read("mine-logout-done"), "账号退出成功!")) << c->read("mine-logout-done");
+    EXPECT_TRUE(has(c->read("login-again"), "交易登录")) << c->read("login-again");
+    // The page: 退出登录 while logged in, gone after; 登录 back on the card.
+    auto in = c->image("mine-in"), out = c->image("mine-out");
+    ASSERT_TRUE(in && out);
+    const cg::Rect logout(150, 410, 75, 30), login(300, 95, 70, 30);
+    EXPECT_GT(inkIn(*in, logout), 100);
+    EXPECT_EQ(inkIn(*out, logout), 0);
+    EXPECT_EQ(inkIn(*in, login), 0);
+    EXPECT_GT(inkIn(*out, login), 100);
+  }
+  expectSameScreen(both.window, both.headless, "mine-in",
+                   {{"account", cg::Rect(80, 108, 120, 24)}, {"logout", cg::Rect(150, 410, 75, 30)}},
+                   {{187, 110}, {187, 560}, {360, 40}});
 }
 
 TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {

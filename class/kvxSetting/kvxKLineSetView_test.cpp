@@ -6,6 +6,7 @@
 #include "kvxBaseSetViewController.h"
 #include "kvxSettingTestSupport_test.h"
 #include "kvxUIButton.h"
+#include "kvxUITextField.h"
 #include "ui/Alert.h"
 
 namespace {
@@ -44,6 +45,12 @@ TEST_F(KLineSetTest, TheRouterHostsTheFormWithItsControls) {
   ASSERT_TRUE(list && list->ayData());
   EXPECT_EQ(*list->ayData(), (std::vector<std::string>{"关闭", "3", "5", "10", "15", "20", "25", "30"}));
   EXPECT_TRUE(form->getViewWithTag(5000));
+  // The counts take whole numbers from the number keypad, not the security-code keypad.
+  for (int64_t tag : {2000, 2001, 2002, 2005}) {
+    auto field = std::dynamic_pointer_cast<kvxUITextField>(form->getViewWithTag(tag));
+    ASSERT_TRUE(field) << tag;
+    EXPECT_EQ(field->kvxKeyboardType, kvxKeyboardIsNumber | kvxKeyboardNoAbc | kvxKeyboardNoDot) << tag;
+  }
   png("settings_kline");
 }
 

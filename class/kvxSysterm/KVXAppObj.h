@@ -19,6 +19,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "KVXUIMessageBox.h"
 #include "SystemServices.h"
 #include "kvxLaunchDictionary.h"
 #include "kvxSocketDataDelegate.h"
@@ -40,6 +41,7 @@ class kvxCommRequestView;
 class KVXAppObj : public ns::Object,
                   public kvxSocketDataDelegate,
                   public ui::AlertViewDelegate,
+                  public KVXUIMessageBoxDelegate,
                   public kits::DocumentPreviewDelegate {
  public:
   KVXAppObj();
@@ -197,6 +199,10 @@ class KVXAppObj : public ns::Object,
   // {"kvxUpdateTips", "kvxUpdateURL", "kvxUpdateSign"}: the optional (1) or forced prompt.
   void kvxUpdateVersion(const ns::Dictionary& info);
   void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
+  // The log-out confirmation box (kvxLogoutConfirmAlertTag): its first button logs the trade
+  // logins out and says so; another only asks the app hook whether the logins are in place.
+  void KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) override;
+  void OnLogoutConfirm(int64_t index);
 
   // --- files ---
   // Copies a folder of a resource bundle into the page store once and adds its files' CRC

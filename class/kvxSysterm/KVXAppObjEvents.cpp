@@ -171,3 +171,18 @@ void KVXAppObj::clickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
       break;
   }
 }
+
+void KVXAppObj::KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) {
+  if (box.tag() == kvxLogoutConfirmAlertTag) OnLogoutConfirm(index);
+}
+
+void KVXAppObj::OnLogoutConfirm(int64_t index) {
+  if (index == 0) {
+    kvxTradeLogOut();
+    kvxShowMessage("账号退出成功!");
+    return;
+  }
+  // Not confirmed: the logins stay; the hook only checks they are in place.
+  kvxperformClassSelector("kvxUIBaseVCOtherMsg", "CheckSysAndTradeLogin:wParam:lParam:",
+                          {ns::Value(0), ns::Value(), ns::Value()});
+}

@@ -1,11 +1,14 @@
 // The mine tab's page: each entry, as the page action route hands it to the router, opens
-// exactly one screen, the trade ones behind the trade login.
+// exactly one screen, the trade ones behind the trade login; 退出登录 asks first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
+#include "KVXAppObj.h"
 #include "KVXUIBaseVCMsg.h"
+#include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
@@ -66,7 +69,7 @@ struct MinePageTest : RouterFixture {
 
 TEST_F(MinePageTest, EveryEntryOpensOneScreen) {
   auto entries = minePageEntries();
-  ASSERT_EQ(entries.size(), 5u);
+  ASSERT_EQ(entries.size(), 6u);
   struct Case {
     bool loggedIn;
     std::map<std::string, std::string> screens;  // by entry title; "": none (the page hides it)
@@ -88,6 +91,7 @@ TEST_F(MinePageTest, EveryEntryOpensOneScreen) {
     KVXUserInfoDeal::SetTradeLogState(c.loggedIn ? 1 : 0, 1);
     for (const auto& e : entries) {
       SCOPED_TRACE(e.title + (c.loggedIn ? " logged in" : " logged out"));
+      if (e.title == "退出登录") continue;  // opens no screen: below
       EXPECT_EQ(kvxOutsideAccessOf(e.number), kvxOutsideAccess::Screen);
       mine->popToRootViewControllerAnimated(false);
       settle();
@@ -106,6 +110,21 @@ TEST_F(MinePageTest, EveryEntryOpensOneScreen) {
       EXPECT_EQ(mine->viewControllers().size(), 2u);
     }
   }
+  // 退出登录 (shown while logged in) asks first, in the application's log-out confirmation.
+  auto logout = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.title == "退出登录"; });
+  ASSERT_NE(logout, entries.end());
+  EXPECT_EQ(logout->number, 10302);
+  KVXUserInfoDeal::SetTradeLogState(1, 1);
+  mine->popToRootViewControllerAnimated(false);
+  settle();
+  const size_t before = made().size();
+  tap(*logout);
+  EXPECT_EQ(made().size(), before);
+  auto boxes = KVXUIMessageBox::shownBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back()->m_nsContent(), "确定退出当前登录账号？");
+  EXPECT_EQ(boxes.back()->tag(), kvxLogoutConfirmAlertTag);
+  boxes.back()->hide();
   // The settings entry opens the shipped settings page.
   auto web = lastMade("kvxWebInfoContentViewController");
   ASSERT_TRUE(web);

@@ -244,14 +244,14 @@ int64_t videoWitness(const ns::Value& a) {
   return 1;
 }
 
+// The confirmed logout's own steps; the application object's log-out confirmation then
+// clears the trade logins and says so.
 void logOutConfirmed() {
   Self::ExitCurrentAccount(std::nullopt);
-  KVXUserInfoDeal::SetTradeLogState(0, 1);
   if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(true);
   if (kvxIsPadIdiom())
     if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
       kvxTell(tabs, "OnDealToolBarAtIndex:options_:", {ns::Value(0), ns::Value()});
-  kvxJYLoginInfo::SetLoginAllOut(true);
 }
 
 int64_t logOut(const ns::Value& l) {
@@ -260,9 +260,20 @@ int64_t logOut(const ns::Value& l) {
     kvxJYLoginInfo::SetLoginAllOut(false);
     return 1;
   }
-  kvxShowMessageBox("确定退出当前登录账号？", "", {}, 3, [](int64_t index) {
-    if (index == 0) logOutConfirmed();
-  });
+  // The application object's log-out confirmation box; a tablet's system alert has no
+  // delegate, so its answer is handed over from the block.
+  auto app = KVXAppObj::getShareInstance();
+  auto handOver = std::make_shared<bool>(false);
+  auto box = kvxShowMessageBoxWithDelegate("确定退出当前登录账号？", "", {}, 3,
+                                           std::static_pointer_cast<KVXUIMessageBoxDelegate>(app),
+                                           [handOver, weak = std::weak_ptr<KVXAppObj>(app)](int64_t index) {
+                                             if (index == 0) logOutConfirmed();
+                                             if (*handOver)
+                                               if (auto a = weak.lock()) a->OnLogoutConfirm(index);
+                                           });
+  if (!box) return 1;
+  box->setTag(kvxLogoutConfirmAlertTag);
+  *handOver = !std::dynamic_pointer_cast<KVXUIMessageBox>(box);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KVXAppObj.h"
 #include "SimServer.h"
 #include "foundation/Plist.h"
 #include "kits/MessageCompose.h"
@@ -305,15 +306,22 @@ TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]->m_nsContent(), "确定退出当前登录账号？");
   EXPECT_EQ(boxes[0]->m_nType(), 3);
+  EXPECT_EQ(boxes[0]->tag(), kvxLogoutConfirmAlertTag);  // the application object's log-out confirmation
   settle();
   png("logout_box");
-  boxes[0]->OnButtonClick(boxes[0]->ButtonCancel().get());  // the second button does nothing
+  boxes[0]->OnButtonClick(boxes[0]->ButtonCancel().get());  // the second button logs nothing out
   settle();
   EXPECT_TRUE(KVXUserInfoDeal::IsHaveTradeLogin(1));
+  EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 0);
+  EXPECT_EQ(names(home->viewControllers()), "HomeRoot,Deep");
   hook(10302, ns::Value(), ns::Value(home->topViewController()));
   KVXUIMessageBox::shownBoxes().back()->OnButtonClick(KVXUIMessageBox::shownBoxes().back()->ButtonOK().get());
   settle();
   EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(1 | 8));
+  ASSERT_EQ(KVXUIMessageBox::shownBoxCount(), 1);
+  EXPECT_EQ(KVXUIMessageBox::shownBoxes().back()->m_nsContent(), "账号退出成功!");
+  png("logout_done");
+  KVXUIMessageBox::shownBoxes().back()->hide();
   EXPECT_EQ(names(home->viewControllers()), "HomeRoot");
   EXPECT_EQ(names(quote->viewControllers()), "QuoteRoot");  // the quote page goes back to its root too
   // lParam 1: at once.

@@ -14,6 +14,7 @@
 #include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
 #include "KVXUserInfoDeal.h"
+#include "NSString_kvxExtern.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "foundation/AppHome.h"
@@ -282,6 +283,12 @@ const std::unordered_map<std::string, Row>& nameTable() {
     };
     t["password"] = [](const Ctx& c) { return c.loginField(&kvxJYLoginInfo::nsPassword); };
     t["fund_account"] = [](const Ctx& c) { return c.loginField(&kvxJYLoginInfo::nsFundAccount); };
+    // The fund account as every screen shows it: pages mask by the app's one rule.
+    t["kvxmaskedfundaccount"] = [](const Ctx& c) -> std::optional<std::string> {
+      auto account = c.loginField(&kvxJYLoginInfo::nsFundAccount);
+      if (!account) return std::nullopt;
+      return kvxSecuretextEx(*account);
+    };
     t["token"] = [](const Ctx& c) -> std::optional<std::string> {
       if (!c.login || c.login->tokenType() < 0 || c.login->tokenIndex() < 0) return std::nullopt;
       return kvxUserData::getShareClass()->getAccountTokenOfKind(uint64_t(c.login->tokenType()),

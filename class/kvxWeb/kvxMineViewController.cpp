@@ -15,11 +15,13 @@
 #include "KVXUserInfoDeal.h"
 #include "NSString_kvxExtern.h"
 #include "device/Device.h"
+#include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "graphics/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
+#include "kvxHTTPDataExten.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMainViewController.h"
 #include "kvxRouterSupport.h"
@@ -182,7 +184,16 @@ void kvxMineViewController::CreateUserSelectInfo() {
 void kvxMineViewController::kvxLoginStateChanged(const ns::Value& object) {
   auto parts = ns::componentsSeparatedByString(object.stringValue(), "|");
   if (parts.empty()) return;
-  if (ns::textIntegerValue(parts[0]) & 1) CreateUserSelectInfo();
+  if (!(ns::textIntegerValue(parts[0]) & 1)) return;
+  CreateUserSelectInfo();
+  // The page shows the login too (its account, 登录 or 退出登录): it reads the values again.
+  std::weak_ptr<ns::Object> weak = shared_from_this();
+  gcd::async(gcd::mainQueue(), [weak] {
+    auto self = std::dynamic_pointer_cast<kvxMineViewController>(weak.lock());
+    if (!self) return;
+    kvxHTTPDataExten::refreshSnapshot();
+    self->kvxStringByEvaluatingJavaScriptFromString("GoBackOnLoad();");
+  });
 }
 
 void kvxMineViewController::registerSuccess() { kvxStringByEvaluatingJavaScriptFromString("showLogin()"); }

@@ -22,6 +22,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
+#include "kvxHTTPDataExten.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
 #include "kvxNewMSParse.h"
@@ -171,6 +172,63 @@ TEST_F(MineTest, SettingsButtonScriptsAndTheLoginState) {
   EXPECT_EQ(scripts.front(), "GoBackOnLoad();");
   ns::NotificationCenter::defaultCenter().postNotificationName("PLWARegisterSuccess");
   EXPECT_EQ(mine->pWebView->getCurWebView()->evaluatedScripts().back(), "showLogin()");
+}
+
+// A login or a logout makes the page read its values again (its account, 登录, 退出登录).
+TEST_F(MineTest, ALoginStateChangeRefreshesThePage) {
+  show(false);
+  auto page = mine->pWebView->getCurWebView();
+  ASSERT_TRUE(page);
+  const size_t before = page->evaluatedScripts().size();
+  mineLogIn("310000001234", "张三");
+  screen.driver.advance(0.5);
+  const size_t in = page->evaluatedScripts().size();
+  ASSERT_GT(in, before);
+  EXPECT_EQ(page->evaluatedScripts().back(), "GoBackOnLoad();");
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("kvxmaskedfundaccount", kvxJYLoginInfo::GetCurJYLoginInfo(0).get()),
+            "310**234");
+  KVXUserInfoDeal::SetTradeLogState(1, 8);  // another kind's login: nothing the page shows
+  screen.driver.advance(0.5);
+  EXPECT_EQ(page->evaluatedScripts().size(), in);
+  KVXUserInfoDeal::SetTradeLogState(0, 1);
+  screen.driver.advance(0.5);
+  ASSERT_EQ(page->evaluatedScripts().size(), in + 1);
+  EXPECT_EQ(page->evaluatedScripts().back(), "GoBackOnLoad();");
+}
+
+// One rule masks an account wherever it shows: the mine header and chooser, the page's
+// value and the trade titles.
+TEST_F(MineTest, EveryScreenMasksAnAccountByTheOneRule) {
+  struct Case {
+    std::string account, masked;
+  } cases[] = {
+      {"880001", "880001"},  // under seven characters: whole
+      {"C880001", "C88*001"},        // seven: one star
+      {"88000123", "880**123"},      // eight and more: two
+      {"310000001234", "310**234"},
+      {"账户一二三四五六", "账户一**四五六"},  // characters, not bytes
+  };
+  KVXAppObj::installUserinfoEnvironment();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    kvxJYLoginInfo::SetLoginAllOut(false);
+    mineLogIn(c.account, "张三");
+    EXPECT_EQ(kvxSecuretextEx(c.account), c.masked);
+    EXPECT_EQ(kvxMineViewController::headerText(), "张**\\r\\n" + c.masked);
+    EXPECT_EQ(kvxMineViewController::chooserRows().at(0), "|资金帐号: " + c.masked + "|" + c.account + "|");
+    EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("kvxmaskedfundaccount", kvxJYLoginInfo::GetCurJYLoginInfo(0).get()),
+              c.masked);
+    // The credit trade title shows its fund account.
+    auto answer = std::make_shared<kvxNewMSParse>();
+    answer->setDictvalue(ns::Dictionary{{"FUNDACCOUNT", ns::Value(c.account)}, {"USERNAME", ns::Value("张三")}});
+    kvxZJAccountInfo credit;
+    credit.setNsAccount(c.account);
+    ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*answer, "pw", &credit, 1));
+    KVXUserInfoDeal::SetTradeLogState(1, 8);
+    EXPECT_EQ(kvxJYLoginInfo::GetUserNameAndAccount(1), "张**    信用资金账号:" + c.masked);
+  }
+  kvxJYLoginInfo::SetLoginAllOut(false);
+  EXPECT_FALSE(kvxHTTPDataExten::getlocalValueExten("kvxmaskedfundaccount", nullptr));
 }
 
 TEST_F(MineTest, SettingsButtonOpensTheSettingsPageScreen) {

@@ -307,6 +307,7 @@ TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   ASSERT_TRUE(filled("mine-state", "out"));
   EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "未登录");
   EXPECT_EQ(js("String(document.getElementById('mine-login').hidden)"), "false");
+  EXPECT_EQ(js("String(document.getElementById('mine-logout').hidden)"), "true");  // nothing to log out
   EXPECT_EQ(owner->titles.back(), "我的");
   EXPECT_GT(darkPixels(box("ul li")), 20);
   png("site_mine");
@@ -346,6 +347,12 @@ TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   EXPECT_EQ(kvxSecuretextEx(account), "880**123");
   EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "资金账号 " + kvxSecuretextEx(account));
   EXPECT_EQ(js("String(document.getElementById('mine-login').hidden)"), "true");
+  // Logged in, the page offers the app's logout (which asks first).
+  EXPECT_EQ(js("String(document.getElementById('mine-logout').hidden)"), "false");
+  routed.clear();
+  tapOn("#mine-logout a");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !routed.empty(); }, 10));
+  EXPECT_EQ(routed, std::vector<std::string>{"3100:10302/?"});
   // The picture waits for a snapshot of the changed page.
   const uint64_t shots = top()->snapshotCount();
   top()->takeSnapshot();
@@ -443,6 +450,8 @@ TEST_F(SitePagesHeadless, PagesShowTheirStaticText) {
       {"/mall/project/views/index.html", {"我的", "交易账户", "未登录", "登录", "持仓", "委托", "银证转账", "设置"}},
       {"/zx/zx_jrtt.html", {"今日头条", "正在加载…"}},
       {"/set/set_index.html", {"设置", "行情刷新设置", "K线设置", "服务器设置", "推送时间设置", "推荐给好友", "关于"}},
+      // The local server's "not found" answer is a page too (its path is a script's).
+      {"/zx/zx_none.html", {"Opps！", "没有找到您要的页面", "重新加载"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);

@@ -108,7 +108,10 @@ std::string sitePagesWhyNot(const SitePagesLink& l) {
     auto q = sitePagesQuery(t);
     if (!q.count("action")) return "no action number";
     int64_t n = ns::textIntegerValue(q["action"]);
-    if (kvxOutsideAccessOf(n) != kvxOutsideAccess::Screen) return "router number pages may not open: " + q["action"];
+    // A screen, or a function pages may ask for that asks the user itself (the logout).
+    const kvxOutsideAccess access = kvxOutsideAccessOf(n);
+    if (access != kvxOutsideAccess::Screen && access != kvxOutsideAccess::PageFunction)
+      return "router number pages may not open: " + q["action"];
     // The page screen's page must be there too, as must a site page another screen is to show.
     if (n == 10061 && !sitePagesFileExists(l.file, q["url"])) return "page screen of a missing page: " + q["url"];
     if (q["url"].rfind("/", 0) == 0 && !sitePagesFileExists(l.file, q["url"])) return "screen of a missing page: " + q["url"];
@@ -166,6 +169,7 @@ TEST(SitePages, TheWalkerRefusesLinksThatGoNowhere) {
       {"/reqaction?action=10061&fullscreen=1&url=/set/set_index.html", true},
       {"/reqaction?action=10061&url=/set/none.html", false},
       {"/reqaction?action=5811", false},  // asks the user first: no plain entry
+      {"/reqaction?action=10302", true},  // the logout, which asks itself
       {"/reqaction?action=99999", false},
       {"/reqaction", false},
       {"/reqxml?Action=34101", true},
@@ -220,6 +224,7 @@ TEST(SitePages, TheMinePageNamesItsEntries) {
                                                          {"持仓", "12342"},
                                                          {"委托", "12341"},
                                                          {"银证转账", "12330"},
+                                                         {"退出登录", "10302"},
                                                          {"设置", "10061"}}));
 }
 

@@ -449,6 +449,12 @@ void webViewShowHeadlessText(web::WebView& page) {
 
 }  // namespace
 
+void kvxWebView::didFailLoadWithError(web::WebView& page, const web::WebError& e) {
+  kvxBaseUIWebView::didFailLoadWithError(page, e);
+  // A status of 400 or more came with a body that the page now holds.
+  if (e.code >= 400 && e.code < 600 && !page.html().empty()) webViewShowHeadlessText(page);
+}
+
 void kvxWebView::webViewDidFinishLoad(web::WebView& page) {
   kvxBaseUIWebView::webViewDidFinishLoad(page);
   webViewShowHeadlessText(page);

@@ -64,6 +64,8 @@ class kvxWebView : public kvxBaseUIWebView, public ui::GestureRecognizerDelegate
   bool shouldStartLoadWithRequest(web::WebView& page, const web::URLRequest& r, web::NavigationType t) override;
   void webViewDidStartLoad(web::WebView& page) override;
   void webViewDidFinishLoad(web::WebView& page) override;
+  // An error status's page (the local server's "not found") is shown as its text too.
+  void didFailLoadWithError(web::WebView& page, const web::WebError& e) override;
   // The answer of "yormCallLocalConstFromApp": the values of the keys (an "accounttype=N"
   // key selects the login of that type for the keys after it).
   static ns::Dictionary localConstValues(const ns::Array& keys);

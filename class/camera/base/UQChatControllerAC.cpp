@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "foundation/LogBits.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "graphics/Text.h"
@@ -348,7 +349,7 @@ void UQChatControllerAC::startCount() {
 
 void UQChatControllerAC::showCountDown() {
   if (nCountDown >= 1) {
-    ns::logLine("show Count Down=" + std::to_string(nCountDown));
+    ns::logIf(kvxLogBitTrace, "show Count Down=" + std::to_string(nCountDown));
     topLab->setText(std::to_string(nCountDown));
     --nCountDown;
     return;

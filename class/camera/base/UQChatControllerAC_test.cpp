@@ -428,6 +428,7 @@ TEST_F(CallTest, ASilentQueueServerEndsInTheAppsWordsAndItsLateAnswerIsIgnored) 
 }
 
 TEST_F(CallTest, ATurnWithoutAUsableRoomAsksAgainAfterASecond) {
+  witnesstest::TraceLog trace;  // the reply's marker tells it was taken
   queue.setLineUpScript({R::turnWithoutRoom(), R::roomAt("127.0.0.1:5000:"), R::roomAt("127.0.0.1:5000"), R::position(1)});
   open();
   ASSERT_TRUE(until([&] { return lineUps() == 1 && log.has("#######22222222"); }));

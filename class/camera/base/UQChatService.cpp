@@ -6,6 +6,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
+#include "foundation/LogBits.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -123,11 +124,12 @@ void UQChatService::send(const std::string& url, Kind kind) {
 
 void UQChatService::lineUpReplied(const net::HttpResult& reply) {
   const LineUpAnswer answer = lineUpAnswer(reply);
-  ns::logLine("########11111111");
+  // The reply markers come every second while the customer waits: trace only.
+  ns::logIf(kvxLogBitTrace, "########11111111");
   auto d = delegate_.lock();
   if (!d) return;
   const auto* object = dynamic_cast<const ns::Object*>(d.get());
-  ns::logLine("#######22222222 " + (object ? object->className() : std::string("?")));
+  ns::logIf(kvxLogBitTrace, "#######22222222 " + (object ? object->className() : std::string("?")));
   d->chatServiceRequestLineUp(answer.result, answer.error);
 }
 

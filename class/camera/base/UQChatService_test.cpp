@@ -14,6 +14,7 @@ namespace {
 
 using K = kvxsim::WitnessReply::Kind;
 using witnesstest::LogCapture;
+using witnesstest::TraceLog;
 using namespace std::chrono_literals;
 
 struct Recorder : ns::Object, UQChatServiceDelegate {
@@ -122,8 +123,20 @@ TEST_F(ServiceTest, CancelAndStepRepliesAreOnlyLoggedAndPathsGoToTheQueueServerS
   EXPECT_FALSE(log.has("jsessionid"));
 }
 
+// The line-up markers come each second while a customer waits: only a trace writes them.
+TEST_F(ServiceTest, LineUpRepliesWriteNoMarkersUnlessTracing) {
+  LogCapture log;
+  queue.setLineUpScript({kvxsim::WitnessReply::position(1)});
+  auto service = UQChatService::initWithDelegate(rec, "");
+  service->requestForLineingUp(url());
+  ASSERT_TRUE(until([&] { return rec->got.size() == 1; }));
+  EXPECT_FALSE(log.has("11111111")) << log.all();
+  EXPECT_FALSE(log.has("22222222")) << log.all();
+}
+
 TEST_F(ServiceTest, AReplyAfterCancelAllRequestReachesNobody) {
   LogCapture log;
+  TraceLog trace;
   kvxsim::WitnessReply late = kvxsim::WitnessReply::position(1);
   late.hold = "late";
   queue.setLineUpScript({late});

@@ -19,6 +19,7 @@
 #include "UQChatSettings.h"
 #include "UQGLRecord.h"
 #include "foundation/Log.h"
+#include "foundation/LogBits.h"
 #include "kits/VideoChatKit.h"
 #include "kvxCameraTestSupport_test.h"
 #include "net/Reachability.h"
@@ -59,6 +60,13 @@ struct LogCapture {
     return out;
   }
   bool has(const std::string& part) { return all().find(part) != std::string::npos; }
+};
+
+// The trace bit of the log on for a scope (the markers the service writes each second).
+struct TraceLog {
+  int32_t was = ns::logFlags();
+  TraceLog() { ns::setLogFlags(was | kvxLogBitTrace); }
+  ~TraceLog() { ns::setLogFlags(was); }
 };
 
 struct WitnessFixture : ::testing::Test {

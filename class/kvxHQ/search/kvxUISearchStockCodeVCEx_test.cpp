@@ -145,12 +145,20 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
     cg::Rect b = cell->addButton->convertRectToView(cell->addButton->bounds(), nullptr);
     cg::Pixel ground = bmp->pixelAt(static_cast<int>((row0.minX() + 60) * 2), static_cast<int>((row0.minY() + 3) * 2));
     int ink = 0;
+    double left = 1e9, right = -1, top = 1e9, bottom = -1;
     for (double y = b.minY(); y < b.maxY(); y += 0.5)
       for (double x = b.minX(); x < std::min(b.maxX(), 375.0); x += 0.5) {
         cg::Pixel p = bmp->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
-        ink += std::abs(int(p.r) - int(ground.r)) + std::abs(int(p.g) - int(ground.g)) + std::abs(int(p.b) - int(ground.b)) > 150;
+        if (std::abs(int(p.r) - int(ground.r)) + std::abs(int(p.g) - int(ground.g)) + std::abs(int(p.b) - int(ground.b)) <=
+            150)
+          continue;
+        ++ink;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
       }
     EXPECT_GT(ink, 60) << "the add picture is drawn on its row";
+    // Whole inside the row (its slot reaches past the edge) and round, not stretched.
+    EXPECT_LT(right, 373.5);
+    EXPECT_NEAR(right - left, bottom - top, 2);
   }
   screen.driver.tap(cell->addButton.get());
   screen.driver.advance(0.01);

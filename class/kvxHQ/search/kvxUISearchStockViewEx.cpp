@@ -98,6 +98,9 @@ kvxUISearchStockTableCellEx::kvxUISearchStockTableCellEx(const std::string& reus
     addButton = std::make_shared<ui::ImageView>();
     addButton->setTag(nBtnTag);
     addButton->setUserInteractionEnabled(true);
+    // The slot reaches past the row's right edge: the round image keeps its shape, whole
+    // inside the row, instead of being stretched over the slot.
+    addButton->setContentMode(ui::ContentMode::ScaleAspectFit);
     // A tap on the image is the button: the row is not picked.
     addButton->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
       if (!kvxAction || !addButton || addButton->isHidden()) return;

@@ -463,3 +463,25 @@ TEST_F(GridTest, APositionColumnCountsFromTheFirstLoadedRow) {
   EXPECT_EQ(labelWithText(left, " 41")->frame(), cg::Rect(0, 0, 17, 51));
   EXPECT_EQ(labelWithText(left, "Row 0")->frame().x(), 19);
 }
+
+// A list without a code (a trade list's 合同号 or 证券代码 frozen) keeps its frozen text in
+// the middle of its row, where the scrolling cells centre theirs; with a code the name and
+// code pair is centred.
+TEST_F(GridTest, AFrozenTextWithoutACodeSitsOnItsRowsLine) {
+  for (bool withCode : {false, true}) {
+    SCOPED_TRACE(withCode);
+    grid->haveCode = withCode;
+    show(stockRows(3));
+    auto& left = *grid->inLeftView();
+    auto* frozen = labelWithText(&left, "Row 1");
+    ASSERT_TRUE(frozen);
+    const double rowMid = 1.5 * left.cellHeight;
+    if (!withCode) {
+      EXPECT_NEAR(frozen->frame().midY(), rowMid, 1);
+    } else {
+      auto* code = labelWithText(&left, "601");
+      ASSERT_TRUE(code);
+      EXPECT_NEAR((frozen->frame().minY() + code->frame().maxY()) / 2, rowMid, 1);
+    }
+  }
+}
