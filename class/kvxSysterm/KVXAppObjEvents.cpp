@@ -183,6 +183,6 @@ void KVXAppObj::OnLogoutConfirm(int64_t index) {
     return;
   }
   // Not confirmed: the logins stay; the hook only checks they are in place.
-  kvxperformClassSelector("kvxUIBaseVCOtherMsg", "CheckSysAndTradeLogin:wParam:lParam:",
-                          {ns::Value(0), ns::Value(), ns::Value()});
+  kvxperformClassSelector("kvxUIBaseVCOtherMsg",
+                          "CheckSysAndTradeLogin:wParam:lParam:", {ns::Value(0), ns::Value(), ns::Value()});
 }

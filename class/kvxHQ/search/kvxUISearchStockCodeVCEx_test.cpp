@@ -149,7 +149,8 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
     for (double y = b.minY(); y < b.maxY(); y += 0.5)
       for (double x = b.minX(); x < std::min(b.maxX(), 375.0); x += 0.5) {
         cg::Pixel p = bmp->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
-        if (std::abs(int(p.r) - int(ground.r)) + std::abs(int(p.g) - int(ground.g)) + std::abs(int(p.b) - int(ground.b)) <=
+        if (std::abs(int(p.r) - int(ground.r)) + std::abs(int(p.g) - int(ground.g)) +
+                std::abs(int(p.b) - int(ground.b)) <=
             150)
           continue;
         ++ink;
