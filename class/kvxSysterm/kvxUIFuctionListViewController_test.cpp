@@ -41,9 +41,10 @@ struct FunctionListTest : AppFixture {
 
 TEST_F(FunctionListTest, TheProfilesListIsShown) {
   ASSERT_TRUE(list->pMenuView);
-  EXPECT_EQ(list->pMenuView->aylist.size(), 7u);
+  EXPECT_EQ(list->pMenuView->aylist.size(), 8u);
   EXPECT_TRUE(list->pMenuView->bExpandALL);
   EXPECT_TRUE(screen.driver.findByText("买入"));
+  EXPECT_TRUE(screen.driver.findByText("股转交易"));
   png("function_list_trade");
 }
 
