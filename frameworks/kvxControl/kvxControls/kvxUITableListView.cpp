@@ -284,8 +284,12 @@ bool kvxUITableListView::sectionHeaderView_sectionClosed(kvxUITableListSectionVi
   if (bExpandALL) {
     bool had = item->getShowChildCount(0) > 0;
     item->cellExpand = !item->cellExpand;
-    if (had || item->getShowChildCount(0) > 0) reloadData();
-    return true;
+    // As on opening: only a section with rows folds; a leaf's header (a menu entry) is chosen
+    // again, or every second tap on it would do nothing.
+    if (had || item->getShowChildCount(0) > 0) {
+      reloadData();
+      return true;
+    }
   }
   auto d = delegate();
   if (!d) return true;

@@ -112,9 +112,16 @@ TEST(MenuTreeList, ExpandAllOpensAndClosesItemsWithChildren) {
   s.tapHeader(0);
   EXPECT_FALSE(s.list->aylist[0]->cellExpand);
   EXPECT_EQ(s.list->tableview->numberOfRowsInSection(0), 0);
-  // A section without children goes to the owner as a chosen section.
+  // A section without children goes to the owner as a chosen section, and again at every
+  // tap (its header's open state flips each time: the second tap once did nothing).
   s.tapHeader(1);
   EXPECT_EQ(s.owner->log, (std::vector<std::string>{"msg:12320:cx|查询|12320", "section:查询"}));
+  s.owner->answer = true;
+  for (int again = 0; again < 2; ++again) {
+    s.owner->log.clear();
+    s.tapHeader(1);
+    EXPECT_EQ(s.owner->log, (std::vector<std::string>{"msg:12320:cx|查询|12320"})) << "tap " << again + 2;
+  }
 }
 
 TEST(MenuTreeList, HiddenIdsAndEmptyImageNames) {
