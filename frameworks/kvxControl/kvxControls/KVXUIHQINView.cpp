@@ -280,7 +280,9 @@ void KVXUIHQINLeftView::CreateTextView() {
     }
     const double x0 = haveIndex_ ? 19 : 4;
     const double w0 = cellWidth_ - (haveIndex_ ? 17 : 2) - 2;
-    const double p = std::trunc((cellHeight - nameH - codeH) / 2);
+    // The name over its code is centred as a pair; a name alone (no code column, as in
+    // the trade lists) is centred by itself, level with the row's other cells.
+    const double p = std::trunc((cellHeight - nameH - (haveCode_ ? codeH : 0)) / 2);
     auto* name = slotView<ui::Label>(base + 2, cg::Rect(x0, y + p, w0, nameH));
     name->setTextAlignment(cg::TextAlignment::Left);
     name->setFont(nameFont);

@@ -463,3 +463,43 @@ TEST_F(GridTest, APositionColumnCountsFromTheFirstLoadedRow) {
   EXPECT_EQ(labelWithText(left, " 41")->frame(), cg::Rect(0, 0, 17, 51));
   EXPECT_EQ(labelWithText(left, "Row 0")->frame().x(), 19);
 }
+
+// The first column's text sits level with the row's other cells: as a name over its code
+// in a quote list, alone in a trade list without the code column (it sat above the middle).
+TEST_F(GridTest, TheFirstColumnIsLevelWithTheRowsOtherCells) {
+  for (bool code : {true, false}) {
+    SCOPED_TRACE(code);
+    grid->haveCode = code;
+    grid->setNGridType(code ? 0 : 1);
+    if (!code) titles = titleRow({"合同号", "证券代码", "证券名称", "买卖"});
+    KVXGridRows rows = stockRows(2);
+    if (!code)
+      for (auto& r : rows) r.pop_back();
+    show(rows);
+    auto* left = grid->inLeftView().get();
+    auto* first = labelWithText(left, "Row 1");
+    ASSERT_TRUE(first);
+    const double rowMiddle = 51 * 1.5;
+    if (code) {
+      auto* codeLabel = labelWithText(left, "601");
+      ASSERT_TRUE(codeLabel);
+      EXPECT_NEAR((first->frame().minY() + codeLabel->frame().maxY()) / 2, rowMiddle, 1);
+    } else {
+      EXPECT_NEAR(first->frame().midY(), rowMiddle, 1);
+    }
+    // The centre's cells of that row: their boxes are centred in the row.
+    auto* centre = grid->inCenterView().get();
+    cg::BitmapContext ctx(centre->bounds().size, 1);
+    ctx.setRecording(true);
+    cg::pushContext(&ctx);
+    centre->drawRect(centre->bounds());
+    cg::popContext();
+    bool found = false;
+    for (const auto& r : ctx.records())
+      if (r.op == "text" && r.text == "1.00") {
+        found = true;
+        EXPECT_NEAR(r.bounds.midY(), rowMiddle, 1);
+      }
+    EXPECT_TRUE(found);
+  }
+}
