@@ -312,6 +312,34 @@ double edgeSharpness(const cg::Image& img, const cg::Rect& area) {
   return edges ? static_cast<double>(sharp) / edges : 0;
 }
 
+// Per point column of the band (points y0..y1), the pixels in a candle's colour: the up red
+// or the down cyan of the dark theme.
+std::vector<int> candleColumns(const cg::Image& img, double y0, double y1) {
+  const double s = img.scale();
+  std::vector<int> out(375, 0);
+  for (int x = 0; x < 375; ++x)
+    for (double y = y0; y < y1; y += 1) {
+      const cg::Pixel p = img.pixelAt(static_cast<int>(x * s), static_cast<int>(y * s));
+      out[static_cast<size_t>(x)] += (p.r > 180 && p.g < 110 && p.b < 110) || (p.r < 110 && p.g > 170 && p.b > 190);
+    }
+  return out;
+}
+
+// The shift (points, -8..8) that best lays the second profile over the first.
+int bestColumnShift(const std::vector<int>& a, const std::vector<int>& b) {
+  auto score = [&](int d) {
+    long sum = 0;
+    for (int x = 10; x < 365; ++x) sum += std::min(a[static_cast<size_t>(x)], b[static_cast<size_t>(x + d)]);
+    return sum;
+  };
+  // No shift wins a tie.
+  int best = 0;
+  long bestScore = score(0);
+  for (int d = -8; d <= 8; ++d)
+    if (const long s = score(d); s > bestScore) bestScore = s, best = d;
+  return best;
+}
+
 struct Region {
   const char* what;
   cg::Rect area;
@@ -632,6 +660,23 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
   expectSameScreen(w, both.headless, "detail-dayK",
                    {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)},
                     {"averages", cg::Rect(60, 270, 300, 18)}},
+                   {{187, 15}, {187, 245}});
+  // The press leaves the K-line where it was, in the window as headless: the candles' columns
+  // after it lie where they lay before it, and where the headless run has them (a shift of
+  // the bars by a press shows as a best match away from 0).
+  const auto candles = [](const cg::Image& im) { return candleColumns(im, 290, 420); };
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    auto back = c->image("detail-dayK-back"), pressed = c->image("detail-dayK-cross");
+    ASSERT_TRUE(back && pressed);
+    EXPECT_EQ(bestColumnShift(candles(*back), candles(*pressed)), 0) << c->mode << ": the press moved the bars";
+  }
+  {
+    auto w = both.window.image("detail-dayK-cross"), h = both.headless.image("detail-dayK-cross");
+    ASSERT_TRUE(w && h);
+    EXPECT_EQ(bestColumnShift(candles(*h), candles(*w)), 0) << "the window's bars after the press lie off the headless ones";
+  }
+  expectSameScreen(w, both.headless, "detail-dayK-cross",
+                   {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)}},
                    {{187, 15}, {187, 245}});
   // After the press the cross and its strip are gone (the window's picture of that moment is
   // held to the headless one by the checks above: no line left through the candles).

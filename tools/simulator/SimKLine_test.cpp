@@ -84,6 +84,23 @@ TEST_F(SimKLineTest, DailyVolumesVaryFromDayToDay) {
   }
 }
 
+// Months differ too: a day's own activity averages out over a month's days, so months have
+// their busy and quiet spells (the monthly pane's bars stood at nearly one height).
+TEST_F(SimKLineTest, MonthlyVolumesVaryFromMonthToMonth) {
+  for (const char* code : {"600001", "1A0001"}) {
+    SCOPED_TRACE(code);
+    auto months = kline.bars(*market.find(code), 6, 0, 1);
+    ASSERT_GT(months.size(), 20u);
+    uint64_t most = 0, least = UINT64_MAX;
+    for (size_t k = months.size() - 20; k + 1 < months.size(); ++k) {  // this month is still going
+      most = std::max(most, months[k].volume);
+      least = std::min(least, months[k].volume);
+    }
+    ASSERT_GT(least, 0u);
+    EXPECT_GT(most, least * 2);
+  }
+}
+
 TEST_F(SimKLineTest, MinuteCyclesOfTheLatestDays) {
   const auto& i = *market.find("600001");
   auto one = kline.bars(i, 9, 0, 1);
