@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,12 +110,20 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add(c.at("detail-dayK-dragged"));
   add({"--drag", "60,330,320,330"});
   add(c.at("detail-dayK-back"));
+  // The finger held on the chart: its cross and the bar's values while it is down.
+  add({"--press", "200,340", "--wait", "1.5"});
+  add(c.at("detail-dayK-held"));
+  add({"--lift"});
   add({"--long-press", "200,340"});
   add(c.at("detail-dayK-cross"));
   add({"--wheel", "200,340,3"});
   add(c.at("detail-dayK-wheel"));
   add({"--tap", "265,250"});
   add(c.at("detail-monthK"));
+  add({"--tap", "337,250", "--wait-for", "5分钟", "--tap", "@5分钟", "--wait-gone", "@5分钟", "--press", "200,340", "--wait",
+       "1.5"});
+  add(c.at("detail-m5-held"));
+  add({"--lift"});
   add({"--drag", "300,120,60,120", "--wait-for", "海岳银行"});
   add(c.at("detail-paged"));
   add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for",
@@ -650,6 +659,29 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
     }
     EXPECT_GT(right, 30);
   }
+  // While the finger is held the cross gives the bar under it, the same bar in the window as
+  // headless (its strip's values alike, the candles at the same columns); a minute bar's time
+  // reads its date and its clock apart ("12-28 11:30", not "122811:30").
+  auto stripValue = [](const std::string& texts, const std::string& title) {
+    const auto ls = lines(texts);
+    for (size_t i = 0; i + 1 < ls.size(); ++i)
+      if (ls[i] == title) return ls[i + 1];
+    return std::string();
+  };
+  for (const char* title : {"时:", "开:", "高:", "低:", "收:"}) {
+    EXPECT_FALSE(stripValue(both.window.read("detail-dayK-held"), title).empty()) << title;
+    EXPECT_EQ(stripValue(both.window.read("detail-dayK-held"), title), stripValue(both.headless.read("detail-dayK-held"), title))
+        << title;
+  }
+  {
+    auto wh = both.window.image("detail-dayK-held"), hh = both.headless.image("detail-dayK-held");
+    ASSERT_TRUE(wh && hh);
+    EXPECT_EQ(bestColumnShift(candleColumns(*hh, 290, 420), candleColumns(*wh, 290, 420)), 0);
+  }
+  const std::regex minuteTime("[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]");
+  for (const Checkpoints* c : {&both.window, &both.headless})
+    EXPECT_TRUE(std::regex_match(stripValue(c->read("detail-m5-held"), "时:"), minuteTime))
+        << c->mode << ": " << stripValue(c->read("detail-m5-held"), "时:");
   const auto paged = lines(w.read("detail-paged"));
   ASSERT_GE(paged.size(), 2u);
   EXPECT_EQ(paged[0], "海岳银行");
