@@ -77,6 +77,16 @@ struct GridTest : ::testing::Test {
     grid->CreatePageData(&rows, &titles, shift);
     screen.driver.settle();
   }
+  // What the cell view draws: its drawing's records.
+  std::vector<cg::DrawRecord> centreRecords() {
+    auto* centre = grid->inCenterView().get();
+    cg::BitmapContext ctx(centre->bounds().size, 1);
+    ctx.setRecording(true);
+    cg::pushContext(&ctx);
+    centre->drawRect(centre->bounds());
+    cg::popContext();
+    return ctx.records();
+  }
   // A label of the view with that text, or nullptr.
   ui::Label* labelWithText(ui::View* root, const std::string& text) {
     return dynamic_cast<ui::Label*>(screen.driver.findByText(text, root));
@@ -438,13 +448,8 @@ TEST_F(GridTest, AWideCellTextShrinksInsteadOfBeingCut) {
   rows[0][1]->setText("12345678901234567890.00");
   show(rows);
   auto* centre = grid->inCenterView().get();
-  cg::BitmapContext ctx(centre->bounds().size, 1);
-  ctx.setRecording(true);
-  cg::pushContext(&ctx);
-  centre->drawRect(centre->bounds());
-  cg::popContext();
   bool found = false;
-  for (const auto& r : ctx.records()) {
+  for (const auto& r : centreRecords()) {
     if (r.op != "text" || r.text.find("1234567890") == std::string::npos) continue;
     found = true;
     EXPECT_LE(r.bounds.size.width, centre->cellWidth);
@@ -488,14 +493,8 @@ TEST_F(GridTest, TheFirstColumnIsLevelWithTheRowsOtherCells) {
       EXPECT_NEAR(first->frame().midY(), rowMiddle, 1);
     }
     // The centre's cells of that row: their boxes are centred in the row.
-    auto* centre = grid->inCenterView().get();
-    cg::BitmapContext ctx(centre->bounds().size, 1);
-    ctx.setRecording(true);
-    cg::pushContext(&ctx);
-    centre->drawRect(centre->bounds());
-    cg::popContext();
     bool found = false;
-    for (const auto& r : ctx.records())
+    for (const auto& r : centreRecords())
       if (r.op == "text" && r.text == "1.00") {
         found = true;
         EXPECT_NEAR(r.bounds.midY(), rowMiddle, 1);
