@@ -235,11 +235,12 @@ uint32_t minuteVolume(const Instrument& i, uint64_t h) {
 
 // How busy a day is, in percent of the usual: a day's volume is the sum of its minutes, which
 // alone would make every day's total nearly the same. The day's own share (40 .. 189) rides
-// on its month's spell (35 .. 165), or a month's days would average out to one height.
+// on its month's spell (35 .. 165, the busiest month at 1), or a month's days would average
+// out to one height; never busier than 189 %, so a day's sums keep within their fields.
 uint32_t dayActivity(uint64_t seed, size_t instrument, int32_t date) {
   const uint32_t day = 40 + static_cast<uint32_t>(hashOf(seed, instrument, date, 0, 5) % 150);
   const uint32_t spell = 35 + static_cast<uint32_t>(hashOf(seed, instrument, date / 100, 0, 6) % 131);
-  return day * spell / 100;
+  return day * spell / 165;
 }
 
 }  // namespace
