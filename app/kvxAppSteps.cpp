@@ -123,15 +123,16 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
                                {"--wait", K::Wait, 1},
                                {"--drag", K::Drag, 4},
                                {"--long-press", K::LongPress, 2},
+                               {"--press", K::Press, 2},
                                {"--wheel", K::Wheel, 3},
                                {"--screenshot", K::Screenshot, 0},
                                {"--dump-text", K::DumpText, 0},
                                {"--wait-for", K::WaitFor, 0},
                                {"--wait-gone", K::WaitGone, 0},
                                {"--wait-file", K::WaitFile, 0}};
-  if (a == "--paste") {
+  if (a == "--paste" || a == "--lift") {
     kvxAppStep s;
-    s.kind = K::Paste;
+    s.kind = a == "--paste" ? K::Paste : K::Lift;
     steps.push_back(s);
     return true;
   }
@@ -251,6 +252,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Tap: p.tap(at); break;
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
       case K::LongPress: p.longPress(at, s.seconds); break;
+      case K::Press: p.press(at); break;
+      case K::Lift: p.lift(); break;
       case K::Wheel: p.wheel(at, s.seconds); break;
       case K::Type: p.type(s.text); break;
       case K::Paste: p.paste(); break;
@@ -453,6 +456,20 @@ void kvxHeadlessPerformer::longPress(cg::Point p, double seconds) {
   auto t = input.touchDown(p);
   runFor(seconds);
   input.touchUp(t);
+  settle();
+}
+
+void kvxHeadlessPerformer::press(cg::Point p) {
+  ui::Application::shared().renderScreen();
+  if (held_) lift();
+  held_ = ui::TestDriver().touchDown(p);
+  settle();
+}
+
+void kvxHeadlessPerformer::lift() {
+  if (!held_) return;
+  ui::TestDriver().touchUp(std::static_pointer_cast<ui::Touch>(held_));
+  held_.reset();
   settle();
 }
 

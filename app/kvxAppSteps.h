@@ -31,7 +31,22 @@ constexpr double kvxStepTextWaitSeconds = 30;
 constexpr double kvxStepSettleSeconds = 3;
 
 struct kvxAppStep {
-  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Wheel, Screenshot, DumpText, WaitFor, WaitGone, WaitFile };
+  enum class Kind {
+    Tap,
+    Type,
+    Paste,
+    Wait,
+    Drag,
+    LongPress,
+    Press,
+    Lift,
+    Wheel,
+    Screenshot,
+    DumpText,
+    WaitFor,
+    WaitGone,
+    WaitFile
+  };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
   // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows;
@@ -57,6 +72,10 @@ class kvxStepPerformer {
   virtual void tap(cg::Point p) = 0;
   virtual void drag(cg::Point from, cg::Point to, double seconds) = 0;
   virtual void longPress(cg::Point p, double seconds) = 0;
+  // A finger put down at the point and kept there while the next steps run (a screenshot of
+  // what a held press shows), until lift() takes it away where it is.
+  virtual void press(cg::Point p) = 0;
+  virtual void lift() = 0;
   // A mouse wheel turned that many notches (positive away from the user) at the point.
   virtual void wheel(cg::Point p, double steps) = 0;
   // Into the focused field, as typed on a keyboard.
@@ -104,6 +123,8 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void tap(cg::Point p) override;
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
+  void press(cg::Point p) override;
+  void lift() override;
   void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;
   void paste() override;
@@ -114,4 +135,5 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
  private:
   std::shared_ptr<ui::Window> window_;
   double scale_;
+  std::shared_ptr<void> held_;  // the finger a press put down (a ui::Touch)
 };

@@ -49,6 +49,10 @@ struct Recorder : kvxStepPerformer {
     done.push_back("drag " + std::to_string(int(a.x)) + "," + std::to_string(int(b.x)) + " " + std::to_string(s));
   }
   void longPress(cg::Point, double s) override { done.push_back("long " + std::to_string(s)); }
+  void press(cg::Point p) override {
+    done.push_back("press " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+  }
+  void lift() override { done.push_back("lift"); }
   void wheel(cg::Point, double s) override { done.push_back("wheel " + std::to_string(s)); }
   void type(const std::string& t) override { done.push_back("type " + t); }
   void paste() override { done.push_back("paste"); }
@@ -104,6 +108,9 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--long-press", "300,145"}, true, "", K::LongPress},
       {{"--long-press", "x,y"}, true, "--long-press needs X,Y in points", K::LongPress},
       {{"--long-press", "300,145,0"}, true, "--long-press needs X,Y in points", K::LongPress},
+      {{"--press", "200,340"}, true, "", K::Press},
+      {{"--press", "200"}, true, "--press needs X,Y in points", K::Press},
+      {{"--lift"}, true, "", K::Lift},
       {{"--wait", "2.5"}, true, "", K::Wait},
       {{"--wait", "-1"}, true, "--wait needs SECONDS", K::Wait},
       {{"--wait", "soon"}, true, "--wait needs SECONDS", K::Wait},
@@ -158,13 +165,16 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
       ASSERT_TRUE(kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error));
     ASSERT_EQ(error, "");
   };
-  add({"--screenshot", "first.png", "--tap", "10,20", "--type", "A", "--wait", "2", "--screenshot", "mid.png",
-       "--dump-text", texts, "--drag", "1,2,3,4", "--long-press", "5,6", "--paste", "--screenshot", "end.png"});
+  add({"--screenshot", "first.png", "--tap",        "10,20",        "--type",      "A",
+       "--wait",       "2",         "--screenshot", "mid.png",      "--dump-text", texts,
+       "--drag",       "1,2,3,4",   "--long-press", "5,6",          "--paste",     "--screenshot",
+       "end.png",      "--press",   "7,8",          "--screenshot", "held.png",    "--lift"});
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
-  EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000",
-                                              "settle", "shot mid.png", "drag 1,3 0.300000",
-                                              "long 1.000000", "paste", "settle", "shot end.png"}));
+  // The held finger's screenshot comes between its press and its lift.
+  EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000", "settle",
+                                              "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "settle",
+                                              "shot end.png", "press 7,8", "settle", "shot held.png", "lift"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
   std::vector<kvxAppStep> bad;

@@ -23,6 +23,16 @@ void kvxWindowPerformer::longPress(cg::Point p, double seconds) {
   host_.pump(0);
 }
 
+void kvxWindowPerformer::press(cg::Point p) {
+  host_.pushPress(p);
+  host_.pump(0);
+}
+
+void kvxWindowPerformer::lift() {
+  host_.pushLift();
+  host_.pump(0);
+}
+
 void kvxWindowPerformer::wheel(cg::Point p, double steps) {
   host_.pushWheel(p, steps);
   host_.pump(0);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,12 +110,20 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add(c.at("detail-dayK-dragged"));
   add({"--drag", "60,330,320,330"});
   add(c.at("detail-dayK-back"));
+  // The finger held on the chart: its cross and the bar's values while it is down.
+  add({"--press", "200,340", "--wait", "1.5"});
+  add(c.at("detail-dayK-held"));
+  add({"--lift"});
   add({"--long-press", "200,340"});
   add(c.at("detail-dayK-cross"));
   add({"--wheel", "200,340,3"});
   add(c.at("detail-dayK-wheel"));
   add({"--tap", "265,250"});
   add(c.at("detail-monthK"));
+  add({"--tap", "337,250", "--wait-for", "5分钟", "--tap", "@5分钟", "--wait-gone", "@5分钟", "--press", "200,340",
+       "--wait", "1.5"});
+  add(c.at("detail-m5-held"));
+  add({"--lift"});
   add({"--drag", "300,120,60,120", "--wait-for", "海岳银行"});
   add(c.at("detail-paged"));
   add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for",
@@ -310,6 +319,34 @@ double edgeSharpness(const cg::Image& img, const cg::Rect& area) {
       sharp += step * 2 > contrast;
     }
   return edges ? static_cast<double>(sharp) / edges : 0;
+}
+
+// Per point column of the band (points y0..y1), the pixels in a candle's colour: the up red
+// or the down cyan of the dark theme.
+std::vector<int> candleColumns(const cg::Image& img, double y0, double y1) {
+  const double s = img.scale();
+  std::vector<int> out(375, 0);
+  for (int x = 0; x < 375; ++x)
+    for (double y = y0; y < y1; y += 1) {
+      const cg::Pixel p = img.pixelAt(static_cast<int>(x * s), static_cast<int>(y * s));
+      out[static_cast<size_t>(x)] += (p.r > 180 && p.g < 110 && p.b < 110) || (p.r < 110 && p.g > 170 && p.b > 190);
+    }
+  return out;
+}
+
+// The shift (points, -8..8) that best lays the second profile over the first.
+int bestColumnShift(const std::vector<int>& a, const std::vector<int>& b) {
+  auto score = [&](int d) {
+    long sum = 0;
+    for (int x = 10; x < 365; ++x) sum += std::min(a[static_cast<size_t>(x)], b[static_cast<size_t>(x + d)]);
+    return sum;
+  };
+  // No shift wins a tie.
+  int best = 0;
+  long bestScore = score(0);
+  for (int d = -8; d <= 8; ++d)
+    if (const long s = score(d); s > bestScore) bestScore = s, best = d;
+  return best;
 }
 
 struct Region {
@@ -666,6 +703,30 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
     }
     EXPECT_GT(right, 30);
   }
+  // While the finger is held the cross gives the bar under it, the same bar in the window as
+  // headless (its strip's values alike, the candles at the same columns); a minute bar's time
+  // reads its date and its clock apart ("12-28 11:30", not "122811:30").
+  auto stripValue = [](const std::string& texts, const std::string& title) {
+    const auto ls = lines(texts);
+    for (size_t i = 0; i + 1 < ls.size(); ++i)
+      if (ls[i] == title) return ls[i + 1];
+    return std::string();
+  };
+  for (const char* title : {"时:", "开:", "高:", "低:", "收:"}) {
+    EXPECT_FALSE(stripValue(both.window.read("detail-dayK-held"), title).empty()) << title;
+    EXPECT_EQ(stripValue(both.window.read("detail-dayK-held"), title),
+              stripValue(both.headless.read("detail-dayK-held"), title))
+        << title;
+  }
+  {
+    auto wh = both.window.image("detail-dayK-held"), hh = both.headless.image("detail-dayK-held");
+    ASSERT_TRUE(wh && hh);
+    EXPECT_EQ(bestColumnShift(candleColumns(*hh, 290, 420), candleColumns(*wh, 290, 420)), 0);
+  }
+  const std::regex minuteTime("[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]");
+  for (const Checkpoints* c : {&both.window, &both.headless})
+    EXPECT_TRUE(std::regex_match(stripValue(c->read("detail-m5-held"), "时:"), minuteTime))
+        << c->mode << ": " << stripValue(c->read("detail-m5-held"), "时:");
   const auto paged = lines(w.read("detail-paged"));
   ASSERT_GE(paged.size(), 2u);
   EXPECT_EQ(paged[0], "海岳银行");
@@ -676,6 +737,24 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
   expectSameScreen(w, both.headless, "detail-dayK",
                    {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)},
                     {"averages", cg::Rect(60, 270, 300, 18)}},
+                   {{187, 15}, {187, 245}});
+  // The press leaves the K-line where it was, in the window as headless: the candles' columns
+  // after it lie where they lay before it, and where the headless run has them (a shift of
+  // the bars by a press shows as a best match away from 0).
+  const auto candles = [](const cg::Image& im) { return candleColumns(im, 290, 420); };
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    auto back = c->image("detail-dayK-back"), pressed = c->image("detail-dayK-cross");
+    ASSERT_TRUE(back && pressed);
+    EXPECT_EQ(bestColumnShift(candles(*back), candles(*pressed)), 0) << c->mode << ": the press moved the bars";
+  }
+  {
+    auto w = both.window.image("detail-dayK-cross"), h = both.headless.image("detail-dayK-cross");
+    ASSERT_TRUE(w && h);
+    EXPECT_EQ(bestColumnShift(candles(*h), candles(*w)), 0)
+        << "the window's bars after the press lie off the headless ones";
+  }
+  expectSameScreen(w, both.headless, "detail-dayK-cross",
+                   {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)}},
                    {{187, 15}, {187, 245}});
   // After the press the cross and its strip are gone (the window's picture of that moment is
   // held to the headless one by the checks above: no line left through the candles).

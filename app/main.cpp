@@ -46,6 +46,8 @@ void usage() {
       "                                X,@TEXT: at x X level with it)\n"
       "  --drag X1,Y1,X2,Y2            a drag (0.3 s) from the first point to the second\n"
       "  --long-press X,Y[,SECONDS] | @TEXT  a press held 1 s (or SECONDS)\n"
+      "  --press X,Y                   a finger put down there and kept down through the next steps\n"
+      "  --lift                        the finger of --press taken away\n"
       "  --wheel X,Y,NOTCHES           the mouse wheel turned at X,Y (positive: away)\n"
       "  --paste                       the pasteboard's text into the focused field\n"
       "  --type TEXT                   typed into the focused field\n"

@@ -288,6 +288,11 @@ TEST_F(TradePagesEngine, WithdrawStripsWithdrawAtTheServerOnceConfirmed) {
     EXPECT_EQ(orderStatus(c.fund, c.id), "已撤");
     ASSERT_TRUE(web::WebView::waitFor([&] { return texts("#tr-list tr", "data-id").find(c.id) == std::string::npos; }));
     freshPng(tradePagesPngName(c.page) + "_withdrawn");
+    // Shown again (a tab, the form's strip), the page lists anew without that answer over it.
+    js("GoBackOnLoad()");
+    ASSERT_TRUE(settled("tr-list", texts("#tr-list tr", "data-id").empty() ? "empty" : "filled"));
+    EXPECT_EQ(js("document.getElementById('tr-msg').textContent"), "");
+    EXPECT_EQ(state("tr-msg"), "");
   }
   // What the buys held back came back: the seeded 100 at 9.80 and the whole connect buy.
   EXPECT_NEAR(customer(kvxsim::kSimPtAccount).available, before + 980, 0.005);

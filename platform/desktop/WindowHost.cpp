@@ -430,6 +430,19 @@ void WindowHost::pushLongPress(Point p, double seconds) {
   pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w, SDL_GetTicks());
 }
 
+void WindowHost::pushPress(Point p) {
+  if (!isOpen()) return;
+  if (held_) pushLift();
+  held_ = windowPoint(p);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, *held_, SDL_GetTicks());
+}
+
+void WindowHost::pushLift() {
+  if (!isOpen() || !held_) return;
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, *held_, SDL_GetTicks());
+  held_.reset();
+}
+
 void WindowHost::pushText(const std::string& text) {
   if (!isOpen()) return;
   for (size_t i = 0; i < text.size();) {

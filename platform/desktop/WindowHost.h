@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "graphics/Context.h"
@@ -73,6 +74,9 @@ class WindowHost {
   void pushTap(cg::Point p);
   void pushDrag(cg::Point from, cg::Point to, double seconds = 0.3, int steps = 10);
   void pushLongPress(cg::Point p, double seconds = 1.0);
+  // The button goes down at the point and stays down until pushLift (which lets it go there).
+  void pushPress(cg::Point p);
+  void pushLift();
   void pushText(const std::string& utf8);
   void pushBackspace();
   void pushReturn();
@@ -127,6 +131,8 @@ class WindowHost {
   cg::Point lastTapPoint_{-1e9, -1e9};
   double lastTapTime_ = -1e9;
   int tapCount_ = 0;
+  // Where the button a press put down is held (window pixels).
+  std::optional<cg::Point> held_;
 };
 
 }  // namespace desktop

@@ -117,6 +117,22 @@ TEST(WindowHost, ADragIsOneTouchThatMovesAndALongPressHolds) {
   s.button->addGestureRecognizer(press);
   host.pushLongPress({70, 122}, 0.8);
   EXPECT_TRUE(host.runUntil([&] { return held; }, 5));
+  // A press stays down while the host runs on (the press begins and does not end), until
+  // the lift.
+  held = false;
+  bool ended = false;
+  auto hold = std::make_shared<ui::LongPressGestureRecognizer>([&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureState::Began) held = true;
+    if (g.state() == ui::GestureState::Ended) ended = true;
+  });
+  s.button->removeGestureRecognizer(press.get());
+  s.button->addGestureRecognizer(hold);
+  host.pushPress({70, 122});
+  EXPECT_TRUE(host.runUntil([&] { return held; }, 5));
+  host.runFor(0.5);
+  EXPECT_FALSE(ended);
+  host.pushLift();
+  EXPECT_TRUE(host.runUntil([&] { return ended; }, 5));
 }
 
 // A wheel of thirty rows in the left half of a picker, which reports where it rests.

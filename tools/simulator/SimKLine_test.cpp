@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "SimQuoteEncode.h"
 
@@ -67,21 +68,29 @@ TEST_F(SimKLineTest, YearsOfDailyBarsAndTheCyclesMadeFromThem) {
   EXPECT_EQ(three.back().open, days[days.size() - 3].open);
 }
 
-// Days differ in how busy they are: over a chart's worth of past days the busiest trades far
-// more than the quietest (a volume pane of nearly equal bars tells nothing).
-TEST_F(SimKLineTest, DailyVolumesVaryFromDayToDay) {
-  for (const char* code : {"600001", "1A0001"}) {
-    SCOPED_TRACE(code);
-    auto days = kline.bars(*market.find(code), 0, 0, 1);
-    ASSERT_GT(days.size(), 80u);
-    uint64_t most = 0, least = UINT64_MAX;
-    for (size_t k = days.size() - 80; k + 1 < days.size(); ++k) {  // today's is still growing
-      most = std::max(most, days[k].volume);
-      least = std::min(least, days[k].volume);
+// Days differ in how busy they are, and months too (a day's own activity averages out over
+// a month's days, so months have their busy and quiet spells): over a chart's worth of past
+// bars the busiest trades far more than the quietest (a volume pane of nearly equal bars
+// tells nothing; the monthly pane's stood at nearly one height).
+TEST_F(SimKLineTest, VolumesVaryFromDayToDayAndFromMonthToMonth) {
+  struct Case {
+    int cycle;
+    size_t bars;
+    uint64_t ratio;
+  } cases[] = {{0, 80, 3}, {6, 20, 2}};
+  for (const auto& c : cases)
+    for (const char* code : {"600001", "1A0001"}) {
+      SCOPED_TRACE(std::string(code) + " cycle " + std::to_string(c.cycle));
+      auto bars = kline.bars(*market.find(code), c.cycle, 0, 1);
+      ASSERT_GT(bars.size(), c.bars);
+      uint64_t most = 0, least = UINT64_MAX;
+      for (size_t k = bars.size() - c.bars; k + 1 < bars.size(); ++k) {  // the last is still growing
+        most = std::max(most, bars[k].volume);
+        least = std::min(least, bars[k].volume);
+      }
+      ASSERT_GT(least, 0u);
+      EXPECT_GT(most, least * c.ratio);
     }
-    ASSERT_GT(least, 0u);
-    EXPECT_GT(most, least * 3);
-  }
 }
 
 TEST_F(SimKLineTest, MinuteCyclesOfTheLatestDays) {

@@ -233,10 +233,14 @@ uint32_t minuteVolume(const Instrument& i, uint64_t h) {
   }
 }
 
-// How busy a day is, in percent of the usual (40 .. 189): a day's volume is the sum of its
-// minutes, which alone would make every day's total nearly the same.
+// How busy a day is, in percent of the usual: a day's volume is the sum of its minutes, which
+// alone would make every day's total nearly the same. The day's own share (40 .. 189) rides
+// on its month's spell (35 .. 165, the busiest month at 1), or a month's days would average
+// out to one height; never busier than 189 %, so a day's sums keep within their fields.
 uint32_t dayActivity(uint64_t seed, size_t instrument, int32_t date) {
-  return 40 + static_cast<uint32_t>(hashOf(seed, instrument, date, 0, 5) % 150);
+  const uint32_t day = 40 + static_cast<uint32_t>(hashOf(seed, instrument, date, 0, 5) % 150);
+  const uint32_t spell = 35 + static_cast<uint32_t>(hashOf(seed, instrument, date / 100, 0, 6) % 131);
+  return day * spell / 165;
 }
 
 }  // namespace
@@ -492,7 +496,33 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
       q.twinLast = tq.trading && tq.last > 0 ? tq.last : twin->prevClose;
       q.twinPrevClose = twin->prevClose;
     }
+  // The sector's change as its own record has it, so the detail's industry row reads what
+  // the sector's screens show, whatever the share itself does; a sector the demo does not
+  // list moves with its members all the same.
+  if (!i.industryCode.empty()) {
+    const Instrument* sector = find(i.industryCode);
+    if (sector && sector->prevClose > 0) {
+      const Quote sq = ownQuoteAt(*sector, t);
+      q.industryChange = static_cast<int32_t>(int64_t{sq.change()} * 10000 / sector->prevClose);
+    } else if (!sector) {
+      q.industryChange = static_cast<int32_t>(membersChange(i.industryCode, t).value_or(0) * 10000);
+    }
+  }
   return q;
+}
+
+std::optional<double> Market::membersChange(const std::string& sector, MarketTime t) const {
+  double sum = 0;
+  int counted = 0;
+  for (const auto& m : instruments_) {
+    if (m.cls != Class::Share || m.industryCode != sector || m.prevClose <= 0) continue;
+    const Quote mq = ownQuoteAt(m, t);
+    if (!mq.trading || mq.last <= 0) continue;
+    sum += static_cast<double>(mq.last - m.prevClose) / m.prevClose;
+    ++counted;
+  }
+  if (counted == 0) return std::nullopt;
+  return sum / counted;
 }
 
 namespace {
@@ -661,17 +691,8 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (i.cls == Class::Sector && !past) {
     // A sector moves with its member shares: its change is theirs on average, so its sign
     // agrees with the members its screens list beside it.
-    double sum = 0;
-    int counted = 0;
-    for (const auto& m : instruments_) {
-      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0) continue;
-      const Quote mq = ownQuoteAt(m, t);
-      if (!mq.trading || mq.last <= 0) continue;
-      sum += static_cast<double>(mq.last - m.prevClose) / m.prevClose;
-      ++counted;
-    }
-    if (counted > 0) {
-      const int32_t target = prev + static_cast<int32_t>(std::llround(prev * sum / counted / tick)) * tick;
+    if (const auto change = membersChange(i.code, t)) {
+      const int32_t target = prev + static_cast<int32_t>(std::llround(prev * *change / tick)) * tick;
       price = std::clamp(target, q.limitDown, q.limitUp);
       q.last = price;
       q.high = std::max(q.high, price);

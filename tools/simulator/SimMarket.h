@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,8 @@ struct Quote {
   // The A/H twin's latest price (its previous close before it trades) and its previous
   // close, scaled; 0 without one.
   int32_t twinLast = 0, twinPrevClose = 0;
+  // The industry sector's change at the same moment, % x 100; 0 without a sector.
+  int32_t industryChange = 0;
 
   int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
 };
@@ -193,6 +196,9 @@ class Market {
     DerivedPrevClose prevClose;
   };
   Quote ownQuoteAt(const Instrument& i, MarketTime t) const;  // without the twin's price
+  // The average change of a sector's trading member shares, as a fraction of their previous
+  // closes; nothing while none trades.
+  std::optional<double> membersChange(const std::string& sector, MarketTime t) const;
   const Derived* derivedOf(const Instrument& i) const;
   Quote derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const;
   void refreshDerived(int32_t date);

@@ -260,6 +260,44 @@ TEST(SimMarket, EachSideOfTheAHPairQuotesTheOthersLatestPrice) {
   EXPECT_NE(h.last, m.find("600001")->prevClose / 2);
 }
 
+// A share's industry row carries its sector's change as the sector's own record has it, at
+// every moment: also when the share itself stands at its previous close (the row read
+// "--%" then) or moves the other way. A sector the demo does not list gives its members'
+// average change.
+TEST(SimMarket, AShareRecordsItsSectorsChangeOfTheMoment) {
+  Market m;
+  int listed = 0, unlisted = 0, flatShareMovingSector = 0;
+  for (int minute = 8 * 60; minute <= 16 * 60; minute += 7) {
+    const MarketTime t{20170322, minute / 60, minute % 60};
+    for (const auto& share : m.instruments()) {
+      if (share.cls != Class::Share || share.industryCode.empty()) continue;
+      const auto own = kvxsim::priceRecord(m.quoteAt(share, t));
+      int32_t expected = 0;
+      if (const kvxsim::Instrument* sector = m.find(share.industryCode)) {
+        expected = simMarketTestI32(kvxsim::priceRecord(m.quoteAt(*sector, t)), 167);
+        ++listed;
+      } else {
+        double sum = 0;
+        int members = 0;
+        for (const auto& other : m.instruments())
+          if (other.cls == Class::Share && other.industryCode == share.industryCode) {
+            const auto q = m.quoteAt(other, t);
+            if (!q.trading || q.last <= 0) continue;
+            sum += static_cast<double>(q.change()) / other.prevClose;
+            ++members;
+          }
+        expected = members ? static_cast<int32_t>(sum / members * 10000) : 0;
+        ++unlisted;
+      }
+      EXPECT_EQ(simMarketTestI32(own, 206), expected) << share.code << " " << minute;
+      flatShareMovingSector += m.quoteAt(share, t).change() == 0 && expected != 0;
+    }
+  }
+  EXPECT_GT(listed, 0);
+  EXPECT_GT(unlisted, 0);
+  EXPECT_GT(flatShareMovingSector, 0);
+}
+
 // The settings' default watch-list stock and the demo's trade example: quoted, charted and
 // found like any other share of the demo.
 TEST(SimMarket, TheDefaultWatchListStockIsQuotedChartedAndFound) {

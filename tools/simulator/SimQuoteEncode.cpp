@@ -183,7 +183,7 @@ Image baseImage(const Quote& q) {
   r.bytes(180, industry, 16);
   r.i32(196, static_cast<int32_t>(std::min<size_t>(2 * ns::utf16Length(t.industry), 16)));
   r.bytes(200, t.industryCode, 6);
-  r.i32(206, static_cast<int32_t>(q.change() % 300));
+  r.i32(206, q.industryChange);
   r.i32(210, i.pe);
   r.i32(214, i.netAssets);
   r.i32(218, i.totalShares);

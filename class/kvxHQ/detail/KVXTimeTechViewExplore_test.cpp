@@ -2,11 +2,14 @@
 // the zoom buttons and a long press that shows the bar's values, on a 375 x 667 screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KVXCSystermConfig.h"
 #include "KVXUserStockDetailTableView.h"
@@ -296,6 +299,66 @@ TEST_F(KLineExploreTest, TheMACDHistogramIsDrawnAtOnePixelAPoint) {
   EXPECT_GT(ups, 100);
   EXPECT_GT(downs, 100);
   if (auto pngFile = kvx::testing::pngPath("detail_kline_macd_scale1")) shot->writePNG(*pngFile);
+}
+
+// A share standing at its previous close while its sector moves: the header's industry row
+// reads the sector's change of the moment on the intraday chart, the monthly K-line and a
+// minute K-line alike (it read "--%", the share's own flat change).
+TEST_F(KLineExploreTest, TheIndustryRowKeepsTheSectorsChangeOnEveryChart) {
+  const kvxsim::Instrument* share = nullptr;
+  kvxsim::MarketTime at{};
+  int32_t sectorChange = 0;
+  for (int minute = 9 * 60 + 31; !share && minute < 15 * 60; ++minute) {
+    const kvxsim::MarketTime t{20170322, minute / 60, minute % 60};
+    for (const auto& i : market.instruments()) {
+      const kvxsim::Instrument* sector = i.cls == kvxsim::Class::Share && i.kind == 0x1101 && !i.industryCode.empty()
+                                             ? market.find(i.industryCode)
+                                             : nullptr;
+      if (!sector || market.quoteAt(i, t).change() != 0) continue;
+      const int32_t change =
+          static_cast<int32_t>(int64_t{market.quoteAt(*sector, t).change()} * 10000 / sector->prevClose);
+      if (change == 0) continue;
+      share = &i, at = t, sectorChange = change;
+      break;
+    }
+  }
+  ASSERT_TRUE(share) << "no flat share beside a moving sector on the day";
+  market.setTime(at);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.2f%%", sectorChange / 100.0);
+  auto& area =
+      openDetail(ns::Array{listRow(share->code, share->kind)}, detailStock(share->code, share->kind, share->name));
+  auto shownTexts = [&] {
+    std::vector<std::string> texts;
+    screen.driver.forEachView(page->pHeaderView.get(), [&](ui::View* v) {
+      if (auto* l = dynamic_cast<ui::Label*>(v); l && !l->isHidden()) texts.push_back(l->text());
+    });
+    return texts;
+  };
+  const std::string row = share->industryName + "  " + expected;
+  auto rowShown = [&] {
+    const auto texts = shownTexts();
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(row); });
+  };
+  auto showsSector = [&](const char* chart) {
+    SCOPED_TRACE(chart);
+    screen.driver.settle();
+    const auto texts = shownTexts();
+    EXPECT_TRUE(rowShown()) << row << " in " << testing::PrintToString(texts);
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const std::string& t) { return t.find("--%") != std::string::npos; }));
+  };
+  ASSERT_TRUE(page->pHeaderView);
+  // The intraday chart's first answer fills the header.
+  EXPECT_TRUE(until(rowShown));
+  showsSector("分时");
+  area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 4);
+  ASSERT_TRUE(until([&] { return area.pTech && !area.pTech->ayTechValue.empty(); }));
+  showsSector("月K");
+  area.applyMinuteItem(1);
+  ASSERT_TRUE(
+      until([&] { return area.pTech && area.pTech->KLineCycleStyle == 1 && !area.pTech->ayTechValue.empty(); }));
+  showsSector("5分钟");
 }
 
 // With the shipped configuration the 盘口 section lies under the chart: at first its lower

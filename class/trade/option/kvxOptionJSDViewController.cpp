@@ -73,15 +73,10 @@ void kvxOptionJSDViewController::OnReturnBack() {
   ns::Value info = pMsgInfo, l = lParam;
   // Without the slide: the replay pushes the page the user asked for at once, and a push
   // made while the pop still slides waits behind it.
-  auto nav = navigationController();
-  if (nav) nav->popViewControllerAnimated(false);
-  ui::ViewControllerPtr below = nav ? nav->topViewController() : nullptr;
+  // The router selects the page that asked in a home already on top; a home the replay makes
+  // anew (an entry from outside the home) opens on its own first page, the board.
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(false);
   KVXUIBaseVCMsg::OnMsg(msg, info, l);
-  // The page that asked for the login opens: a home the replay has just made starts on it too
-  // (the router selects it only in a home already on top).
-  ui::ViewControllerPtr top = nav ? nav->topViewController() : nullptr;
-  if (top && top != below && kvxIsKindOfClass(top.get(), "kvxOptionMainViewController"))
-    kvxperformSelector(top.get(), ns::Value("OnRequestData:"), ns::Value(msg));
 }
 
 void kvxOptionJSDViewController::OnCloseVC() {

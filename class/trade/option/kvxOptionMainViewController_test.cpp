@@ -4,6 +4,10 @@
 // option watch list; against the simulator's demo chain where the road matters.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIMessageBox.h"
@@ -17,6 +21,7 @@
 #include "kvxOptionTTypeTitle.h"
 #include "kvxOptionTestSupport_test.h"
 #include "kvxSelector.h"
+#include "kvx_testing.h"
 #include "kvxThemeColor.h"
 #include "ui/Window.h"
 #include "graphics/Context.h"
@@ -358,9 +363,16 @@ TEST_F(OptionHome, WithoutAScriptTheRiskPagesButtonConfirms) {
   EXPECT_EQ(nav->topViewController(), home);
 }
 
-// Confirming after a login asked for by a home's page opens that page, also when the replay
-// makes the home anew (the options home asked for its query page from outside).
-TEST_F(OptionHome, TheReplayOpensANewHomeOnThePageThatAskedForTheLogin) {
+// An entry from outside the home (更多's 股票期权, 17603) asked for the options login: the
+// replay after the risk page makes a new home, which opens on its configured first page, the
+// board, as a home made without a login does; in a home already on top the router's number
+// selects its page (LoginGateKeepsThePageAndTheRouterNumberSelectsThroughIt).
+TEST_F(OptionHome, AnEntryReplayedAfterTheLoginOpensANewHomeOnItsBoard) {
+  std::ifstream in(kvx::testing::sourceDir() / "resources/kvx.bundle/plist/kvxGGQQQuoteTagSetting.plist",
+                   std::ios::binary);
+  bundle.write("kvx.bundle/plist/kvxGGQQQuoteTagSetting.plist",
+               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  kvxResetResourceCachesForTests();
   kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
     int64_t n = a.at(0).integerValue();
     routed.push_back({n, ns::Value(), ns::Value()});
@@ -368,26 +380,22 @@ TEST_F(OptionHome, TheReplayOpensANewHomeOnThePageThatAskedForTheLogin) {
     return ns::Value(int64_t(1));
   });
   KVXUserInfoDeal::SetTradeLogState(1, 64);
-  auto risk = openRiskPage(17603, ns::Value(), ns::Value());
-  risk->OnReturnBack();
-  screen.driver.advance(1);
-  home = std::dynamic_pointer_cast<kvxOptionMainViewController>(nav->topViewController());
-  ASSERT_TRUE(home);
-  ASSERT_TRUE(page(17603));
-  EXPECT_FALSE(page(17603)->isHidden());
-  EXPECT_EQ(home->ayViews.at(static_cast<size_t>(home->nCurrentIndex)).get(), page(17603));
-  png("option_home_query_after_login");
-
-  // A number that names no page leaves a new home on its first page.
-  nav->popToRootViewControllerAnimated(false);
-  screen.driver.settle();
-  risk = openRiskPage(10120, ns::Value(), ns::Value());
-  risk->OnReturnBack();
-  screen.driver.advance(1);
-  home = std::dynamic_pointer_cast<kvxOptionMainViewController>(nav->topViewController());
-  ASSERT_TRUE(home);
-  ASSERT_TRUE(page(17603));
-  EXPECT_TRUE(page(17603)->isHidden());
+  for (int64_t entry : {int64_t{17603}, int64_t{10120}}) {
+    SCOPED_TRACE(entry);
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+    auto risk = openRiskPage(entry, ns::Value(), ns::Value());
+    risk->OnReturnBack();
+    screen.driver.advance(1);
+    home = std::dynamic_pointer_cast<kvxOptionMainViewController>(nav->topViewController());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(page(12032) && page(17603));
+    EXPECT_FALSE(page(12032)->isHidden());
+    EXPECT_TRUE(page(17603)->isHidden());
+    EXPECT_EQ(home->ayViews.at(static_cast<size_t>(home->nCurrentIndex)).get(), page(12032));
+    EXPECT_FALSE(home->titleView->isHidden());  // the board's underlying picker
+  }
+  png("option_home_board_after_login");
   EXPECT_EQ(numbers(), (std::vector<int64_t>{17603, 10120}));
 }
 

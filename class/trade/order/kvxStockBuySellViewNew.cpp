@@ -336,7 +336,12 @@ void kvxStockBuySellViewNew::build() {
     b->setTag(tag);
     b->setTitle(std::string("--"), ui::ControlStateNormal);
     b->setTitleColor(kOrderGrey, ui::ControlStateNormal);
-    if (auto* l = b->titleLabel()) l->setFont(cg::Font::systemFont(12));
+    // A cell's figure shrinks to its column rather than losing digits (the day's turnover
+    // in 万 beside the latest price is the widest).
+    if (auto* l = b->titleLabel()) {
+      l->setFont(cg::Font::systemFont(12));
+      l->setAdjustsFontSizeToFitWidth(true);
+    }
     if (tappable)
       b->addTarget(b.get(), [weak, tag](ui::Control&, const ui::Event*) {
         if (auto s = weak.lock()) s->OnButton(tag);

@@ -863,6 +863,15 @@ TEST_F(OrderFormTest, TheLatestRowShowsTheLatestPriceOfTheQuoteWithoutTheTrendPa
     EXPECT_FALSE(form->panelButton(4998)->isHidden()) << c.code;
     EXPECT_NE(form->panelTitle(4999), "--") << c.code;
     EXPECT_NE(form->panelTitle(4999), last) << c.code;
+    // Every figure of the panel shows whole in its cell: the turnover in 万 was cut to "4412....".
+    form->layoutIfNeeded();
+    for (int64_t tag : {4998, 4999, 5004, 5009, 5017, 5022}) {
+      ui::Label* l = form->panelButton(tag)->titleLabel();
+      ASSERT_TRUE(l);
+      l->layoutIfNeeded();
+      EXPECT_FALSE(l->isTruncated()) << c.code << " " << tag << " " << l->text();
+      EXPECT_LE(l->textSize().width, l->bounds().size.width) << c.code << " " << tag;
+    }
     // The five levels lie around that price: the best bid is the latest price.
     EXPECT_EQ(form->panelTitle(5009), last) << c.code;
     if (std::string(c.code) == "600001") png("order_latest_price_600001");

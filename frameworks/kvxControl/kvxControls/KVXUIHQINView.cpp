@@ -280,8 +280,8 @@ void KVXUIHQINLeftView::CreateTextView() {
     }
     const double x0 = haveIndex_ ? 19 : 4;
     const double w0 = cellWidth_ - (haveIndex_ ? 17 : 2) - 2;
-    // The name and the code under it are centred as a pair; without a code (the trade
-    // lists' frozen column) the name alone is, on the line of the row's other cells.
+    // The name over its code is centred as a pair; a name alone (no code column, as in
+    // the trade lists) is centred by itself, level with the row's other cells.
     const double p = std::trunc((cellHeight - nameH - (haveCode_ ? codeH : 0)) / 2);
     auto* name = slotView<ui::Label>(base + 2, cg::Rect(x0, y + p, w0, nameH));
     name->setTextAlignment(cg::TextAlignment::Left);

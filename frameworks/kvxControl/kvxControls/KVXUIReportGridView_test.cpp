@@ -77,6 +77,16 @@ struct GridTest : ::testing::Test {
     grid->CreatePageData(&rows, &titles, shift);
     screen.driver.settle();
   }
+  // What the cell view draws: its drawing's records.
+  std::vector<cg::DrawRecord> centreRecords() {
+    auto* centre = grid->inCenterView().get();
+    cg::BitmapContext ctx(centre->bounds().size, 1);
+    ctx.setRecording(true);
+    cg::pushContext(&ctx);
+    centre->drawRect(centre->bounds());
+    cg::popContext();
+    return ctx.records();
+  }
   // A label of the view with that text, or nullptr.
   ui::Label* labelWithText(ui::View* root, const std::string& text) {
     return dynamic_cast<ui::Label*>(screen.driver.findByText(text, root));
@@ -438,13 +448,8 @@ TEST_F(GridTest, AWideCellTextShrinksInsteadOfBeingCut) {
   rows[0][1]->setText("12345678901234567890.00");
   show(rows);
   auto* centre = grid->inCenterView().get();
-  cg::BitmapContext ctx(centre->bounds().size, 1);
-  ctx.setRecording(true);
-  cg::pushContext(&ctx);
-  centre->drawRect(centre->bounds());
-  cg::popContext();
   bool found = false;
-  for (const auto& r : ctx.records()) {
+  for (const auto& r : centreRecords()) {
     if (r.op != "text" || r.text.find("1234567890") == std::string::npos) continue;
     found = true;
     EXPECT_LE(r.bounds.size.width, centre->cellWidth);
@@ -464,24 +469,36 @@ TEST_F(GridTest, APositionColumnCountsFromTheFirstLoadedRow) {
   EXPECT_EQ(labelWithText(left, "Row 0")->frame().x(), 19);
 }
 
-// A list without a code (a trade list's 合同号 or 证券代码 frozen) keeps its frozen text in
-// the middle of its row, where the scrolling cells centre theirs; with a code the name and
-// code pair is centred.
-TEST_F(GridTest, AFrozenTextWithoutACodeSitsOnItsRowsLine) {
-  for (bool withCode : {false, true}) {
-    SCOPED_TRACE(withCode);
-    grid->haveCode = withCode;
-    show(stockRows(3));
-    auto& left = *grid->inLeftView();
-    auto* frozen = labelWithText(&left, "Row 1");
-    ASSERT_TRUE(frozen);
-    const double rowMid = 1.5 * left.cellHeight;
-    if (!withCode) {
-      EXPECT_NEAR(frozen->frame().midY(), rowMid, 1);
+// The first column's text sits level with the row's other cells: as a name over its code
+// in a quote list, alone in a trade list without the code column (it sat above the middle).
+TEST_F(GridTest, TheFirstColumnIsLevelWithTheRowsOtherCells) {
+  for (bool code : {true, false}) {
+    SCOPED_TRACE(code);
+    grid->haveCode = code;
+    grid->setNGridType(code ? 0 : 1);
+    if (!code) titles = titleRow({"合同号", "证券代码", "证券名称", "买卖"});
+    KVXGridRows rows = stockRows(2);
+    if (!code)
+      for (auto& r : rows) r.pop_back();
+    show(rows);
+    auto* left = grid->inLeftView().get();
+    auto* first = labelWithText(left, "Row 1");
+    ASSERT_TRUE(first);
+    const double rowMiddle = 51 * 1.5;
+    if (code) {
+      auto* codeLabel = labelWithText(left, "601");
+      ASSERT_TRUE(codeLabel);
+      EXPECT_NEAR((first->frame().minY() + codeLabel->frame().maxY()) / 2, rowMiddle, 1);
     } else {
-      auto* code = labelWithText(&left, "601");
-      ASSERT_TRUE(code);
-      EXPECT_NEAR((frozen->frame().minY() + code->frame().maxY()) / 2, rowMid, 1);
+      EXPECT_NEAR(first->frame().midY(), rowMiddle, 1);
     }
+    // The centre's cells of that row: their boxes are centred in the row.
+    bool found = false;
+    for (const auto& r : centreRecords())
+      if (r.op == "text" && r.text == "1.00") {
+        found = true;
+        EXPECT_NEAR(r.bounds.midY(), rowMiddle, 1);
+      }
+    EXPECT_TRUE(found);
   }
 }

@@ -506,8 +506,12 @@
   // --- start ---
 
   var load = page.indexOf("withdraw") === 0 ? loadOrders : loadPositions;
-  // The screen calls this when the page is shown again (the form's strip, a tab).
-  window.GoBackOnLoad = function () { return load(); };
+  // The screen calls this when the page is shown again (the form's strip, a tab): the last
+  // withdraw's answer belongs to that visit, not over the orders placed since.
+  window.GoBackOnLoad = function () {
+    say("", "");
+    return load();
+  };
   document.addEventListener("click", function (e) {
     var a = e.target.closest && e.target.closest("a[data-action]");
     if (!a) return;
