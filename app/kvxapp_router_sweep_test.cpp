@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kvxAppTestSupport_test.h"
+#include "kvxRouterTable.h"
 
 namespace {
 
@@ -67,6 +68,25 @@ std::vector<std::string> sweepLines(const std::string& text) {
   return out;
 }
 
+// The handler the router's table gives the number ("" when none): the first entry with one
+// past the hook's by-name entry.
+std::string registeredHandler(int64_t n) {
+  std::string hook, other;
+  for (const kvxRoute* r : kvxRoutesFor(n)) {
+    if (!r->run || r->part == "app") continue;
+    if (r->part == kvxRouteHookPart && hook.empty()) hook = r->part + ": " + r->handler;
+    if (r->part != kvxRouteHookPart && other.empty()) other = r->part + ": " + r->handler;
+  }
+  return hook.empty() ? other : hook;
+}
+
+TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsIsRegistered) {
+  for (const std::string& m : shippedRouterMessages()) {
+    const int64_t n = std::stoll(m.substr(0, m.find(':')));
+    EXPECT_FALSE(registeredHandler(n).empty()) << m << ": no part of the router registers it";
+  }
+}
+
 TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsShowsSomething) {
   const std::set<std::string> messages = shippedRouterMessages();
   ASSERT_GT(messages.size(), 20u) << "the shipped files were not read";
@@ -100,7 +120,7 @@ TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsShowsSomething) 
     }
     for (size_t k = 0; k < runs.size(); ++k) {
       const std::string& m = all[i + k];
-      SCOPED_TRACE(m);
+      SCOPED_TRACE(m + " (" + registeredHandler(std::stoll(m.substr(0, m.find(':')))) + ")");
       ASSERT_EQ(runs[k]->wait(120), 0) << runs[k]->output();
       const std::string shown = kvxAppRun::read(texts[k]);
       const auto lines = sweepLines(shown);
