@@ -381,13 +381,6 @@ void kvxRegisterTradeRoutes() {
   auto margin = [](int64_t n) {
     return tradeIn(n, 15000, 15499) || n == 10407 || tradeIn(n, 3920, 3999);
   };
-  // The numbers of the other account kinds' parts and of the funds, which the ordinary
-  // account's rows below do not reach.
-  auto kindRange = [](int64_t n) {
-    return tradeIn(n, 3901, 3919) || tradeIn(n, 13001, 13099) || tradeIn(n, 4300, 4350) || tradeIn(n, 14001, 14099) ||
-           tradeIn(n, 16001, 16499) || tradeIn(n, 13601, 13699) || tradeIn(n, 13801, 13899) || tradeIn(n, 13201, 13299);
-  };
-  auto fundRange = [](int64_t n) { return tradeIn(n, 4000, 4199) || tradeIn(n, 12701, 12899); };
   // The credit account first: its numbers ask its own login.
   kvxRegisterMarginRoutes();
   kvxRegisterRoutes({
@@ -417,14 +410,7 @@ void kvxRegisterTradeRoutes() {
           })),
   });
   kvxRegisterTradeKindRoutes();
-  // The ordinary account's rows: none of them lies in a kind's or the funds' ranges.
-  auto ordinary = [kindRange, fundRange](kvxRouteNumbers numbers) {
-    kvxRouteNumbers out;
-    for (const auto& r : numbers)
-      for (const auto& part : kvxRouteNumbersWhere(r.first, r.last, [&](int64_t n) { return !kindRange(n) && !fundRange(n); }))
-        out.push_back(part);
-    return out;
-  };
+  // The ordinary account's rows, past the other kinds' parts.
   kvxRegisterRoutes({
       row({3801, 10401}, "交易登录 (the trade login)", done([](int64_t n, const ns::Value& w, const ns::Value& l) {
             KVXUIBaseVCMsg::kvxTradeLogin(n, w, l);
@@ -439,7 +425,7 @@ void kvxRegisterTradeRoutes() {
           done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeQueryList(n, w); })),
       row({3818, 12250}, "委托交易 (the trade function list)", done([](int64_t n, const ns::Value&, const ns::Value&) { tradeFunctionList(n); })),
       row({3823, 12341}, "撤单 (withdraw orders)", done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeWithdrawal(n, w); })),
-      row(ordinary({3826, 3827, 3828, 3829, 3880, 12380, 12381, 12382, 12383, 12384, 12385, 13848}),
+      row({3826, 3827, 3828, 3829, 3880, 12380, 12381, 12382, 12383, 12384, 12385, 13848},
           "历史查询 (a history list)", done(tradeHistoryList)),
       row({3842, 10403}, "添加账户 (add an account)", done(tradeAddAccount)),
       row({3844, 3846, 3849, 3852, 12540, 12560, 12561}, "多方存管查询 (custody queries)",

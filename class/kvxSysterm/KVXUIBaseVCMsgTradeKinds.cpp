@@ -362,12 +362,18 @@ void kvxRegisterTradeKindRoutes() {
       kindRow({{16001, 16499}}, "港股通交易 (Hong Kong connect; the opening page without the right)", hkRoute),
       // Pledge repo.
       kindRow({{13610, 13615}}, "质押回购 (the pledge-repo form)", kindPushed("kvxUITradeZYHGTradeViewController")),
-      kindRow({{13660, 13665}}, "质押回购查询 (a pledge-repo query)", kindPushed("kvxUITradeZYHGSearchViewController")),
-      kindRow({{13601, 13699}}, "nothing (a pledge-repo number without a screen)", kindNothing),
+      // The pledge-repo lists with a title and a query of their own; 13663 and 13665 have none.
+      kindRow({13660, 13661, 13662, 13664}, "质押回购查询 (a pledge-repo query)",
+              kindPushed("kvxUITradeZYHGSearchViewController")),
+      kindRow({{13601, 13699}}, "nothing (a pledge-repo number without a screen or list of its own)", kindNothing),
       // Quoted repo.
       kindRow({13810}, "报价回购 (the quoted-repo form)", kindPushed("kvxUITradeBJHGViewController")),
-      kindRow({{13840, 13850}, 13860, 13861}, "报价回购查询 (a quoted-repo query)", kindPushed("kvxUITradeBJHGSearchViewController")),
-      kindRow({{13801, 13899}}, "nothing (a quoted-repo number without a screen)", kindNothing),
+      // The quoted-repo lists with a title; 13848, the past orders, is the history list of the
+      // trade part; 13850 has neither title nor list.
+      kindRow({{13840, 13847}, 13849, 13860, 13861}, "报价回购查询 (a quoted-repo query)",
+              kindPushed("kvxUITradeBJHGSearchViewController")),
+      kindRow({{13801, 13847}, {13849, 13899}}, "nothing (a quoted-repo number without a screen or list of its own)",
+              kindNothing),
   });
 }
 

@@ -154,6 +154,8 @@ int64_t loadingAnimation(const ns::Value& a) {
 
 int64_t accountOpeningPage(const ns::Value& a) {
   std::string address = ns::replaceOccurrences(kvxDecodedText(kvxTextOf(a)), "url=", "");
+  // Without the page to open there is nothing to present (an empty container otherwise).
+  if (address.empty()) return 0;
   // An app link or push names the address: the router's check, and never this machine
   // unless it is one of the app's own pages (its cookies ignore ports).
   if (!kvxRouterMayLoad(address)) return 0;
