@@ -263,23 +263,42 @@ void kvxRegisterEarlyRoutes() {
   using O = kvxRouteOrder;
   using M = KVXUIBaseVCMsg;
   kvxRegisterRoutes({
-      {{3101}, O::Early, L::None, "menu", "功能中心 (the function hub)",
+      {{3101},
+       O::Early,
+       L::None,
+       "menu",
+       "功能中心 (the function hub)",
        [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMenuActionMsg(n, w, l); }},
-      {{3413, 1964}, O::Early, L::None, "ajax", "back (3413), an address (1964)",
+      {{3413, 1964},
+       O::Early,
+       L::None,
+       "ajax",
+       "back (3413), an address (1964)",
        [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMsgAjax(n, w, l) != 0; }},
-      {{3102}, O::Early, L::None, "link", "a trade page-link payload",
+      {{3102},
+       O::Early,
+       L::None,
+       "link",
+       "a trade page-link payload",
        [](int64_t, const ns::Value& w, const ns::Value& l) {
          M::tradeActionPayload(w, l, false);
          return true;
        }},
-      {{3100}, O::Early, L::None, "link", "a page-link payload",
+      {{3100},
+       O::Early,
+       L::None,
+       "link",
+       "a page-link payload",
        [](int64_t, const ns::Value& w, const ns::Value& l) {
          M::actionPayload(w, l, false);
          return true;
        }},
       // Every number goes past the application's hook, asked by name; its own numbers are
       // registered in its part.
-      {{{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}}, O::Hook, L::None, "app",
+      {{{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}},
+       O::Hook,
+       L::None,
+       "app",
        "the application's hook (by name)",
        [](int64_t n, const ns::Value& w, const ns::Value& l) {
          auto r = kvxperformClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", {ns::Value(n), w, l});
@@ -288,7 +307,11 @@ void kvxRegisterEarlyRoutes() {
       {kvxRouteNumbersWhere(3000, 20099, kvxIsMobileLoginNumber), O::MobileGate, L::Mobile, "login",
        "the mobile-number login", nullptr},
       // Of the menu-action block only 3101 does something; the others end here.
-      {{{3101, 3199}}, O::MenuAction, L::None, "menu", "nothing (the menu-action block)",
+      {{{3101, 3199}},
+       O::MenuAction,
+       L::None,
+       "menu",
+       "nothing (the menu-action block)",
        [](int64_t n, const ns::Value& w, const ns::Value& l) {
          M::OnMenuActionMsg(n, w, l);
          return true;

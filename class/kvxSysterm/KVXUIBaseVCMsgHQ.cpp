@@ -291,7 +291,9 @@ void hqHistoricalTrend(int64_t n, const ns::Value& w) {
 
 }  // namespace
 
-bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) { return kvxRouteRunPart("quote", n, w, l); }
+bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("quote", n, w, l);
+}
 
 void kvxRegisterQuoteRoutes() {
   auto done = [](void (*fn)(int64_t, const ns::Value&, const ns::Value&)) -> kvxRouteHandler {
@@ -304,7 +306,21 @@ void kvxRegisterQuoteRoutes() {
     return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)};
   };
   kvxRegisterRoutes({
-      row({3202, 3203, 3204, 3205, 3206, 3213, 3214, 3220, 3250, {12001}, {12003, 12009}, 12011, 12013, 12014, 12015,
+      row({3202,
+           3203,
+           3204,
+           3205,
+           3206,
+           3213,
+           3214,
+           3220,
+           3250,
+           {12001},
+           {12003, 12009},
+           12011,
+           12013,
+           12014,
+           12015,
            12100},
           "行情菜单 (a market menu, as 12002 with its id)",
           [](int64_t n, const ns::Value&, const ns::Value&) {
@@ -312,23 +328,25 @@ void kvxRegisterQuoteRoutes() {
             return true;
           }),
       row({3208, 3209, 3210, 3211, 3216, 10319, 10414, 10415, 10416},
-          "资讯页 (互动社区, 投资快递, 收件箱, 收藏夹, a pushed detail)", done([](int64_t n, const ns::Value& w, const ns::Value&) {
-            hqOpenWebPage(n, *hqWebPage(n), w);
-          })),
+          "资讯页 (互动社区, 投资快递, 收件箱, 收藏夹, a pushed detail)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) { hqOpenWebPage(n, *hqWebPage(n), w); })),
       // A market menu that asked for the mobile number first is not taken.
       row({3201, 12002}, "行情菜单 (a market menu or report list)", hqMarketMenu),
       row({3212, 12050}, "综合排名 (the ranking menu)", done([](int64_t n, const ns::Value&, const ns::Value&) {
             bool isNew = false;
-            auto menu = kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPageQuote, "12002", &isNew, true);
+            auto menu =
+                kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPageQuote, "12002", &isNew, true);
             if (!menu) return;
             kvxSetScreenMsgType(menu, n);
             kvxSetScreenTitle(menu, "综合排名");
             if (isNew) kvxPushOnCurrent(menu, false);
           })),
-      row({3217}, "拨打电话 (the service telephone)", done([](int64_t, const ns::Value& w, const ns::Value&) { hqDial(w); })),
+      row({3217}, "拨打电话 (the service telephone)",
+          done([](int64_t, const ns::Value& w, const ns::Value&) { hqDial(w); })),
       row({3300, 12051}, "个股详情 (the watch-list detail)",
           done([](int64_t, const ns::Value& w, const ns::Value& l) { hqWatchListDetail(w, l); })),
-      row({3302, 12057}, "个股查询 (the stock search)", done([](int64_t n, const ns::Value&, const ns::Value&) { hqStockSearch(n); })),
+      row({3302, 12057}, "个股查询 (the stock search)",
+          done([](int64_t n, const ns::Value&, const ns::Value&) { hqStockSearch(n); })),
       row({3400, 12053}, "历史分时 (the historical trend)",
           done([](int64_t n, const ns::Value& w, const ns::Value&) { hqHistoricalTrend(n, w); })),
       row({3311, 3312, 12052, 12055}, "nothing (handled by the screen that sends it)",

@@ -36,7 +36,8 @@ void menuHome() {
 void menuBack() {
   auto nav = kvxCurrentNavController();
   if (!nav) return;
-  if (auto* top = dynamic_cast<KVXUIBaseViewController*>(nav->topViewController().get())) top->PopViewControllerDismiss();
+  if (auto* top = dynamic_cast<KVXUIBaseViewController*>(nav->topViewController().get()))
+    top->PopViewControllerDismiss();
   nav->popViewControllerAnimated(true);
 }
 
@@ -62,7 +63,11 @@ void kvxRegisterMenuRoutes() {
   kvxRegisterRoutes({
       {{3200, 3215, 10001}, O::Menu, L::None, "menu", "首页 (the home tab)", run(menuHome)},
       {{3599, 10002}, O::Menu, L::None, "menu", "返回 (back)", run(menuBack)},
-      {{10316, 10320, 10321, 10327, 10420}, O::Online, L::None, "online", "在线客服 (the online service page)",
+      {{10316, 10320, 10321, 10327, 10420},
+       O::Online,
+       L::None,
+       "online",
+       "在线客服 (the online service page)",
        [](int64_t n, const ns::Value&, const ns::Value&) {
          kvxOpenOnlineService(n);
          return true;

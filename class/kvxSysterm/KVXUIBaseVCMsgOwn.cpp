@@ -525,8 +525,8 @@ void ownTabBarState(const ns::Value& w) {
 
 void ownEditWatchList(int64_t n) {
   bool isNew = false;
-  auto vc = kvxFindOrCreateViewController("kvxUserStockEditViewController", kvxPagePopover, std::to_string(n), &isNew,
-                                          false);
+  auto vc =
+      kvxFindOrCreateViewController("kvxUserStockEditViewController", kvxPagePopover, std::to_string(n), &isNew, false);
   if (!vc) return;
   kvxSetScreenMsgType(vc, n);
   kvxSetScreenTitle(vc, "编辑自选");
@@ -626,7 +626,8 @@ void ownLoginAgain(const ns::Value& w) {
 void ownPageTitle(const ns::Value& w) {
   auto d = ownPairs(w);
   auto top = KVXAppObj::getShareInstance()->getTopViewController();
-  if (d && (kvxIsKindOfClass(top.get(), "kvxWebViewController") || kvxIsKindOfClass(top.get(), "PLWAWebViewController")))
+  if (d &&
+      (kvxIsKindOfClass(top.get(), "kvxWebViewController") || kvxIsKindOfClass(top.get(), "PLWAWebViewController")))
     kvxSetScreenTitle(top, ownText(*d, "title"));
 }
 
@@ -658,11 +659,13 @@ void kvxRegisterOwnRoutes() {
       ownRow({5804, 10301}, "登录 (the system login)", ownRun(ownSystemLogin)),
       ownRow({5805, 10315}, "版本信息 (the version page)",
              ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownVersionPage(n); })),
-      ownRow({5806, 10317}, "免责条款 (the disclaimer)", ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownDisclaimer(n); })),
+      ownRow({5806, 10317}, "免责条款 (the disclaimer)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownDisclaimer(n); })),
       ownRow({5808}, "有效期查询 (the validity query)",
              ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownValidityQuery(n); })),
       ownRow({5811, 10314}, "重新注册 (forget the mobile number, register again)", ownRun(ownForgetMobile)),
-      ownRow({5813}, "联系方式 (the contact page)", ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownContactPage(n); })),
+      ownRow({5813}, "联系方式 (the contact page)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownContactPage(n); })),
       ownRow({6808}, "行详情 (a list row's detail)", ownWith(ownRowDetail)),
       ownRow({8805}, "网页 (a page, rebuilt from its link)", ownWithSender(ownRebuiltPage)),
       ownRow({8808}, "重新登录 (log in again)", ownWith(ownLoginAgain)),

@@ -29,7 +29,9 @@ void settingRoutesOpen(const char* className, int64_t n, const ns::Value& w, con
 
 }  // namespace
 
-bool kvxSettingScreensMsg(int64_t n, const ns::Value& w, const ns::Value& l) { return kvxRouteRunPart("settings", n, w, l); }
+bool kvxSettingScreensMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("settings", n, w, l);
+}
 
 void kvxRegisterSettingRoutes() {
   auto open = [](const char* cls, std::optional<std::string> title) -> kvxRouteHandler {
@@ -39,7 +41,8 @@ void kvxRegisterSettingRoutes() {
     };
   };
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what, std::move(run)};
+    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what,
+                        std::move(run)};
   };
   kvxRegisterRoutes({
       row({5802, 5803, 5807, 5810, 5815, 5818, 10311, 10312, 10313}, "设置 (the settings host, by the number)",

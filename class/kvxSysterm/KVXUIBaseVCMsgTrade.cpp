@@ -378,23 +378,41 @@ void kvxRegisterTradeRoutes() {
     };
   };
   auto nothing = [](int64_t, const ns::Value&, const ns::Value&) { return true; };
-  auto margin = [](int64_t n) {
-    return tradeIn(n, 15000, 15499) || n == 10407 || tradeIn(n, 3920, 3999);
-  };
+  auto margin = [](int64_t n) { return tradeIn(n, 15000, 15499) || n == 10407 || tradeIn(n, 3920, 3999); };
   // The credit account first: its numbers ask its own login.
   kvxRegisterMarginRoutes();
   kvxRegisterRoutes({
       // The ordinary trade login before the ordinary account's numbers (the credit account's
       // and the options' ask their own).
-      row(kvxRouteNumbersWhere(3800, 20099,
-                               [margin](int64_t n) { return ordinaryGated(n, true) && !margin(n) && !kvxIsOptionNumber(n); }),
+      row(kvxRouteNumbersWhere(
+              3800, 20099,
+              [margin](int64_t n) { return ordinaryGated(n, true) && !margin(n) && !kvxIsOptionNumber(n); }),
           "the ordinary trade login", nullptr, L::Trade),
       // Funds: these numbers have no screen of their own; they end here.
-      row({{4000, 4015}, {4020, 4025}, 4027, 4030, {4032, 4033}, {4035, 4046}, 4048, {4052, 4057}, {4063, 4065}, 4199,
-           {12710, 12715}, {12720, 12722}, {12750, 12752}, {12800, 12802}, {12804, 12805}, {12822, 12825}, 12828,
-           {12840, 12841}, {12850, 12851}},
+      row({12774}, "nothing (the graded-fund form has no tab for it)", nothing),
+      row({{4000, 4015},
+           {4020, 4025},
+           4027,
+           4030,
+           {4032, 4033},
+           {4035, 4046},
+           4048,
+           {4052, 4057},
+           {4063, 4065},
+           4199,
+           {12710, 12715},
+           {12720, 12722},
+           {12750, 12752},
+           {12800, 12802},
+           {12804, 12805},
+           {12822, 12825},
+           12828,
+           {12840, 12841},
+           {12850, 12851}},
           "nothing (a fund number without a screen)", nothing),
-      row({{12770, 12774}}, "分级基金 (the graded-fund order form)", done([](int64_t n, const ns::Value& w, const ns::Value& l) {
+      // The graded-fund form's tabs: buy, sell, withdraw, positions; 12774 has no tab.
+      row({{12770, 12773}}, "分级基金 (the graded-fund order form)",
+          done([](int64_t n, const ns::Value& w, const ns::Value& l) {
             kvxTradeScreenTarget s;
             s.cls = "kvxStockTradeViewController";
             s.kind = 4;
@@ -412,26 +430,31 @@ void kvxRegisterTradeRoutes() {
   kvxRegisterTradeKindRoutes();
   // The ordinary account's rows, past the other kinds' parts.
   kvxRegisterRoutes({
-      row({3801, 10401}, "交易登录 (the trade login)", done([](int64_t n, const ns::Value& w, const ns::Value& l) {
-            KVXUIBaseVCMsg::kvxTradeLogin(n, w, l);
-          })),
-      row({3802, 10402}, "退出交易 (a page logs the account out)", done([](int64_t, const ns::Value& w, const ns::Value& l) {
-            KVXUIBaseVCMsg::OnPageTradeLogout(w, l, false);
-          })),
+      row({3801, 10401}, "交易登录 (the trade login)",
+          done([](int64_t n, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::kvxTradeLogin(n, w, l); })),
+      row({3802, 10402}, "退出交易 (a page logs the account out)",
+          done(
+              [](int64_t, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnPageTradeLogout(w, l, false); })),
       row({3803, 3804, 3805, 3822, 12310, 12311, 12319, 12340, 12342}, "委托 (the order form)", done(tradeOrderScreen)),
       row({3807, 12312}, "修改密码 (change the password)", done(tradeChangePassword)),
       row({3808, 3809, 3811, 12302, 12330, 12331, 12332}, "银证转账 (the bank transfer)", done(tradeBankTransfer)),
       row({3810, 3821, 3824, 3825, 3881, 12336, 12360, 12361, 12362, 12363, 12366, 12367}, "查询 (a query list)",
           done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeQueryList(n, w); })),
-      row({3818, 12250}, "委托交易 (the trade function list)", done([](int64_t n, const ns::Value&, const ns::Value&) { tradeFunctionList(n); })),
-      row({3823, 12341}, "撤单 (withdraw orders)", done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeWithdrawal(n, w); })),
-      row({3826, 3827, 3828, 3829, 3880, 12380, 12381, 12382, 12383, 12384, 12385, 13848},
-          "历史查询 (a history list)", done(tradeHistoryList)),
+      row({3818, 12250}, "委托交易 (the trade function list)",
+          done([](int64_t n, const ns::Value&, const ns::Value&) { tradeFunctionList(n); })),
+      row({3823, 12341}, "撤单 (withdraw orders)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeWithdrawal(n, w); })),
+      row({3826, 3827, 3828, 3829, 3880, 12380, 12381, 12382, 12383, 12384, 12385, 13848}, "历史查询 (a history list)",
+          done(tradeHistoryList)),
       row({3842, 10403}, "添加账户 (add an account)", done(tradeAddAccount)),
       row({3844, 3846, 3849, 3852, 12540, 12560, 12561}, "多方存管查询 (custody queries)",
-          done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeCustody(n, w, "kvxUIDFCGSearchViewController"); })),
+          done([](int64_t n, const ns::Value& w, const ns::Value&) {
+            tradeCustody(n, w, "kvxUIDFCGSearchViewController");
+          })),
       row({3845, 3847, 3848, 3850, 12510, 12511, 12512, 12513}, "多方存管 (the custody dealer)",
-          done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeCustody(n, w, "kvxUIDFCGBankDealerViewController"); })),
+          done([](int64_t n, const ns::Value& w, const ns::Value&) {
+            tradeCustody(n, w, "kvxUIDFCGBankDealerViewController");
+          })),
       row({3851, 3853}, "nothing (no custody screen for these)", nothing),
       row({4799}, "交易 tab (a tab page behind the login it names)",
           done([](int64_t, const ns::Value& w, const ns::Value& l) { tradeTabSwitch(w, l); }), L::Own),

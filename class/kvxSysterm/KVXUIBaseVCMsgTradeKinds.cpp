@@ -284,11 +284,12 @@ kvxRouteHandler kindPushed(const char* cls) {
 void kvxRegisterMarginRoutes() {
   auto margin = [](int64_t n) { return kindsIn(n, 15000, 15499) || n == 10407 || kindsIn(n, 3920, 3999); };
   kvxRegisterRoutes({
-      kindRow(kvxRouteNumbersWhere(3920, 15499, [margin](int64_t n) {
-                return margin(n) && n != 3921 && n != 3999 && n != 15001 && n != 15499;
-              }),
+      kindRow(kvxRouteNumbersWhere(
+                  3920, 15499,
+                  [margin](int64_t n) { return margin(n) && n != 3921 && n != 3999 && n != 15001 && n != 15499; }),
               "the credit account's trade login", nullptr, L::Margin),
-      kindRow({3921, 15001}, "融资融券 (the credit function list)", kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
+      kindRow({3921, 15001}, "融资融券 (the credit function list)",
+              kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
                 auto list = kvxFindOrCreateOnCurrent("kvxUIFuctionListViewController", std::to_string(n), false, n);
                 if (!list) return;
                 kvxTell(list, "setProfileName:", {ns::Value("kvxUIRZRQTradeListSetting")});
@@ -309,13 +310,16 @@ void kvxRegisterMarginRoutes() {
               })),
       kindRow({3950, 3951, 3953, 15003, {15100, 15102}}, "信用转账 (the credit bank transfer)",
               kindDone([](int64_t n, const ns::Value& w, const ns::Value&) { marginBankTransfer(n, w); })),
-      kindRow({3964, 15018}, "信用改密 (change the credit password)", kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
+      kindRow({3964, 15018}, "信用改密 (change the credit password)",
+              kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
                 kvxFindOrCreateOnCurrent("kvxUIRZRQChangePWViewController", std::to_string(n), true, n);
               })),
       kindRow({15121}, "信用撤单 (the credit withdrawal list)",
               kindDone([](int64_t, const ns::Value& w, const ns::Value&) { marginWithdrawal(w); })),
       kindRow({3999, 10407, 15499}, "退出信用 (a page logs the credit account out)",
-              kindDone([](int64_t, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnPageTradeLogout(w, l, true); })),
+              kindDone([](int64_t, const ns::Value& w, const ns::Value& l) {
+                KVXUIBaseVCMsg::OnPageTradeLogout(w, l, true);
+              })),
   });
 }
 
@@ -342,13 +346,15 @@ void kvxRegisterTradeKindRoutes() {
       kindRow({{3901, 3907}, 13012, 13013, 13016, 13017}, "股转买卖 (transfer-system buy or sell)",
               kindDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
                 bool buy = kindsOneOf(n, {3901, 3903, 3905, 13012, 13016});
-                kindsReuseOrPush("kvxUISBTradeBuySellViewController", n, w, l, false, true,
-                                 [buy](const ui::ViewControllerPtr& vc) { kvxTell(vc, "setBBuyFlag:", {ns::Value(buy)}); });
+                kindsReuseOrPush(
+                    "kvxUISBTradeBuySellViewController", n, w, l, false, true,
+                    [buy](const ui::ViewControllerPtr& vc) { kvxTell(vc, "setBBuyFlag:", {ns::Value(buy)}); });
               })),
       kindRow({3908, 3910, 13041, 13042}, "股转撤单 (transfer-system withdrawals)",
               kindPushed("kvxUISBTradeWithDrawViewController")),
       kindRow({3909, 13020}, "股转行情 (transfer-system quotes)", kindPushed("kvxUISBTradeHQSelectViewController")),
-      kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)", kindDone([](int64_t n, const ns::Value& w, const ns::Value&) {
+      kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)",
+              kindDone([](int64_t n, const ns::Value& w, const ns::Value&) {
                 // The configured page text is filled as a template: the code comes from outside
                 // and is never read as a format.
                 std::string page = kvxFillPlaceholders(kvxAppHttpValue("kvxurl_gz_qrbuysell"),
@@ -361,7 +367,8 @@ void kvxRegisterTradeKindRoutes() {
       // Hong Kong connect: an account without the right is offered the opening page first.
       kindRow({{16001, 16499}}, "港股通交易 (Hong Kong connect; the opening page without the right)", hkRoute),
       // Pledge repo.
-      kindRow({{13610, 13615}}, "质押回购 (the pledge-repo form)", kindPushed("kvxUITradeZYHGTradeViewController")),
+      // The pledge-repo forms with a title and an operation; 13614 and 13615 have none.
+      kindRow({{13610, 13613}}, "质押回购 (the pledge-repo form)", kindPushed("kvxUITradeZYHGTradeViewController")),
       // The pledge-repo lists with a title and a query of their own; 13663 and 13665 have none.
       kindRow({13660, 13661, 13662, 13664}, "质押回购查询 (a pledge-repo query)",
               kindPushed("kvxUITradeZYHGSearchViewController")),
@@ -386,19 +393,19 @@ void kvxRegisterOptionRoutes() {
       if (auto stock = w.objectAs<kvxStockInfo>()) fn(*stock);
     });
   };
-  auto run = [](void (*fn)()) {
-    return kindDone([fn](int64_t, const ns::Value&, const ns::Value&) { fn(); });
-  };
+  auto run = [](void (*fn)()) { return kindDone([fn](int64_t, const ns::Value&, const ns::Value&) { fn(); }); };
   kvxRegisterRoutes({
       row({{17606, 17997}}, "the options account's trade login", nullptr, L::Option),
-      row({10110}, "编辑股票期权自选 (edit the options watch list)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+      row({10110}, "编辑股票期权自选 (edit the options watch list)",
+          kindDone([](int64_t, const ns::Value&, const ns::Value&) {
             auto vc = kvxFindOrCreateOnCurrent("kvxUserStockEditViewController", "10110", false, 10110);
             if (vc) kvxSetScreenTitle(vc, "编辑股票期权自选");
           })),
       row({10111}, "加入期权自选 (add to the options watch list)",
           withStock([](const kvxStockInfo& s) { kvxUserStock::AddGGQQUserStock(s.GetStockDict()); })),
       row({10112}, "删除期权自选 (remove from the options watch list)", withStock([](const kvxStockInfo& s) {
-            if (kvxUserStock::IndexGGQQUserStock(s.GetStockDict()) >= 0) kvxUserStock::DelGGQQUserStock(s.GetStockDict());
+            if (kvxUserStock::IndexGGQQUserStock(s.GetStockDict()) >= 0)
+              kvxUserStock::DelGGQQUserStock(s.GetStockDict());
           })),
       row({10113}, "上传期权自选 (upload it)", run([] { kvxUserStock::UploadGGQQUserStock(true); })),
       row({10114}, "下载期权自选 (download it)", run([] { kvxUserStock::DownloadGGQQUserStock(); })),
@@ -413,10 +420,13 @@ void kvxRegisterOptionRoutes() {
             if (auto vc = kvxMakeScreen("kvxOptionTTypeViewController")) kvxPushOnCurrent(vc, true);
           })),
       row({12033}, "策略报价 (the strategy page)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
-            KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_ctbj.html&&secondtype=9"), ns::Value());
+            KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_ctbj.html&&secondtype=9"),
+                                  ns::Value());
           })),
-      row({12034}, "推荐合约 (the recommended contracts page)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
-            KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_tjhy.html&&secondtype=9"), ns::Value());
+      row({12034}, "推荐合约 (the recommended contracts page)",
+          kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_tjhy.html&&secondtype=9"),
+                                  ns::Value());
           })),
       row({12035}, "合约查询 (the contract search)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
             auto vc = kvxMakeScreen("kvxUISearchStockCodeVCEx");
@@ -425,8 +435,10 @@ void kvxRegisterOptionRoutes() {
             kvxSetScreenTitle(vc, "合约查询");
             kvxPushOnCurrent(vc, true);
           })),
-      row({{17609, 17613}, 17616, 17617, 17618, 17619}, "期权委托 (an options order form)", kindDone(optionOrderScreen)),
-      row({{17620, 17623}}, "期权查询 (the options lists of the day)", kindDone([](int64_t n, const ns::Value& w, const ns::Value&) {
+      row({{17609, 17613}, 17616, 17617, 17618, 17619}, "期权委托 (an options order form)",
+          kindDone(optionOrderScreen)),
+      row({{17620, 17623}}, "期权查询 (the options lists of the day)",
+          kindDone([](int64_t n, const ns::Value& w, const ns::Value&) {
             kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);
           })),
       row({17998}, "退出期权 (log the options account out)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {

@@ -27,18 +27,12 @@ void routeEnsureBuiltins() {
 bool routeLoginTook(kvxRouteLogin login, int64_t n, const ns::Value& w, const ns::Value& l) {
   switch (login) {
     case kvxRouteLogin::None:
-    case kvxRouteLogin::Own:
-      return false;
-    case kvxRouteLogin::Mobile:
-      return KVXUIBaseVCMsg::SystermLogin(n, w, l);
-    case kvxRouteLogin::Both:
-      return !kvxUIBaseVCOtherMsg::CheckSysAndTradeLogin(n, w, l);
-    case kvxRouteLogin::Trade:
-      return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 0);
-    case kvxRouteLogin::Margin:
-      return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 1);
-    case kvxRouteLogin::Option:
-      return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 8);
+    case kvxRouteLogin::Own: return false;
+    case kvxRouteLogin::Mobile: return KVXUIBaseVCMsg::SystermLogin(n, w, l);
+    case kvxRouteLogin::Both: return !kvxUIBaseVCOtherMsg::CheckSysAndTradeLogin(n, w, l);
+    case kvxRouteLogin::Trade: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 0);
+    case kvxRouteLogin::Margin: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 1);
+    case kvxRouteLogin::Option: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 8);
   }
   return false;
 }
@@ -84,8 +78,8 @@ void kvxRegisterRoutes(std::vector<kvxRouteSpec> specs) {
   auto& routes = routeTable();
   for (auto& spec : specs)
     for (const kvxRouteRange& range : spec.numbers)
-      routes.push_back(kvxRoute{range.first, range.last, spec.order, spec.login, spec.part, spec.handler, spec.run,
-                                g_routeSeq++});
+      routes.push_back(
+          kvxRoute{range.first, range.last, spec.order, spec.login, spec.part, spec.handler, spec.run, g_routeSeq++});
   std::stable_sort(routes.begin(), routes.end(), [](const kvxRoute& a, const kvxRoute& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });

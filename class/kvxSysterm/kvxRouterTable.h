@@ -10,8 +10,8 @@
 // first look-up; a higher layer registers its numbers at start-up with kvxRegisterRoutes
 // (its entries may make its screens directly). Main queue only.
 //
-//   kvxRegisterRoutes({{kvxRouteNumbers{{3303}, {10100}}, kvxRouteOrder::Own, kvxRouteLogin::None,
-//                       "own", "编辑自选", [](int64_t n, const ns::Value& w, const ns::Value& l) { ...; return true; }}});
+//   kvxRegisterRoutes({{{3303, 10100}, kvxRouteOrder::Own, kvxRouteLogin::None, "own", "编辑自选",
+//                       [](int64_t n, const ns::Value& w, const ns::Value& l) { ...; return true; }}});
 //   for (const kvxRoute& r : kvxRegisteredRoutes()) std::cout << r.first << "-" << r.last << " " << r.handler;
 #include <cstdint>
 #include <functional>
@@ -25,19 +25,19 @@
 // The router's parts in the order it asks them. Entries of one part keep the order they were
 // registered in.
 enum class kvxRouteOrder : int32_t {
-  Early = 0,          // the payload paths and the menu's own action
-  HookGate = 10,      // the application's two logins before its hook
-  Hook = 20,          // the application's hook
-  MobileGate = 30,    // the mobile-number login
-  MenuAction = 40,    // the menu-action block
-  Option = 50,        // stock options
-  Menu = 60,          // going home and back
-  Online = 70,        // the online customer service
-  Quote = 80,         // the quote side
-  Trade = 90,         // the trade step and the account kinds
-  Settings = 100,     // the settings screens
-  Own = 110,          // the router's own table
-  Added = 200,        // parts a higher layer registered at start-up
+  Early = 0,        // the payload paths and the menu's own action
+  HookGate = 10,    // the application's two logins before its hook
+  Hook = 20,        // the application's hook
+  MobileGate = 30,  // the mobile-number login
+  MenuAction = 40,  // the menu-action block
+  Option = 50,      // stock options
+  Menu = 60,        // going home and back
+  Online = 70,      // the online customer service
+  Quote = 80,       // the quote side
+  Trade = 90,       // the trade step and the account kinds
+  Settings = 100,   // the settings screens
+  Own = 110,        // the router's own table
+  Added = 200,      // parts a higher layer registered at start-up
 };
 
 // The login an entry asks before its handler runs.

@@ -61,15 +61,33 @@ TEST(kvxRouterTable, NumbersFindTheHandlerTheirPartRegistered) {
     const char* handlerStart;
   };
   const Case cases[] = {
-      {3101, "menu", "功能中心"},          {3100, "link", "a page-link"},      {5813, "hook", "消息"},
-      {10005, "hook", "资讯"},             {4000, "hook", "功能列表"},         {3303, "own", "编辑自选"},
-      {10100, "own", "编辑自选"},          {3230, "own", "网页"},              {1193046, "own", "排名列表"},
-      {12051, "quote", "个股详情"},        {12004, "quote", "行情菜单"},       {12010, "", ""},
-      {10319, "quote", "资讯页"},          {10316, "online", "在线客服"},      {10001, "menu", "首页"},
-      {5812, "settings", "服务器地址"},    {12310, "trade", "委托"},           {12770, "trade", "分级基金"},
-      {13848, "trade", "历史查询"},    {13310, "", ""},                    {3930, "", ""},
-      {3932, "trade", "信用查询"},         {16005, "trade", "港股通交易"},     {4352, "", ""},
-      {17998, "option", "退出期权"},       {17700, "option", "nothing"},       {13655, "trade", "nothing"},
+      {3101, "menu", "功能中心"},
+      {3100, "link", "a page-link"},
+      {5813, "hook", "消息"},
+      {10005, "hook", "资讯"},
+      {4000, "hook", "功能列表"},
+      {3303, "own", "编辑自选"},
+      {10100, "own", "编辑自选"},
+      {3230, "own", "网页"},
+      {1193046, "own", "排名列表"},
+      {12051, "quote", "个股详情"},
+      {12004, "quote", "行情菜单"},
+      {12010, "", ""},
+      {10319, "quote", "资讯页"},
+      {10316, "online", "在线客服"},
+      {10001, "menu", "首页"},
+      {5812, "settings", "服务器地址"},
+      {12310, "trade", "委托"},
+      {12770, "trade", "分级基金"},
+      {13848, "trade", "历史查询"},
+      {13310, "", ""},
+      {3930, "", ""},
+      {3932, "trade", "信用查询"},
+      {16005, "trade", "港股通交易"},
+      {4352, "", ""},
+      {17998, "option", "退出期权"},
+      {17700, "option", "nothing"},
+      {13655, "trade", "nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -101,12 +119,20 @@ TEST(kvxRouterTable, AWalkAsksItsLoginsBeforeItsHandler) {
 TEST(kvxRouterTable, AHigherLayerAddsNumbersAndAnUntakenOnePassesOn) {
   const int64_t n = 987654;  // registered by nobody else
   std::vector<std::string> ran;
-  kvxRegisterRoutes({{{n}, kvxRouteOrder::Added, kvxRouteLogin::None, "test", "declines",
+  kvxRegisterRoutes({{{n},
+                      kvxRouteOrder::Added,
+                      kvxRouteLogin::None,
+                      "test",
+                      "declines",
                       [&](int64_t, const ns::Value&, const ns::Value&) {
                         ran.push_back("declines");
                         return false;
                       }},
-                     {{{n, n + 1}}, kvxRouteOrder::Added, kvxRouteLogin::None, "test", "takes",
+                     {{{n, n + 1}},
+                      kvxRouteOrder::Added,
+                      kvxRouteLogin::None,
+                      "test",
+                      "takes",
                       [&](int64_t m, const ns::Value& w, const ns::Value&) {
                         ran.push_back("takes " + std::to_string(m) + " " + w.stringValue());
                         return true;
