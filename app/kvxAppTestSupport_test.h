@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "graphics/Image.h"
 #include "kvx_testing.h"
 #include "kvx_test_png.h"
 
@@ -184,3 +186,34 @@ inline std::vector<std::string> kvxLaterStart(std::vector<std::string> steps) {
     steps.erase(steps.begin(), steps.begin() + static_cast<long>(kvxDisclaimerClosed.size()));
   return steps;
 }
+
+// --- pixels of a screenshot ---
+namespace kvxapptest {
+
+inline int channelDistance(const cg::Pixel& a, const cg::Pixel& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// Pixels of the area (points) that stand out from its commonest colour: text, lines, marks.
+inline int inkIn(const cg::Image& img, const cg::Rect& area) {
+  const double s = img.scale();
+  const int x0 = static_cast<int>(area.minX() * s), x1 = std::min(img.pixelWidth(), static_cast<int>(area.maxX() * s));
+  const int y0 = static_cast<int>(area.minY() * s), y1 = std::min(img.pixelHeight(), static_cast<int>(area.maxY() * s));
+  std::map<uint32_t, int> counts;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const cg::Pixel p = img.pixelAt(x, y);
+      ++counts[(p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3)];
+    }
+  if (counts.empty()) return 0;
+  const uint32_t common =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const cg::Pixel bg{static_cast<uint8_t>((common >> 10) << 3), static_cast<uint8_t>(((common >> 5) & 31) << 3),
+                     static_cast<uint8_t>((common & 31) << 3), 255};
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ink += channelDistance(img.pixelAt(x, y), bg) > 90;
+  return ink;
+}
+
+}  // namespace kvxapptest

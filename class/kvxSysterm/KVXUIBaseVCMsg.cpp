@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "KVXUIBaseViewController.h"
 #include "KVXUIMessageBox.h"
@@ -10,9 +11,11 @@
 #include "kvxHttpStringExt.h"
 #include "kvxLogFile.h"
 #include "kvxPrivate.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
-#include "kvxSettingRoutes.h"
+#include "kvxUIBaseVCOtherMsg.h"
 #include "kvxUIViewControllerPrivate.h"
 
 namespace {
@@ -238,29 +241,82 @@ void KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin origin, int64_t msg, const ns::Value
 }
 
 void KVXUIBaseVCMsg::dispatch(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (OnMenuActionMsg(n, w, l)) return;
-  if (OnMsgAjax(n, w, l)) return;
-  if (n == 3102) return tradeActionPayload(w, l, false);
-  if (n == 3100) return actionPayload(w, l, false);
-  if (auto r = kvxperformClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", {ns::Value(n), w, l});
-      r && r->integerValue() != 0)
-    return;
-  if (kvxIsMobileLoginNumber(n) && SystermLogin(n, w, l)) return;
-  if (n >= 3101 && n <= 3199) {
-    OnMenuActionMsg(n, w, l);
-    return;
-  }
-  if (kvxIsOptionNumber(n)) {
-    OnTradeOptionMsg(n, w, l);
-    return;
-  }
-  if (OnMenuMsg(n, w, l)) return;
-  if (n >= 10300 && n <= 10500 && OnSysMsg(n, w, l)) return;
-  if (((n >= 3200 && n <= 3600) || (n >= 10414 && n <= 10416) || (n >= 12000 && n <= 12200)) && OnHQMsg(n, w, l))
-    return;
-  if (OnTradeMsg(n, w, l)) return;
-  if (kvxSettingScreensMsg(n, w, l)) return;
-  OnOwnMsg(n, w, l);
+  // The hook's shared instance, and with it the way out of messaging ("JQIMSDK_BACK_ACTION"),
+  // exists from the first message on.
+  (void)kvxUIBaseVCOtherMsg::getShareInstance();
+  kvxRouteRun(n, w, l);
+}
+
+void kvxRegisterRouterParts() {
+  kvxRegisterEarlyRoutes();
+  kvxRegisterHookRoutes();
+  kvxRegisterOptionRoutes();
+  kvxRegisterMenuRoutes();
+  kvxRegisterQuoteRoutes();
+  kvxRegisterTradeRoutes();
+  kvxRegisterSettingRoutes();
+  kvxRegisterOwnRoutes();
+}
+
+void kvxRegisterEarlyRoutes() {
+  using L = kvxRouteLogin;
+  using O = kvxRouteOrder;
+  using M = KVXUIBaseVCMsg;
+  kvxRegisterRoutes({
+      {{3101},
+       O::Early,
+       L::None,
+       "menu",
+       "功能中心 (the function hub)",
+       [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMenuActionMsg(n, w, l); }},
+      {{3413, 1964},
+       O::Early,
+       L::None,
+       "ajax",
+       "back (3413), an address (1964)",
+       [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMsgAjax(n, w, l) != 0; }},
+      {{3102},
+       O::Early,
+       L::None,
+       "link",
+       "a trade page-link payload",
+       [](int64_t, const ns::Value& w, const ns::Value& l) {
+         M::tradeActionPayload(w, l, false);
+         return true;
+       }},
+      {{3100},
+       O::Early,
+       L::None,
+       "link",
+       "a page-link payload",
+       [](int64_t, const ns::Value& w, const ns::Value& l) {
+         M::actionPayload(w, l, false);
+         return true;
+       }},
+      // Every number goes past the application's hook, asked by name; its own numbers are
+      // registered in its part.
+      {{{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}},
+       O::Hook,
+       L::None,
+       "app",
+       "the application's hook (by name)",
+       [](int64_t n, const ns::Value& w, const ns::Value& l) {
+         auto r = kvxperformClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", {ns::Value(n), w, l});
+         return r && r->integerValue() != 0;
+       }},
+      {kvxRouteNumbersWhere(3000, 20099, kvxIsMobileLoginNumber), O::MobileGate, L::Mobile, "login",
+       "the mobile-number login", nullptr},
+      // Of the menu-action block only 3101 does something; the others end here.
+      {{{3101, 3199}},
+       O::MenuAction,
+       L::None,
+       "menu",
+       "nothing (the menu-action block)",
+       [](int64_t n, const ns::Value& w, const ns::Value& l) {
+         M::OnMenuActionMsg(n, w, l);
+         return true;
+       }},
+  });
 }
 
 bool KVXUIBaseVCMsg::OnMenuActionMsg(int64_t msg, const ns::Value&, const ns::Value&) {
@@ -376,13 +432,7 @@ void KVXUIBaseVCMsg::tradeActionPayload(const ns::Value& wParam, const ns::Value
 // --- the router's own table ---
 
 bool KVXUIBaseVCMsg::OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
-  switch (msg) {
-    case 3230:
-      openAddress(wParam, lParam);
-      return true;
-    default:
-      return OnOwnTableMsg(msg, wParam, lParam);
-  }
+  return kvxRouteRunPart("own", msg, wParam, lParam);
 }
 
 void KVXUIBaseVCMsg::openAddress(const ns::Value& wParam, const ns::Value& lParam) {

@@ -3,11 +3,13 @@
 // app link opens a screen or runs a function by sending one message, a number with two
 // words, to OnMsg(number, wParam, lParam): wParam the parameters (a text, a dictionary, a
 // security, a screen or null), lParam as a rule the sender (a screen or page view; for a
-// few numbers an integer or a dictionary). The router asks, in a fixed order, its hooks,
-// the two page-link payload paths (3100, 3102), the application hook
-// (kvxUIBaseVCOtherMsg), the mobile-number gate and its sub-dispatchers, then its own
-// table; each handler answers whether it took the message, and translating handlers send
-// the new number through the router again.
+// few numbers an integer or a dictionary). The router looks the number up in its
+// registration table (kvxRouterTable.h), where each part registers its numbers with the
+// login they need and their handler, and walks the entries in a fixed order of parts: the
+// two page-link payload paths (3100, 3102), the application hook (kvxUIBaseVCOtherMsg), the
+// login gates, options, menu, quote, trade and settings parts, then its own rows. Each
+// handler answers whether it took the message; translating handlers send the new number
+// through the router again.
 //
 // Promises: main queue only; re-entrant (handlers and gates send further messages
 // synchronously); it keeps no screen itself: screens it makes are handed to a navigation
@@ -109,7 +111,7 @@ class KVXUIBaseVCMsg {
   static void SetLock() {}
   static void OnJYLockTimer() {}
 
-  // --- sub-dispatchers (YES: taken) ---
+  // --- the parts (YES: taken): each runs the number through its entries of the table ---
   static bool OnAjaxAction(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   static bool OnMenuMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   static bool OnSysMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
@@ -131,11 +133,12 @@ class KVXUIBaseVCMsg {
   // 3999/10407/15499). One logout per 3 seconds, whichever form.
   static void OnPageTradeLogout(const ns::Value& wParam, const ns::Value& lParam, bool margin);
   static void resetPageTradeLogoutForTests();
-  // The router's own table: 3230 (opening an address), then the rows of OnOwnTableMsg.
+  // The router's own rows: 3230 (opening an address) and the framework's default screens and
+  // functions (KVXUIBaseVCMsgOwn.cpp); NO for a number it has no row for.
   static bool OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
-  // The framework's default screens and functions (KVXUIBaseVCMsgOwn.cpp); NO for a number
-  // it has no row for.
-  static bool OnOwnTableMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnOwnTableMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
+    return OnOwnMsg(msg, wParam, lParam);
+  }
 
   // --- login gates ---
   // YES when the gate took the message (a login page is open, or the hook took it).
@@ -177,6 +180,8 @@ class KVXUIBaseVCMsg {
   static void IPadPopViewController(const ui::ViewControllerPtr& p) { IPadPopViewControllerEx(p, true, nullptr); }
 
  private:
+  friend void kvxRegisterEarlyRoutes();
+  friend void kvxRegisterOwnRoutes();
   static void dispatch(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   static void actionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed);
   static void tradeActionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed);

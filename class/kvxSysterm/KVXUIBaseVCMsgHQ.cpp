@@ -16,7 +16,9 @@
 #include "kvxLogFile.h"
 #include "kvxMainViewController.h"
 #include "kvxPrivate.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxTradeRouting.h"
@@ -100,6 +102,23 @@ void hqShowWebPage(int64_t n, const HQWebPage& p, const std::string& address) {
   }
   if (isNew)
     if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
+}
+
+// The page of the number; the pushed detail (3216) fills its configured address as a
+// template with the first two parts of the pushed text, never read as a format.
+void hqOpenWebPage(int64_t n, const HQWebPage& page, const ns::Value& w) {
+  std::string value = kvxAppHttpValue(page.key);
+  if (n != 3216) {
+    hqShowWebPage(n, page, page.local ? kvxLocalHttpUrl(value) : kvxConfiguredWebAddress(value));
+    return;
+  }
+  auto parts = ns::componentsSeparatedByString(kvxTextOf(w), "|");
+  if (kvxTextOf(w).empty() || parts.size() < 2 || value.empty()) return;
+  std::string filled = kvxFillPlaceholders(value, {parts[0], parts[1]});
+  if (filled.empty()) return;
+  std::string address = kvxLocalHttpUrl(filled);
+  kvxLogIf(kvxLogBitTrace, "router: push detail " + address);
+  hqShowWebPage(n, page, address);
 }
 
 void hqMoveToHistoryEnd(const ui::ViewControllerPtr& vc) {
@@ -273,62 +292,64 @@ void hqHistoricalTrend(int64_t n, const ns::Value& w) {
 }  // namespace
 
 bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (const char* menu = hqMenuId(n)) {
-    OnMsg(12002, ns::Value(std::string(menu)), ns::Value());
-    return true;
-  }
-  if (auto page = hqWebPage(n)) {
-    std::string value = kvxAppHttpValue(page->key);
-    if (n != 3216) {
-      hqShowWebPage(n, *page, page->local ? kvxLocalHttpUrl(value) : kvxConfiguredWebAddress(value));
+  return kvxRouteRunPart("quote", n, w, l);
+}
+
+void kvxRegisterQuoteRoutes() {
+  auto done = [](void (*fn)(int64_t, const ns::Value&, const ns::Value&)) -> kvxRouteHandler {
+    return [fn](int64_t n, const ns::Value& w, const ns::Value& l) {
+      fn(n, w, l);
       return true;
-    }
-    // The push detail page: the configured address is filled as a template with the first
-    // two parts of the pushed text, never read as a format.
-    auto parts = ns::componentsSeparatedByString(kvxTextOf(w), "|");
-    if (kvxTextOf(w).empty() || parts.size() < 2 || value.empty()) return true;
-    std::string filled = kvxFillPlaceholders(value, {parts[0], parts[1]});
-    if (filled.empty()) return true;
-    std::string address = kvxLocalHttpUrl(filled);
-    kvxLogIf(kvxLogBitTrace, "router: push detail " + address);
-    hqShowWebPage(n, *page, address);
-    return true;
-  }
-  switch (n) {
-    case 3201:
-    case 12002:
-      return hqMarketMenu(n, w, l);
-    case 3212:
-    case 12050: {
-      bool isNew = false;
-      auto menu = kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPageQuote, "12002", &isNew, true);
-      if (!menu) return true;
-      kvxSetScreenMsgType(menu, n);
-      kvxSetScreenTitle(menu, "综合排名");
-      if (isNew) kvxPushOnCurrent(menu, false);
-      return true;
-    }
-    case 3217:
-      hqDial(w);
-      return true;
-    case 3300:
-    case 12051:
-      hqWatchListDetail(w, l);
-      return true;
-    case 3302:
-    case 12057:
-      hqStockSearch(n);
-      return true;
-    case 3400:
-    case 12053:
-      hqHistoricalTrend(n, w);
-      return true;
-    case 3311:
-    case 3312:
-    case 12052:
-    case 12055:
-      return true;
-    default:
-      return false;
-  }
+    };
+  };
+  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
+    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)};
+  };
+  kvxRegisterRoutes({
+      row({3202,
+           3203,
+           3204,
+           3205,
+           3206,
+           3213,
+           3214,
+           3220,
+           3250,
+           {12001},
+           {12003, 12009},
+           12011,
+           12013,
+           12014,
+           12015,
+           12100},
+          "行情菜单 (a market menu, as 12002 with its id)",
+          [](int64_t n, const ns::Value&, const ns::Value&) {
+            KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string(hqMenuId(n))), ns::Value());
+            return true;
+          }),
+      row({3208, 3209, 3210, 3211, 3216, 10319, 10414, 10415, 10416},
+          "资讯页 (互动社区, 投资快递, 收件箱, 收藏夹, a pushed detail)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) { hqOpenWebPage(n, *hqWebPage(n), w); })),
+      // A market menu that asked for the mobile number first is not taken.
+      row({3201, 12002}, "行情菜单 (a market menu or report list)", hqMarketMenu),
+      row({3212, 12050}, "综合排名 (the ranking menu)", done([](int64_t n, const ns::Value&, const ns::Value&) {
+            bool isNew = false;
+            auto menu =
+                kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPageQuote, "12002", &isNew, true);
+            if (!menu) return;
+            kvxSetScreenMsgType(menu, n);
+            kvxSetScreenTitle(menu, "综合排名");
+            if (isNew) kvxPushOnCurrent(menu, false);
+          })),
+      row({3217}, "拨打电话 (the service telephone)",
+          done([](int64_t, const ns::Value& w, const ns::Value&) { hqDial(w); })),
+      row({3300, 12051}, "个股详情 (the watch-list detail)",
+          done([](int64_t, const ns::Value& w, const ns::Value& l) { hqWatchListDetail(w, l); })),
+      row({3302, 12057}, "个股查询 (the stock search)",
+          done([](int64_t n, const ns::Value&, const ns::Value&) { hqStockSearch(n); })),
+      row({3400, 12053}, "历史分时 (the historical trend)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) { hqHistoricalTrend(n, w); })),
+      row({3311, 3312, 12052, 12055}, "nothing (handled by the screen that sends it)",
+          [](int64_t, const ns::Value&, const ns::Value&) { return true; }),
+  });
 }

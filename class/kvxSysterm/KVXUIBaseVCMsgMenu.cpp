@@ -4,8 +4,13 @@
 #include "KVXUIBaseViewController.h"
 #include "kvxAppRoutes.h"
 #include "kvxMainViewController.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
+
+// Below the table: the configured page of the number, else the general one.
+static void kvxOpenOnlineService(int64_t msg);
 
 namespace {
 
@@ -20,43 +25,65 @@ const char* onlineKey(int64_t n) {
   }
 }
 
-}  // namespace
-
-bool KVXUIBaseVCMsg::OnMenuMsg(int64_t msg, const ns::Value&, const ns::Value&) {
-  switch (msg) {
-    case 3200:
-    case 3215:
-    case 10001: {
-      if (!kvxCurrentNavController()) return true;
-      g_ayOpenedVC.clear();
-      kvxMainViewController::didSelectNavController(kvxPageHome, ns::Value(int64_t{0}));
-      if (auto nav = kvxCurrentNavController())
-        for (const auto& vc : nav->viewControllers()) g_ayOpenedVC.push_back(vc);
-      return true;
-    }
-    case 3599:
-    case 10002: {
-      auto nav = kvxCurrentNavController();
-      if (!nav) return true;
-      if (auto* top = dynamic_cast<KVXUIBaseViewController*>(nav->topViewController().get()))
-        top->PopViewControllerDismiss();
-      nav->popViewControllerAnimated(true);
-      return true;
-    }
-    default:
-      return false;
-  }
+void menuHome() {
+  if (!kvxCurrentNavController()) return;
+  g_ayOpenedVC.clear();
+  kvxMainViewController::didSelectNavController(kvxPageHome, ns::Value(int64_t{0}));
+  if (auto nav = kvxCurrentNavController())
+    for (const auto& vc : nav->viewControllers()) g_ayOpenedVC.push_back(vc);
 }
 
-bool KVXUIBaseVCMsg::OnSysMsg(int64_t msg, const ns::Value&, const ns::Value&) {
+void menuBack() {
+  auto nav = kvxCurrentNavController();
+  if (!nav) return;
+  if (auto* top = dynamic_cast<KVXUIBaseViewController*>(nav->topViewController().get()))
+    top->PopViewControllerDismiss();
+  nav->popViewControllerAnimated(true);
+}
+
+}  // namespace
+
+bool KVXUIBaseVCMsg::OnMenuMsg(int64_t msg, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("menu", msg, w, l);
+}
+
+bool KVXUIBaseVCMsg::OnSysMsg(int64_t msg, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("online", msg, w, l);
+}
+
+void kvxRegisterMenuRoutes() {
+  using L = kvxRouteLogin;
+  using O = kvxRouteOrder;
+  auto run = [](void (*fn)()) -> kvxRouteHandler {
+    return [fn](int64_t, const ns::Value&, const ns::Value&) {
+      fn();
+      return true;
+    };
+  };
+  kvxRegisterRoutes({
+      {{3200, 3215, 10001}, O::Menu, L::None, "menu", "首页 (the home tab)", run(menuHome)},
+      {{3599, 10002}, O::Menu, L::None, "menu", "返回 (back)", run(menuBack)},
+      {{10316, 10320, 10321, 10327, 10420},
+       O::Online,
+       L::None,
+       "online",
+       "在线客服 (the online service page)",
+       [](int64_t n, const ns::Value&, const ns::Value&) {
+         kvxOpenOnlineService(n);
+         return true;
+       }},
+  });
+}
+
+static void kvxOpenOnlineService(int64_t msg) {
   const char* key = onlineKey(msg);
-  if (!key) return false;
+  if (!key) return;
   std::string page = kvxAppHttpValue(key);
   if (page.empty()) page = kvxAppHttpValue("kvxurl_online");
   std::string address = kvxLocalHttpUrl(page);
   bool isNew = false;
   auto web = kvxFindOrCreateViewController("kvxWebViewController", kvxPageSettings, "1", &isNew, true);
-  if (!web) return true;
+  if (!web) return;
   kvxSetScreenMsgType(web, msg);
   kvxTell(web, "setNWebType:", {ns::Value(1)});
   kvxSetScreenTitle(web, "在线客服");
@@ -67,9 +94,8 @@ bool KVXUIBaseVCMsg::OnSysMsg(int64_t msg, const ns::Value&, const ns::Value&) {
       cg::Size s = top->view()->frame().size;
       top->PopViewControllerWithoutArrow(web, cg::Rect(s.width / 2, s.height / 2, s.width - 200, s.height));
     }
-    return true;
+    return;
   }
   if (isNew)
     if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
-  return true;
 }

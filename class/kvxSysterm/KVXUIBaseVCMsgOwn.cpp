@@ -30,7 +30,9 @@
 #include "kvxNSLocation.h"
 #include "kvxPrivate.h"
 #include "kvxResourcePath.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxThemeIndex.h"
@@ -486,162 +488,207 @@ void ownRankingList(const ns::Value& w, const ns::Value& l) {
 int32_t kvxCurrentTradeAccountKind() { return g_tradeAccountKind; }
 void kvxSetCurrentTradeAccountKind(int32_t kind) { g_tradeAccountKind = kind; }
 
-bool KVXUIBaseVCMsg::OnOwnTableMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+namespace {
+
+kvxRouteSpec ownRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
+  return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "own", what, std::move(run)};
+}
+
+kvxRouteHandler ownDone(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {
+  return [fn](int64_t n, const ns::Value& w, const ns::Value& l) {
+    fn(n, w, l);
+    return true;
+  };
+}
+
+kvxRouteHandler ownRun(void (*fn)()) {
+  return ownDone([fn](int64_t, const ns::Value&, const ns::Value&) { fn(); });
+}
+
+kvxRouteHandler ownWith(void (*fn)(const ns::Value&)) {
+  return ownDone([fn](int64_t, const ns::Value& w, const ns::Value&) { fn(w); });
+}
+
+kvxRouteHandler ownWithSender(void (*fn)(const ns::Value&, const ns::Value&)) {
+  return ownDone([fn](int64_t, const ns::Value& w, const ns::Value& l) { fn(w, l); });
+}
+
+void ownTabBarState(const ns::Value& w) {
+  ns::Dictionary d = GetDictFromParam(kvxTextOf(w)).value_or(ns::Dictionary());
+  std::string path = kvxHttpfilePathSite("kvxTabbarStatusFile");
+  ns::FileManager::createDirectory(ns::deletingLastPathComponent(path), true);
+  if (!ns::writePlistFile(path, ns::Value(d))) kvxLogIf(kvxLogBitDump, "router: the tab bar state was not written");
+  if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
+    if (auto* base = dynamic_cast<KVXUIBaseTabBarViewController*>(tabs.get()))
+      if (auto bar = base->m_pToolBarView()) bar->ReloadToolBar();
+}
+
+void ownEditWatchList(int64_t n) {
   bool isNew = false;
-  switch (n) {
-    case 1901: {
-      ns::Dictionary d = GetDictFromParam(kvxTextOf(w)).value_or(ns::Dictionary());
-      std::string path = kvxHttpfilePathSite("kvxTabbarStatusFile");
-      ns::FileManager::createDirectory(ns::deletingLastPathComponent(path), true);
-      if (!ns::writePlistFile(path, ns::Value(d))) kvxLogIf(kvxLogBitDump, "router: the tab bar state was not written");
-      if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
-        if (auto* base = dynamic_cast<KVXUIBaseTabBarViewController*>(tabs.get()))
-          if (auto bar = base->m_pToolBarView()) bar->ReloadToolBar();
-      return true;
-    }
-    case 3303:
-    case 10100: {
-      auto vc = kvxFindOrCreateViewController("kvxUserStockEditViewController", kvxPagePopover, std::to_string(n),
-                                              &isNew, false);
-      if (!vc) return true;
-      kvxSetScreenMsgType(vc, n);
-      kvxSetScreenTitle(vc, "编辑自选");
-      ownShow(vc, isNew, std::nullopt, false);
-      return true;
-    }
-    case 3304: case 10103: kvxUserStock::UploadUserStock(true); return true;
-    case 3305: case 10104: kvxUserStock::DownloadUserStock(); return true;
-    case 3306: case 10105: kvxUserStock::MergerUserStock(); return true;
-    case 3601: case 10318: ownSelectTabRoot(kvxPageDiscover); return true;
-    case 5801: case 10310: ownSelectTabRoot(kvxPageSettings); return true;
-    case 3606:
-    case 10322: {
-      auto web = ownWebOnPage(n, kvxPageHome, "财经中心", &isNew);
-      if (!web) return true;
-      std::string page = kvxAppHttpValue("kvxurl_caijingzhongxin");
-      if (auto s = ownStock(w)) page = kvxFillPlaceholders(page, {s->stockCode()});
-      kvxTell(web, "setWebURL:", {ns::Value(kvxConfiguredWebAddress(page))});
-      ownShow(web, isNew, std::nullopt, false);
-      return true;
-    }
-    case 3701:
-    case 10419: {
-      std::string page = kvxAppHttpValue("kvxurl_hq_warning_set");
-      if (auto s = ownStock(w)) page = kvxFillPlaceholders("%@?stockcode=%@", {page, s->stockCode()});
-      auto web = ownLocalWebPage(n, "股价提醒", page);
-      if (web) ownShow(web, true, cg::Size(400, 600), true);
-      return true;
-    }
-    case 3702: {
-      auto web = ownLocalWebPage(n, "模拟交易", "mncgregisterajax/mnjy.htm");
-      if (!web) return true;
-      if (kvxIsPadIdiom()) {
-        kvxShowPopoverFromTop(web, cg::Size(400, 600));
-        return true;
-      }
-      if (auto parent = std::dynamic_pointer_cast<ui::ViewController>(w.object())) {
-        kvxTell(web, "setPParentVC:", {w});
-        IPadPushViewController(parent, web);
-      }
-      return true;
-    }
-    case 5804:
-    case 10301: {
-      auto login = kvxMakeScreen("kvxUISysLoginViewController");
-      if (!login) return true;
-      if (kvxIsPadIdiom()) kvxShowPopoverFromTop(login, cg::Size(500, 500));
-      else if (auto nav = kvxCurrentNavController()) IPadPushViewController(nav, login);
-      return true;
-    }
-    case 5805: case 10315: ownVersionPage(n); return true;
-    case 5806:
-    case 10317: {
-      auto web = ownWebOnPage(n, kvxPageSettings, "免责条款", &isNew);
-      if (!web) return true;
-      kvxTell(web, "LoadHtmlData:", {ns::Value(KVXCSystermConfig::getShareClass()->strMZTK())});
-      ownShow(web, isNew, std::nullopt, false);
-      return true;
-    }
-    case 5808: {
-      auto vc = kvxFindOrCreateViewController("kvxCommRequstViewController", kvxPageSettings, "5808", &isNew, true);
-      if (!vc) return true;
-      kvxSetScreenMsgType(vc, n);
-      kvxSetScreenTitle(vc, "有效期查询");
-      ownShow(vc, isNew, std::nullopt, false);
-      return true;
-    }
-    case 5811:
-    case 10314:
-      kvxKeyChain::save("com.kvx.logmobile", ns::Value(std::string()));
-      kvxKeyChain::save("com.kvx.userinfo", ns::Value(ns::Dictionary()));
-      KVXUserInfoDeal::SaveAndLoadLogin(true, 1);
-      SystermLogin(0, ns::Value(), ns::Value());
-      return true;
-    case 5813: {
-      auto web = ownWebOnPage(n, kvxPageSettings, "联系方式", &isNew);
-      if (!web) return true;
-      auto config = KVXCSystermConfig::getShareClass();
-      std::string url = config->pDict() ? ownText(*config->pDict(), "kvxContactURL") : std::string();
-      if (!url.empty()) kvxTell(web, "setWebURL:", {ns::Value(url)});
-      ownShow(web, isNew, std::nullopt, false);
-      return true;
-    }
-    case 6808: ownRowDetail(w); return true;
-    case 8805: {
-      auto d = ownPairs(ownPageLinkQuery(w));
-      if (!d) return true;
-      if (std::string url = ownText(*d, "url"); KVXUIBaseVCMsg::includeChinese(url))
-        d->set("url", ns::Value(kvxEscapedAddress(url)));
-      // "clsAd": the application shows no advertisement banner, so there is none to remove.
-      ownShowPage(8805, "PLWAWebViewController", *d, l, true);
-      return true;
-    }
-    case 8808: {
-      for (uint64_t bit : {8u, 32u, 1u}) KVXUserInfoDeal::SetTradeLogState(0, bit);
-      auto login = kvxMakeScreen("kvxUISysLoginViewController");
-      if (!login) return true;
-      kvxTell(login, "setIsNoFirstTime:", {ns::Value("8808")});
-      std::string a = kvxTextOf(w);
-      if (!a.empty() && a.find("callBack") != std::string::npos) kvxTell(login, "setIsRegister:", {ns::Value(1)});
-      kvxPushOnCurrent(login, true);
-      return true;
-    }
-    case 8809: {
-      auto d = ownPairs(w);
-      auto top = KVXAppObj::getShareInstance()->getTopViewController();
-      if (d && (kvxIsKindOfClass(top.get(), "kvxWebViewController") || kvxIsKindOfClass(top.get(), "PLWAWebViewController")))
-        kvxSetScreenTitle(top, ownText(*d, "title"));
-      return true;
-    }
-    case 8821: ownPictureCard(w); return true;
-    case 10048:
-    case 10061: {
-      auto d = ownPairs(w);
-      if (d) ownShowPage(n, "kvxWebInfoContentViewController", *d, l, false);
-      return true;
-    }
-    case 10055: ownShare(w); return true;
-    case 10060: ownNativePage(w); return true;
-    case 10062: ownPositionPage(w); return true;
-    case 10063: ownStockSearch(w, l); return true;
-    case 10073: ownOpenApp(w); return true;
-    case 10074: ownClearFiles(w, l); return true;
-    case 10075: {
-      auto d = GetDictFromParam(kvxDecodedText(kvxTextOf(w))).value_or(ns::Dictionary());
-      OnMsg(12002, ns::Value(ownText(d, "hqmenuitem")), ns::Value());
-      return true;
-    }
-    case 10079: ownAccountKind(w, l); return true;
-    case 10081: ownPageKeyboard(w, l); return true;
-    case 10083: ownTheme(w); return true;
-    case 10090: ownLoginThenOpen(w, l); return true;
-    case 10430:
-    case 10431:
-      if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
-        kvxTell(tabs, n == 10430 ? "ShowLeftVC" : "ShowRightVC");
-      return true;
-    case 1193046: ownRankingList(w, l); return true;
-    default:
-      return false;
+  auto vc =
+      kvxFindOrCreateViewController("kvxUserStockEditViewController", kvxPagePopover, std::to_string(n), &isNew, false);
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxSetScreenTitle(vc, "编辑自选");
+  ownShow(vc, isNew, std::nullopt, false);
+}
+
+void ownFinanceCentre(int64_t n, const ns::Value& w) {
+  bool isNew = false;
+  auto web = ownWebOnPage(n, kvxPageHome, "财经中心", &isNew);
+  if (!web) return;
+  std::string page = kvxAppHttpValue("kvxurl_caijingzhongxin");
+  if (auto s = ownStock(w)) page = kvxFillPlaceholders(page, {s->stockCode()});
+  kvxTell(web, "setWebURL:", {ns::Value(kvxConfiguredWebAddress(page))});
+  ownShow(web, isNew, std::nullopt, false);
+}
+
+void ownPriceAlert(int64_t n, const ns::Value& w) {
+  std::string page = kvxAppHttpValue("kvxurl_hq_warning_set");
+  if (auto s = ownStock(w)) page = kvxFillPlaceholders("%@?stockcode=%@", {page, s->stockCode()});
+  auto web = ownLocalWebPage(n, "股价提醒", page);
+  if (web) ownShow(web, true, cg::Size(400, 600), true);
+}
+
+void ownSimulatedTrade(int64_t n, const ns::Value& w) {
+  auto web = ownLocalWebPage(n, "模拟交易", "mncgregisterajax/mnjy.htm");
+  if (!web) return;
+  if (kvxIsPadIdiom()) {
+    kvxShowPopoverFromTop(web, cg::Size(400, 600));
+    return;
   }
+  if (auto parent = std::dynamic_pointer_cast<ui::ViewController>(w.object())) {
+    kvxTell(web, "setPParentVC:", {w});
+    KVXUIBaseVCMsg::IPadPushViewController(parent, web);
+  }
+}
+
+void ownSystemLogin() {
+  auto login = kvxMakeScreen("kvxUISysLoginViewController");
+  if (!login) return;
+  if (kvxIsPadIdiom()) kvxShowPopoverFromTop(login, cg::Size(500, 500));
+  else if (auto nav = kvxCurrentNavController()) KVXUIBaseVCMsg::IPadPushViewController(nav, login);
+}
+
+void ownDisclaimer(int64_t n) {
+  bool isNew = false;
+  auto web = ownWebOnPage(n, kvxPageSettings, "免责条款", &isNew);
+  if (!web) return;
+  kvxTell(web, "LoadHtmlData:", {ns::Value(KVXCSystermConfig::getShareClass()->strMZTK())});
+  ownShow(web, isNew, std::nullopt, false);
+}
+
+void ownValidityQuery(int64_t n) {
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController("kvxCommRequstViewController", kvxPageSettings, "5808", &isNew, true);
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxSetScreenTitle(vc, "有效期查询");
+  ownShow(vc, isNew, std::nullopt, false);
+}
+
+void ownForgetMobile() {
+  kvxKeyChain::save("com.kvx.logmobile", ns::Value(std::string()));
+  kvxKeyChain::save("com.kvx.userinfo", ns::Value(ns::Dictionary()));
+  KVXUserInfoDeal::SaveAndLoadLogin(true, 1);
+  KVXUIBaseVCMsg::SystermLogin(0, ns::Value(), ns::Value());
+}
+
+void ownContactPage(int64_t n) {
+  bool isNew = false;
+  auto web = ownWebOnPage(n, kvxPageSettings, "联系方式", &isNew);
+  if (!web) return;
+  auto config = KVXCSystermConfig::getShareClass();
+  std::string url = config->pDict() ? ownText(*config->pDict(), "kvxContactURL") : std::string();
+  if (!url.empty()) kvxTell(web, "setWebURL:", {ns::Value(url)});
+  ownShow(web, isNew, std::nullopt, false);
+}
+
+void ownRebuiltPage(const ns::Value& w, const ns::Value& l) {
+  auto d = ownPairs(ownPageLinkQuery(w));
+  if (!d) return;
+  if (std::string url = ownText(*d, "url"); KVXUIBaseVCMsg::includeChinese(url))
+    d->set("url", ns::Value(kvxEscapedAddress(url)));
+  // "clsAd": the application shows no advertisement banner, so there is none to remove.
+  ownShowPage(8805, "PLWAWebViewController", *d, l, true);
+}
+
+void ownLoginAgain(const ns::Value& w) {
+  for (uint64_t bit : {8u, 32u, 1u}) KVXUserInfoDeal::SetTradeLogState(0, bit);
+  auto login = kvxMakeScreen("kvxUISysLoginViewController");
+  if (!login) return;
+  kvxTell(login, "setIsNoFirstTime:", {ns::Value("8808")});
+  std::string a = kvxTextOf(w);
+  if (!a.empty() && a.find("callBack") != std::string::npos) kvxTell(login, "setIsRegister:", {ns::Value(1)});
+  kvxPushOnCurrent(login, true);
+}
+
+void ownPageTitle(const ns::Value& w) {
+  auto d = ownPairs(w);
+  auto top = KVXAppObj::getShareInstance()->getTopViewController();
+  if (d &&
+      (kvxIsKindOfClass(top.get(), "kvxWebViewController") || kvxIsKindOfClass(top.get(), "PLWAWebViewController")))
+    kvxSetScreenTitle(top, ownText(*d, "title"));
+}
+
+void ownMarketMenuItem(const ns::Value& w) {
+  auto d = GetDictFromParam(kvxDecodedText(kvxTextOf(w))).value_or(ns::Dictionary());
+  KVXUIBaseVCMsg::OnMsg(12002, ns::Value(ownText(d, "hqmenuitem")), ns::Value());
+}
+
+}  // namespace
+
+void kvxRegisterOwnRoutes() {
+  kvxRegisterRoutes({
+      ownRow({3230}, "网页 (an address: a page link, a telephone, a page)",
+             ownWithSender([](const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::openAddress(w, l); })),
+      ownRow({1901}, "the tab bar's state", ownWith(ownTabBarState)),
+      ownRow({3303, 10100}, "编辑自选 (edit the watch list)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownEditWatchList(n); })),
+      ownRow({3304, 10103}, "上传自选 (upload the watch list)", ownRun([] { kvxUserStock::UploadUserStock(true); })),
+      ownRow({3305, 10104}, "下载自选 (download the watch list)", ownRun([] { kvxUserStock::DownloadUserStock(); })),
+      ownRow({3306, 10105}, "合并自选 (merge the watch list)", ownRun([] { kvxUserStock::MergerUserStock(); })),
+      ownRow({3601, 10318}, "发现 (the discover tab)", ownRun([] { ownSelectTabRoot(kvxPageDiscover); })),
+      ownRow({5801, 10310}, "设置 (the settings tab)", ownRun([] { ownSelectTabRoot(kvxPageSettings); })),
+      ownRow({3606, 10322}, "财经中心 (the finance centre)",
+             ownDone([](int64_t n, const ns::Value& w, const ns::Value&) { ownFinanceCentre(n, w); })),
+      ownRow({3701, 10419}, "股价提醒 (the price alert)",
+             ownDone([](int64_t n, const ns::Value& w, const ns::Value&) { ownPriceAlert(n, w); })),
+      ownRow({3702}, "模拟交易 (simulated trading)",
+             ownDone([](int64_t n, const ns::Value& w, const ns::Value&) { ownSimulatedTrade(n, w); })),
+      ownRow({5804, 10301}, "登录 (the system login)", ownRun(ownSystemLogin)),
+      ownRow({5805, 10315}, "版本信息 (the version page)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownVersionPage(n); })),
+      ownRow({5806, 10317}, "免责条款 (the disclaimer)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownDisclaimer(n); })),
+      ownRow({5808}, "有效期查询 (the validity query)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownValidityQuery(n); })),
+      ownRow({5811, 10314}, "重新注册 (forget the mobile number, register again)", ownRun(ownForgetMobile)),
+      ownRow({5813}, "联系方式 (the contact page)",
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownContactPage(n); })),
+      ownRow({6808}, "行详情 (a list row's detail)", ownWith(ownRowDetail)),
+      ownRow({8805}, "网页 (a page, rebuilt from its link)", ownWithSender(ownRebuiltPage)),
+      ownRow({8808}, "重新登录 (log in again)", ownWith(ownLoginAgain)),
+      ownRow({8809}, "the page's title", ownWith(ownPageTitle)),
+      ownRow({8821}, "分享图片 (share a picture card)", ownWith(ownPictureCard)),
+      ownRow({10048, 10061}, "资讯页 (a content page)", ownDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
+               if (auto d = ownPairs(w)) ownShowPage(n, "kvxWebInfoContentViewController", *d, l, false);
+             })),
+      ownRow({10055}, "分享 (share)", ownWith(ownShare)),
+      ownRow({10060}, "原生网页 (a native page)", ownWith(ownNativePage)),
+      ownRow({10062}, "定位网页 (a page with the position)", ownWith(ownPositionPage)),
+      ownRow({10063}, "个股查询 (a stock search for the page)", ownWithSender(ownStockSearch)),
+      ownRow({10073}, "打开应用 (open an app)", ownWith(ownOpenApp)),
+      ownRow({10074}, "清除缓存 (clear the caches)", ownWithSender(ownClearFiles)),
+      ownRow({10075}, "行情菜单 (a market menu item)", ownWith(ownMarketMenuItem)),
+      ownRow({10079}, "账户类型 (the account kind for pages)", ownWithSender(ownAccountKind)),
+      ownRow({10081}, "键盘 (the page's keyboard)", ownWithSender(ownPageKeyboard)),
+      ownRow({10083}, "换肤 (the skin)", ownWith(ownTheme)),
+      ownRow({10090}, "登录后打开 (log in, then open the address)", ownWithSender(ownLoginThenOpen)),
+      ownRow({10430, 10431}, "侧栏 (a side panel)", ownDone([](int64_t n, const ns::Value&, const ns::Value&) {
+               if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
+                 kvxTell(tabs, n == 10430 ? "ShowLeftVC" : "ShowRightVC");
+             })),
+      ownRow({1193046}, "排名列表 (a ranking list)", ownWithSender(ownRankingList)),
+  });
 }

@@ -4,7 +4,9 @@
 
 #include "KVXUIBaseVCMsg.h"
 #include "kvxAppRoutes.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSettingRoutes.h"
 #include "kvxUIViewControllerPrivate.h"
 
@@ -27,26 +29,25 @@ void settingRoutesOpen(const char* className, int64_t n, const ns::Value& w, con
 
 }  // namespace
 
-bool kvxSettingScreensMsg(int64_t n, const ns::Value& w, const ns::Value&) {
-  switch (n) {
-    case 5802:
-    case 5803:
-    case 5807:
-    case 5810:
-    case 5815:
-    case 5818:
-    case 10311:
-    case 10312:
-    case 10313:
-      settingRoutesOpen("kvxBaseSetViewController", n, w, std::nullopt);
+bool kvxSettingScreensMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("settings", n, w, l);
+}
+
+void kvxRegisterSettingRoutes() {
+  auto open = [](const char* cls, std::optional<std::string> title) -> kvxRouteHandler {
+    return [cls, title](int64_t n, const ns::Value& w, const ns::Value&) {
+      settingRoutesOpen(cls, n, w, title);
       return true;
-    case 5812:
-      settingRoutesOpen("kvxUIAddOrDelectServerViewController", n, w, std::nullopt);
-      return true;
-    case 10413:
-      settingRoutesOpen("kvxTZKDSettingViewController", n, w, std::string("推送设置"));
-      return true;
-    default:
-      return false;
-  }
+    };
+  };
+  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
+    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what,
+                        std::move(run)};
+  };
+  kvxRegisterRoutes({
+      row({5802, 5803, 5807, 5810, 5815, 5818, 10311, 10312, 10313}, "设置 (the settings host, by the number)",
+          open("kvxBaseSetViewController", std::nullopt)),
+      row({5812}, "服务器地址 (the server address editor)", open("kvxUIAddOrDelectServerViewController", std::nullopt)),
+      row({10413}, "推送设置 (the push-time window)", open("kvxTZKDSettingViewController", std::string("推送设置"))),
+  });
 }

@@ -13,7 +13,9 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxMainViewController.h"
 #include "kvxPrivate.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxTradeRouting.h"
@@ -203,6 +205,56 @@ void tradeCustody(int64_t n, const ns::Value& w, const char* cls) {
   kvxFindOrCreateOnCurrent(cls, "-2", false, n);
 }
 
+void tradeChangePassword(int64_t n, const ns::Value& w, const ns::Value&) {
+  std::string url = kvxParamURL(w);
+  if (!url.empty()) {
+    tradeWebPage(n, w, url, true);
+    return;
+  }
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController("kvxUIChangePWViewController", kvxPagePopover, "-2", &isNew, true);
+  if (!vc) return;
+  tradeSetOptions(vc, w);
+  kvxSetScreenMsgType(vc, n);
+  if (isNew) kvxPushOnCurrent(vc, false);
+}
+
+void tradeBankTransfer(int64_t n, const ns::Value& w, const ns::Value&) {
+  std::string url = kvxParamURL(w);
+  if (!url.empty()) {
+    tradeWebPage(n, w, url, true);
+    return;
+  }
+  auto vc = kvxMakeScreen("kvxStockBankCardViewController");
+  if (!vc) return;
+  tradeSetOptions(vc, w);
+  kvxSetScreenMsgType(vc, n);
+  kvxSetScreenTitle(vc, "");
+  kvxPushOnCurrent(vc, true);
+}
+
+// Without a page address the screen shows the number's own list.
+void tradeHistoryList(int64_t n, const ns::Value& w, const ns::Value&) {
+  std::string url = kvxParamURL(w);
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController("kvxTradeHisSearchViewController", kvxPagePopover, std::to_string(n), &isNew,
+                                          false);
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxTell(vc, "setStrURL:", {ns::Value(kvxDecodedText(url))});
+  tradeSetOptions(vc, w);
+  if (isNew) kvxPushOnCurrent(vc, false);
+}
+
+void tradeAddAccount(int64_t n, const ns::Value& w, const ns::Value& l) {
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController("kvxUIAddAccountViewController", kvxPagePopover, "10403", &isNew, false);
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxTell(vc, "setMsgID:MsgInfo:LPARAM:", {ns::Value(n), w, l});
+  if (isNew) kvxPushOnCurrent(vc, false);
+}
+
 }  // namespace
 
 // --- shared rules ---
@@ -306,174 +358,135 @@ ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenTarget& s, const n
 // --- the trade step ---
 
 bool KVXUIBaseVCMsg::OnTradeMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (tradeIn(n, 15000, 15499) || n == 10407 || tradeIn(n, 3920, 3999)) {
-    if (n != 3921 && n != 3999 && n != 15001 && n != 15499 && !kvxTradeLogin(n, w, l, 1)) return true;
-    return OnTradeRZRQMsg(n, w, l);
-  }
   if (kvxIsOptionNumber(n)) return OnTradeOptionMsg(n, w, l);
-  if (ordinaryGated(n, true) && !kvxTradeLogin(n, w, l, 0)) return true;
-  if (tradeIn(n, 4000, 4199) || tradeIn(n, 12701, 12899)) return OnTradeFundMsg(n, w, l);
-  if (tradeIn(n, 3901, 3919) || tradeIn(n, 13001, 13099)) return OnTradeSBTradeMsg(n, w, l);
-  if (tradeIn(n, 4300, 4350) || tradeIn(n, 14001, 14099)) return OnTradeETFMsg(n, w, l);
-  if (tradeIn(n, 16001, 16499)) return OnTradeHKMsg(n, w, l);
-  if (tradeIn(n, 13601, 13699)) return OnTradeZYHGMsg(n, w, l);
-  if (tradeIn(n, 13801, 13899)) return OnTradeBJHGMsg(n, w, l);
-  if (tradeIn(n, 13201, 13299)) return OnDZJYTradeMsg(n, w, l);
-
-  switch (n) {
-    case 3801:
-    case 10401:
-      kvxTradeLogin(n, w, l);
-      return true;
-    case 3802:
-    case 10402:
-      OnPageTradeLogout(w, l, false);
-      return true;
-    case 3803: case 3804: case 3805: case 3822: case 12310: case 12311: case 12319: case 12340: case 12342:
-      tradeOrderScreen(n, w, l);
-      return true;
-    case 3807:
-    case 12312: {
-      std::string url = kvxParamURL(w);
-      if (!url.empty()) {
-        tradeWebPage(n, w, url, true);
-        return true;
-      }
-      bool isNew = false;
-      auto vc = kvxFindOrCreateViewController("kvxUIChangePWViewController", kvxPagePopover, "-2", &isNew, true);
-      if (!vc) return true;
-      tradeSetOptions(vc, w);
-      kvxSetScreenMsgType(vc, n);
-      if (isNew) kvxPushOnCurrent(vc, false);
-      return true;
-    }
-    case 3808: case 3809: case 3811: case 12302: case 12330: case 12331: case 12332: {
-      std::string url = kvxParamURL(w);
-      if (!url.empty()) {
-        tradeWebPage(n, w, url, true);
-        return true;
-      }
-      auto vc = kvxMakeScreen("kvxStockBankCardViewController");
-      if (!vc) return true;
-      tradeSetOptions(vc, w);
-      kvxSetScreenMsgType(vc, n);
-      kvxSetScreenTitle(vc, "");
-      kvxPushOnCurrent(vc, true);
-      return true;
-    }
-    case 3810: case 3821: case 3824: case 3825: case 3881: case 12336: case 12360: case 12361: case 12362:
-    case 12363: case 12366: case 12367:
-      tradeQueryList(n, w);
-      return true;
-    case 3818:
-    case 12250:
-      tradeFunctionList(n);
-      return true;
-    case 3823:
-    case 12341:
-      tradeWithdrawal(n, w);
-      return true;
-    case 3826: case 3827: case 3828: case 3829: case 3880: case 12380: case 12381: case 12382: case 12383:
-    case 12384: case 12385: case 13848: {
-      // Without a page address the screen shows the number's own list.
-      std::string url = kvxParamURL(w);
-      bool isNew = false;
-      auto vc = kvxFindOrCreateViewController("kvxTradeHisSearchViewController", kvxPagePopover, std::to_string(n),
-                                              &isNew, false);
-      if (!vc) return true;
-      kvxSetScreenMsgType(vc, n);
-      kvxTell(vc, "setStrURL:", {ns::Value(kvxDecodedText(url))});
-      tradeSetOptions(vc, w);
-      if (isNew) kvxPushOnCurrent(vc, false);
-      return true;
-    }
-    case 3842:
-    case 10403: {
-      bool isNew = false;
-      auto vc = kvxFindOrCreateViewController("kvxUIAddAccountViewController", kvxPagePopover, "10403", &isNew, false);
-      if (!vc) return true;
-      kvxSetScreenMsgType(vc, n);
-      kvxTell(vc, "setMsgID:MsgInfo:LPARAM:", {ns::Value(n), w, l});
-      if (isNew) kvxPushOnCurrent(vc, false);
-      return true;
-    }
-    case 3844: case 3846: case 3849: case 3852: case 12540: case 12560: case 12561:
-      tradeCustody(n, w, "kvxUIDFCGSearchViewController");
-      return true;
-    case 3845: case 3847: case 3848: case 3850: case 12510: case 12511: case 12512: case 12513:
-      tradeCustody(n, w, "kvxUIDFCGBankDealerViewController");
-      return true;
-    case 3851:
-    case 3853:
-      return true;
-    case 4799:
-      tradeTabSwitch(w, l);
-      return true;
-    case 10405:
-      KVXUserInfoDeal::SetTradeLogState(0, 1);
-      kvxJYLoginInfo::SetLoginAllOut();
-      return true;
-    case 12318: {
-      auto web = kvxMakeScreen("kvxWebViewController");
-      if (!web) return true;
-      kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
-      kvxSetScreenMsgType(web, 12318);
-      kvxSetScreenOption(web, w.isDictionary() ? w.dictionary() : ns::Dictionary());
-      kvxTell(web, "setWebURL:", {ns::Value(kvxLocalHttpUrl(kvxParamURL(w)))});
-      kvxPushOnCurrent(web, true);
-      return true;
-    }
-    case 12352: {
-      kvxTradeScreenTarget s;
-      s.cls = "kvxGuoZhaiTradeViewController";
-      s.codeSelector = "setCurStockCode:";
-      s.kindTest = kvxIsTradeableKind;
-      s.msgNumber = 12352;
-      s.refresh = kvxTradeScreenTarget::Refresh::None;
-      kvxPlaceTradeScreen(s, w, l);
-      return true;
-    }
-    case 12501: {
-      auto list = kvxFindOrCreateOnCurrent("kvxUIFuctionListViewController", "12501", true, 12501);
-      if (!list) return true;
-      kvxTell(list, "setProfileName:", {ns::Value("KVXDFCGBankDealerSetting")});
-      kvxTell(list, "SetTitle:", {ns::Value("多方存管")});
-      return true;
-    }
-    case 13311:
-      tradeBrokerageOrder(w, l);
-      return true;
-    default:
-      return false;
-  }
+  return kvxRouteRunPart("trade", n, w, l);
 }
 
 bool KVXUIBaseVCMsg::OnTradeFundMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (ordinaryGated(n, false) && !kvxTradeLogin(n, w, l, 0)) return true;
-  if (n == 3801) {
-    kvxTradeLogin(n, w, l, 0);
-    return true;
-  }
-  static const std::pair<int64_t, int64_t> taken[] = {
-      {4000, 4015}, {4020, 4025}, {4027, 4027}, {4030, 4030}, {4032, 4033}, {4035, 4046}, {4048, 4048},
-      {4052, 4057}, {4063, 4065}, {4199, 4199}, {12710, 12715}, {12720, 12722}, {12750, 12752}, {12800, 12802},
-      {12804, 12805}, {12822, 12825}, {12828, 12828}, {12840, 12841}, {12850, 12851}, {50102, 50104}};
-  for (const auto& [lo, hi] : taken)
-    if (tradeIn(n, lo, hi)) return true;
-  if (tradeIn(n, 12770, 12774)) {
-    kvxTradeScreenTarget s;
-    s.cls = "kvxStockTradeViewController";
-    s.kind = 4;
-    s.kindTest = kvxIsTradeableKind;
-    s.msgNumber = n;
-    s.configureNew = [](const ui::ViewControllerPtr& vc) {
-      kvxTell(vc, "setNStockTradeVCType:", {ns::Value(4)});
-      kvxTell(vc, "setBHiddenTagView:", {ns::Value(true)});
-      kvxTell(vc, "setNsTitle:", {ns::Value("分级基金")});
-      kvxTell(vc, "setNsPlistName:", {ns::Value("kvxFundFJTradeTagSetting")});
+  return kvxRouteRunPart("trade", n, w, l);
+}
+
+void kvxRegisterTradeRoutes() {
+  using L = kvxRouteLogin;
+  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
+    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Trade, login, "trade", what, std::move(run)};
+  };
+  auto done = [](std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) -> kvxRouteHandler {
+    return [fn](int64_t n, const ns::Value& w, const ns::Value& l) {
+      fn(n, w, l);
+      return true;
     };
-    kvxPlaceTradeScreen(s, w, l);
-    return true;
-  }
-  return false;
+  };
+  auto nothing = [](int64_t, const ns::Value&, const ns::Value&) { return true; };
+  auto margin = [](int64_t n) { return tradeIn(n, 15000, 15499) || n == 10407 || tradeIn(n, 3920, 3999); };
+  // The credit account first: its numbers ask its own login.
+  kvxRegisterMarginRoutes();
+  kvxRegisterRoutes({
+      // The ordinary trade login before the ordinary account's numbers (the credit account's
+      // and the options' ask their own).
+      row(kvxRouteNumbersWhere(
+              3800, 20099,
+              [margin](int64_t n) { return ordinaryGated(n, true) && !margin(n) && !kvxIsOptionNumber(n); }),
+          "the ordinary trade login", nullptr, L::Trade),
+      // Funds: these numbers have no screen of their own; they end here.
+      row({12774}, "nothing (the graded-fund form has no tab for it)", nothing),
+      row({{4000, 4015},
+           {4020, 4025},
+           4027,
+           4030,
+           {4032, 4033},
+           {4035, 4046},
+           4048,
+           {4052, 4057},
+           {4063, 4065},
+           4199,
+           {12710, 12715},
+           {12720, 12722},
+           {12750, 12752},
+           {12800, 12802},
+           {12804, 12805},
+           {12822, 12825},
+           12828,
+           {12840, 12841},
+           {12850, 12851}},
+          "nothing (a fund number without a screen)", nothing),
+      // The graded-fund form's tabs: buy, sell, withdraw, positions; 12774 has no tab.
+      row({{12770, 12773}}, "分级基金 (the graded-fund order form)",
+          done([](int64_t n, const ns::Value& w, const ns::Value& l) {
+            kvxTradeScreenTarget s;
+            s.cls = "kvxStockTradeViewController";
+            s.kind = 4;
+            s.kindTest = kvxIsTradeableKind;
+            s.msgNumber = n;
+            s.configureNew = [](const ui::ViewControllerPtr& vc) {
+              kvxTell(vc, "setNStockTradeVCType:", {ns::Value(4)});
+              kvxTell(vc, "setBHiddenTagView:", {ns::Value(true)});
+              kvxTell(vc, "setNsTitle:", {ns::Value("分级基金")});
+              kvxTell(vc, "setNsPlistName:", {ns::Value("kvxFundFJTradeTagSetting")});
+            };
+            kvxPlaceTradeScreen(s, w, l);
+          })),
+  });
+  kvxRegisterTradeKindRoutes();
+  // The ordinary account's rows, past the other kinds' parts.
+  kvxRegisterRoutes({
+      row({3801, 10401}, "交易登录 (the trade login)",
+          done([](int64_t n, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::kvxTradeLogin(n, w, l); })),
+      row({3802, 10402}, "退出交易 (a page logs the account out)",
+          done(
+              [](int64_t, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnPageTradeLogout(w, l, false); })),
+      row({3803, 3804, 3805, 3822, 12310, 12311, 12319, 12340, 12342}, "委托 (the order form)", done(tradeOrderScreen)),
+      row({3807, 12312}, "修改密码 (change the password)", done(tradeChangePassword)),
+      row({3808, 3809, 3811, 12302, 12330, 12331, 12332}, "银证转账 (the bank transfer)", done(tradeBankTransfer)),
+      row({3810, 3821, 3824, 3825, 3881, 12336, 12360, 12361, 12362, 12363, 12366, 12367}, "查询 (a query list)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeQueryList(n, w); })),
+      row({3818, 12250}, "委托交易 (the trade function list)",
+          done([](int64_t n, const ns::Value&, const ns::Value&) { tradeFunctionList(n); })),
+      row({3823, 12341}, "撤单 (withdraw orders)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) { tradeWithdrawal(n, w); })),
+      row({3826, 3827, 3828, 3829, 3880, 12380, 12381, 12382, 12383, 12384, 12385, 13848}, "历史查询 (a history list)",
+          done(tradeHistoryList)),
+      row({3842, 10403}, "添加账户 (add an account)", done(tradeAddAccount)),
+      row({3844, 3846, 3849, 3852, 12540, 12560, 12561}, "多方存管查询 (custody queries)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) {
+            tradeCustody(n, w, "kvxUIDFCGSearchViewController");
+          })),
+      row({3845, 3847, 3848, 3850, 12510, 12511, 12512, 12513}, "多方存管 (the custody dealer)",
+          done([](int64_t n, const ns::Value& w, const ns::Value&) {
+            tradeCustody(n, w, "kvxUIDFCGBankDealerViewController");
+          })),
+      row({3851, 3853}, "nothing (no custody screen for these)", nothing),
+      row({4799}, "交易 tab (a tab page behind the login it names)",
+          done([](int64_t, const ns::Value& w, const ns::Value& l) { tradeTabSwitch(w, l); }), L::Own),
+      row({10405}, "退出交易 (log the ordinary account out)", done([](int64_t, const ns::Value&, const ns::Value&) {
+            KVXUserInfoDeal::SetTradeLogState(0, 1);
+            kvxJYLoginInfo::SetLoginAllOut();
+          })),
+      row({12318}, "交易页 (a trade page)", done([](int64_t, const ns::Value& w, const ns::Value&) {
+            auto web = kvxMakeScreen("kvxWebViewController");
+            if (!web) return;
+            kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
+            kvxSetScreenMsgType(web, 12318);
+            kvxSetScreenOption(web, w.isDictionary() ? w.dictionary() : ns::Dictionary());
+            kvxTell(web, "setWebURL:", {ns::Value(kvxLocalHttpUrl(kvxParamURL(w)))});
+            kvxPushOnCurrent(web, true);
+          })),
+      row({12352}, "国债逆回购 (the treasury repo form)", done([](int64_t, const ns::Value& w, const ns::Value& l) {
+            kvxTradeScreenTarget s;
+            s.cls = "kvxGuoZhaiTradeViewController";
+            s.codeSelector = "setCurStockCode:";
+            s.kindTest = kvxIsTradeableKind;
+            s.msgNumber = 12352;
+            s.refresh = kvxTradeScreenTarget::Refresh::None;
+            kvxPlaceTradeScreen(s, w, l);
+          })),
+      row({12501}, "多方存管 (the custody function list)", done([](int64_t, const ns::Value&, const ns::Value&) {
+            auto list = kvxFindOrCreateOnCurrent("kvxUIFuctionListViewController", "12501", true, 12501);
+            if (!list) return;
+            kvxTell(list, "setProfileName:", {ns::Value("KVXDFCGBankDealerSetting")});
+            kvxTell(list, "SetTitle:", {ns::Value("多方存管")});
+          })),
+      row({13311}, "委托 (the brokerage order form)",
+          done([](int64_t, const ns::Value& w, const ns::Value& l) { tradeBrokerageOrder(w, l); })),
+  });
 }

@@ -10,7 +10,9 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxMainViewController.h"
 #include "kvxPrivate.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxTradeRouting.h"
@@ -198,96 +200,9 @@ void optionQuoteScreen(int64_t n) {
   kvxPushOnCurrent(vc, true);
 }
 
-}  // namespace
-
-bool KVXUIBaseVCMsg::OnTradeRZRQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (n == 3921 || n == 15001) {
-    auto list = kvxFindOrCreateOnCurrent("kvxUIFuctionListViewController", std::to_string(n), false, n);
-    if (!list) return true;
-    kvxTell(list, "setProfileName:", {ns::Value("kvxUIRZRQTradeListSetting")});
-    kvxTell(list, "SetTitle:", {ns::Value("融资融券")});
-    return true;
-  }
-  if (kindsIn(n, 3922, 3925) || kindsIn(n, 15010, 15013) || n == 15120) {
-    marginOrderScreen(n, w, l);
-    return true;
-  }
-  if (kindsOneOf(n, {3926, 3927, 15014, 15015})) {
-    kindsReuseOrPush("kvxRZRQBuySellReturnViewController", n, w, l, true, false, nullptr);
-    return true;
-  }
-  if (kindsOneOf(n, {3931, 3934, 3941, 3948, 3972, 3975}) || kindsIn(n, 15123, 15125)) {
-    kvxFindOrCreateOnCurrent("kvxUIRZRQWithDrawViewController", "-2", false, n);
-    return true;
-  }
-  if (marginSearchNumber(n)) {
-    kvxFindOrCreateOnCurrent("kvxUIRZRQSearchViewController", "-2", false, n);
-    return true;
-  }
-  if (kindsOneOf(n, {3950, 3951, 3953, 15003}) || kindsIn(n, 15100, 15102)) {
-    marginBankTransfer(n, w);
-    return true;
-  }
-  if (n == 3964 || n == 15018) {
-    kvxFindOrCreateOnCurrent("kvxUIRZRQChangePWViewController", std::to_string(n), true, n);
-    return true;
-  }
-  if (n == 15121) {
-    marginWithdrawal(w);
-    return true;
-  }
-  if (n == 3999 || n == 10407 || n == 15499) {
-    OnPageTradeLogout(w, l, true);
-    return true;
-  }
-  return false;
-}
-
-bool KVXUIBaseVCMsg::OnTradeSBTradeMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (kindsOneOf(n, {13010, 13011, 13014, 13015, 13040})) {
-    kvxTradeScreenTarget s;
-    s.cls = "kvxStockTradeViewController";
-    s.kind = 3;
-    s.kindTest = kvxIsTradeableKind;
-    s.functionId = n;
-    s.number = n;
-    s.msgNumber = n == 13014 ? 13010 : n == 13015 ? 13011 : n;
-    s.configureNew = [](const ui::ViewControllerPtr& vc) {
-      kvxTell(vc, "setNsPlistName:", {ns::Value("kvxSBTradeTagSetting")});
-      kvxTell(vc, "setNStockTradeVCType:", {ns::Value(3)});
-      kvxTell(vc, "setNsTitle:", {ns::Value("股转交易")});
-      kindsTraceName(vc, "XY");
-    };
-    kvxPlaceTradeScreen(s, w, l);
-    return true;
-  }
-  if (kindsIn(n, 3901, 3907) || kindsOneOf(n, {13012, 13013, 13016, 13017})) {
-    bool buy = kindsOneOf(n, {3901, 3903, 3905, 13012, 13016});
-    kindsReuseOrPush("kvxUISBTradeBuySellViewController", n, w, l, false, true, [buy](const ui::ViewControllerPtr& vc) {
-      kvxTell(vc, "setBBuyFlag:", {ns::Value(buy)});
-    });
-    return true;
-  }
-  if (kindsOneOf(n, {3908, 3910, 13041, 13042})) {
-    kindsNewPushed("kvxUISBTradeWithDrawViewController", n);
-    return true;
-  }
-  if (n == 3909 || n == 13020) {
-    kindsNewPushed("kvxUISBTradeHQSelectViewController", n);
-    return true;
-  }
-  if (n == 13090 || n == 13091) {
-    // The configured page text is filled as a template: the code comes from outside and is
-    // never read as a format.
-    std::string page = kvxFillPlaceholders(kvxAppHttpValue("kvxurl_gz_qrbuysell"),
-                                           {sbStockCode(w), n == 13091 ? "1" : "0"});
-    OnMsg(3100, ns::Value(page), ns::Value());
-    return true;
-  }
-  return false;
-}
-
-bool KVXUIBaseVCMsg::OnTradeHKMsg(int64_t n, const ns::Value& w, const ns::Value&) {
+// Hong Kong connect: an account without either connect right is offered the opening page
+// (unless the app's check lets it through); the order forms of 16001-16016.
+bool hkRoute(int64_t n, const ns::Value& w, const ns::Value&) {
   if (auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0)) {
     const ns::Value* sh = kvxObjectForKey(login->dictLoginInfo(), "ISHKACCOUNT");
     const ns::Value* sz = kvxObjectForKey(login->dictLoginInfo(), "ISHKSZACCOUNT");
@@ -295,7 +210,7 @@ bool KVXUIBaseVCMsg::OnTradeHKMsg(int64_t n, const ns::Value& w, const ns::Value
         ns::textIntegerValue(sh->stringValue()) < 1 && ns::textIntegerValue(sz->stringValue()) < 1) {
       auto checked = kvxperformSelector(kvxUIBaseVCOtherMsg::getShareInstance(), "OnCheckHKAccountRight");
       if (!checked || checked->integerValue() <= 0)
-        OnMsg(3100, ns::Value(kvxAppHttpValue("kvxurl_hk_open")), ns::Value());
+        KVXUIBaseVCMsg::OnMsg(3100, ns::Value(kvxAppHttpValue("kvxurl_hk_open")), ns::Value());
       return true;
     }
   }
@@ -320,92 +235,221 @@ bool KVXUIBaseVCMsg::OnTradeHKMsg(int64_t n, const ns::Value& w, const ns::Value
   return true;
 }
 
+}  // namespace
+
+bool KVXUIBaseVCMsg::OnTradeRZRQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("trade", n, w, l);
+}
+bool KVXUIBaseVCMsg::OnTradeSBTradeMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("trade", n, w, l);
+}
+bool KVXUIBaseVCMsg::OnTradeHKMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("trade", n, w, l);
+}
 bool KVXUIBaseVCMsg::OnTradeZYHGMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  bool gated = (kindsIn(n, 12301, 20099) || (kindsIn(n, 3800, 4800) && n != 3802)) && n != 13601;
-  if (gated && !kvxTradeLogin(n, w, l, 0)) return true;
-  if (kindsIn(n, 13610, 13615)) kindsNewPushed("kvxUITradeZYHGTradeViewController", n);
-  else if (kindsIn(n, 13660, 13665)) kindsNewPushed("kvxUITradeZYHGSearchViewController", n);
-  return true;
+  return kvxRouteRunPart("trade", n, w, l);
 }
-
 bool KVXUIBaseVCMsg::OnTradeBJHGMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  bool gated = (kindsIn(n, 12301, 20099) || (kindsIn(n, 3800, 4800) && n != 3802)) && n != 13801;
-  if (gated && !kvxTradeLogin(n, w, l, 0)) return true;
-  if (n == 13810) kindsNewPushed("kvxUITradeBJHGViewController", n);
-  else if (kindsIn(n, 13840, 13850) || n == 13860 || n == 13861) kindsNewPushed("kvxUITradeBJHGSearchViewController", n);
+  return kvxRouteRunPart("trade", n, w, l);
+}
+bool KVXUIBaseVCMsg::OnTradeOptionMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  kvxRouteRunPart("option", n, w, l);
   return true;
 }
 
-bool KVXUIBaseVCMsg::OnTradeOptionMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  if (kindsIn(n, 17606, 17997) && !kvxTradeLogin(n, w, l, 8)) return true;
-  auto stock = w.objectAs<kvxStockInfo>();
-  switch (n) {
-    case 10110: {
-      auto vc = kvxFindOrCreateOnCurrent("kvxUserStockEditViewController", "10110", false, 10110);
-      if (vc) kvxSetScreenTitle(vc, "编辑股票期权自选");
-      return true;
-    }
-    case 10111:
-      if (stock) kvxUserStock::AddGGQQUserStock(stock->GetStockDict());
-      return true;
-    case 10112:
-      if (stock && kvxUserStock::IndexGGQQUserStock(stock->GetStockDict()) >= 0)
-        kvxUserStock::DelGGQQUserStock(stock->GetStockDict());
-      return true;
-    case 10113:
-      kvxUserStock::UploadGGQQUserStock(true);
-      return true;
-    case 10114:
-      kvxUserStock::DownloadGGQQUserStock();
-      return true;
-    case 10115:
-      kvxUserStock::MergerGGQQUserStock();
-      return true;
-    case 10120:
-    case 17603:
-    case 17653:
-      optionQuoteScreen(n);
-      return true;
-    case 12032: {
-      auto nav = kvxCurrentNavController();
-      auto top = nav ? nav->topViewController() : nullptr;
-      if (kvxIsKindOfClass(top.get(), "kvxOptionTTypeViewController")) return true;
-      CheckCurrentViewContrllers("kvxOptionTTypeViewController");
-      if (auto vc = kvxMakeScreen("kvxOptionTTypeViewController")) kvxPushOnCurrent(vc, true);
-      return true;
-    }
-    case 12033:
-      OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_ctbj.html&&secondtype=9"), ns::Value());
-      return true;
-    case 12034:
-      OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_tjhy.html&&secondtype=9"), ns::Value());
-      return true;
-    case 12035: {
-      auto vc = kvxMakeScreen("kvxUISearchStockCodeVCEx");
-      if (!vc) return true;
-      kvxSetScreenMsgType(vc, 12035);
-      kvxSetScreenTitle(vc, "合约查询");
-      kvxPushOnCurrent(vc, true);
-      return true;
-    }
-    case 17609: case 17610: case 17611: case 17612: case 17613: case 17616: case 17617: case 17618: case 17619:
-      optionOrderScreen(n, w, l);
-      return true;
-    case 17620:
-    case 17621:
-    case 17622:
-    case 17623:
-      // The options lists of the day (the options query page links them).
-      kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);
-      return true;
-    case 17998:
-      kvxShowMessageBox("确定退出个股期权账户？", "", {}, 3, [](int64_t index) {
-        if (index != 0) return;
-        KVXUserInfoDeal::SetTradeLogState(0, 64);
-        if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(true);
-      });
-      return true;
-    default:
-      return true;
-  }
+namespace {
+
+using L = kvxRouteLogin;
+
+kvxRouteSpec kindRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None,
+                     kvxRouteOrder order = kvxRouteOrder::Trade, const char* part = "trade") {
+  return kvxRouteSpec{std::move(numbers), order, login, part, what, std::move(run)};
+}
+
+kvxRouteHandler kindDone(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {
+  return [fn](int64_t n, const ns::Value& w, const ns::Value& l) {
+    fn(n, w, l);
+    return true;
+  };
+}
+
+bool kindNothing(int64_t, const ns::Value&, const ns::Value&) { return true; }
+
+kvxRouteHandler kindPushed(const char* cls) {
+  return kindDone([cls](int64_t n, const ns::Value&, const ns::Value&) { kindsNewPushed(cls, n); });
+}
+
+}  // namespace
+
+void kvxRegisterMarginRoutes() {
+  auto margin = [](int64_t n) { return kindsIn(n, 15000, 15499) || n == 10407 || kindsIn(n, 3920, 3999); };
+  kvxRegisterRoutes({
+      kindRow(kvxRouteNumbersWhere(
+                  3920, 15499,
+                  [margin](int64_t n) { return margin(n) && n != 3921 && n != 3999 && n != 15001 && n != 15499; }),
+              "the credit account's trade login", nullptr, L::Margin),
+      kindRow({3921, 15001}, "融资融券 (the credit function list)",
+              kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
+                auto list = kvxFindOrCreateOnCurrent("kvxUIFuctionListViewController", std::to_string(n), false, n);
+                if (!list) return;
+                kvxTell(list, "setProfileName:", {ns::Value("kvxUIRZRQTradeListSetting")});
+                kvxTell(list, "SetTitle:", {ns::Value("融资融券")});
+              })),
+      kindRow({{3922, 3925}, {15010, 15013}, 15120}, "信用交易 (the credit order form)", kindDone(marginOrderScreen)),
+      kindRow({3926, 3927, 15014, 15015}, "买券还券 (buy or sell to repay)",
+              kindDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
+                kindsReuseOrPush("kvxRZRQBuySellReturnViewController", n, w, l, true, false, nullptr);
+              })),
+      kindRow({3931, 3934, 3941, 3948, 3972, 3975, {15123, 15125}}, "信用撤单 (credit withdrawals)",
+              kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
+                kvxFindOrCreateOnCurrent("kvxUIRZRQWithDrawViewController", "-2", false, n);
+              })),
+      kindRow(kvxRouteNumbersWhere(3920, 15499, marginSearchNumber), "信用查询 (a credit query)",
+              kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
+                kvxFindOrCreateOnCurrent("kvxUIRZRQSearchViewController", "-2", false, n);
+              })),
+      kindRow({3950, 3951, 3953, 15003, {15100, 15102}}, "信用转账 (the credit bank transfer)",
+              kindDone([](int64_t n, const ns::Value& w, const ns::Value&) { marginBankTransfer(n, w); })),
+      kindRow({3964, 15018}, "信用改密 (change the credit password)",
+              kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
+                kvxFindOrCreateOnCurrent("kvxUIRZRQChangePWViewController", std::to_string(n), true, n);
+              })),
+      kindRow({15121}, "信用撤单 (the credit withdrawal list)",
+              kindDone([](int64_t, const ns::Value& w, const ns::Value&) { marginWithdrawal(w); })),
+      kindRow({3999, 10407, 15499}, "退出信用 (a page logs the credit account out)",
+              kindDone([](int64_t, const ns::Value& w, const ns::Value& l) {
+                KVXUIBaseVCMsg::OnPageTradeLogout(w, l, true);
+              })),
+  });
+}
+
+void kvxRegisterTradeKindRoutes() {
+  kvxRegisterRoutes({
+      // The transfer system.
+      kindRow({13010, 13011, 13014, 13015, 13040}, "股转交易 (the transfer-system order form)",
+              kindDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
+                kvxTradeScreenTarget s;
+                s.cls = "kvxStockTradeViewController";
+                s.kind = 3;
+                s.kindTest = kvxIsTradeableKind;
+                s.functionId = n;
+                s.number = n;
+                s.msgNumber = n == 13014 ? 13010 : n == 13015 ? 13011 : n;
+                s.configureNew = [](const ui::ViewControllerPtr& vc) {
+                  kvxTell(vc, "setNsPlistName:", {ns::Value("kvxSBTradeTagSetting")});
+                  kvxTell(vc, "setNStockTradeVCType:", {ns::Value(3)});
+                  kvxTell(vc, "setNsTitle:", {ns::Value("股转交易")});
+                  kindsTraceName(vc, "XY");
+                };
+                kvxPlaceTradeScreen(s, w, l);
+              })),
+      kindRow({{3901, 3907}, 13012, 13013, 13016, 13017}, "股转买卖 (transfer-system buy or sell)",
+              kindDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
+                bool buy = kindsOneOf(n, {3901, 3903, 3905, 13012, 13016});
+                kindsReuseOrPush(
+                    "kvxUISBTradeBuySellViewController", n, w, l, false, true,
+                    [buy](const ui::ViewControllerPtr& vc) { kvxTell(vc, "setBBuyFlag:", {ns::Value(buy)}); });
+              })),
+      kindRow({3908, 3910, 13041, 13042}, "股转撤单 (transfer-system withdrawals)",
+              kindPushed("kvxUISBTradeWithDrawViewController")),
+      kindRow({3909, 13020}, "股转行情 (transfer-system quotes)", kindPushed("kvxUISBTradeHQSelectViewController")),
+      kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)",
+              kindDone([](int64_t n, const ns::Value& w, const ns::Value&) {
+                // The configured page text is filled as a template: the code comes from outside
+                // and is never read as a format.
+                std::string page = kvxFillPlaceholders(kvxAppHttpValue("kvxurl_gz_qrbuysell"),
+                                                       {sbStockCode(w), n == 13091 ? "1" : "0"});
+                KVXUIBaseVCMsg::OnMsg(3100, ns::Value(page), ns::Value());
+              })),
+      // ETF and block trades have no screens: their numbers end here.
+      kindRow({{4300, 4350}, {14001, 14099}}, "nothing (ETF numbers without a screen)", kindNothing),
+      kindRow({{13201, 13299}}, "nothing (block-trade numbers without a screen)", kindNothing),
+      // Hong Kong connect: an account without the right is offered the opening page first.
+      kindRow({{16001, 16499}}, "港股通交易 (Hong Kong connect; the opening page without the right)", hkRoute),
+      // Pledge repo.
+      // The pledge-repo forms with a title and an operation; 13614 and 13615 have none.
+      kindRow({{13610, 13613}}, "质押回购 (the pledge-repo form)", kindPushed("kvxUITradeZYHGTradeViewController")),
+      // The pledge-repo lists with a title and a query of their own; 13663 and 13665 have none.
+      kindRow({13660, 13661, 13662, 13664}, "质押回购查询 (a pledge-repo query)",
+              kindPushed("kvxUITradeZYHGSearchViewController")),
+      kindRow({{13601, 13699}}, "nothing (a pledge-repo number without a screen or list of its own)", kindNothing),
+      // Quoted repo.
+      kindRow({13810}, "报价回购 (the quoted-repo form)", kindPushed("kvxUITradeBJHGViewController")),
+      // The quoted-repo lists with a title; 13848, the past orders, is the history list of the
+      // trade part; 13850 has neither title nor list.
+      kindRow({{13840, 13847}, 13849, 13860, 13861}, "报价回购查询 (a quoted-repo query)",
+              kindPushed("kvxUITradeBJHGSearchViewController")),
+      kindRow({{13801, 13847}, {13849, 13899}}, "nothing (a quoted-repo number without a screen or list of its own)",
+              kindNothing),
+  });
+}
+
+void kvxRegisterOptionRoutes() {
+  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
+    return kindRow(std::move(numbers), what, std::move(run), login, kvxRouteOrder::Option, "option");
+  };
+  auto withStock = [](void (*fn)(const kvxStockInfo&)) {
+    return kindDone([fn](int64_t, const ns::Value& w, const ns::Value&) {
+      if (auto stock = w.objectAs<kvxStockInfo>()) fn(*stock);
+    });
+  };
+  auto run = [](void (*fn)()) { return kindDone([fn](int64_t, const ns::Value&, const ns::Value&) { fn(); }); };
+  kvxRegisterRoutes({
+      row({{17606, 17997}}, "the options account's trade login", nullptr, L::Option),
+      row({10110}, "编辑股票期权自选 (edit the options watch list)",
+          kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            auto vc = kvxFindOrCreateOnCurrent("kvxUserStockEditViewController", "10110", false, 10110);
+            if (vc) kvxSetScreenTitle(vc, "编辑股票期权自选");
+          })),
+      row({10111}, "加入期权自选 (add to the options watch list)",
+          withStock([](const kvxStockInfo& s) { kvxUserStock::AddGGQQUserStock(s.GetStockDict()); })),
+      row({10112}, "删除期权自选 (remove from the options watch list)", withStock([](const kvxStockInfo& s) {
+            if (kvxUserStock::IndexGGQQUserStock(s.GetStockDict()) >= 0)
+              kvxUserStock::DelGGQQUserStock(s.GetStockDict());
+          })),
+      row({10113}, "上传期权自选 (upload it)", run([] { kvxUserStock::UploadGGQQUserStock(true); })),
+      row({10114}, "下载期权自选 (download it)", run([] { kvxUserStock::DownloadGGQQUserStock(); })),
+      row({10115}, "合并期权自选 (merge it)", run([] { kvxUserStock::MergerGGQQUserStock(); })),
+      row({10120, 17603, 17653}, "个股期权 (the options quotes)",
+          kindDone([](int64_t n, const ns::Value&, const ns::Value&) { optionQuoteScreen(n); })),
+      row({12032}, "T 型报价 (the T quote)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            auto nav = kvxCurrentNavController();
+            auto top = nav ? nav->topViewController() : nullptr;
+            if (kvxIsKindOfClass(top.get(), "kvxOptionTTypeViewController")) return;
+            KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxOptionTTypeViewController");
+            if (auto vc = kvxMakeScreen("kvxOptionTTypeViewController")) kvxPushOnCurrent(vc, true);
+          })),
+      row({12033}, "策略报价 (the strategy page)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_ctbj.html&&secondtype=9"),
+                                  ns::Value());
+          })),
+      row({12034}, "推荐合约 (the recommended contracts page)",
+          kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=jy/ggqq/ggqq_tjhy.html&&secondtype=9"),
+                                  ns::Value());
+          })),
+      row({12035}, "合约查询 (the contract search)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            auto vc = kvxMakeScreen("kvxUISearchStockCodeVCEx");
+            if (!vc) return;
+            kvxSetScreenMsgType(vc, 12035);
+            kvxSetScreenTitle(vc, "合约查询");
+            kvxPushOnCurrent(vc, true);
+          })),
+      row({{17609, 17613}, 17616, 17617, 17618, 17619}, "期权委托 (an options order form)",
+          kindDone(optionOrderScreen)),
+      row({{17620, 17623}}, "期权查询 (the options lists of the day)",
+          kindDone([](int64_t n, const ns::Value& w, const ns::Value&) {
+            kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);
+          })),
+      row({17998}, "退出期权 (log the options account out)", kindDone([](int64_t, const ns::Value&, const ns::Value&) {
+            kvxShowMessageBox("确定退出个股期权账户？", "", {}, 3, [](int64_t index) {
+              if (index != 0) return;
+              KVXUserInfoDeal::SetTradeLogState(0, 64);
+              if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(true);
+            });
+          })),
+      // Every other options number ends here.
+      row(kvxRouteNumbersWhere(10110, 17998, kvxIsOptionNumber), "nothing (an options number without a screen)",
+          kindNothing),
+  });
 }

@@ -25,7 +25,9 @@
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
 #include "kvxRouterAllowList.h"
+#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"
@@ -97,12 +99,6 @@ void presentFromTop(const ui::ViewControllerPtr& vc, bool animated) {
   if (auto top = kvxCurrentTopScreen()) top->presentViewController(vc, animated);
 }
 
-// Both the 3304 group and the watch-list numbers run behind both logins.
-int64_t afterLogins(int64_t n, const ns::Value& a, const ns::Value& l, const std::function<void()>& run) {
-  if (Self::CheckSysAndTradeLogin(n, a, l)) run();
-  return 1;
-}
-
 int64_t followTradeKLine(const ns::Value& a) {
   auto parts = ns::componentsSeparatedByString(kvxTextOf(a), "&");
   if (parts.size() != 3) return 0;
@@ -158,6 +154,8 @@ int64_t loadingAnimation(const ns::Value& a) {
 
 int64_t accountOpeningPage(const ns::Value& a) {
   std::string address = ns::replaceOccurrences(kvxDecodedText(kvxTextOf(a)), "url=", "");
+  // Without the page to open there is nothing to present (an empty container otherwise).
+  if (address.empty()) return 0;
   // An app link or push names the address: the router's check, and never this machine
   // unless it is one of the app's own pages (its cookies ignore ports).
   if (!kvxRouterMayLoad(address)) return 0;
@@ -351,50 +349,60 @@ int64_t kvxUIBaseVCOtherMsg::OnMsg(int64_t n, const ns::Value& a, const ns::Valu
   // The router reaches the hook by its class: the shared instance, and with it the way out
   // of messaging ("JQIMSDK_BACK_ACTION"), exists from the first message on.
   (void)getShareInstance();
-  if (IsNeedJYLogin(n) && !CheckSysAndTradeLogin(n, a, l)) return 1;
-  switch (n) {
-    case 3226:
-      return followTradeKLine(a);
-    case 3304:
-    case 10103:
-      return afterLogins(n, a, l, [] { kvxUserStock::UploadUserStock(true); });
-    case 3305:
-    case 10104:
-      return afterLogins(n, a, l, [] { kvxUserStock::DownloadUserStock(); });
-    case 3306:
-    case 10105:
-      return afterLogins(n, a, l, [] { kvxUserStock::MergerUserStock(); });
-    case 3818:
-    case 4000:
-    case 12301:
-    case 12701:
-      return functionList(n);
-    case 5813:
-      return messaging();
-    case 8801:
-      return loadingAnimation(a);
-    case 8810:
-      return accountOpeningPage(a);
-    case 10000:
-      return winnersHome();
-    case 10005:
-      return newsHome();
-    case 10020:
-      return textMessage(a);
-    case 10048:
-      return 1;
-    case 10050:
-      return videoWitness(a);
-    case 10051:
-      return photoCapture(a);
-    case 10302:
-      return logOut(l);
-    case 10601:
-    case 100001:
-      return quoteHome();
-    default:
-      return 0;
-  }
+  // Its part of the table begins with the gate of both logins.
+  return kvxRouteRunPart("hook", n, a, l) ? 1 : 0;
+}
+
+void kvxRegisterHookRoutes() {
+  using L = kvxRouteLogin;
+  using O = kvxRouteOrder;
+  // A hook function's answer: nonzero when it took the number.
+  auto took = [](std::function<int64_t(int64_t, const ns::Value&, const ns::Value&)> fn) -> kvxRouteHandler {
+    return [fn](int64_t n, const ns::Value& w, const ns::Value& l) { return fn(n, w, l) != 0; };
+  };
+  // Run behind both logins (the entry asks them).
+  auto afterBoth = [](std::function<void()> run) -> kvxRouteHandler {
+    return [run](int64_t, const ns::Value&, const ns::Value&) {
+      run();
+      return true;
+    };
+  };
+  auto h = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
+    return kvxRouteSpec{std::move(numbers), O::Hook, login, "hook", what, std::move(run)};
+  };
+  kvxRegisterRoutes({
+      {kvxRouteNumbersWhere(3000, 50220, [](int64_t n) { return Self::IsNeedJYLogin(n); }), O::HookGate, L::Both,
+       "hook", "the mobile number and the trade login", nullptr},
+      h({3226}, "跟投 K 线 (follow-trade chart)",
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return followTradeKLine(a); })),
+      h({3304, 10103}, "上传自选 (upload the watch list)", afterBoth([] { kvxUserStock::UploadUserStock(true); }),
+        L::Both),
+      h({3305, 10104}, "下载自选 (download the watch list)", afterBoth([] { kvxUserStock::DownloadUserStock(); }),
+        L::Both),
+      h({3306, 10105}, "合并自选 (merge the watch list)", afterBoth([] { kvxUserStock::MergerUserStock(); }), L::Both),
+      h({3818, 4000, 12301, 12701}, "功能列表 (a trade function list)",
+        took([](int64_t n, const ns::Value&, const ns::Value&) { return functionList(n); })),
+      h({5813}, "消息 (the messaging root)",
+        took([](int64_t, const ns::Value&, const ns::Value&) { return messaging(); })),
+      h({8801}, "the loading animation",
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return loadingAnimation(a); })),
+      h({8810}, "开户 (the account-opening page)",
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return accountOpeningPage(a); })),
+      h({10000}, "龙虎榜 (the dragon-tiger list)",
+        took([](int64_t, const ns::Value&, const ns::Value&) { return winnersHome(); })),
+      h({10005}, "资讯 (the news root)", took([](int64_t, const ns::Value&, const ns::Value&) { return newsHome(); })),
+      h({10020}, "短信 (a text message)",
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return textMessage(a); })),
+      h({10048}, "nothing (kept from the page opener)",
+        [](int64_t, const ns::Value&, const ns::Value&) { return true; }),
+      h({10050}, "视频见证 (the video witness, else a photo)",
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return videoWitness(a); })),
+      h({10051}, "拍照 (a photo for the page)",
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return photoCapture(a); })),
+      h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); })),
+      h({10601, 100001}, "行情 (the quote home)",
+        took([](int64_t, const ns::Value&, const ns::Value&) { return quoteHome(); })),
+  });
 }
 
 // --- logins ---

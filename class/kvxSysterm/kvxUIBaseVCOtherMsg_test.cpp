@@ -151,7 +151,9 @@ TEST_F(HookTest, LoadingAnimationAndAccountOpeningPage) {
   // link or a push names.
   const size_t made = madeCount("QuvelWebViewController");
   for (const char* url : {"url=http://localhost:8002/kh.html", "url=http%3A%2F%2F127.0.0.1%3A8004%2F",
-                          "url=http://localhost:8002\\@kh.example/", "url=http://0x7f.1:8002/"})
+                          "url=http://localhost:8002\\@kh.example/", "url=http://0x7f.1:8002/",
+                          // without a page nothing is presented
+                          "", "url="})
     EXPECT_EQ(hook(8810, ns::Value(url)), 0) << url;
   {
     kvxMsgOriginScope scope(kvxMsgOrigin::AppLink);

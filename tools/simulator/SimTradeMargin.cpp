@@ -36,7 +36,10 @@ std::string marginAccountType(const std::string& market) { return market + "ACCO
 
 const char* TradeMargin::kHelp =
     "margin: 428/429 credit maximum by CREDITTYPE, 400/466/422 credit orders and returns, 417/471 financing and "
-    "418/473 lending contracts, 408 securities debts, 437 credit assets";
+    "418/473 lending contracts, 408 securities debts, 437 credit assets; lists 405 trades, 407 financing debts, "
+    "411/426 fund and transfer logs, 414/472 collateral, 415/416/448 eligible securities, 420 transfers, "
+    "438 credit shares, 441 shareholders, 442 credit limits, 454 debt flow, 455 contract, 456 margin, "
+    "7101 new-share quotas, 7113 all credit debts";
 
 TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
   if (auto c = accounts.customer(kSimCreditAccount)) {
@@ -50,7 +53,8 @@ TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(ac
                       {"L2003", "000002", c->shareholders["SZ"], false, 100}};
     accounts.setCustomer(*c);
   }
-  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408, 437})
+  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408, 437, 405, 407,  411, 414,
+                     415, 416, 420, 426, 438, 441, 442, 448, 454, 455, 456, 472, 7101, 7113})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -93,6 +97,24 @@ Answer TradeMargin::answer(const Request& req) {
       case 418: case 473: return contractList(req, c, false);
       case 408: return debts(req, c);
       case 437: return assets(req, c);
+      case 405:
+      case 407:
+      case 411:
+      case 414:
+      case 415:
+      case 416:
+      case 420:
+      case 426:
+      case 438:
+      case 441:
+      case 442:
+      case 448:
+      case 454:
+      case 455:
+      case 456:
+      case 472:
+      case 7101:
+      case 7113: return lists(req, c);
       default: return Answer::ignore();
     }
   });
@@ -279,6 +301,85 @@ Answer TradeMargin::assets(const Request& req, SimCustomer& c) {
   return Answer::reply(simListWindow(
       req, {"币种", "总资产", "资金余额", "可用资金", "证券市值", "融资负债", "融券负债", "净资产", "维持担保比例"},
       rows));
+}
+
+Answer TradeMargin::lists(const Request& req, SimCustomer& c) {
+  using Rows = std::vector<std::vector<std::string>>;
+  auto& contracts = contracts_[c.fundAccount];
+  // The securities the credit account may finance or lend: those its holdings and contracts
+  // name, once each.
+  std::vector<std::string> eligible;
+  auto addCode = [&](const std::string& code) {
+    if (std::find(eligible.begin(), eligible.end(), code) == eligible.end()) eligible.push_back(code);
+  };
+  for (const auto& h : c.holdings) addCode(h.code);
+  for (const auto& k : contracts) addCode(k.code);
+  double usedF = 0, usedL = 0;
+  for (const auto& k : contracts) {
+    if (k.financing) usedF += k.owed;
+    else {
+      auto sec = accounts_.securities(k.code);
+      usedL += k.owed * (sec.empty() ? 0 : static_cast<double>(sec[0].last) / 100.0);
+    }
+  }
+  Rows rows;
+  switch (req.action) {
+    case 405:
+      for (const auto& f : c.fills)
+        rows.push_back({f.code, nameOf(f.code), simSideText(f.side), f.price, f.amount, f.id});
+      return Answer::reply(
+          simListWindow(req, {"证券代码", "证券名称", "买卖方向", "成交价格", "成交数量", "合同号"}, rows));
+    case 407:
+      for (const auto& k : contracts)
+        if (k.financing) rows.push_back({k.id, k.code, nameOf(k.code), marginMoney(k.owed), k.shareholder});
+      return Answer::reply(simListWindow(req, {"合约编号", "证券代码", "证券名称", "负债金额", "股东账户"}, rows));
+    case 411:
+    case 426:
+      for (const auto& t : c.transfers) rows.push_back({t.serial, t.bank, t.direction, t.amount});
+      return Answer::reply(simListWindow(req, {"流水号", "银行", "业务名称", "发生金额"}, rows));
+    case 414:
+    case 472:
+      for (const auto& h : c.holdings)
+        rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), "0.70", h.shareholder});
+      return Answer::reply(simListWindow(req, {"证券代码", "证券名称", "担保数量", "折算率", "股东账户"}, rows));
+    case 415:
+      for (const auto& code : eligible) rows.push_back({code, nameOf(code), "100%", "正常"});
+      return Answer::reply(simListWindow(req, {"证券代码", "证券名称", "融资保证金比例", "状态"}, rows));
+    case 416:
+    case 448:
+      for (const auto& code : eligible) rows.push_back({code, nameOf(code), "100%", "10000"});
+      return Answer::reply(simListWindow(req, {"证券代码", "证券名称", "融券保证金比例", "可融券数量"}, rows));
+    case 438:
+      for (const auto& h : c.holdings)
+        rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity),
+                        std::to_string(h.quantity - simBoughtToday(c, h)), h.shareholder});
+      return Answer::reply(simListWindow(req, {"证券代码", "证券名称", "股份余额", "可用数量", "股东账户"}, rows));
+    case 441:
+      for (const auto& [market, account] : c.shareholders) rows.push_back({simAccountName(market), account});
+      return Answer::reply(simListWindow(req, {"市场", "股东账户"}, rows));
+    case 442:
+      rows.push_back(
+          {marginMoney(kFinancingLimit), marginMoney(usedF), marginMoney(kLendingLimit), marginMoney(usedL)});
+      return Answer::reply(simListWindow(req, {"融资额度", "已用融资", "融券额度", "已用融券"}, rows));
+    case 7101:
+      for (const auto& [market, account] : c.shareholders)
+        if (market == "SH" || market == "SZ") rows.push_back({simAccountName(market), account, "10000"});
+      return Answer::reply(simListWindow(req, {"市场", "股东账户", "新股申购额度"}, rows));
+    case 7113:
+      for (const auto& k : contracts)
+        rows.push_back({k.id, k.code, nameOf(k.code), k.financing ? "融资" : "融券",
+                        k.financing ? marginMoney(k.owed) : std::to_string(static_cast<long long>(k.owed))});
+      return Answer::reply(simListWindow(req, {"合约编号", "证券代码", "证券名称", "负债类型", "负债"}, rows));
+    case 455:
+      rows.push_back({"HT" + c.fundAccount, "有效", marginMoney(kFinancingLimit), marginMoney(kLendingLimit)});
+      return Answer::reply(simListWindow(req, {"合同编号", "合同状态", "融资额度", "融券额度"}, rows));
+    case 456:
+      rows.push_back({marginMoney(c.available), marginMoney(usedF + usedL), "0.50"});
+      return Answer::reply(simListWindow(req, {"可用保证金", "已用保证金", "保证金比例"}, rows));
+    default:
+      // 420 non-trade transfers, 454 today's debt changes: the demo account has none.
+      return Answer::reply(simListWindow(req, {"证券代码", "证券名称", "发生数量", "合同号"}, rows));
+  }
 }
 
 }  // namespace kvxsim

@@ -63,6 +63,9 @@ class TradeMargin {
   Answer contractList(const Request& req, SimCustomer& c, bool financing);
   Answer debts(const Request& req, SimCustomer& c);
   Answer assets(const Request& req, SimCustomer& c);
+  // The credit account's other query lists, from its holdings, contracts, orders and
+  // transfers.
+  Answer lists(const Request& req, SimCustomer& c);
   std::string nameOf(const std::string& code) const;
 
   TradeAccounts& accounts_;

@@ -141,4 +141,59 @@ TEST(SimTradeMargin, TheFundsAndAssetsListsAgreeWithThePositionsAndTheContracts)
   check(70000);
 }
 
+
+// The credit account's other lists come from its own ledger: each answers with its header,
+// and those the account has records for with them.
+TEST(SimTradeMargin, CreditListsAnswerFromTheLedger) {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts(sim, false);
+  kvxsim::TradeMargin margin(sim, accounts);
+  accounts.answer(kvxsim::simRequest(104, {{"account", kvxsim::kSimCreditAccount},
+                                           {"password", kvxsim::kSimTradePassword},
+                                           {"accounttype", "RZRQZJACCOUNT"}}));
+  const std::string credit = accounts.tokenOf(kvxsim::kSimCreditAccount);
+  ASSERT_FALSE(credit.empty());
+  struct Case {
+    int action;
+    const char* firstTitle;
+    size_t rowsAtLeast;  // records after the header
+    const char* firstCell;
+  };
+  const Case cases[] = {{407, "合约编号", 2, "F1001"},  {414, "证券代码", 2, "600001"}, {472, "证券代码", 2, "600001"},
+                        {415, "证券代码", 3, "600001"}, {416, "证券代码", 3, "600001"}, {448, "证券代码", 3, "600001"},
+                        {438, "证券代码", 2, "600001"}, {441, "市场", 2, ""},           {442, "融资额度", 1, ""},
+                        {455, "合同编号", 1, ""},       {456, "可用保证金", 1, ""},     {405, "证券代码", 0, ""},
+                        {420, "证券代码", 0, ""},       {454, "证券代码", 0, ""},       {411, "流水号", 0, ""},
+                        {426, "流水号", 0, ""},         {7101, "市场", 2, ""},          {7113, "合约编号", 5, "F1001"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    auto a = margin.answer(kvxsim::simRequest(c.action, {{"Token", credit}, {"StartPos", "0"}, {"MaxCount", "20"}}));
+    ASSERT_EQ(kvxsim::simField(a, "ErrorNo"), "");
+    const std::string grid = kvxsim::simField(a, "Grid");
+    EXPECT_EQ(simMarginCells(grid, 0).at(0), c.firstTitle) << grid;
+    size_t records = 0;
+    while (!simMarginCells(grid, records + 1).empty() && !simMarginCells(grid, records + 1)[0].empty()) ++records;
+    EXPECT_GE(records, c.rowsAtLeast) << grid;
+    if (*c.firstCell) {
+      EXPECT_EQ(simMarginCells(grid, 1).at(0), c.firstCell) << grid;
+    }
+  }
+  // Without a login nothing is told.
+  auto anonymous = margin.answer(kvxsim::simRequest(407, {{"Token", "nobody"}}));
+  EXPECT_NE(kvxsim::simField(anonymous, "ErrorNo"), "");
+}
+
+// An open pledge repo matures after today, whatever today is.
+TEST(SimTradeMargin, OpenPledgeReposMatureAfterToday) {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts(sim, false);
+  kvxsim::TradeRepo repo(sim, accounts);
+  const std::string plain = kvxsim::simLogInDemo(accounts);
+  auto open = repo.answer(kvxsim::simRequest(605, {{"Token", plain}}));
+  auto row = simMarginCells(kvxsim::simField(open, "Grid"), 1);
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_GT(row[2], kvxsim::simTradingDayBack(0));
+  EXPECT_EQ(row[2].size(), 8u);
+}
+
 }  // namespace

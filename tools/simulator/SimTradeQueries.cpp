@@ -49,6 +49,11 @@ std::string simTradingDayBack(int n) {
     gmtime_r(&t, &tm);
     if (tm.tm_wday != 0 && tm.tm_wday != 6) --n;
   }
+  while (n < 0) {
+    t += 86400;
+    gmtime_r(&t, &tm);
+    if (tm.tm_wday != 0 && tm.tm_wday != 6) ++n;
+  }
   char b[32];
   std::snprintf(b, sizeof b, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return b;

@@ -37,7 +37,8 @@ namespace kvxsim {
 ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>& header,
                              const std::vector<std::vector<std::string>>& rows);
 
-// yyyyMMdd (China Standard Time) of the n-th trading day before today (0: today).
+// yyyyMMdd (China Standard Time) of the n-th trading day before today (0: today; a negative
+// n: after it).
 std::string simTradingDayBack(int n);
 
 class TradeQueries {

@@ -127,7 +127,9 @@ Answer TradeRepo::answer(const Request& req) {
         return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}});
       }
       case 604: return Answer::reply({{"Grid", std::string("证券代码|证券名称|质押数量\r\n010107|21国债07|100\r\n")}});
-      case 605: return Answer::reply({{"Grid", std::string("证券代码|成交金额|到期日\r\n204001|100000|20170323\r\n")}});
+      // An open repo matures a week of trading days from today.
+      case 605:
+        return Answer::reply({{"Grid", "证券代码|成交金额|到期日\r\n204001|100000|" + simTradingDayBack(-5) + "\r\n"}});
       case 606: return Answer::reply({{"Grid", std::string("标准券代码|可用数量\r\n888880|100\r\n")}});
       default: return Answer::ignore();
     }

@@ -52,6 +52,8 @@ class kvxHisRangeList : public kvxTradeSearchView {
  public:
   static std::shared_ptr<kvxHisRangeList> make() {
     auto list = std::shared_ptr<kvxHisRangeList>(new kvxHisRangeList());
+    // Its screen shows the empty range's note.
+    list->bShowsEmptyNote = false;
     Register(list);
     return list;
   }
@@ -201,12 +203,7 @@ void kvxTradeHisSearchViewController::LoadLayoutView() {
   if (strURL.empty() && !pWebView) {
     if (!pListView) {
       auto list = kvxHisRangeList::make();
-      pEmptyLabel = std::make_shared<ui::Label>();
-      pEmptyLabel->setText("查无记录!");
-      pEmptyLabel->setTextAlignment(cg::TextAlignment::Center);
-      pEmptyLabel->setFont(cg::Font::named("HelveticaNeue", 16));
-      pEmptyLabel->setTextColor(kvxThemeTextColorLabel());
-      pEmptyLabel->setBackgroundColor(cg::Color::clear());
+      pEmptyLabel = kvxTradeEmptyNote();
       pEmptyLabel->setHidden(true);
       list->emptyLabel = pEmptyLabel;
       pListView = list;

@@ -144,6 +144,7 @@ void kvxTradeSearchView::setFrame(const cg::Rect& f) {
   }
   pGridView->setFrame(r);
   pGridView->layoutSubviews();
+  if (emptyNote_) emptyNote_->setFrame(cg::Rect(r.origin.x, r.origin.y + 60, r.size.width, 50));
   if (pGridView->rowCount > 0) nMaxCount = pGridView->rowCount;
   reqAdd = pGridView->reqAdd;
   pGridView->delegate = std::dynamic_pointer_cast<kvxTradeSearchView>(shared_from_this());
@@ -210,7 +211,10 @@ std::string kvxTradeSearchView::GetReqAction(int64_t msg) {
 
 void kvxTradeSearchView::OnRequestData() {
   GetReqAction(nMsgType);
-  if (reqAction.empty()) return;
+  if (reqAction.empty()) {
+    showEmptyNote(true);
+    return;
+  }
   auto trade = kvxMoblieStockComm::getShareInstance();
   if (!trade) return;
   ns::Dictionary d{{"MaxCount", AsksWholeList(nMsgType) ? std::string("1000") : std::to_string(nMaxCount)},
@@ -381,8 +385,31 @@ void kvxTradeSearchView::fillList(kvxNewMSParse& a) {
   pGridView->indexStarPos = m;
   pGridView->CreatePageData(&rows, &ayTitle, reqchange);
   reqchange = 0;
+  showEmptyNote(rows.empty() && nStartIndex == 0);
   if (auto config = KVXCSystermConfig::currentShareClass(); config && config->bSelectFirstRow() && !rows.empty())
     pGridView->setSelectRow(0);
+}
+
+std::shared_ptr<ui::Label> kvxTradeEmptyNote() {
+  auto note = std::make_shared<ui::Label>();
+  note->setText("查无记录!");
+  note->setTextAlignment(cg::TextAlignment::Center);
+  note->setFont(cg::Font::named("HelveticaNeue", 16));
+  note->setTextColor(kvxThemeTextColorLabel());
+  note->setBackgroundColor(cg::Color::clear());
+  return note;
+}
+
+void kvxTradeSearchView::showEmptyNote(bool empty) {
+  if (!bShowsEmptyNote) return;
+  if (!emptyNote_) {
+    if (!empty) return;
+    emptyNote_ = kvxTradeEmptyNote();
+    const cg::Rect b = bounds();
+    emptyNote_->setFrame(cg::Rect(0, 60, b.size.width, 50));
+    addSubview(emptyNote_);
+  }
+  emptyNote_->setHidden(!empty);
 }
 
 // --- paging ----------------------------------------------------------------------------------

@@ -102,6 +102,10 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   // On a phone, the bar under the column titles when the columns run past the screen: its
   // length is the part in view, it moves as the columns are dragged; hidden when all fit.
   const ui::View* columnHint() const { return columnHint_.get(); }
+  // "查无记录!" over the grid while the list has no row: its answer brought none, or the
+  // number has no query of its own. A host that tells it otherwise turns it off.
+  bool bShowsEmptyNote = true;
+  const ui::Label* emptyNote() const { return emptyNote_.get(); }
 
  protected:
   kvxTradeSearchView() = default;
@@ -125,13 +129,18 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   KVXGridRow shownColumns(const KVXGridRow& row) const;
   void watchColumns();
   void placeColumnHint();
+  void showEmptyNote(bool empty);
   std::shared_ptr<kvxListDetailView> inlineDetail_;
+  std::shared_ptr<ui::Label> emptyNote_;
   std::shared_ptr<ui::View> columnHint_;
   bool watchingColumns_ = false;
   bool registered_ = false;
   int32_t operationReqNo_ = 0;
   bool operationUnknown_ = false;
 };
+
+// The note an empty list shows, "查无记录!", centred in the label colour.
+std::shared_ptr<ui::Label> kvxTradeEmptyNote();
 
 // The selectors by which hosts tell a list class (message number, request, dates).
 void kvxRegisterTradeQueryViewSelectors(const char* cls);

@@ -224,6 +224,31 @@ TEST_F(TradeQueryTest, PositionsSellableLeavesOutTodaysBuyAndOpenSells) {
   png("trade_query_positions_todays_buy");
 }
 
+// An empty list says so: an answer without rows (no trade today) and a number without a
+// query of its own show "查无记录!"; a list with rows does not.
+TEST_F(TradeQueryTest, AnEmptyListSaysThereIsNoRecord) {
+  loginOrdinary();
+  auto shown = [](const kvxTradeSearchView& l) { return l.emptyNote() && !l.emptyNote()->isHidden(); };
+  auto positions = makeList(kvxTradeSearchView::make(), 12342);
+  query(*positions, 0);
+  EXPECT_FALSE(shown(*positions));
+  if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(positions);
+
+  auto c = *accounts->customer(kvxsim::kSimPtAccount);
+  c.fills.clear();
+  accounts->setCustomer(c);
+  auto trades = makeList(kvxTradeSearchView::make(), 12361);
+  query(*trades, 0);
+  EXPECT_EQ(rows(*trades), 0u);
+  ASSERT_TRUE(shown(*trades));
+  EXPECT_EQ(trades->emptyNote()->text(), "查无记录!");
+  png("trade_query_empty");
+
+  auto none = makeList(kvxTradeSearchView::make(), 53201);
+  none->OnRequestData();
+  EXPECT_TRUE(shown(*none));
+}
+
 struct WithdrawTest : TradeQueryTest {
   std::shared_ptr<kvxTradeWithDrawView> open(int64_t msg = 12341) {
     auto l = makeList(kvxTradeWithDrawView::make(), msg);

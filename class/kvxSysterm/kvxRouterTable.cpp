@@ -1,0 +1,112 @@
+#include "kvxRouterTable.h"
+
+#include <algorithm>
+
+#include "KVXUIBaseVCMsg.h"
+#include "kvxRouterParts.h"
+#include "kvxUIBaseVCOtherMsg.h"
+
+namespace {
+
+std::vector<kvxRoute>& routeTable() {
+  static std::vector<kvxRoute> routes;
+  return routes;
+}
+
+size_t g_routeSeq = 0;
+bool g_routeBuiltins = false;
+
+// The router's own parts, once, before anything looks a number up.
+void routeEnsureBuiltins() {
+  if (g_routeBuiltins) return;
+  g_routeBuiltins = true;
+  kvxRegisterRouterParts();
+}
+
+// YES when the login took the message (a login page is open instead).
+bool routeLoginTook(kvxRouteLogin login, int64_t n, const ns::Value& w, const ns::Value& l) {
+  switch (login) {
+    case kvxRouteLogin::None:
+    case kvxRouteLogin::Own: return false;
+    case kvxRouteLogin::Mobile: return KVXUIBaseVCMsg::SystermLogin(n, w, l);
+    case kvxRouteLogin::Both: return !kvxUIBaseVCOtherMsg::CheckSysAndTradeLogin(n, w, l);
+    case kvxRouteLogin::Trade: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 0);
+    case kvxRouteLogin::Margin: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 1);
+    case kvxRouteLogin::Option: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 8);
+  }
+  return false;
+}
+
+bool routeWalk(const std::vector<const kvxRoute*>& found, int64_t n, const ns::Value& w, const ns::Value& l) {
+  // Copied first: a handler may register further entries, which moves the table.
+  std::vector<std::pair<kvxRouteLogin, kvxRouteHandler>> steps;
+  steps.reserve(found.size());
+  for (const kvxRoute* r : found) steps.emplace_back(r->login, r->run);
+  for (const auto& [login, run] : steps) {
+    if (routeLoginTook(login, n, w, l)) return true;
+    if (run && run(n, w, l)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* kvxRouteLoginName(kvxRouteLogin login) {
+  switch (login) {
+    case kvxRouteLogin::None: return "none";
+    case kvxRouteLogin::Mobile: return "mobile";
+    case kvxRouteLogin::Both: return "mobile+trade";
+    case kvxRouteLogin::Trade: return "trade";
+    case kvxRouteLogin::Margin: return "margin";
+    case kvxRouteLogin::Option: return "option";
+    case kvxRouteLogin::Own: return "by parameters";
+  }
+  return "?";
+}
+
+kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::function<bool(int64_t)>& holds) {
+  kvxRouteNumbers out;
+  for (int64_t n = first; n <= last; ++n) {
+    if (!holds(n)) continue;
+    if (!out.empty() && out.back().last == n - 1) out.back().last = n;
+    else out.emplace_back(n, n);
+  }
+  return out;
+}
+
+void kvxRegisterRoutes(std::vector<kvxRouteSpec> specs) {
+  auto& routes = routeTable();
+  for (auto& spec : specs)
+    for (const kvxRouteRange& range : spec.numbers)
+      routes.push_back(
+          kvxRoute{range.first, range.last, spec.order, spec.login, spec.part, spec.handler, spec.run, g_routeSeq++});
+  std::stable_sort(routes.begin(), routes.end(), [](const kvxRoute& a, const kvxRoute& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  });
+}
+
+const std::vector<kvxRoute>& kvxRegisteredRoutes() {
+  routeEnsureBuiltins();
+  return routeTable();
+}
+
+std::vector<const kvxRoute*> kvxRoutesFor(int64_t n) {
+  routeEnsureBuiltins();
+  std::vector<const kvxRoute*> out;
+  for (const kvxRoute& r : routeTable())
+    if (n >= r.first && n <= r.last) out.push_back(&r);
+  return out;
+}
+
+bool kvxRouteRunPart(const std::string& part, int64_t n, const ns::Value& w, const ns::Value& l) {
+  std::vector<const kvxRoute*> routes = kvxRoutesFor(n);
+  std::erase_if(routes, [&](const kvxRoute* r) { return r->part != part; });
+  return routeWalk(routes, n, w, l);
+}
+
+bool kvxRouteRun(int64_t n, const ns::Value& w, const ns::Value& l) {
+  std::vector<const kvxRoute*> routes = kvxRoutesFor(n);
+  // The hook's own entries are reached through the hook, which is asked by name.
+  std::erase_if(routes, [](const kvxRoute* r) { return r->part == kvxRouteHookPart; });
+  return routeWalk(routes, n, w, l);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The router's registration table: every number the router answers, one number or a range,
+// with the login it needs and its handler, registered by the part that handles it. The
+// router looks a number up and walks the entries that cover it in their order: each asks
+// its login first (a login page that took the message ends the walk), then runs its
+// handler, which answers whether it took the message; one that did not leaves the number to
+// the next entry. An entry without a handler is a login gate only.
+//
+// The router's own parts (KVXUIBaseVCMsg*.cpp, the application hook) register before the
+// first look-up; a higher layer registers its numbers at start-up with kvxRegisterRoutes
+// (its entries may make its screens directly). Main queue only.
+//
+//   kvxRegisterRoutes({{{3303, 10100}, kvxRouteOrder::Own, kvxRouteLogin::None, "own", "编辑自选",
+//                       [](int64_t n, const ns::Value& w, const ns::Value& l) { ...; return true; }}});
+//   for (const kvxRoute& r : kvxRegisteredRoutes()) std::cout << r.first << "-" << r.last << " " << r.handler;
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/Value.h"
+
+// The router's parts in the order it asks them. Entries of one part keep the order they were
+// registered in.
+enum class kvxRouteOrder : int32_t {
+  Early = 0,        // the payload paths and the menu's own action
+  HookGate = 10,    // the application's two logins before its hook
+  Hook = 20,        // the application's hook
+  MobileGate = 30,  // the mobile-number login
+  MenuAction = 40,  // the menu-action block
+  Option = 50,      // stock options
+  Menu = 60,        // going home and back
+  Online = 70,      // the online customer service
+  Quote = 80,       // the quote side
+  Trade = 90,       // the trade step and the account kinds
+  Settings = 100,   // the settings screens
+  Own = 110,        // the router's own table
+  Added = 200,      // parts a higher layer registered at start-up
+};
+
+// The login an entry asks before its handler runs.
+enum class kvxRouteLogin : int32_t {
+  None,    // nothing
+  Mobile,  // the mobile-number login (KVXUIBaseVCMsg::SystermLogin)
+  Both,    // the mobile number and the trade login of the number's account kind (the hook's check)
+  Trade,   // the ordinary account's trade login (type 0)
+  Margin,  // the credit account's (type 1)
+  Option,  // the options account's (type 8)
+  Own,     // the handler asks the login its parameters name
+};
+const char* kvxRouteLoginName(kvxRouteLogin login);
+
+using kvxRouteHandler = std::function<bool(int64_t n, const ns::Value& wParam, const ns::Value& lParam)>;
+
+// Numbers as closed ranges; {n} is the single number n.
+struct kvxRouteRange {
+  int64_t first = 0, last = 0;
+  kvxRouteRange(int64_t n) : first(n), last(n) {}  // NOLINT: a number is a range of one
+  kvxRouteRange(int64_t a, int64_t b) : first(a), last(b) {}
+};
+using kvxRouteNumbers = std::vector<kvxRouteRange>;
+// The numbers of [first, last] the test holds for, as ranges.
+kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::function<bool(int64_t)>& holds);
+
+// The application hook's part. The router asks the hook by name (so an application may put
+// its own in its place); the hook's entries are walked by the hook, not by the router.
+inline constexpr const char* kvxRouteHookPart = "hook";
+
+// One registration: numbers with one handler.
+struct kvxRouteSpec {
+  kvxRouteNumbers numbers;
+  kvxRouteOrder order = kvxRouteOrder::Added;
+  kvxRouteLogin login = kvxRouteLogin::None;
+  std::string part;     // who registered it: "own", "trade", "quote" ...
+  std::string handler;  // what it does, for the listing
+  kvxRouteHandler run;  // empty: a login gate only
+};
+
+// One entry of the table: one range of one registration.
+struct kvxRoute {
+  int64_t first = 0, last = 0;
+  kvxRouteOrder order = kvxRouteOrder::Added;
+  kvxRouteLogin login = kvxRouteLogin::None;
+  std::string part, handler;
+  kvxRouteHandler run;
+  size_t seq = 0;  // registration order
+};
+
+void kvxRegisterRoutes(std::vector<kvxRouteSpec> specs);
+
+// Every entry, in the order the router asks them (by part, then as registered).
+const std::vector<kvxRoute>& kvxRegisteredRoutes();
+// The entries that cover the number, in that order.
+std::vector<const kvxRoute*> kvxRoutesFor(int64_t n);
+// The number through the entries of one part only (the parts' old entry points); whether
+// one took it. Logins are asked as in the walk.
+bool kvxRouteRunPart(const std::string& part, int64_t n, const ns::Value& w, const ns::Value& l);
+// The whole walk, the hook's entries left to the hook; whether an entry took the number (a
+// login page that took it counts).
+bool kvxRouteRun(int64_t n, const ns::Value& w, const ns::Value& l);

@@ -1,0 +1,157 @@
+// The router's registration table: the listing of every registered number with its part,
+// login and handler (written as "router-table.txt" into KVX_PNG_DIR when it is set), what a number's
+// walk asks in which order, and entries a higher layer adds.
+#include "kvxRouterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+
+#include "KVXUIBaseVCMsg.h"
+#include "kvx_testing.h"
+
+namespace {
+
+// The first entry with a handler that covers the number in the router's walk (the hook's
+// by-name entry and login gates left out), else nullptr.
+const kvxRoute* firstHandler(int64_t n, bool hookFirst = true) {
+  const kvxRoute* found = nullptr;
+  for (const kvxRoute* r : kvxRoutesFor(n)) {
+    if (!r->run || r->part == "app") continue;
+    if (r->part == kvxRouteHookPart && hookFirst) return r;
+    if (!found && r->part != kvxRouteHookPart) found = r;
+  }
+  return found;
+}
+
+TEST(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
+  const auto& routes = kvxRegisteredRoutes();
+  ASSERT_GT(routes.size(), 150u);
+  // Beside the sweeps' pictures when they are kept.
+  const char* keep = std::getenv("KVX_PNG_DIR");
+  std::ofstream out((keep && *keep ? std::filesystem::path(keep) : kvx::testing::appHome()) / "router-table.txt");
+  std::set<std::string> parts;
+  for (const kvxRoute& r : routes) {
+    SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.last) + " " + r.handler);
+    EXPECT_LE(r.first, r.last);
+    EXPECT_FALSE(r.part.empty());
+    EXPECT_FALSE(r.handler.empty());
+    // A gate asks a login; an entry without one does something.
+    EXPECT_TRUE(r.run || r.login != kvxRouteLogin::None);
+    parts.insert(r.part);
+    out << r.first << (r.first == r.last ? "" : "-" + std::to_string(r.last)) << '\t' << r.part << '\t'
+        << kvxRouteLoginName(r.login) << '\t' << (r.run ? r.handler : "(login only) " + r.handler) << '\n';
+  }
+  for (const char* p : {"link", "hook", "login", "menu", "option", "online", "quote", "trade", "settings", "own"})
+    EXPECT_TRUE(parts.count(p)) << p;
+  // Entries are in the walk's order: by part, then as registered.
+  for (size_t i = 1; i < routes.size(); ++i)
+    EXPECT_TRUE(routes[i - 1].order < routes[i].order ||
+                (routes[i - 1].order == routes[i].order && routes[i - 1].seq < routes[i].seq));
+}
+
+TEST(kvxRouterTable, NumbersFindTheHandlerTheirPartRegistered) {
+  struct Case {
+    int64_t n;
+    const char* part;
+    const char* handlerStart;
+  };
+  const Case cases[] = {
+      {3101, "menu", "功能中心"},
+      {3100, "link", "a page-link"},
+      {5813, "hook", "消息"},
+      {10005, "hook", "资讯"},
+      {4000, "hook", "功能列表"},
+      {3303, "own", "编辑自选"},
+      {10100, "own", "编辑自选"},
+      {3230, "own", "网页"},
+      {1193046, "own", "排名列表"},
+      {12051, "quote", "个股详情"},
+      {12004, "quote", "行情菜单"},
+      {12010, "", ""},
+      {10319, "quote", "资讯页"},
+      {10316, "online", "在线客服"},
+      {10001, "menu", "首页"},
+      {5812, "settings", "服务器地址"},
+      {12310, "trade", "委托"},
+      {12770, "trade", "分级基金"},
+      {13848, "trade", "历史查询"},
+      {13310, "", ""},
+      {3930, "", ""},
+      {3932, "trade", "信用查询"},
+      {16005, "trade", "港股通交易"},
+      {4352, "", ""},
+      {17998, "option", "退出期权"},
+      {17700, "option", "nothing"},
+      {13655, "trade", "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const kvxRoute* r = firstHandler(c.n);
+    if (!*c.part) {
+      EXPECT_EQ(r, nullptr) << r->part << " " << r->handler;
+      continue;
+    }
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->part, c.part);
+    EXPECT_EQ(r->handler.rfind(c.handlerStart, 0), 0u) << r->handler;
+  }
+}
+
+TEST(kvxRouterTable, AWalkAsksItsLoginsBeforeItsHandler) {
+  // The order form: the hook's gate of both logins, the mobile gate, the ordinary trade
+  // login, then the form.
+  std::vector<std::string> steps;
+  for (const kvxRoute* r : kvxRoutesFor(12310))
+    if (r->part != "app") steps.push_back(r->part + ":" + kvxRouteLoginName(r->login) + (r->run ? "+run" : ""));
+  EXPECT_EQ(steps, (std::vector<std::string>{"hook:mobile+trade", "login:mobile", "trade:trade", "trade:none+run"}));
+  // A credit number: its own login, never the ordinary one.
+  steps.clear();
+  for (const kvxRoute* r : kvxRoutesFor(3932))
+    if (r->part == "trade") steps.push_back(kvxRouteLoginName(r->login));
+  EXPECT_EQ(steps, (std::vector<std::string>{"margin", "none"}));
+}
+
+TEST(kvxRouterTable, AHigherLayerAddsNumbersAndAnUntakenOnePassesOn) {
+  const int64_t n = 987654;  // registered by nobody else
+  std::vector<std::string> ran;
+  kvxRegisterRoutes({{{n},
+                      kvxRouteOrder::Added,
+                      kvxRouteLogin::None,
+                      "test",
+                      "declines",
+                      [&](int64_t, const ns::Value&, const ns::Value&) {
+                        ran.push_back("declines");
+                        return false;
+                      }},
+                     {{{n, n + 1}},
+                      kvxRouteOrder::Added,
+                      kvxRouteLogin::None,
+                      "test",
+                      "takes",
+                      [&](int64_t m, const ns::Value& w, const ns::Value&) {
+                        ran.push_back("takes " + std::to_string(m) + " " + w.stringValue());
+                        return true;
+                      }}});
+  KVXUIBaseVCMsg::OnMsg(n, ns::Value("x"), ns::Value());
+  KVXUIBaseVCMsg::OnMsg(n + 1, ns::Value("y"), ns::Value());
+  EXPECT_EQ(ran, (std::vector<std::string>{"declines", "takes 987654 x", "takes 987655 y"}));
+  EXPECT_TRUE(kvxRouteRunPart("test", n + 1, ns::Value("z"), ns::Value()));
+  EXPECT_FALSE(kvxRouteRunPart("own", n + 1, ns::Value("z"), ns::Value()));
+}
+
+TEST(kvxRouterTable, NumbersWhereMakesRanges) {
+  auto ranges = kvxRouteNumbersWhere(1, 10, [](int64_t n) { return n != 4 && n != 5 && n != 10; });
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0].first, 1);
+  EXPECT_EQ(ranges[0].last, 3);
+  EXPECT_EQ(ranges[1].first, 6);
+  EXPECT_EQ(ranges[1].last, 9);
+  EXPECT_TRUE(kvxRouteNumbersWhere(1, 3, [](int64_t) { return false; }).empty());
+}
+
+}  // namespace
