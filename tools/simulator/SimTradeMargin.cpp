@@ -305,7 +305,7 @@ Answer TradeMargin::assets(const Request& req, SimCustomer& c) {
 
 Answer TradeMargin::lists(const Request& req, SimCustomer& c) {
   using Rows = std::vector<std::vector<std::string>>;
-  auto& contracts = contracts_[c.fundAccount];
+  const auto& contracts = c.contracts;
   // The securities the credit account may finance or lend: those its holdings and contracts
   // name, once each.
   std::vector<std::string> eligible;
