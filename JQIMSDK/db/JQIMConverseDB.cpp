@@ -373,8 +373,8 @@ JQIMConverseList JQIMConverseDB::list(JQIMDatabase& db, const std::string& where
   JQIMEmptyExtBytes emptyExt;
   // Read straight from the statement (no dictionary a row); the folders' sums query the
   // connection, so they come after the rows.
-  const bool read = db.forEachRow(
-      sql, args, [&](const JQIMStatementRow& r) { out.push_back(parseConverseRow(r, &emptyExt)); });
+  const bool read =
+      db.forEachRow(sql, args, [&](const JQIMStatementRow& r) { out.push_back(parseConverseRow(r, &emptyExt)); });
   // A query that fails part way gives no rows, as a failed query always has.
   if (!read) out.clear();
   for (const auto& row : out) sumFolderCount(row, db);

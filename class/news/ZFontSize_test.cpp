@@ -68,8 +68,9 @@ TEST(ZFontSize, RoundingEqualsTheFormattedNumberReadBack) {
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return static_cast<double>(std::strtof(buf, nullptr));
   };
-  std::vector<double> values = {0.5, -0.5, 2.5, -3.5, 1e15 + 0.5, 0.49999999999999994, -0.0, 8388609.5, 16777217,
-                                33554435, 3.4028234e38, 3.4028235e38, 3.40282356e38, 3.4028236e38, -3.4028236e38, 1e300};
+  std::vector<double> values = {0.5,           -0.5,         2.5,           -3.5,     1e15 + 0.5,   0.49999999999999994,
+                                -0.0,          8388609.5,    16777217,      33554435, 3.4028234e38, 3.4028235e38,
+                                3.40282356e38, 3.4028236e38, -3.4028236e38, 1e300};
   for (double scale : {320.0 / 375, 414.0 / 375, 768.0 / 375, 568.0 / 667, 736.0 / 667})
     for (int n = 0; n <= 2000; ++n) values.push_back(scale * n / 4);
   uint64_t x = 0x9E3779B97F4A7C15u;
