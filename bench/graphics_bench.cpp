@@ -54,6 +54,7 @@ void BM_RenderTreeFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
     if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "the label tree"))) break;
   }
+  state.counters["frame_hash"] = kvxBenchPixelHash(ctx);
 }
 BENCHMARK(BM_RenderTreeFrame)->Unit(benchmark::kMillisecond);
 
@@ -68,6 +69,7 @@ void BM_RenderTreeFrameAllLabelsChanged(benchmark::State& state) {
     benchmark::ClobberMemory();
     if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "the label tree"))) break;
   }
+  state.counters["frame_hash"] = kvxBenchPixelHash(ctx);
 }
 BENCHMARK(BM_RenderTreeFrameAllLabelsChanged)->Unit(benchmark::kMillisecond);
 

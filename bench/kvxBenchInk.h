@@ -50,3 +50,17 @@ inline bool kvxBenchCheckInk(benchmark::State& state, const cg::BitmapContext& b
                           .c_str());
   return false;
 }
+
+// A 32-bit hash of every pixel (exact in a counter): a change meant to leave the drawing as
+// it was must leave it the same.
+inline double kvxBenchPixelHash(const cg::BitmapContext& bmp) {
+  const int w = static_cast<int>(bmp.size().width * bmp.scale());
+  const int h = static_cast<int>(bmp.size().height * bmp.scale());
+  uint32_t hash = 2166136261u;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const cg::Pixel p = bmp.pixelAt(x, y);
+      for (uint8_t c : {p.r, p.g, p.b, p.a}) hash = (hash ^ c) * 16777619u;
+    }
+  return static_cast<double>(hash);
+}

@@ -329,7 +329,10 @@ void JQIMConverseDB::updateConverseIsToTop(const JQIMConverseRef& row) {
   });
 }
 
-JQIMConverseRef JQIMConverseDB::parseRs(const JQIMRow& r, JQIMDatabase& db) {
+namespace {
+// One reader for stored rows and statement rows alike; a folder's count is summed apart.
+template <class Row>
+JQIMConverseRef parseConverseRow(const Row& r, JQIMEmptyExtBytes* emptyExt = nullptr) {
   auto row = std::make_shared<JQIMConverseMessage>();
   row->setTime(JQIMRowOptText(r, "time"));
   row->setChatUserType(JQIMRowInt(r, "chatType"));
@@ -343,12 +346,22 @@ JQIMConverseRef JQIMConverseDB::parseRs(const JQIMRow& r, JQIMDatabase& db) {
   row->setPhotoUrl(JQIMRowOptText(r, "headUrl"));
   row->setChannel(JQIMRowInt(r, "channel"));
   row->setFolder(JQIMRowText(r, "folder"));
-  if (auto ext = JQIMUnarchive(r.get("ext")); ext && ext->isDictionary()) row->setExt(ext->dictionary());
-  if (row->chatUserType() == folderCode()) {
-    auto sum = db.executeQuery("SELECT total(msgCount) AS n FROM converseTable WHERE folder = ?",
-                               {row->targetUser().value_or("")});
-    row->setMsgCount(sum.empty() ? 0 : static_cast<int64_t>(sum.front().get("n").doubleValue()));
-  }
+  if (auto ext = JQIMUnarchiveDictionary(r.get("ext"), emptyExt)) row->setExt(std::move(*ext));
+  return row;
+}
+
+// A folder row counts the unread messages of the conversations in it.
+void sumFolderCount(const JQIMConverseRef& row, JQIMDatabase& db) {
+  if (row->chatUserType() != folderCode()) return;
+  auto sum = db.executeQuery("SELECT total(msgCount) AS n FROM converseTable WHERE folder = ?",
+                             {row->targetUser().value_or("")});
+  row->setMsgCount(sum.empty() ? 0 : static_cast<int64_t>(sum.front().get("n").doubleValue()));
+}
+}  // namespace
+
+JQIMConverseRef JQIMConverseDB::parseRs(const JQIMRow& r, JQIMDatabase& db) {
+  auto row = parseConverseRow(r);
+  sumFolderCount(row, db);
   return row;
 }
 
@@ -357,7 +370,14 @@ JQIMConverseList JQIMConverseDB::list(JQIMDatabase& db, const std::string& where
   if (!where.empty()) sql += " WHERE " + where;
   sql += kOrder;
   JQIMConverseList out;
-  for (auto& r : db.executeQuery(sql, args)) out.push_back(parseRs(r, db));
+  JQIMEmptyExtBytes emptyExt;
+  // Read straight from the statement (no dictionary a row); the folders' sums query the
+  // connection, so they come after the rows.
+  const bool read =
+      db.forEachRow(sql, args, [&](const JQIMStatementRow& r) { out.push_back(parseConverseRow(r, &emptyExt)); });
+  // A query that fails part way gives no rows, as a failed query always has.
+  if (!read) out.clear();
+  for (const auto& row : out) sumFolderCount(row, db);
   return out;
 }
 

@@ -194,6 +194,22 @@ TEST_F(ConverseTest, ListsFollowTheMomentNotTheZoneOfTheText) {
   EXPECT_EQ(order(), (std::vector<std::string>{"amy", "bob"}));
 }
 
+// The list is read in the order index's order: no sort of every row on each read.
+TEST_F(ConverseTest, TheListReadsInTheOrderOfItsIndex) {
+  for (int i = 0; i < 20; ++i) db->converseDB()->insertConverseByMsg(in(std::to_string(i), "u" + std::to_string(i), i));
+  std::string plan;
+  db->converseDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+    for (const auto& r : d.executeQuery(
+             "EXPLAIN QUERY PLAN SELECT converseTable.*, msgRefTable.userName AS userName, msgRefTable.headUrl AS "
+             "headUrl FROM converseTable INNER JOIN msgRefTable ON msgRefTable.userId = converseTable.targetUser "
+             "ORDER BY (converseTable.isToTop IS 1) DESC, converseTable.timeMs DESC, converseTable.time DESC"))
+      plan += r.get("detail").stringValue() + "\n";
+  });
+  EXPECT_NE(plan.find("converseListOrderIndex"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  EXPECT_EQ(db->converseDB()->queryConverse().size(), 20u);
+}
+
 TEST_F(ConverseTest, OlderConversationFileIsImportedOnceAndDeleted) {
   std::string folder = std::filesystem::path(db->converseDB()->dbPath()).parent_path().string();
   JQIMDBManager::destroy();

@@ -108,3 +108,11 @@ std::optional<ns::Value> JQIMUnarchive(const ns::Value& cell) {
   if (!cell.isData() || cell.data().empty()) return std::nullopt;
   return JQKeyedArchiver::unarchiveObjectWithData(cell.data());
 }
+
+std::optional<ns::Dictionary> JQIMUnarchiveDictionary(const ns::Value& cell, JQIMEmptyExtBytes* emptyExt) {
+  if (emptyExt && cell.isData() && !cell.data().empty() && cell.data() == emptyExt->bytes) return ns::Dictionary();
+  auto v = JQIMUnarchive(cell);
+  if (!v || !v->isDictionary()) return std::nullopt;
+  if (emptyExt && v->dictionary().empty()) emptyExt->bytes = cell.data();
+  return v->dictionary();
+}

@@ -69,3 +69,11 @@ ns::Value JQIMTextOrNull(const std::optional<std::string>& s);
 // Keyed archives of dictionaries and lists; an unreadable cell gives nullopt.
 ns::Data JQIMArchive(const ns::Value& v);
 std::optional<ns::Value> JQIMUnarchive(const ns::Value& cell);
+// A list's rows mostly carry the same archive of an empty extension: the bytes of the last
+// one that read back as an empty dictionary, so that the same bytes are not read again.
+struct JQIMEmptyExtBytes {
+  ns::Data bytes;
+};
+// The dictionary archived in the cell, nullopt when it holds none; emptyExt (may be null)
+// spares reading the empty one again.
+std::optional<ns::Dictionary> JQIMUnarchiveDictionary(const ns::Value& cell, JQIMEmptyExtBytes* emptyExt);

@@ -72,9 +72,9 @@ TEST(JQIMDBManager, BuildsFilesQueuesTablesAndMigrationsOnce) {
   JQIMDBOpenOptions o;
   auto user = JQIMDatabase::open(userFile("me"), o, false);
   auto applied = JQIMSchemaMigrator::appliedVersions(*user);
-  std::vector<uint64_t> expected{201603000000000ULL, 201603010000000ULL, 201603020000000ULL,
-                                 201603030000000ULL, 201603040000000ULL, 201603050000000ULL,
-                                 202612150000000ULL, 202612160000000ULL, 202612280000000ULL};
+  std::vector<uint64_t> expected{201603000000000ULL, 201603010000000ULL, 201603020000000ULL, 201603030000000ULL,
+                                 201603040000000ULL, 201603050000000ULL, 202612150000000ULL, 202612160000000ULL,
+                                 202612280000000ULL, 202612280100000ULL};
   EXPECT_EQ(applied, expected);
   auto notify = JQIMDatabase::open(notifyFile("me"), o, false);
   EXPECT_EQ(JQIMSchemaMigrator::appliedVersions(*notify), std::vector<uint64_t>{201603000000000ULL});

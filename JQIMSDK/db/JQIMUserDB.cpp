@@ -187,12 +187,6 @@ void JQIMUserDB::modifyUserPacket(const JQIMUserRef& u, const JQIMUserGroupRef& 
 }
 
 namespace {
-// A list's rows mostly carry the same archive of an empty extension: the bytes of the last
-// one that read back as an empty dictionary, so that the same bytes are not read again.
-struct JQIMEmptyExtBytes {
-  ns::Data bytes;
-};
-
 // One reader for stored rows and statement rows alike.
 template <class Row>
 JQIMUserRef parseUserRow(const Row& row, JQIMEmptyExtBytes* emptyExt = nullptr) {
@@ -216,13 +210,7 @@ JQIMUserRef parseUserRow(const Row& row, JQIMEmptyExtBytes* emptyExt = nullptr) 
   u->setIsAcceptPush(JQIMRowBool(row, "isAcceptPush"));
   u->setIsShield(JQIMRowBool(row, "isShield"));
   u->setIsAttention(JQIMRowBool(row, "isAttention"));
-  const ns::Value cell = row.get("userExt");
-  if (emptyExt && cell.isData() && !cell.data().empty() && cell.data() == emptyExt->bytes) {
-    u->setUserExt(ns::Dictionary());
-  } else if (auto ext = JQIMUnarchive(cell); ext && ext->isDictionary()) {
-    u->setUserExt(ext->dictionary());
-    if (emptyExt && ext->dictionary().empty()) emptyExt->bytes = cell.data();
-  }
+  if (auto ext = JQIMUnarchiveDictionary(row.get("userExt"), emptyExt)) u->setUserExt(std::move(*ext));
   return u;
 }
 }  // namespace

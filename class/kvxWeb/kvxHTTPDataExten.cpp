@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "KVXAppObj.h"
@@ -135,13 +137,16 @@ std::string loginFlagText() {
   static std::string cachedPath, text;
   static struct timespec mtime{};
   static off_t size = -1;
-  static std::string cachedDocuments;
-  std::string documents = ns::documentsDirectory();
+  static std::string cachedHome;
+  // The folders' path only: the file is looked up, not made (an empty file would be no
+  // property list), so its folders need not be there, nor a stat of each a request.
+  std::string home = ns::homeDirectoryPath();
   std::lock_guard<std::mutex> lock(mutex);
-  if (documents != cachedDocuments) {
-    // Looked up, not made: an empty file would be no property list.
-    cachedPath = documents.empty() ? std::string() : ns::appendingPathComponent(documents, "kvxLoginFlag.plist");
-    cachedDocuments = documents;
+  if (home != cachedHome) {
+    cachedPath = home.empty()
+                     ? std::string()
+                     : ns::appendingPathComponent(ns::appendingPathComponent(home, "Documents"), "kvxLoginFlag.plist");
+    cachedHome = home;
     size = -1;
   }
   const std::string& path = cachedPath;
@@ -328,10 +333,10 @@ const std::unordered_map<std::string, Row>& nameTable() {
 }
 
 bool isFilterKey(std::string_view name) {
-  static const char* const kKeys[] = {"KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC", "kvxIphoneReSend",
-                                      "MOBILECODE",      "FROM",          "CFROM",         "TFROM",
-                                      "REQNO",           "ZLIB",          "TOKEN"};
-  for (const char* k : kKeys)
+  static constexpr std::string_view kKeys[] = {"KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC", "kvxIphoneReSend",
+                                               "MOBILECODE",      "FROM",          "CFROM",         "TFROM",
+                                               "REQNO",           "ZLIB",          "TOKEN"};
+  for (std::string_view k : kKeys)
     if (kvxEqualsIgnoringCase(name, k)) return true;
   return false;
 }
@@ -359,13 +364,17 @@ void registerAll() {
     auto v = kvxHTTPDataExten::getlocalValueExten(a.at(0).stringValue(), login.get());
     return v ? ns::Value(*v) : ns::Value();
   });
+  // Asked of every field of every request: a text key is tested where it lies.
   kvxRegisterSelector(cls, "isHttpFilterKeyReturnString:", [](ns::Object&, const ns::Array& a) {
     const ns::Value& k = a.at(0);
-    return ns::Value(kvxHTTPDataExten::isHttpFilterKeyReturnString(
-        k.isNull() ? std::nullopt : std::optional<std::string>(k.stringValue())));
+    const bool filtered = k.isText() ? k.text().empty() || isFilterKey(k.text())
+                                     : kvxHTTPDataExten::isHttpFilterKey(
+                                           k.isNull() ? std::nullopt : std::optional<std::string>(k.stringValue()));
+    return ns::Value(filtered ? "1" : "0");
   });
   kvxRegisterSelector(cls, "isHttpFilterKey:", [](ns::Object&, const ns::Array& a) {
     const ns::Value& k = a.at(0);
+    if (k.isText()) return ns::Value(k.text().empty() || isFilterKey(k.text()));
     return ns::Value(
         kvxHTTPDataExten::isHttpFilterKey(k.isNull() ? std::nullopt : std::optional<std::string>(k.stringValue())));
   });
@@ -519,6 +528,10 @@ bool kvxHTTPDataExten::setlocalValueExten(const ns::Dictionary& fields) {
 }
 
 void kvxHTTPDataExten::kvxReplaceData(ns::Dictionary& request) {
+  // Every request passes here; few carry a file.
+  if (std::none_of(request.begin(), request.end(),
+                   [](const auto& entry) { return kvxEqualsIgnoringCase(entry.first, "kvxfiledata"); }))
+    return;
   std::vector<std::string> keys = request.keys();
   for (const std::string& key : keys) {
     if (kvxLowercaseASCII(key) != "kvxfiledata") continue;

@@ -5,10 +5,12 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -57,6 +59,15 @@ std::string kdwFormat(const char* fmt, double v) {
   std::snprintf(out.data(), out.size(), fmt, v);
   out.resize(static_cast<size_t>(n));
   return out;
+}
+
+// "%f" of the value, without printf's format parsing: the same digits (to_chars with a
+// precision prints as printf does).
+std::string kdwFixed6(double v) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  if (r.ec != std::errc()) return kdwFormat("%f", v);
+  return std::string(buf, r.ptr);
 }
 
 // The toolkit takes a side of 0 as unlimited; the platform's callers pass the largest float.
@@ -374,7 +385,7 @@ std::vector<std::string> GetTextHeight_Width(std::string_view text, double width
   if (!(line > 0) || static_cast<float>(whole) / static_cast<float>(line) < static_cast<float>(rows)) {
     char count[32];
     std::snprintf(count, sizeof count, "%lld", static_cast<long long>(length));
-    return {kdwFormat("%f", whole), kdwFormat("%f", whole), count};
+    return {kdwFixed6(whole), kdwFixed6(whole), count};
   }
   int64_t cut = 0;
   if (length >= 2) {
@@ -413,5 +424,5 @@ std::vector<std::string> GetTextHeight_Width(std::string_view text, double width
   }
   char index[32];
   std::snprintf(index, sizeof index, "%lld", static_cast<long long>(cut));
-  return {kdwFormat("%f", rows * line), kdwFormat("%f", whole), index};
+  return {kdwFixed6(rows * line), kdwFixed6(whole), index};
 }

@@ -1,8 +1,6 @@
 #include "ZFontSize.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -46,9 +44,12 @@ void ZFontSize::initAutoScaleSize() {
 
 double ZFontSize::roundedPoints(double product) {
   if (!std::isfinite(product)) return 0;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.0f", product);
-  return static_cast<double>(std::strtof(buf, nullptr));
+  // What "%.0f" prints and strtof reads back, without the text: the nearest whole number (in
+  // the rounding mode printf follows, a half to the even neighbour), then the nearest float,
+  // past the largest float's half-way point an infinity as strtof gives.
+  const double whole = std::nearbyint(product);
+  if (std::fabs(whole) >= 0x1.ffffffp+127) return std::copysign(HUGE_VAL, whole);
+  return static_cast<double>(static_cast<float>(whole));
 }
 
 double ZFontSize::autoScaleW(double length) const { return roundedPoints(autoSizeScaleW_ * length); }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -54,6 +58,30 @@ TEST(ZFontSize, FactorsAndSizesOfEachScreen) {
 TEST(ZFontSize, HalfwayGoesToTheEvenNeighbour) {
   const std::pair<double, double> cases[] = {{12.5, 12}, {13.5, 14}, {0.5, 0}, {1.5, 2}, {-2.5, -2}, {12.51, 13}, {0, 0}};
   for (const auto& [product, rounded] : cases) EXPECT_EQ(ZFontSize::roundedPoints(product), rounded) << product;
+}
+
+// The rounding is the one of formatting with "%.0f" and reading back with strtof, over
+// halves, near-halves, negatives, products of the scale factors and sizes past a float's.
+TEST(ZFontSize, RoundingEqualsTheFormattedNumberReadBack) {
+  auto formatted = [](double v) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return static_cast<double>(std::strtof(buf, nullptr));
+  };
+  std::vector<double> values = {0.5,           -0.5,         2.5,           -3.5,     1e15 + 0.5,   0.49999999999999994,
+                                -0.0,          8388609.5,    16777217,      33554435, 3.4028234e38, 3.4028235e38,
+                                3.40282356e38, 3.4028236e38, -3.4028236e38, 1e300};
+  for (double scale : {320.0 / 375, 414.0 / 375, 768.0 / 375, 568.0 / 667, 736.0 / 667})
+    for (int n = 0; n <= 2000; ++n) values.push_back(scale * n / 4);
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    values.push_back(std::ldexp(static_cast<double>(x >> 11), -53 + static_cast<int>(x % 140)) * (x & 1 ? -1 : 1));
+  }
+  for (double v : values) {
+    const double got = ZFontSize::roundedPoints(v), want = formatted(v);
+    EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << v << ": " << got << " against " << want;
+  }
 }
 
 TEST(ZFontSize, FactorsFrozenAtFirstUse) {

@@ -7,62 +7,49 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "Log.h"
+#include "PinyinSource.h"
 
 namespace ns {
 namespace {
+#include "PinyinTable.inc"
+
+namespace src = pinyinsource;
+
 // Building the transliterator takes a long time and one instance is not safe for
 // concurrent use: one shared instance, used under a lock.
 std::mutex gPinyinLatinMutex;
 
 icu::Transliterator* pinyinLatinLocked() {
   static std::unique_ptr<icu::Transliterator> t = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> tr(
-        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) {
-      logLine("pinyin transliterator unavailable");
-      tr.reset();
-    }
+    auto tr = src::makeTransliterator();
+    if (!tr) logLine("pinyin transliterator unavailable");
     return tr;
   }();
   return t.get();
 }
-// The Chinese characters named by the contextual rules of the Han transliterator ("{重}' '?庆
-// > chóng;"): a name holding one is spelled whole. Read once from the rules themselves.
-const std::set<UChar32>& contextualHan() {
-  static const std::set<UChar32> chars = [] {
-    std::set<UChar32> out;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> han(icu::Transliterator::createInstance("Han-Latin", UTRANS_FORWARD, status));
-    if (U_FAILURE(status) || !han) return out;
-    icu::UnicodeString rules;
-    han->toRules(rules, false);
-    // Plain rules open with a set ("[...] > ..."); the others carry context.
-    int32_t start = 0;
-    while (start < rules.length()) {
-      int32_t end = rules.indexOf(u'\n', start);
-      if (end < 0) end = rules.length();
-      if (rules.charAt(start) != u'[' && rules.charAt(start) != u':') {
-        for (int32_t i = start; i < end;) {
-          const UChar32 c = rules.char32At(i);
-          if (uscript_getScript(c, &status) == USCRIPT_HAN) out.insert(c);
-          i += U16_LENGTH(c);
-        }
-      }
-      start = end + 1;
-    }
-    return out;
-  }();
-  return chars;
+// The Chinese characters named by the contextual rules of the Han transliterator: a name
+// holding one is spelled whole. From the build's table, else read once from the rules.
+bool contextualHan(UChar32 c) {
+  if (kPinyinTableMade) return std::binary_search(std::begin(kPinyinContextual), std::end(kPinyinContextual), c);
+  static const std::set<UChar32> chars = src::contextualHanCharacters();
+  return chars.count(c) != 0;
 }
-// Each Chinese character's own spelling, kept for the process once asked (the
-// transliterator never changes): a list spelled again costs no transliteration.
+// A character's spelling alone from the build's table: nullopt outside the table; an empty
+// text for one that does not spell as a plain syllable alone.
+std::optional<std::string_view> tableSyllable(UChar32 c) {
+  if (c < static_cast<UChar32>(kPinyinTableFirst) || c > static_cast<UChar32>(kPinyinTableLast)) return std::nullopt;
+  return std::string_view(kPinyinSyllables[kPinyinOfCharacter[1 + (c - kPinyinTableFirst)]]);
+}
+// Each Chinese character's own spelling outside the table, kept for the process once asked
+// (the transliterator never changes): a list spelled again costs no transliteration.
 std::mutex gSyllableMutex;
 std::unordered_map<UChar32, std::string>& syllableMemo() {
   static std::unordered_map<UChar32, std::string> memo;
@@ -70,6 +57,7 @@ std::unordered_map<UChar32, std::string>& syllableMemo() {
 }
 
 std::string syllableOf(UChar32 c) {
+  if (auto known = tableSyllable(c)) return std::string(*known);
   {
     std::lock_guard lock(gSyllableMutex);
     auto& memo = syllableMemo();
@@ -84,18 +72,14 @@ std::string syllableOf(UChar32 c) {
 }  // namespace
 
 void prepareLatinSpelling() {
-  {
-    std::lock_guard lock(gPinyinLatinMutex);
-    pinyinLatinLocked();
-  }
-  contextualHan();
+  std::lock_guard lock(gPinyinLatinMutex);
+  pinyinLatinLocked();
 }
 
 std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   out.reserve(texts.size());
   std::unordered_map<UChar32, std::string> syllables;
-  const auto& contextual = contextualHan();
   auto asciiWordChar = [](UChar32 c) { return c == ' ' || (c < 0x80 && std::isalnum(static_cast<int>(c))); };
   for (const auto& text : texts) {
     // Printable ASCII is Latin already: the transliterator leaves it as it is.
@@ -119,16 +103,20 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
         continue;
       }
       UErrorCode status = U_ZERO_ERROR;
-      if (uscript_getScript(c, &status) != USCRIPT_HAN || contextual.count(c)) {
+      if (uscript_getScript(c, &status) != USCRIPT_HAN || contextualHan(c)) {
         pieced = false;
         break;
       }
-      auto it = syllables.find(c);
-      if (it == syllables.end()) it = syllables.emplace(c, syllableOf(c)).first;
+      std::string_view syl;
+      if (auto known = tableSyllable(c)) {
+        syl = *known;
+      } else {
+        auto it = syllables.find(c);
+        if (it == syllables.end()) it = syllables.emplace(c, syllableOf(c)).first;
+        syl = it->second;
+      }
       // Only a plain Latin syllable can be joined as the transliterator would join it.
-      const std::string& syl = it->second;
-      if (syl.empty() ||
-          !std::all_of(syl.begin(), syl.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); })) {
+      if (!src::plainSyllable(syl)) {
         pieced = false;
         break;
       }
@@ -143,13 +131,9 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
 }
 
 std::string latinSpelling(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  {
-    std::lock_guard lock(gPinyinLatinMutex);
-    if (auto* t = pinyinLatinLocked()) t->transliterate(u);
-  }
-  std::string out;
-  u.toUTF8String(out);
+  std::lock_guard lock(gPinyinLatinMutex);
+  if (auto* t = pinyinLatinLocked()) return src::spelledBy(*t, text);
+  std::string out(text);
   std::erase(out, '\'');
   return out;
 }

@@ -31,6 +31,35 @@ TEST(Pinyin, ABatchSpellsEachNameAsItsOwnCallWould) {
   EXPECT_EQ(ns::latinSpellings({"王伟12"}), std::vector<std::string>{"wang wei12"});
 }
 
+// The build's table of characters answers every character of its range as the
+// transliterator spells it alone, and pairs of them (a character beside a table one, an
+// ideograph of another plane) as the transliterator spells the pair.
+TEST(Pinyin, EveryCharacterOfTheTableSpellsAsTheTransliteratorSpellsIt) {
+  auto utf8 = [](char32_t c) {
+    std::string s;
+    if (c < 0x10000) {
+      s += static_cast<char>(0xE0 | (c >> 12));
+    } else {
+      s += static_cast<char>(0xF0 | (c >> 18));
+      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    }
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+    return s;
+  };
+  std::vector<std::string> texts;
+  for (char32_t c = 0x3400; c <= 0x9FFF; ++c) texts.push_back(utf8(c));
+  for (char32_t c : {0x20000, 0x2A6D6, 0x2B740, 0xF900}) texts.push_back(utf8(c) + "王" + utf8(c));
+  const std::vector<std::string> batch = ns::latinSpellings(texts);
+  ASSERT_EQ(batch.size(), texts.size());
+  int differ = 0;
+  for (size_t i = 0; i < texts.size() && differ < 20; ++i)
+    if (batch[i] != ns::latinSpelling(texts[i])) {
+      ++differ;
+      ADD_FAILURE() << "[" << texts[i] << "] " << batch[i] << " against " << ns::latinSpelling(texts[i]);
+    }
+}
+
 // Threads spelling the same characters at once, none of them asked before in this program.
 TEST(Pinyin, BatchesOnSeveralThreadsAtOnceReadAsOneByOne) {
   const std::vector<std::string> rare = {"鑫", "淼", "焱", "垚", "犇", "骉", "羴", "赑", "磊", "晶", "森", "众"};

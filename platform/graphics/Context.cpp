@@ -727,11 +727,16 @@ void blit(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha, boo
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
     cairo_matrix_init_identity(&m);
   } else {
-    // A sub-surface keeps the filter from pulling in pixels beyond the part.
-    cairo_surface_t* sub = cairo_surface_create_for_rectangle(s, src.x(), src.y(), src.width(), src.height());
-    cairo_pattern_destroy(pat);
-    pat = cairo_pattern_create_for_surface(sub);
-    cairo_surface_destroy(sub);
+    // A sub-surface keeps the filter from pulling in pixels beyond the part; the whole
+    // surface (a layer's kept drawing, most pictures) has none beyond it.
+    const bool whole = src.x() == 0 && src.y() == 0 && cairo_image_surface_get_width(s) == src.width() &&
+                       cairo_image_surface_get_height(s) == src.height();
+    if (!whole) {
+      cairo_surface_t* sub = cairo_surface_create_for_rectangle(s, src.x(), src.y(), src.width(), src.height());
+      cairo_pattern_destroy(pat);
+      pat = cairo_pattern_create_for_surface(sub);
+      cairo_surface_destroy(sub);
+    }
     cairo_matrix_init_identity(&m);
     cairo_matrix_scale(&m, src.width() / dst.width(), src.height() / dst.height());
     cairo_matrix_translate(&m, -dst.x(), -dst.y());

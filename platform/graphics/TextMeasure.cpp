@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -58,6 +59,60 @@ PangoScript pangoScript(Script s) {
   return s == kLatin ? PANGO_SCRIPT_LATIN : s == kHan ? PANGO_SCRIPT_HAN : PANGO_SCRIPT_COMMON;
 }
 
+// An open-addressed table of 64-bit keys (never all ones), for the per-character look-ups of
+// every measured text: a look-up is one short probe in one array, where a node map divided
+// by a prime and chased a pointer. Grows at three quarters full; a grow moves the values.
+template <class V>
+class FlatTable {
+ public:
+  const V* find(uint64_t key) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = slotOf(key);; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return &slots_[i].value;
+      if (slots_[i].key == kEmpty) return nullptr;
+    }
+  }
+  // The key must not be there yet.
+  void insert(uint64_t key, const V& value) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    size_t i = slotOf(key);
+    while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
+    slots_[i].key = key;
+    slots_[i].value = value;
+    ++used_;
+  }
+  size_t size() const { return used_; }
+  void clear() {
+    slots_.clear();
+    mask_ = 0;
+    bits_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  struct Slot {
+    uint64_t key = kEmpty;
+    V value{};
+  };
+  size_t slotOf(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_)) & mask_;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    bits_ = bits_ == 0 ? 8 : bits_ + 1;
+    slots_.assign(size_t{1} << bits_, Slot{});
+    mask_ = slots_.size() - 1;
+    used_ = 0;
+    for (const Slot& e : old)
+      if (e.key != kEmpty) insert(e.key, e.value);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int bits_ = 0;
+  size_t used_ = 0;
+};
+
 struct GlyphInfo {
   int32_t advance = 0;
   int32_t top = 0;     // logical extents, pango units from the baseline, y down
@@ -71,9 +126,9 @@ struct FontCache {
   PangoFontset* fontset = nullptr;
   std::vector<PangoFont*> faces;
   std::vector<int> positions;  // each face's place in the fontset
-  std::unordered_map<char32_t, uint8_t> faceOf;
-  std::unordered_map<uint64_t, GlyphInfo> glyphs;  // face, script, character
-  std::unordered_map<uint64_t, int32_t> kerns;     // face, script, pair: the pair's change of width
+  FlatTable<uint8_t> faceOf;
+  FlatTable<GlyphInfo> glyphs;  // face, script, character
+  FlatTable<int32_t> kerns;     // face, script, pair: the pair's change of width
   int32_t emptyLineHeight = 0;
   bool usable = false;
 
@@ -90,11 +145,30 @@ FontCache& cacheFor(const Font& font) {
   // The context first: made before the caches, it outlives their fonts at thread exit.
   PangoContext* ctx = pangoContext();
   static thread_local std::unordered_map<std::string, std::unique_ptr<FontCache>> caches;
+  // The fonts asked last, found again without a key made and looked up: a list measures
+  // its rows' texts in two or three fonts over and over.
+  struct Recent {
+    FontCache* cache = nullptr;
+    std::string name;
+    double size = 0;
+  };
+  static thread_local Recent recent[4];
+  static thread_local size_t nextRecent = 0;
+  for (const Recent& r : recent)
+    if (r.cache && r.size == font.pointSize() && r.name == font.fontName()) return *r.cache;
+  auto remember = [&](FontCache* c) {
+    recent[nextRecent] = {c, font.fontName(), font.pointSize()};
+    nextRecent = (nextRecent + 1) % std::size(recent);
+  };
   std::string key = font.fontName();
   key += '\0';
-  key += std::to_string(font.pointSize());
+  const double size = font.pointSize();
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
   auto it = caches.find(key);
-  if (it != caches.end()) return *it->second;
+  if (it != caches.end()) {
+    remember(it->second.get());
+    return *it->second;
+  }
   auto cache = std::make_unique<FontCache>();
   PangoFontDescription* d = describe(font);
   cache->fontset =
@@ -109,8 +183,13 @@ FontCache& cacheFor(const Font& font) {
   g_object_unref(empty);
   pango_font_description_free(d);
   cache->usable = cache->fontset != nullptr;
-  if (caches.size() > 256) caches.clear();
-  return *caches.emplace(std::move(key), std::move(cache)).first->second;
+  if (caches.size() > 256) {
+    caches.clear();
+    for (Recent& r : recent) r = {};
+  }
+  FontCache& made = *caches.emplace(std::move(key), std::move(cache)).first->second;
+  remember(&made);
+  return made;
 }
 
 // Shapes one or two characters in a face into their glyphs and widths; false when the
@@ -143,45 +222,49 @@ uint64_t glyphKey(uint8_t face, Script s, char32_t c) {
   return (static_cast<uint64_t>(face) << 32) | (static_cast<uint64_t>(s) << 24) | c;
 }
 
-const GlyphInfo* glyphOf(FontCache& fc, uint8_t face, Script s, char32_t c) {
+// The glyph of a character in a face, shaped once; false when it does not shape alone.
+bool glyphOf(FontCache& fc, uint8_t face, Script s, char32_t c, GlyphInfo& out) {
   const uint64_t key = glyphKey(face, s, c);
-  if (auto it = fc.glyphs.find(key); it != fc.glyphs.end()) return &it->second;
+  if (const GlyphInfo* known = fc.glyphs.find(key)) {
+    out = *known;
+    return true;
+  }
   char buf[8];
   const int n = utf8Encode(c, buf);
   int32_t w = 0;
   PangoGlyph g = 0;
-  if (!shapeInFace(fc.faces[face], s, buf, n, 1, &w, &g)) return nullptr;
+  if (!shapeInFace(fc.faces[face], s, buf, n, 1, &w, &g)) return false;
   PangoRectangle logical;
   pango_font_get_glyph_extents(fc.faces[face], g, nullptr, &logical);
-  GlyphInfo info;
-  info.advance = w;
-  info.top = logical.y;
-  info.bottom = logical.y + logical.height;
-  info.glyph = g;
-  return &fc.glyphs.emplace(key, info).first->second;
+  out.advance = w;
+  out.top = logical.y;
+  out.bottom = logical.y + logical.height;
+  out.glyph = g;
+  fc.glyphs.insert(key, out);
+  return true;
 }
 
 // The change of width two neighbours of one face take shaped together; kUnsafe when they
 // do not shape as two glyphs of their own (a ligature).
-int32_t kernOf(FontCache& fc, uint8_t face, Script s, char32_t a, char32_t b, const GlyphInfo& ga,
-               const GlyphInfo& gb) {
+int32_t kernOf(FontCache& fc, uint8_t face, Script s, char32_t a, char32_t b, PangoGlyph glyphA, int32_t advanceA,
+               PangoGlyph glyphB, int32_t advanceB) {
   const uint64_t key = (static_cast<uint64_t>(face) << 48) | (static_cast<uint64_t>(s) << 44) |
                        (static_cast<uint64_t>(a) << 22) | b;
-  if (auto it = fc.kerns.find(key); it != fc.kerns.end()) return it->second;
+  if (const int32_t* known = fc.kerns.find(key)) return *known;
   char buf[16];
   int n = utf8Encode(a, buf);
   n += utf8Encode(b, buf + n);
   int32_t w[2];
   PangoGlyph g[2];
   int32_t k = kUnsafe;
-  if (shapeInFace(fc.faces[face], s, buf, n, 2, w, g) && g[0] == ga.glyph && g[1] == gb.glyph && w[1] == gb.advance)
-    k = w[0] - ga.advance;
-  fc.kerns.emplace(key, k);
+  if (shapeInFace(fc.faces[face], s, buf, n, 2, w, g) && g[0] == glyphA && g[1] == glyphB && w[1] == advanceB)
+    k = w[0] - advanceA;
+  fc.kerns.insert(key, k);
   return k;
 }
 
 int faceIndex(FontCache& fc, char32_t c) {
-  if (auto it = fc.faceOf.find(c); it != fc.faceOf.end()) return it->second;
+  if (const uint8_t* known = fc.faceOf.find(c)) return *known;
   PangoFont* f = pango_fontset_get_font(fc.fontset, static_cast<guint>(c));
   if (!f) return -1;
   int index = -1;
@@ -212,7 +295,7 @@ int faceIndex(FontCache& fc, char32_t c) {
   } else {
     g_object_unref(f);
   }
-  fc.faceOf.emplace(c, static_cast<uint8_t>(index));
+  fc.faceOf.insert(c, static_cast<uint8_t>(index));
   return index;
 }
 
@@ -237,9 +320,9 @@ bool numberClass(char32_t c) {
 // whether pango would end the line with a hyphen there (bit 1): its rules there look at
 // the pair alone.
 uint8_t breaksBetween(char32_t a, char32_t b) {
-  static thread_local std::unordered_map<uint64_t, uint8_t> pairs;
+  static thread_local FlatTable<uint8_t> pairs;
   const uint64_t key = (static_cast<uint64_t>(a) << 21) | b;
-  if (auto it = pairs.find(key); it != pairs.end()) return it->second;
+  if (const uint8_t* known = pairs.find(key)) return *known;
   char buf[16];
   int n = utf8Encode(a, buf);
   n += utf8Encode(b, buf + n);
@@ -247,7 +330,7 @@ uint8_t breaksBetween(char32_t a, char32_t b) {
   pango_get_log_attrs(buf, n, -1, pango_context_get_language(pangoContext()), attrs, 3);
   const uint8_t brk = static_cast<uint8_t>((attrs[1].is_line_break ? 1 : 0) | (attrs[1].break_inserts_hyphen ? 2 : 0));
   if (pairs.size() > (1u << 20)) pairs.clear();
-  pairs.emplace(key, brk);
+  pairs.insert(key, brk);
   return brk;
 }
 
@@ -262,6 +345,7 @@ struct Char {
   bool hyphen = false;  // a line ending before it ends with a hyphen
   int32_t advance = 0;
   int32_t kern = 0;  // with the next character
+  PangoGlyph glyph = 0;
   int32_t top = 0, bottom = 0;
 };
 
@@ -347,19 +431,18 @@ bool prepare(FontCache& fc, std::string_view para, std::vector<Char>& chars, boo
     i = j;
   }
   for (auto& ch : chars) {
-    const GlyphInfo* g = glyphOf(fc, ch.face, ch.script, ch.c);
-    if (!g) return false;
-    ch.advance = g->advance;
-    ch.top = g->top;
-    ch.bottom = g->bottom;
+    GlyphInfo g;
+    if (!glyphOf(fc, ch.face, ch.script, ch.c, g)) return false;
+    ch.advance = g.advance;
+    ch.top = g.top;
+    ch.bottom = g.bottom;
+    ch.glyph = g.glyph;
   }
   for (size_t i = 0; i + 1 < n; ++i) {
     Char& a = chars[i];
     const Char& b = chars[i + 1];
     if (a.face != b.face || a.script != b.script || wideCharacter(a.c) || wideCharacter(b.c)) continue;
-    const GlyphInfo* ga = glyphOf(fc, a.face, a.script, a.c);
-    const GlyphInfo* gb = glyphOf(fc, b.face, b.script, b.c);
-    const int32_t k = kernOf(fc, a.face, a.script, a.c, b.c, *ga, *gb);
+    const int32_t k = kernOf(fc, a.face, a.script, a.c, b.c, a.glyph, a.advance, b.glyph, b.advance);
     if (k == kUnsafe) return false;
     if (k != 0 && mixed && (a.strong == kCommon || b.strong == kCommon)) return false;
     a.kern = k;

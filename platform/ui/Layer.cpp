@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_set>
 
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
@@ -869,6 +872,20 @@ void Layer::renderBody(cg::Context& ctx, double) {
   }
 }
 
+namespace {
+// The kinds of delegates (their classes) whose last draw drew nothing, per thread like the
+// drawing itself.
+std::unordered_set<std::type_index>& kindsThatDrewNothing() {
+  static thread_local std::unordered_set<std::type_index> kinds;
+  return kinds;
+}
+bool kindDrewNothing(const LayerDelegate& d) { return kindsThatDrewNothing().count(typeid(d)) != 0; }
+void noteKindDrew(const LayerDelegate& d, bool drew) {
+  if (drew) kindsThatDrewNothing().erase(typeid(d));
+  else kindsThatDrewNothing().insert(typeid(d));
+}
+}  // namespace
+
 void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
   if (!drawsContent_ || b.isEmpty()) return;
   // The content is drawn at the model size, where the layer ends up, and shown over the
@@ -879,6 +896,22 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
   bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale;
   if (stale && !m.isEmpty()) {
     needsDisplay_ = false;
+    // Most views draw nothing of their own (a plain view, a table), and a backing made for
+    // one is a zero-filled bitmap of its size (a screen's worth for a table) thrown away
+    // after the draw. Views of a kind that drew nothing are asked first on no pixels; only
+    // one that draws after all gets its backing and is drawn again there.
+    if (!backingContext_ && delegate_ && kindDrewNothing(*delegate_)) {
+      cg::BitmapContext probe(Size(0, 0), scale);
+      cg::pushContext(&probe);
+      const bool drew = drawInContext(probe);
+      cg::popContext();
+      if (!drew) {
+        drawsContent_ = false;
+        backing_.reset();
+        return;
+      }
+      noteKindDrew(*delegate_, true);
+    }
     // The same pixels take the new drawing while the size and scale stay.
     if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size) {
       backingContext_->reset();
@@ -891,6 +924,7 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
     cg::pushContext(bmp.get());
     bool drew = drawInContext(*bmp);
     cg::popContext();
+    if (delegate_) noteKindDrew(*delegate_, drew);
     if (!drew) {
       drawsContent_ = false;
       backing_.reset();

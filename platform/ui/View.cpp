@@ -430,6 +430,9 @@ std::shared_ptr<View> View::sharedViewWithTag(int64_t tag) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
+  // A flagged view's ancestors are flagged too (a pass clears them from the top down, and
+  // one it has not reached yet it still walks), so the marking stops at the first.
+  for (View* p = superview_; p && !p->subtreeNeedsLayout_; p = p->superview_) p->subtreeNeedsLayout_ = true;
   scheduleDisplayPass();
 }
 
@@ -441,8 +444,13 @@ void View::layoutTreeIfNeeded() {
     needsLayout_ = false;
     layoutSubviews();
   }
+  // Only the subviews on a path to a view that waits (a screen's whole tree is walked on
+  // every turn of the main loop otherwise).
+  if (!subtreeNeedsLayout_) return;
+  subtreeNeedsLayout_ = false;
   auto subs = subviews_;
-  for (auto& s : subs) s->layoutTreeIfNeeded();
+  for (auto& s : subs)
+    if (s->needsLayout_ || s->subtreeNeedsLayout_) s->layoutTreeIfNeeded();
 }
 
 void View::setNeedsDisplay() {

@@ -323,6 +323,8 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   bool needsLayout_ = true;
   bool baseDrawRectCalled_ = false;
+  // A view below this one waits for its layout: a pass walks only the paths to those.
+  bool subtreeNeedsLayout_ = false;
   unsigned ownedDragAxes_ = DragAxisNone;
 };
 

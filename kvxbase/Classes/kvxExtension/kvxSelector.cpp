@@ -18,9 +18,20 @@ struct ClassEntry {
 };
 
 using Key = std::pair<std::string, std::string>;
+using KeyView = std::pair<std::string_view, std::string_view>;
+
+// Orders the keys and finds one by views of its names: a look-up (every request of a page
+// asks a few) copies no text.
+struct KeyLess {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return KeyView(a.first, a.second) < KeyView(b.first, b.second);
+  }
+};
 
 struct Tables {
-  std::map<Key, kvxSelectorFunction, std::less<>> instance;
+  std::map<Key, kvxSelectorFunction, KeyLess> instance;
   std::map<Key, kvxClassSelectorFunction, std::less<>> classOps;
   std::map<std::string, ClassEntry, std::less<>> classes;
 };
@@ -51,10 +62,16 @@ std::vector<std::string> lineage(const Tables& t, std::string_view className) {
 kvxSelectorFunction findInstance(const ns::Object* object, std::string_view selector) {
   if (!object) return {};
   auto& r = registry();
+  const std::string className = object->className();
   std::lock_guard<std::mutex> lock(r.mu);
-  for (const auto& name : lineage(r.t, object->className())) {
-    auto it = r.t.instance.find(Key(name, std::string(selector)));
+  // The class, then its registered bases, nearest first (as lineage walks them).
+  std::string_view name = className;
+  for (int i = 0; i < kMaxDepth && !name.empty(); ++i) {
+    auto it = r.t.instance.find(KeyView(name, selector));
     if (it != r.t.instance.end()) return it->second;
+    auto base = r.t.classes.find(name);
+    if (base == r.t.classes.end()) break;
+    name = base->second.base;
   }
   return {};
 }
