@@ -141,7 +141,6 @@ TEST(SimTradeMargin, TheFundsAndAssetsListsAgreeWithThePositionsAndTheContracts)
   check(70000);
 }
 
-
 // The credit account's other lists come from its own ledger: each answers with its header,
 // and those the account has records for with them.
 TEST(SimTradeMargin, CreditListsAnswerFromTheLedger) {
