@@ -87,6 +87,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -133,6 +134,19 @@ Children childProcesses() {
     if (statm >> pages >> resident)
       out.residentMB +=
           static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  }
+  return out;
+}
+
+// The views holding a page of the web engine, each as its address and the screens it
+// is on (innermost first): what keeps the engine's processes alive.
+std::string engineViewOwners() {
+  std::string out;
+  for (const web::WebView* view : web::WebView::engineViews()) {
+    out += (out.empty() ? "" : "; ") + view->URL() + " in";
+    for (const ui::Responder* r = view; r; r = r->nextResponder())
+      if (dynamic_cast<const ui::ViewController*>(r)) out += " " + r->className();
+    if (!view->window()) out += " (off the window)";
   }
   return out;
 }
@@ -579,9 +593,14 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     pumpUntil([] { return childProcesses().webProcesses == 0; }, 5s);
     const Children children = childProcesses();
     state.counters["quotes_web_processes"] = children.webProcesses;
+    state.counters["quotes_engine_views"] = static_cast<double>(web::WebView::engineViews().size());
+    if (const std::string owners = engineViewOwners(); !owners.empty())
+      std::fprintf(stderr, "userfelt_bench: web views alive on the quote home: %s\n", owners.c_str());
     state.counters["journey_app_MB"] = residentMB();
     state.counters["journey_children_MB"] = children.residentMB;
     state.counters["journey_heap_MB"] = heapInUseMB();
+    if (std::getenv("KVX_TRIM")) { ::malloc_trim(0); state.counters["trimmed_app_MB"] = residentMB(); }
+    if (const char* dump = std::getenv("KVX_SMAPS_DUMP")) { std::ifstream in("/proc/self/smaps"); std::ofstream out(dump); out << in.rdbuf(); }
   }
 }
 

@@ -542,6 +542,32 @@ void kvxHTTPWebView::closeAllHTTPWebView() {
   while (!_ayWebView.empty()) removePage(_ayWebView.size() - 1, true);
 }
 
+std::vector<kvxHTTPWebView::KeptPage> kvxHTTPWebView::releasePages() {
+  std::vector<KeptPage> kept;
+  for (size_t i = 0; i < _ayWebView.size(); ++i) {
+    const auto& page = _ayWebView[i];
+    // A page still on its way has shown nothing yet: its own address is the one asked for.
+    std::string url = page->URL();
+    kept.push_back({_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset()});
+  }
+  closeAllHTTPWebView();
+  return kept;
+}
+
+void kvxHTTPWebView::restorePages(const std::vector<KeptPage>& pages) {
+  for (const auto& kept : pages) {
+    if (kept.key.empty()) continue;
+    CreateWebView(kept.key);
+    auto page = getCurWebView();
+    if (!page) return;
+    if (kept.offset.x != 0 || kept.offset.y != 0) page->offsetAfterLoad = kept.offset;
+    if (_bShowProcess) browserShowProgress();
+    BrowserAppLoad mark(appLoad_);
+    page->loadRequest(kvxLocalPageRequest(kept.url));
+  }
+  if (auto top = getCurWebView()) bringSubviewToFront(top.get());
+}
+
 void kvxHTTPWebView::returnRootWebViewEx(bool runScript) {
   while (_ayWebView.size() > 1) removePage(_ayWebView.size() - 1, false);
   _bGoBack = false;
@@ -924,6 +950,10 @@ void kvxHTTPWebView::webViewDidStartLoad(web::WebView& page) {
 
 void kvxHTTPWebView::webViewDidFinishLoad(web::WebView& page) {
   addJSContextDeal(page);
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->offsetAfterLoad) {
+    page.scrollView().setContentOffset(*p->offsetAfterLoad);
+    p->offsetAfterLoad.reset();
+  }
   bLoadFinished = true;
   if (getCurWebView().get() == &page) reportTitle(page);
   if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);

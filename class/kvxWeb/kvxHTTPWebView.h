@@ -72,6 +72,8 @@ class kvxUIWebView : public web::WebView {
   std::string className() const override { return "kvxUIWebView"; }
   int32_t ntotals = 0, nreces = 0;
   cg::Point lastPoint, preEditPoint;
+  // Where the page goes back to once it has loaded (a page made again as it was).
+  std::optional<cg::Point> offsetAfterLoad;
   std::shared_ptr<ui::TapGestureRecognizer> tap;
 };
 
@@ -131,6 +133,17 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
   void returnRootWebView() { returnRootWebViewEx(true); }
   void returnRootWebViewEx(bool runScript);
   bool closeHttpWebViewWithOut(const std::shared_ptr<kvxUIWebView>& keep);
+  // A page of the stack given up: its key in the stack, the address it showed and where it
+  // was scrolled to.
+  struct KeptPage {
+    std::string key, url;
+    cg::Point offset;
+  };
+  // Gives up every page view (and with the last of them the web engine's process) and
+  // answers what makes the stack again as it was; restorePages loads them anew, each at its
+  // address, and scrolls each back once loaded.
+  std::vector<KeptPage> releasePages();
+  void restorePages(const std::vector<KeptPage>& pages);
   void setFrame(const cg::Rect& f) override;
   void stopLoad();
   void scrollToTop();

@@ -110,6 +110,15 @@ bool WebView::waitFor(const std::function<bool()>& pred, double seconds) {
   return gcd::runMainLoopUntil(pred, gcd::seconds(seconds));
 }
 
+namespace {
+std::vector<const WebView*>& engineViewList() {
+  static std::vector<const WebView*> views;
+  return views;
+}
+}  // namespace
+
+std::vector<const WebView*> WebView::engineViews() { return engineViewList(); }
+
 WebView::WebView(const cg::Rect& frame) : ui::View(frame) {
   setBackgroundColor(cg::Color::white());
   scrollView_ = std::make_shared<PageScrollView>([this](cg::Point p) { pageScrolledByProgram(p); });
@@ -123,6 +132,7 @@ WebView::WebView(const cg::Rect& frame) : ui::View(frame) {
 
 WebView::~WebView() {
   if (task_) net::HttpClient::shared().cancel(task_);
+  if (page_) std::erase(engineViewList(), this);
   page_.reset();
 }
 
@@ -136,6 +146,7 @@ WebView::Page* WebView::page() {
   if (page_) return page_.get();
   if (!usesEngine()) return nullptr;
   page_ = std::make_unique<Page>(*this);
+  engineViewList().push_back(this);
   page_->resize(static_cast<int>(bounds().width()), static_cast<int>(bounds().height()));
   page_->installFunctions();
   return page_.get();

@@ -192,6 +192,9 @@ class WebView : public ui::View {
   };
   static void setAppPageScript(std::function<AppPageScript()> provider);
   static AppPageScript appPageScript();
+  // The views holding a page of the engine now, oldest first (main thread): each keeps the
+  // engine's content process it draws in alive.
+  static std::vector<const WebView*> engineViews();
   // This view stays headless even with a display (before its first load).
   void setHeadless(bool h);
   bool usesEngine() const;
