@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <malloc.h>
 #include <mutex>
 
 #include "WebEngine.h"
@@ -132,8 +133,21 @@ WebView::WebView(const cg::Rect& frame) : ui::View(frame) {
 
 WebView::~WebView() {
   if (task_) net::HttpClient::shared().cancel(task_);
-  if (page_) std::erase(engineViewList(), this);
+  const bool lastEnginePage = page_ && std::erase(engineViewList(), this) && engineViewList().empty();
   page_.reset();
+  if (lastEnginePage) giveBackFreedMemory();
+}
+
+void WebView::giveBackFreedMemory() {
+  // The engine's side of its pages is freed in many small blocks over the following moments;
+  // the allocator keeps them for the process unless told. Once, a moment after the last page.
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  gcd::after(gcd::seconds(1), gcd::mainQueue(), [] {
+    pending = false;
+    if (engineViewList().empty()) ::malloc_trim(0);
+  });
 }
 
 void WebView::setHeadless(bool h) {

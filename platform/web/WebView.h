@@ -300,6 +300,8 @@ class WebView : public ui::View {
   struct Page;  // the engine's side (WebEngine.cpp)
 
  private:
+  // The heap's freed pages back to the system, a moment after the last engine page went.
+  static void giveBackFreedMemory();
   friend struct Page;
   struct Entry {
     URLRequest request;
