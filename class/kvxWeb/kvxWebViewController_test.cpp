@@ -211,7 +211,9 @@ struct TabPageReturn : WebScreenTest {
     ASSERT_TRUE(loadedAt("/long.html"));
     ASSERT_EQ(vc->pWebView->GetAyWebViews().size(), 2u);
     scrollTo(240);
-    if (engine) ASSERT_FALSE(web::WebView::engineViews().empty());
+    if (engine) {
+      ASSERT_FALSE(web::WebView::engineViews().empty());
+    }
 
     tabs->setSelectedIndex(0);
     screen.driver.settle();
