@@ -548,7 +548,7 @@ std::vector<kvxHTTPWebView::KeptPage> kvxHTTPWebView::releasePages() {
     const auto& page = _ayWebView[i];
     // A page still on its way has shown nothing yet: its own address is the one asked for.
     std::string url = page->URL();
-    kept.push_back({_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset()});
+    kept.push_back({_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset(), page->backURLs()});
   }
   closeAllHTTPWebView();
   return kept;
@@ -561,11 +561,37 @@ void kvxHTTPWebView::restorePages(const std::vector<KeptPage>& pages) {
     auto page = getCurWebView();
     if (!page) return;
     if (kept.offset.x != 0 || kept.offset.y != 0) page->offsetAfterLoad = kept.offset;
+    // Pages of text have no address to load again.
+    for (const auto& u : kept.back)
+      if (!u.empty() && u.rfind("about:", 0) != 0) page->restoreQueue.push_back(u);
+    page->restoreQueue.push_back(kept.url);
+    page->restoring = true;
+    // Its history passes out of sight: the page shows once it is at its own address.
+    if (page->restoreQueue.size() > 1) page->setHidden(true);
     if (_bShowProcess) browserShowProgress();
-    BrowserAppLoad mark(appLoad_);
-    page->loadRequest(kvxLocalPageRequest(kept.url));
+    continueRestore(*page);
   }
   if (auto top = getCurWebView()) bringSubviewToFront(top.get());
+}
+
+bool kvxHTTPWebView::continueRestore(kvxUIWebView& page) {
+  if (page.restoreQueue.empty()) {
+    page.restoring = false;
+    if (page.isHidden()) {
+      page.setHidden(false);
+      page.takeSnapshot();
+    }
+    if (page.offsetAfterLoad) {
+      page.scrollView().setContentOffset(*page.offsetAfterLoad);
+      page.offsetAfterLoad.reset();
+    }
+    return false;
+  }
+  const std::string next = page.restoreQueue.front();
+  page.restoreQueue.erase(page.restoreQueue.begin());
+  BrowserAppLoad mark(appLoad_);
+  page.loadRequest(kvxLocalPageRequest(next));
+  return true;
 }
 
 void kvxHTTPWebView::returnRootWebViewEx(bool runScript) {
@@ -950,9 +976,9 @@ void kvxHTTPWebView::webViewDidStartLoad(web::WebView& page) {
 
 void kvxHTTPWebView::webViewDidFinishLoad(web::WebView& page) {
   addJSContextDeal(page);
-  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->offsetAfterLoad) {
-    page.scrollView().setContentOffset(*p->offsetAfterLoad);
-    p->offsetAfterLoad.reset();
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->restoring) {
+    // A page being made again: the next address of its history, or the page whole.
+    if (continueRestore(*p)) return;
   }
   bLoadFinished = true;
   if (getCurWebView().get() == &page) reportTitle(page);
@@ -970,6 +996,8 @@ void kvxHTTPWebView::didFailLoadWithError(web::WebView& page, const web::WebErro
   if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && !page.usesEngine()) p->ntotals = p->nreces = 0;
   if (e.code == web::kWebErrorCancelled) return;
   kvxLogIf(kvxLogBitTrace, "browser: page load failed: " + e.description);
+  // A page of its history that no longer loads does not stop the page being made again.
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->restoring && continueRestore(*p)) return;
   webViewDidCloseActiveIndicator(page);
   if (auto d = kvxDelegate()) d->kvxWebViewDidFinishLoad_fail(*this, true);
   _bGoBack = false;

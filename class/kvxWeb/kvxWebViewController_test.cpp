@@ -170,14 +170,18 @@ TEST_F(WebScreenTest, ATabsPageLeftForAnotherTabHoldsNoPageUntilItIsShownAgain) 
 
 // A tab's page screen made with the tab bar, before its tab shows (as the app builds its
 // tabs at launch), holds no page until the tab is chosen. Its stack of pages left for another
-// tab comes back as it was: the same pages at the same addresses, each scrolled where it was.
+// tab comes back as it was: the same pages at the same addresses, each with its history and
+// scrolled where it was.
 // Headless, and with the web engine (the window's pages drawn, their processes gone while the
 // tab is left).
 struct TabPageReturn : WebScreenTest {
   bool engine = false;
   void SetUp() override {
     WebScreenTest::SetUp();
-    pages.page("/long.html", "<html><head><title>长页</title></head><body style=\"height:3000px\">长页</body></html>");
+    for (const char* name : {"long", "next"})
+      pages.page(std::string("/") + name + ".html", std::string("<html><head><title>") + name +
+                                                       "</title></head><body style=\"height:3000px\">" + name +
+                                                       "</body></html>");
   }
   double scrolledY() {
     if (!engine) return page()->scrollView().contentOffset().y;
@@ -210,6 +214,10 @@ struct TabPageReturn : WebScreenTest {
     vc->pWebView->setWebURL(second);
     ASSERT_TRUE(loadedAt("/long.html"));
     ASSERT_EQ(vc->pWebView->GetAyWebViews().size(), 2u);
+    // A link followed inside it: the page's own history.
+    page()->followLink(pages.origin() + "/next.html");
+    ASSERT_TRUE(loadedAt("/next.html"));
+    ASSERT_EQ(vc->pWebView->GetAyWebViews().size(), 2u);
     scrollTo(240);
     if (engine) {
       ASSERT_FALSE(web::WebView::engineViews().empty());
@@ -223,12 +231,13 @@ struct TabPageReturn : WebScreenTest {
 
     tabs->setSelectedIndex(1);
     screen.driver.settle();
-    ASSERT_TRUE(loadedAt("/long.html"));
+    ASSERT_TRUE(until([&] { return loadedAt("/next.html") && !page()->isHidden(); }));
     const auto& stack = vc->pWebView->GetAyWebViews();
     ASSERT_EQ(stack.size(), 2u);
     EXPECT_NE(stack[0]->URL().find("/jy/jy_index.html"), std::string::npos) << stack[0]->URL();
     EXPECT_EQ(page(), stack[1]) << "the page shown last is on top again";
     EXPECT_TRUE(until([&] { return scrolledY() == 240; })) << scrolledY();
+    ASSERT_TRUE(page()->canGoBack()) << "its history came back with it";
     if (engine) {
       // Drawn in the window as it was left: a snapshot taken after the page went back down.
       const uint64_t drawn = page()->snapshotCount();
@@ -236,6 +245,8 @@ struct TabPageReturn : WebScreenTest {
       EXPECT_TRUE(until([&] { return page()->snapshotCount() > drawn; })) << "drawn in the window";
       png("tab_page_back_as_it_was");
     }
+    page()->goBack();
+    EXPECT_TRUE(loadedAt("/long.html")) << page()->URL();
     ui::setRootViewController(*screen.window, nullptr);
   }
 };

@@ -189,6 +189,14 @@ bool WebView::canGoBack() const { return page_ ? page_->canGoBack() : index_ > 0
 bool WebView::canGoForward() const {
   return page_ ? page_->canGoForward() : index_ + 1 < static_cast<int64_t>(history_.size());
 }
+std::vector<std::string> WebView::backURLs() const {
+  if (page_) return page_->backURLs();
+  std::vector<std::string> out;
+  for (int64_t i = 0; i < index_ && i < static_cast<int64_t>(history_.size()); ++i)
+    out.push_back(history_[static_cast<size_t>(i)].url);
+  return out;
+}
+
 bool WebView::isLoading() const { return page_ ? loading_ : (task_ != 0 || pendingLocal_); }
 std::string WebView::URL() const {
   if (page_) return page_->uri();

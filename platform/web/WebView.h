@@ -208,6 +208,8 @@ class WebView : public ui::View {
   void goForward();
   bool canGoBack() const;
   bool canGoForward() const;
+  // The addresses a goBack would go through, the oldest first.
+  std::vector<std::string> backURLs() const;
   bool isLoading() const;
   std::string URL() const;
   // The page's text (headless; empty with the engine) and its title.
