@@ -193,6 +193,8 @@ struct TabPageReturn : WebScreenTest {
     ASSERT_TRUE(until([&] { return page()->scrollView().contentOffset().y == y; }));
   }
   void run() {
+    // Views of the engine other tests' screens may still hold.
+    const size_t others = web::WebView::engineViews().size();
     vc->setWebURL(base + "/jy/jy_index.html");
     auto pageTab = kvxUINavigationController::make(vc);
     pageTab->setNavigationBarHidden(true, false);  // the screen's view made, out of any window
@@ -220,14 +222,14 @@ struct TabPageReturn : WebScreenTest {
     ASSERT_EQ(vc->pWebView->GetAyWebViews().size(), 2u);
     scrollTo(240);
     if (engine) {
-      ASSERT_FALSE(web::WebView::engineViews().empty());
+      ASSERT_EQ(web::WebView::engineViews().size(), others + 2);
     }
 
     tabs->setSelectedIndex(0);
     screen.driver.settle();
     EXPECT_TRUE(vc->pagesReleased());
     EXPECT_FALSE(vc->pWebView->IsHaveWebView());
-    EXPECT_TRUE(web::WebView::engineViews().empty()) << "no page view of the engine is left";
+    EXPECT_EQ(web::WebView::engineViews().size(), others) << "none of its page views of the engine is left";
 
     tabs->setSelectedIndex(1);
     screen.driver.settle();
