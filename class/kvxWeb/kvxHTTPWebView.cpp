@@ -546,6 +546,14 @@ std::vector<kvxHTTPWebView::KeptPage> kvxHTTPWebView::releasePages() {
   std::vector<KeptPage> kept;
   for (size_t i = 0; i < _ayWebView.size(); ++i) {
     const auto& page = _ayWebView[i];
+    if (page->restoring && !page->restoreHistory.empty()) {
+      // Given up again before it was whole: kept as it was to be.
+      std::vector<std::string> back = page->restoreHistory;
+      std::string url = back.back();
+      back.pop_back();
+      kept.push_back({_ayWebUrl[i], url, page->offsetAfterLoad.value_or(cg::Point()), back});
+      continue;
+    }
     // A page still on its way has shown nothing yet: its own address is the one asked for.
     std::string url = page->URL();
     kept.push_back({_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset(), page->backURLs()});
@@ -565,6 +573,7 @@ void kvxHTTPWebView::restorePages(const std::vector<KeptPage>& pages) {
     for (const auto& u : kept.back)
       if (!u.empty() && u.rfind("about:", 0) != 0) page->restoreQueue.push_back(u);
     page->restoreQueue.push_back(kept.url);
+    page->restoreHistory = page->restoreQueue;
     page->restoring = true;
     // Its history passes out of sight: the page shows once it is at its own address.
     if (page->restoreQueue.size() > 1) page->setHidden(true);
@@ -577,6 +586,7 @@ void kvxHTTPWebView::restorePages(const std::vector<KeptPage>& pages) {
 bool kvxHTTPWebView::continueRestore(kvxUIWebView& page) {
   if (page.restoreQueue.empty()) {
     page.restoring = false;
+    page.restoreHistory.clear();
     if (page.isHidden()) {
       page.setHidden(false);
       page.takeSnapshot();

@@ -75,7 +75,7 @@ class kvxUIWebView : public web::WebView {
   // A page made again as it was: the addresses still to load, its history first, and where
   // it goes back to once the last has loaded.
   bool restoring = false;
-  std::vector<std::string> restoreQueue;
+  std::vector<std::string> restoreHistory, restoreQueue;  // all its addresses, those still to load
   std::optional<cg::Point> offsetAfterLoad;
   std::shared_ptr<ui::TapGestureRecognizer> tap;
 };

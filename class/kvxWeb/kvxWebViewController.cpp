@@ -135,8 +135,8 @@ void kvxWebViewController::viewDidDisappear(bool animated) {
   if (pWebView) pWebView->onSetViewRequest(false);
   KVXUIBaseViewController::viewDidDisappear(animated);
   // A tab's page left for another tab holds no page views, nor with them the web engine's
-  // process (a few hundred megabytes): the tab loads its page again when it comes back. Pages
-  // pushed over a tab keep theirs (a flow's steps live in them).
+  // process (a few hundred megabytes): the tab makes its pages again as they were when it
+  // comes back. Pages pushed over a tab keep theirs (a flow's steps live in them).
   if (pWebView && pWebView->IsHaveWebView() && !nsURL.empty() && isLeftTabPage()) {
     // A page of text has no address to come back to: its text is loaded again.
     if (nWebType == 4) pWebView->closeAllHTTPWebView();

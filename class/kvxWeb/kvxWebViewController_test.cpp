@@ -233,6 +233,12 @@ struct TabPageReturn : WebScreenTest {
 
     tabs->setSelectedIndex(1);
     screen.driver.settle();
+    // Left again at once, its pages perhaps still being made again, and chosen again.
+    tabs->setSelectedIndex(0);
+    screen.driver.settle();
+    EXPECT_TRUE(vc->pagesReleased());
+    tabs->setSelectedIndex(1);
+    screen.driver.settle();
     ASSERT_TRUE(until([&] { return loadedAt("/next.html") && !page()->isHidden(); }));
     const auto& stack = vc->pWebView->GetAyWebViews();
     ASSERT_EQ(stack.size(), 2u);
