@@ -113,8 +113,9 @@ bool WebView::waitFor(const std::function<bool()>& pred, double seconds) {
 
 namespace {
 std::vector<const WebView*>& engineViewList() {
-  static std::vector<const WebView*> views;
-  return views;
+  // Never destroyed: views a static keeps alive leave it during the exit.
+  static auto* views = new std::vector<const WebView*>;
+  return *views;
 }
 }  // namespace
 
