@@ -129,6 +129,9 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add({"--tap", "22,42", "--wait-for", "+添加自选股", "--tap", "279,645", "--wait-for",
        "银证转账"});  // the page, drawn
   add(c.at("hybrid-mine"));
+  // Another tab and back: the page given up while away shows as it was.
+  add({"--tap", "93,645", "--wait-gone", "银证转账", "--tap", "279,645", "--wait-for", "银证转账"});
+  add(c.at("hybrid-mine-again"));
   return r;
 }
 
@@ -739,10 +742,20 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
   const auto crossTexts = lines(both.headless.read("detail-dayK-cross"));
   EXPECT_EQ(std::find(crossTexts.begin(), crossTexts.end(), "开:"), crossTexts.end());
   // The mine tab's page is drawn by the web engine, as sharp in the window as headless.
-  expectSameScreen(w, both.headless, "hybrid-mine",
-                   {{"account", cg::Rect(80, 88, 80, 40)}, {"rows", cg::Rect(12, 180, 80, 130)},
-                    {"settings", cg::Rect(12, 348, 60, 24)}},
-                   {{187, 110}, {187, 500}, {360, 40}});
+  const std::vector<Region> minePage{{"account", cg::Rect(80, 88, 80, 40)},
+                                     {"rows", cg::Rect(12, 180, 80, 130)},
+                                     {"settings", cg::Rect(12, 348, 60, 24)}};
+  expectSameScreen(w, both.headless, "hybrid-mine", minePage, {{187, 110}, {187, 500}, {360, 40}});
+  // Back from another tab, the mine tab's page is the one left, both ways.
+  expectSameScreen(w, both.headless, "hybrid-mine-again", minePage, {{187, 110}, {187, 500}, {360, 40}});
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    EXPECT_TRUE(staticTextsMissing(c->read("hybrid-mine"), c->read("hybrid-mine-again")).empty());
+    auto left = c->image("hybrid-mine"), back = c->image("hybrid-mine-again");
+    ASSERT_TRUE(left && back);
+    std::string where;
+    EXPECT_GE(inkAgreement(*left, *back, where), 0.97) << where;
+  }
 }
 
 // The watch list's order changed by a drag of the window's own events, as headless: the

@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "JQIMChatScreens.h"
+#include "JQIMChatViewController.h"
 #include "JQIMHttpEngineServices.h"
 #include "JQIMScreens.h"
 #include "KVXAppObj.h"
@@ -38,6 +40,7 @@
 #include "KVXTimeTechView.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "KVXUserStockDetailViewController.h"
 #include "SimAppServices.h"
 #include "SimFollowTrade.h"
@@ -73,6 +76,7 @@
 #include "kvxBenchHome.h"
 #include "kvxIMDemo.h"
 #include "kvxInitStockCode.h"
+#include "kvxAppRoutes.h"
 #include "kvxMainViewController.h"
 #include "kvxMineViewController.h"
 #include "kvxMobileAppAppDelegate.h"
@@ -87,6 +91,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -133,6 +138,37 @@ Children childProcesses() {
     if (statm >> pages >> resident)
       out.residentMB +=
           static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  }
+  return out;
+}
+
+// The resident part of the web engine's own libraries in this process (the engine, its
+// script engine, the software GL it opens a display with): what stays mapped once it ran.
+double engineLibrariesMB() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool engine = false;
+  double kB = 0;
+  for (; std::getline(smaps, line);) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
+      engine = line.find("webkit2gtk") != std::string::npos || line.find("javascriptcoregtk") != std::string::npos ||
+               line.find("libLLVM") != std::string::npos || line.find("/dri/") != std::string::npos;
+    } else if (engine && line.rfind("Rss:", 0) == 0) {
+      kB += std::atof(line.c_str() + 4);
+    }
+  }
+  return kB / 1024.0;
+}
+
+// The views holding a page of the web engine, each as its address and the screens it
+// is on (innermost first): what keeps the engine's processes alive.
+std::string engineViewOwners() {
+  std::string out;
+  for (const web::WebView* view : web::WebView::engineViews()) {
+    out += (out.empty() ? "" : "; ") + view->URL() + " in";
+    for (const ui::Responder* r = view; r; r = r->nextResponder())
+      if (dynamic_cast<const ui::ViewController*>(r)) out += " " + r->className();
+    if (!view->window()) out += " (off the window)";
   }
   return out;
 }
@@ -574,11 +610,49 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     ui::Application::shared().renderScreen();
     state.counters["info_web_processes"] = childProcesses().webProcesses;
     state.counters["info_app_MB"] = residentMB();
+    // A chat: the adviser's conversation from the message centre, read, and closed.
+    KVXUIBaseVCMsg::OnMsg(5813, ns::Value(), ns::Value());
+    auto conversationRow = [&]() -> ui::View* {
+      auto nav = kvxCurrentNavController();
+      ui::View* row = nav && !nav->isTransitioning() ? app->driver.findByText("投资顾问王明", app->window.get()) : nullptr;
+      return row && row->window() ? row : nullptr;
+    };
+    // The list fills as the messaging login answers: its rows settle first.
+    if (!pumpUntil([&] { return conversationRow() != nullptr; }, 20s))
+      return state.SkipWithError("the message centre listed no conversation");
+    pumpUntil([] { return false; }, 1000ms);
+    // The chat screen whose view is in the window, at rest.
+    auto shownChat = [&]() -> JQIMChatViewController* {
+      JQIMChatViewController* chat = nullptr;
+      app->driver.forEachView(app->window.get(), [&](ui::View* v) {
+        if (auto* c = dynamic_cast<JQIMChatViewController*>(v->nextResponder()); c && !chat && v->window()) chat = c;
+      });
+      auto* nav = chat ? chat->navigationController() : nullptr;
+      return nav && !nav->isTransitioning() ? chat : nullptr;
+    };
+    ui::View* conversation = conversationRow();
+    if (!conversation) return state.SkipWithError("the conversation left the list");
+    app->tap(conversation->convertPointToView(cg::Point(conversation->bounds().midX(), conversation->bounds().midY()), nullptr));
+    if (!pumpUntil([&] { return shownChat() != nullptr; }, 15s))
+      return state.SkipWithError("the conversation did not open");
+    pumpUntil([] { return false; }, 1000ms);
+    ui::Application::shared().renderScreen();
+    // Back out of the chat and of the message centre (its own navigation inside the screen
+    // the tab pushed).
+    shownChat()->navigationController()->popToRootViewControllerAnimated(false);
+    if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(false);
+    pumpUntil([] { return false; }, 500ms);
     if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
-    // The engine ends a process once no page needs it: given a moment.
+    // The engine ends a process once no page needs it, and the heap's freed pages go back a
+    // moment after: both given their moment.
     pumpUntil([] { return childProcesses().webProcesses == 0; }, 5s);
+    pumpUntil([] { return false; }, 1500ms);
     const Children children = childProcesses();
     state.counters["quotes_web_processes"] = children.webProcesses;
+    state.counters["quotes_engine_views"] = static_cast<double>(web::WebView::engineViews().size());
+    state.counters["engine_libs_MB"] = engineLibrariesMB();
+    if (const std::string owners = engineViewOwners(); !owners.empty())
+      std::fprintf(stderr, "userfelt_bench: web views alive on the quote home: %s\n", owners.c_str());
     state.counters["journey_app_MB"] = residentMB();
     state.counters["journey_children_MB"] = children.residentMB;
     state.counters["journey_heap_MB"] = heapInUseMB();

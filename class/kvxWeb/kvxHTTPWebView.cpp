@@ -542,6 +542,68 @@ void kvxHTTPWebView::closeAllHTTPWebView() {
   while (!_ayWebView.empty()) removePage(_ayWebView.size() - 1, true);
 }
 
+std::vector<kvxHTTPWebView::KeptPage> kvxHTTPWebView::releasePages() {
+  std::vector<KeptPage> kept;
+  for (size_t i = 0; i < _ayWebView.size(); ++i) {
+    const auto& page = _ayWebView[i];
+    if (page->restoring && !page->restoreHistory.empty()) {
+      // Given up again before it was whole: kept as it was to be.
+      std::vector<std::string> back = page->restoreHistory;
+      std::string url = back.back();
+      back.pop_back();
+      kept.push_back({_ayWebUrl[i], url, page->offsetAfterLoad.value_or(cg::Point()), back});
+      continue;
+    }
+    // A page still on its way has shown nothing yet: its own address is the one asked for.
+    std::string url = page->URL();
+    kept.push_back({_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset(), page->backURLs()});
+  }
+  closeAllHTTPWebView();
+  return kept;
+}
+
+void kvxHTTPWebView::restorePages(const std::vector<KeptPage>& pages) {
+  for (const auto& kept : pages) {
+    if (kept.key.empty()) continue;
+    CreateWebView(kept.key);
+    auto page = getCurWebView();
+    if (!page) return;
+    if (kept.offset.x != 0 || kept.offset.y != 0) page->offsetAfterLoad = kept.offset;
+    // Pages of text have no address to load again.
+    for (const auto& u : kept.back)
+      if (!u.empty() && u.rfind("about:", 0) != 0) page->restoreQueue.push_back(u);
+    page->restoreQueue.push_back(kept.url);
+    page->restoreHistory = page->restoreQueue;
+    page->restoring = true;
+    // Its history passes out of sight: the page shows once it is at its own address.
+    if (page->restoreQueue.size() > 1) page->setHidden(true);
+    if (_bShowProcess) browserShowProgress();
+    continueRestore(*page);
+  }
+  if (auto top = getCurWebView()) bringSubviewToFront(top.get());
+}
+
+bool kvxHTTPWebView::continueRestore(kvxUIWebView& page) {
+  if (page.restoreQueue.empty()) {
+    page.restoring = false;
+    page.restoreHistory.clear();
+    if (page.isHidden()) {
+      page.setHidden(false);
+      page.takeSnapshot();
+    }
+    if (page.offsetAfterLoad) {
+      page.scrollView().setContentOffset(*page.offsetAfterLoad);
+      page.offsetAfterLoad.reset();
+    }
+    return false;
+  }
+  const std::string next = page.restoreQueue.front();
+  page.restoreQueue.erase(page.restoreQueue.begin());
+  BrowserAppLoad mark(appLoad_);
+  page.loadRequest(kvxLocalPageRequest(next));
+  return true;
+}
+
 void kvxHTTPWebView::returnRootWebViewEx(bool runScript) {
   while (_ayWebView.size() > 1) removePage(_ayWebView.size() - 1, false);
   _bGoBack = false;
@@ -924,6 +986,10 @@ void kvxHTTPWebView::webViewDidStartLoad(web::WebView& page) {
 
 void kvxHTTPWebView::webViewDidFinishLoad(web::WebView& page) {
   addJSContextDeal(page);
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->restoring) {
+    // A page being made again: the next address of its history, or the page whole.
+    if (continueRestore(*p)) return;
+  }
   bLoadFinished = true;
   if (getCurWebView().get() == &page) reportTitle(page);
   if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
@@ -940,6 +1006,8 @@ void kvxHTTPWebView::didFailLoadWithError(web::WebView& page, const web::WebErro
   if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && !page.usesEngine()) p->ntotals = p->nreces = 0;
   if (e.code == web::kWebErrorCancelled) return;
   kvxLogIf(kvxLogBitTrace, "browser: page load failed: " + e.description);
+  // A page of its history that no longer loads does not stop the page being made again.
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->restoring && continueRestore(*p)) return;
   webViewDidCloseActiveIndicator(page);
   if (auto d = kvxDelegate()) d->kvxWebViewDidFinishLoad_fail(*this, true);
   _bGoBack = false;

@@ -72,6 +72,11 @@ class kvxUIWebView : public web::WebView {
   std::string className() const override { return "kvxUIWebView"; }
   int32_t ntotals = 0, nreces = 0;
   cg::Point lastPoint, preEditPoint;
+  // A page made again as it was: the addresses still to load, its history first, and where
+  // it goes back to once the last has loaded.
+  bool restoring = false;
+  std::vector<std::string> restoreHistory, restoreQueue;  // all its addresses, those still to load
+  std::optional<cg::Point> offsetAfterLoad;
   std::shared_ptr<ui::TapGestureRecognizer> tap;
 };
 
@@ -131,6 +136,18 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
   void returnRootWebView() { returnRootWebViewEx(true); }
   void returnRootWebViewEx(bool runScript);
   bool closeHttpWebViewWithOut(const std::shared_ptr<kvxUIWebView>& keep);
+  // A page of the stack given up: its key in the stack, the address it showed and where it
+  // was scrolled to.
+  struct KeptPage {
+    std::string key, url;
+    cg::Point offset;
+    std::vector<std::string> back;  // the page's own history before it, the oldest first
+  };
+  // Gives up every page view (and with the last of them the web engine's process) and
+  // answers what makes the stack again as it was; restorePages loads them anew, each through
+  // its history (out of sight) to its address, and scrolls each back once loaded.
+  std::vector<KeptPage> releasePages();
+  void restorePages(const std::vector<KeptPage>& pages);
   void setFrame(const cg::Rect& f) override;
   void stopLoad();
   void scrollToTop();
@@ -213,6 +230,9 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
                                  web::NavigationType t);
   void startPreload(web::WebView& page, const web::URLRequest& r);
   void preloadFinished(const std::string& finalURL);
+  // The next address of a page being made again loaded; false once it is whole (then shown
+  // and scrolled back).
+  bool continueRestore(kvxUIWebView& page);
 
   std::weak_ptr<kvxHTTPWebViewDelegate> kvxDelegate_;
   std::vector<std::shared_ptr<kvxUIWebView>> _ayWebView;

@@ -167,6 +167,10 @@ TEST_F(MineTest, SettingsButtonScriptsAndTheLoginState) {
   EXPECT_EQ(routed, std::vector<std::string>{"3100:10061/?fullscreen=1&&secondtype=9&&url=/set/set_index.html"});
   EXPECT_EQ(events, std::vector<std::string>{"MEvent"});
   ASSERT_TRUE(mine->pWebView->getCurWebView());
+  // Its first showing loads the page afresh; back over its page (a screen pushed over it
+  // closed), the page is told so.
+  EXPECT_TRUE(mine->pWebView->getCurWebView()->evaluatedScripts().empty());
+  mine->viewWillAppear(false);
   const auto& scripts = mine->pWebView->getCurWebView()->evaluatedScripts();
   ASSERT_FALSE(scripts.empty());
   EXPECT_EQ(scripts.front(), "GoBackOnLoad();");

@@ -120,7 +120,12 @@ void kvxWebViewController::viewWillAppear(bool animated) {
   KVXUIBaseViewController::viewWillAppear(animated);
   if (!pagesReleased_ || !pWebView) return;
   pagesReleased_ = false;
-  if (nsURL.empty()) return;
+  if (keptPages_.empty()) loadOwnPage();
+  else pWebView->restorePages(std::exchange(keptPages_, {}));
+}
+
+void kvxWebViewController::loadOwnPage() {
+  if (!pWebView || nsURL.empty()) return;
   if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
   else pWebView->setWebURL(nsURL);
 }
@@ -130,12 +135,23 @@ void kvxWebViewController::viewDidDisappear(bool animated) {
   if (pWebView) pWebView->onSetViewRequest(false);
   KVXUIBaseViewController::viewDidDisappear(animated);
   // A tab's page left for another tab holds no page views, nor with them the web engine's
-  // process (a few hundred megabytes): the tab loads its page again when it comes back. Pages
-  // pushed over a tab keep theirs (a flow's steps live in them).
+  // process (a few hundred megabytes): the tab makes its pages again as they were when it
+  // comes back. Pages pushed over a tab keep theirs (a flow's steps live in them).
   if (pWebView && pWebView->IsHaveWebView() && !nsURL.empty() && isLeftTabPage()) {
-    pWebView->closeAllHTTPWebView();
+    // A page of text has no address to come back to: its text is loaded again.
+    if (nWebType == 4) pWebView->closeAllHTTPWebView();
+    else keptPages_ = pWebView->releasePages();
     pagesReleased_ = true;
   }
+}
+
+bool kvxWebViewController::outOfSight() {
+  if (isLeftTabPage()) return true;
+  if (isViewLoaded() && view()->window()) return false;
+  ui::NavigationController* nav = navigationController();
+  if (!nav || nav->viewControllers().empty() || nav->viewControllers().front().get() != this) return false;
+  return !nav->parentViewController() && !nav->presentingViewController() &&
+         !(nav->isViewLoaded() && nav->view()->window());
 }
 
 bool kvxWebViewController::isLeftTabPage() const {
@@ -228,10 +244,9 @@ const std::shared_ptr<kvxWebView>& kvxWebViewController::CreateWebView() {
   pWebView->setTag(ViewTag);
   pWebView->bQianShu = bQianShu;
   pWebView->nWebType = static_cast<int32_t>(nWebType);
-  if (!nsURL.empty()) {
-    if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
-    else pWebView->setWebURL(nsURL);
-  }
+  // A tab's page built with the tab bar loads when its tab first shows.
+  if (!nsURL.empty() && outOfSight()) pagesReleased_ = true;
+  else loadOwnPage();
   kvxBaseView()->addSubview(pWebView);
   return pWebView;
 }
@@ -261,12 +276,15 @@ void kvxWebViewController::layToolBarItems(const std::vector<std::string>& items
 void kvxWebViewController::setWebURL(const std::string& url) {
   if (url.empty()) return;
   nsURL = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ? url : "http://" + url;
-  if (pWebView) pWebView->setWebURL(url);
+  // Out of sight, the new address replaces the pages given up and loads when it shows.
+  keptPages_.clear();
+  if (pWebView && !pagesReleased_) pWebView->setWebURL(url);
 }
 
 void kvxWebViewController::setLocalWebURL(const std::string& url) {
   nsURL = url;
-  if (pWebView) pWebView->setLocalWebURL(url);
+  keptPages_.clear();
+  if (pWebView && !pagesReleased_) pWebView->setLocalWebURL(url);
 }
 
 void kvxWebViewController::LoadHtmlData(const std::string& html) {
@@ -289,7 +307,8 @@ void kvxWebViewController::LoadHtmlData(const std::string& html) {
       nsURL = out;
     }
   }
-  if (pWebView) pWebView->LoadHtmlData(nsURL);
+  keptPages_.clear();
+  if (pWebView && !pagesReleased_) pWebView->LoadHtmlData(nsURL);
 }
 
 void kvxWebViewController::setTitle(const std::string& title) {

@@ -34,9 +34,10 @@ class kvxWebViewController : public KVXUIBaseViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
-  // A tab's own page screen left for another tab gives up its page views (and so the web
-  // engine's process, when no other page needs it); it loads its address again when the tab
-  // is shown. True while they are given up.
+  // A tab's own page screen out of sight (left for another tab, or made with the tab bar
+  // before its tab shows) holds no page views, and so keeps no web engine's process alive;
+  // shown, it makes its pages again as they were (each at its address and scroll offset) or
+  // loads its address. True while it holds none for that reason.
   bool pagesReleased() const { return pagesReleased_; }
   void LoadLayoutView() override;
   // The bottom buttons of the page kind (nothing without a tool bar or for kind 8).
@@ -115,9 +116,15 @@ class kvxWebViewController : public KVXUIBaseViewController,
 
   // Whether this screen is the page a tab shows first, and that tab is not the one shown.
   bool isLeftTabPage() const;
+  // Whether it is out of sight and not on its way: a left tab's page, or a navigation's first
+  // page made before any container, presenter or window holds the navigation.
+  bool outOfSight();
 
  private:
+  // Its address (or text) into the web view.
+  void loadOwnPage();
   bool pagesReleased_ = false;
+  std::vector<kvxHTTPWebView::KeptPage> keptPages_;
 };
 
 // Registers "kvxWebViewController", the information, brokerage and hub page screens

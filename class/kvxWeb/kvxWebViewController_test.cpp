@@ -168,6 +168,106 @@ TEST_F(WebScreenTest, ATabsPageLeftForAnotherTabHoldsNoPageUntilItIsShownAgain) 
   ui::setRootViewController(*screen.window, nullptr);
 }
 
+// A tab's page screen made with the tab bar, before its tab shows (as the app builds its
+// tabs at launch), holds no page until the tab is chosen. Its stack of pages left for another
+// tab comes back as it was: the same pages at the same addresses, each with its history and
+// scrolled where it was.
+// Headless, and with the web engine (the window's pages drawn, their processes gone while the
+// tab is left).
+struct TabPageReturn : WebScreenTest {
+  bool engine = false;
+  void SetUp() override {
+    WebScreenTest::SetUp();
+    for (const char* name : {"long", "next"})
+      pages.page(std::string("/") + name + ".html", std::string("<html><head><title>") + name +
+                                                       "</title></head><body style=\"height:3000px\">" + name +
+                                                       "</body></html>");
+  }
+  double scrolledY() {
+    if (!engine) return page()->scrollView().contentOffset().y;
+    return std::atof(page()->stringByEvaluatingJavaScriptFromString("String(window.scrollY)").c_str());
+  }
+  void scrollTo(double y) {
+    if (engine) page()->evaluateJavaScript("window.scrollTo(0, " + std::to_string(static_cast<int>(y)) + ")");
+    else page()->scrollView().setContentOffset({0, y});
+    ASSERT_TRUE(until([&] { return page()->scrollView().contentOffset().y == y; }));
+  }
+  void run() {
+    // Views of the engine other tests' screens may still hold.
+    const size_t others = web::WebView::engineViews().size();
+    vc->setWebURL(base + "/jy/jy_index.html");
+    auto pageTab = kvxUINavigationController::make(vc);
+    pageTab->setNavigationBarHidden(true, false);  // the screen's view made, out of any window
+    EXPECT_TRUE(vc->pagesReleased());
+    EXPECT_FALSE(vc->pWebView->IsHaveWebView());
+    auto other = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({other, pageTab});
+    ui::setRootViewController(*screen.window, tabs);
+    watched = vc;
+    screen.driver.settle();
+    EXPECT_FALSE(vc->pWebView->IsHaveWebView()) << "the tab not chosen loads nothing";
+    tabs->setSelectedIndex(1);
+    screen.driver.settle();
+    ASSERT_TRUE(loadedAt("/jy/jy_index.html"));
+    EXPECT_FALSE(vc->pagesReleased());
+    // A second page over the tab's first, scrolled down.
+    const std::string second = pages.origin() + "/long.html";
+    vc->pWebView->setWebURL(second);
+    ASSERT_TRUE(loadedAt("/long.html"));
+    ASSERT_EQ(vc->pWebView->GetAyWebViews().size(), 2u);
+    // A link followed inside it: the page's own history.
+    page()->followLink(pages.origin() + "/next.html");
+    ASSERT_TRUE(loadedAt("/next.html"));
+    ASSERT_EQ(vc->pWebView->GetAyWebViews().size(), 2u);
+    scrollTo(240);
+    if (engine) {
+      ASSERT_EQ(web::WebView::engineViews().size(), others + 2);
+    }
+
+    tabs->setSelectedIndex(0);
+    screen.driver.settle();
+    EXPECT_TRUE(vc->pagesReleased());
+    EXPECT_FALSE(vc->pWebView->IsHaveWebView());
+    EXPECT_EQ(web::WebView::engineViews().size(), others) << "none of its page views of the engine is left";
+
+    tabs->setSelectedIndex(1);
+    screen.driver.settle();
+    // Left again at once, its pages perhaps still being made again, and chosen again.
+    tabs->setSelectedIndex(0);
+    screen.driver.settle();
+    EXPECT_TRUE(vc->pagesReleased());
+    tabs->setSelectedIndex(1);
+    screen.driver.settle();
+    ASSERT_TRUE(until([&] { return loadedAt("/next.html") && !page()->isHidden(); }));
+    const auto& stack = vc->pWebView->GetAyWebViews();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_NE(stack[0]->URL().find("/jy/jy_index.html"), std::string::npos) << stack[0]->URL();
+    EXPECT_EQ(page(), stack[1]) << "the page shown last is on top again";
+    EXPECT_TRUE(until([&] { return scrolledY() == 240; })) << scrolledY();
+    ASSERT_TRUE(page()->canGoBack()) << "its history came back with it";
+    if (engine) {
+      // Drawn in the window as it was left: a snapshot taken after the page went back down.
+      const uint64_t drawn = page()->snapshotCount();
+      page()->takeSnapshot();
+      EXPECT_TRUE(until([&] { return page()->snapshotCount() > drawn; })) << "drawn in the window";
+      png("tab_page_back_as_it_was");
+    }
+    page()->goBack();
+    EXPECT_TRUE(loadedAt("/long.html")) << page()->URL();
+    ui::setRootViewController(*screen.window, nullptr);
+  }
+};
+
+TEST_F(TabPageReturn, Headless) { run(); }
+
+TEST_F(TabPageReturn, WithTheWebEngine) {
+  if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+  engine = true;
+  kvxWebViewController::setHeadlessPages(false);
+  run();
+}
+
 TEST_F(WebScreenTest, AddressesWithoutSchemeGetHttpAndEmptyOnesChangeNothing) {
   vc->setWebURL("www.example.org/a");
   EXPECT_EQ(vc->nsURL, "http://www.example.org/a");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "KVXUIBaseTitleView.h"
 #include "dispatch/Queue.h"
@@ -72,7 +73,7 @@ void kvxZXWebViewController::viewDidDisappear(bool animated) {
   kvxWebViewController::viewDidDisappear(animated);
   if (!isLeftTabPage()) return;
   for (auto& record : ayWebView)
-    if (record.web) record.web->closeAllHTTPWebView();
+    if (record.web && record.web->IsHaveWebView()) record.kept = record.web->releasePages();
 }
 
 bool kvxZXWebViewController::ReadUserSettingData() {
@@ -196,7 +197,7 @@ void kvxZXWebViewController::LoadLayoutView() {
     web->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(self));
     web->bounces = true;
     scrollContentView->addSubview(web);
-    ayWebView.push_back({web, ayData[j]});
+    ayWebView.push_back({web, ayData[j], {}});
     if (static_cast<int64_t>(j) == nCurrentIndex) kvxZXShowPage(ayWebView.back());
   }
 }
@@ -205,6 +206,10 @@ void kvxZXWebViewController::kvxZXShowPage(PageRecord& record) {
   if (!record.web) return;
   if (auto page = record.web->getCurWebView()) {
     page->evaluateJavaScript("GoBackOnLoad();");
+    return;
+  }
+  if (!record.kept.empty()) {
+    record.web->restorePages(std::exchange(record.kept, {}));
     return;
   }
   const ns::Value* url = record.data.find("url");

@@ -26,8 +26,8 @@ class kvxZXWebViewController : public kvxWebViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  // Left for another tab, the columns give up their page views; the shown column loads its
-  // page again when the tab comes back.
+  // Left for another tab, the columns give up their page views; the shown column makes its
+  // pages again as they were when the tab comes back, another column when it is chosen.
   void viewDidDisappear(bool animated) override;
   void LoadLayoutView() override;
 
@@ -51,6 +51,8 @@ class kvxZXWebViewController : public kvxWebViewController,
   struct PageRecord {
     std::shared_ptr<kvxWebView> web;
     ns::Dictionary data;
+    // The column's pages given up while the tab is left, made again when it shows next.
+    std::vector<kvxHTTPWebView::KeptPage> kept;
   };
 
   std::shared_ptr<ui::ScrollView> scrollView, scrollContentView;

@@ -191,6 +191,60 @@ TEST_F(ZXTest, TheAddButtonOpensTheColumnEditor) {
                                              "firsttype=99&&firsttext=完成&&firstjsfuncname=toEdit()"});
 }
 
+// Left for another tab, the columns give up their pages; back, the shown column's come back
+// as they were (its pages, their addresses and history), another column's when it is chosen.
+TEST_F(ZXTest, LeftForAnotherTabTheColumnsComeBackAsTheyWereWhenShown) {
+  zx = std::make_shared<kvxZXWebViewController>();
+  nav = kvxUINavigationController::make(zx);
+  nav->setNavigationBarHidden(true, false);
+  auto other = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers({nav, other});
+  ui::setRootViewController(*screen.window, tabs);
+  screen.driver.settle();
+  screen.driver.advance(0.5);
+  ASSERT_EQ(zx->ayWebView.size(), 4u);
+  zx->kvxSegmentView_didSelectAtIndex(*zx->segView, 2);
+  screen.driver.advance(1);
+  const std::string inside = kvxlocalHTTPServer::getLocalHttpUrl("/zx/zx_ssgd.html");
+  view(2).getCurWebView()->followLink(inside);
+  auto settled = [&](size_t i) {
+    return web::WebView::waitFor([&] {
+      screen.driver.settle();
+      return view(i).getCurWebView() && !view(i).getCurWebView()->isLoading();
+    });
+  };
+  ASSERT_TRUE(settled(2));
+  struct Shown {
+    size_t pages;
+    std::string url;
+    bool back;
+  };
+  auto shown = [&](size_t i) {
+    return Shown{view(i).GetAyWebViews().size(), page(i).URL(), page(i).canGoBack()};
+  };
+  const Shown left = shown(2), first = shown(0);
+  ASSERT_NE(left.url.find("/zx/zx_ssgd.html"), std::string::npos) << left.url;
+  ASSERT_EQ(left.pages, 2u) << "the local link opens its page over the column's";
+
+  tabs->setSelectedIndex(1);
+  screen.driver.settle();
+  for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(view(i).IsHaveWebView()) << i;
+
+  tabs->setSelectedIndex(0);
+  screen.driver.settle();
+  ASSERT_TRUE(settled(2));
+  const Shown back = shown(2);
+  EXPECT_EQ(back.pages, left.pages);
+  EXPECT_EQ(back.url, left.url);
+  EXPECT_EQ(back.back, left.back);
+  EXPECT_FALSE(view(0).IsHaveWebView()) << "a column not shown waits until it is chosen";
+  zx->kvxSegmentView_didSelectAtIndex(*zx->segView, 0);
+  ASSERT_TRUE(settled(0));
+  EXPECT_EQ(shown(0).url, first.url);
+  ui::setRootViewController(*screen.window, nullptr);
+}
+
 TEST_F(ZXTest, ReachedByName) {
   kvxRegisterWebScreens();
   auto made = kvxMakeScreen("kvxZXWebViewController");

@@ -939,6 +939,17 @@ std::string WebView::Page::forwardUri() const {
 
 bool WebView::Page::canGoBack() const { return webkit_web_view_can_go_back(impl->view); }
 bool WebView::Page::canGoForward() const { return webkit_web_view_can_go_forward(impl->view); }
+std::vector<std::string> WebView::Page::backURLs() const {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(impl->view);
+  GList* back = webkit_back_forward_list_get_back_list(list);
+  const int n = static_cast<int>(g_list_length(back));
+  g_list_free(back);
+  std::vector<std::string> out;
+  for (int i = n; i >= 1; --i)
+    if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, -i))
+      if (const char* u = webkit_back_forward_list_item_get_uri(item)) out.emplace_back(u);
+  return out;
+}
 std::string WebView::Page::uri() const {
   // A load that failed before its commit leaves the page shown before it.
   const char* u = webkit_web_view_get_uri(impl->view);

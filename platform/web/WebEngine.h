@@ -43,6 +43,7 @@ struct WebView::Page {
   void goForward(const std::string& userAgent);
   bool canGoBack() const;
   bool canGoForward() const;
+  std::vector<std::string> backURLs() const;
   std::string uri() const;
   std::string title() const;
   // The delegate already allowed the navigation to url: the next decision there does not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <malloc.h>
 #include <mutex>
 
 #include "WebEngine.h"
@@ -110,6 +111,16 @@ bool WebView::waitFor(const std::function<bool()>& pred, double seconds) {
   return gcd::runMainLoopUntil(pred, gcd::seconds(seconds));
 }
 
+namespace {
+std::vector<const WebView*>& engineViewList() {
+  // Never destroyed: views a static keeps alive leave it during the exit.
+  static auto* views = new std::vector<const WebView*>;
+  return *views;
+}
+}  // namespace
+
+std::vector<const WebView*> WebView::engineViews() { return engineViewList(); }
+
 WebView::WebView(const cg::Rect& frame) : ui::View(frame) {
   setBackgroundColor(cg::Color::white());
   scrollView_ = std::make_shared<PageScrollView>([this](cg::Point p) { pageScrolledByProgram(p); });
@@ -123,7 +134,21 @@ WebView::WebView(const cg::Rect& frame) : ui::View(frame) {
 
 WebView::~WebView() {
   if (task_) net::HttpClient::shared().cancel(task_);
+  const bool lastEnginePage = page_ && std::erase(engineViewList(), this) && engineViewList().empty();
   page_.reset();
+  if (lastEnginePage) giveBackFreedMemory();
+}
+
+void WebView::giveBackFreedMemory() {
+  // The engine's side of its pages is freed in many small blocks over the following moments;
+  // the allocator keeps them for the process unless told. Once, a moment after the last page.
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  gcd::after(gcd::seconds(1), gcd::mainQueue(), [] {
+    pending = false;
+    if (engineViewList().empty()) ::malloc_trim(0);
+  });
 }
 
 void WebView::setHeadless(bool h) {
@@ -136,6 +161,7 @@ WebView::Page* WebView::page() {
   if (page_) return page_.get();
   if (!usesEngine()) return nullptr;
   page_ = std::make_unique<Page>(*this);
+  engineViewList().push_back(this);
   page_->resize(static_cast<int>(bounds().width()), static_cast<int>(bounds().height()));
   page_->installFunctions();
   return page_.get();
@@ -164,6 +190,14 @@ bool WebView::canGoBack() const { return page_ ? page_->canGoBack() : index_ > 0
 bool WebView::canGoForward() const {
   return page_ ? page_->canGoForward() : index_ + 1 < static_cast<int64_t>(history_.size());
 }
+std::vector<std::string> WebView::backURLs() const {
+  if (page_) return page_->backURLs();
+  std::vector<std::string> out;
+  for (int64_t i = 0; i < index_ && i < static_cast<int64_t>(history_.size()); ++i)
+    out.push_back(history_[static_cast<size_t>(i)].url);
+  return out;
+}
+
 bool WebView::isLoading() const { return page_ ? loading_ : (task_ != 0 || pendingLocal_); }
 std::string WebView::URL() const {
   if (page_) return page_->uri();

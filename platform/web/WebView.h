@@ -192,6 +192,9 @@ class WebView : public ui::View {
   };
   static void setAppPageScript(std::function<AppPageScript()> provider);
   static AppPageScript appPageScript();
+  // The views holding a page of the engine now, oldest first (main thread): each keeps the
+  // engine's content process it draws in alive.
+  static std::vector<const WebView*> engineViews();
   // This view stays headless even with a display (before its first load).
   void setHeadless(bool h);
   bool usesEngine() const;
@@ -205,6 +208,8 @@ class WebView : public ui::View {
   void goForward();
   bool canGoBack() const;
   bool canGoForward() const;
+  // The addresses a goBack would go through, the oldest first.
+  std::vector<std::string> backURLs() const;
   bool isLoading() const;
   std::string URL() const;
   // The page's text (headless; empty with the engine) and its title.
@@ -297,6 +302,8 @@ class WebView : public ui::View {
   struct Page;  // the engine's side (WebEngine.cpp)
 
  private:
+  // The heap's freed pages back to the system, a moment after the last engine page went.
+  static void giveBackFreedMemory();
   friend struct Page;
   struct Entry {
     URLRequest request;
