@@ -614,7 +614,8 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     KVXUIBaseVCMsg::OnMsg(5813, ns::Value(), ns::Value());
     auto conversationRow = [&]() -> ui::View* {
       auto nav = kvxCurrentNavController();
-      ui::View* row = nav && !nav->isTransitioning() ? app->driver.findByText("投资顾问王明", app->window.get()) : nullptr;
+      ui::View* row =
+          nav && !nav->isTransitioning() ? app->driver.findByText("投资顾问王明", app->window.get()) : nullptr;
       return row && row->window() ? row : nullptr;
     };
     // The list fills as the messaging login answers: its rows settle first.
@@ -632,7 +633,8 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     };
     ui::View* conversation = conversationRow();
     if (!conversation) return state.SkipWithError("the conversation left the list");
-    app->tap(conversation->convertPointToView(cg::Point(conversation->bounds().midX(), conversation->bounds().midY()), nullptr));
+    app->tap(conversation->convertPointToView(cg::Point(conversation->bounds().midX(), conversation->bounds().midY()),
+                                              nullptr));
     if (!pumpUntil([&] { return shownChat() != nullptr; }, 15s))
       return state.SkipWithError("the conversation did not open");
     pumpUntil([] { return false; }, 1000ms);

@@ -556,7 +556,8 @@ std::vector<kvxHTTPWebView::KeptPage> kvxHTTPWebView::releasePages() {
     }
     // A page still on its way has shown nothing yet: its own address is the one asked for.
     std::string url = page->URL();
-    kept.push_back({_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset(), page->backURLs()});
+    kept.push_back(
+        {_ayWebUrl[i], url.empty() ? _ayWebUrl[i] : url, page->scrollView().contentOffset(), page->backURLs()});
   }
   closeAllHTTPWebView();
   return kept;

@@ -180,8 +180,8 @@ struct TabPageReturn : WebScreenTest {
     WebScreenTest::SetUp();
     for (const char* name : {"long", "next"})
       pages.page(std::string("/") + name + ".html", std::string("<html><head><title>") + name +
-                                                       "</title></head><body style=\"height:3000px\">" + name +
-                                                       "</body></html>");
+                                                        "</title></head><body style=\"height:3000px\">" + name +
+                                                        "</body></html>");
   }
   double scrolledY() {
     if (!engine) return page()->scrollView().contentOffset().y;

@@ -220,9 +220,7 @@ TEST_F(ZXTest, LeftForAnotherTabTheColumnsComeBackAsTheyWereWhenShown) {
     std::string url;
     bool back;
   };
-  auto shown = [&](size_t i) {
-    return Shown{view(i).GetAyWebViews().size(), page(i).URL(), page(i).canGoBack()};
-  };
+  auto shown = [&](size_t i) { return Shown{view(i).GetAyWebViews().size(), page(i).URL(), page(i).canGoBack()}; };
   const Shown left = shown(2), first = shown(0);
   ASSERT_NE(left.url.find("/zx/zx_ssgd.html"), std::string::npos) << left.url;
   ASSERT_EQ(left.pages, 2u) << "the local link opens its page over the column's";
