@@ -57,7 +57,7 @@ class JQIMFriendScreensTest : public FriendScreenTest {
 };
 
 // The header: the remark line only with a remark, the nickname line at y 20 without one,
-// the id in place of a missing nickname, the account line 10 below.
+// the remark or else the id in place of a missing nickname, the account line 10 below.
 TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
   login();
   struct Case {
@@ -71,6 +71,8 @@ TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
       {"", "Bob", false, 20, "昵称:  Bob", "friend_chat_settings_no_remark"},
       {"老张", "Bob", true, 33, "昵称:  Bob", "friend_chat_settings_with_remark"},
       {"", "", false, 20, "昵称:  bob", ""},
+      // Known only by the roster's name: that name, not the account again.
+      {"老张", "", true, 33, "昵称:  老张", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nickText + std::string(c.remark));
