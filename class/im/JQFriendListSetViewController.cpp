@@ -35,7 +35,8 @@ void JQFriendListSetViewController::viewDidLoad() {
       std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf());
   JQIMSDKManager::followAccount(JQHttpService::app_key(), [weak](int64_t code, const std::string& text,
                                                                  const JQIMResultVo& reply) {
-    ns::logLine(std::to_string(code) + "-" + text);
+    // Only a failure is worth a line (a bare "0-" said nothing).
+    if (code != 0) ns::logLine("message sources: error " + std::to_string(code) + " " + text);
     std::vector<std::shared_ptr<JQIMUser>> users;
     if (code == 0)
       for (const auto& row : reply.rows())
