@@ -347,8 +347,9 @@ double lightShare(const std::string& png) {
 }
 
 // Under the black skin the messaging screens' rows, strips and lists are dark, their texts
-// light: the settings, the reminder settings, the message search, the contacts, 添加好友 and
-// its search's result, the chat rooms, the service accounts, their search and an account.
+// light: the settings, the account's details, the notifications, the reminder settings, the
+// message search, the contacts, 添加好友 and its search's result, the chat rooms, the service
+// accounts, their search and an account.
 TEST(kvxappChat, UnderTheBlackSkinTheListsAndSettingsAreDarkWithLightTexts) {
   kvxAppRun app("kvxapp-chat-skin-screens");
   struct Shot {
@@ -357,7 +358,9 @@ TEST(kvxappChat, UnderTheBlackSkinTheListsAndSettingsAreDarkWithLightTexts) {
   };
   const std::vector<Shot> shots{
       {"settings", {"--tap", "22,42", "--wait-for", "消息通知"}},
-      {"remind", {"--tap", "22,42", "--wait-for", "消息提醒设置"}},
+      {"account-detail", {"--tap", "@个人信息", "--wait-for", "昵称"}},
+      {"notifications", {"--tap", "@<", "--wait-for", "意见反馈", "--tap", "@消息通知", "--wait-for", "夜间防骚扰模式"}},
+      {"remind", {"--tap", "@<", "--wait-for", "意见反馈", "--tap", "22,42", "--wait-for", "消息提醒设置"}},
       {"search", {"--tap", "22,42", "--wait-for", "消息中心", "--tap", "187,86", "--type", "王", "--wait-for",
                   "王老师好，最近券商股怎么看？"}},
       {"contacts", {"--tap", "@取消", "--wait-gone", "王老师好，最近券商股怎么看？", "--tap", "290,42", "--wait-for",
