@@ -564,11 +564,15 @@ TEST(kvxapp, TheServiceAppTypeHasContactsByFriendGroupTheOwnCardAndTheAccount) {
   std::vector<std::string> args{"--im-app-type", "service"};
   args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
   // 联系人, then the group's header opens it; each screen waited for by what it shows.
-  args.insert(args.end(), {"--tap", "187,645", "--wait-for", "我的好友", "--tap", "187,130", "--wait-for", "投资顾问王明",
-                           "--wait-for", "设置", "--screenshot", app.png("kvxapp-messaging-contacts"), "--dump-text", texts,
-                           "--tap", "@我的", "--wait-for", "开户营业部", "--screenshot", app.png("kvxapp-messaging-own-card"),
-                           "--dump-text", mine, "--tap", "@返回", "--wait-for", "我的好友", "--tap", "@设置",
-                           "--wait-for", "消息开关设置", "--screenshot", accountPng, "--dump-text", account});
+  args.insert(args.end(), {"--tap",       "187,645",      "--wait-for",   "我的好友",
+                           "--tap",       "187,130",      "--wait-for",   "投资顾问王明",
+                           "--wait-for",  "设置",         "--screenshot", app.png("kvxapp-messaging-contacts"),
+                           "--dump-text", texts,          "--tap",        "@我的",
+                           "--wait-for",  "开户营业部",   "--screenshot", app.png("kvxapp-messaging-own-card"),
+                           "--dump-text", mine,           "--tap",        "@返回",
+                           "--wait-for",  "我的好友",     "--tap",        "@设置",
+                           "--wait-for",  "消息开关设置", "--screenshot", accountPng,
+                           "--dump-text", account});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);

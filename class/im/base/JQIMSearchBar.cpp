@@ -39,7 +39,8 @@ void JQIMSearchBar::setCancelReturnKeyType(ui::ReturnKeyType type) {
 
 void JQIMSearchBar::followSkin() {
   addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMSearchBground");
-  if (auto* field = textField()) addCssClass(std::static_pointer_cast<ui::View>(field->shared_from_this()), ".IMSearchField");
+  if (auto* field = textField())
+    addCssClass(std::static_pointer_cast<ui::View>(field->shared_from_this()), ".IMSearchField");
 }
 
 bool JQIMSearchBar::resignFirstResponder() {

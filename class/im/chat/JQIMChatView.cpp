@@ -483,16 +483,15 @@ void JQIMChatView::showMenu(const JQIMMessageRef& msg, const std::shared_ptr<ui:
   double y = std::max(0.0, over.minY() - 40);
   const int64_t row = rowOfMessage(*msg);
   if (row > 0 && dataSource_[static_cast<size_t>(row - 1)].isTime()) {
-    const cg::Rect timeRow =
-        tableView_->convertRectToView(tableView_->rectForRowAtIndexPath({0, row - 1}), this);
+    const cg::Rect timeRow = tableView_->convertRectToView(tableView_->rectForRowAtIndexPath({0, row - 1}), this);
     if (y < timeRow.maxY() && y + kMenuHeight > timeRow.minY()) {
       const cg::Rect list = tableView_->convertRectToView(tableView_->bounds(), this);
       const double above = timeRow.minY() - kMenuHeight - 2, under = over.maxY() + 6;
       y = above >= list.minY() ? above : under + kMenuHeight <= list.maxY() ? under : over.minY() + 4;
     }
   }
-  shown->setFrame(cg::Rect(std::clamp(over.midX() - w / 2, 4.0, std::max(4.0, bounds().width() - w - 4)), y, w,
-                           kMenuHeight));
+  shown->setFrame(
+      cg::Rect(std::clamp(over.midX() - w / 2, 4.0, std::max(4.0, bounds().width() - w - 4)), y, w, kMenuHeight));
   shown->setHidden(false);
   bringSubviewToFront(shown.get());
 }

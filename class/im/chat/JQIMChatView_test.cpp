@@ -362,8 +362,8 @@ TEST_F(JQIMChatViewTest, ADeletedMessageAloneUnderItsTimeTakesTheTimeRowAndTheMe
   auto& table = *list->tableView();
   const cg::Rect timeRow = table.convertRectToView(table.rectForRowAtIndexPath({0, 5}), list.get());
   const cg::Rect drawn = list->menuView()->frame();
-  EXPECT_FALSE(drawn.intersects(timeRow)) << drawn.minY() << " vs the time row " << timeRow.minY() << "-"
-                                          << timeRow.maxY();
+  EXPECT_FALSE(drawn.intersects(timeRow))
+      << drawn.minY() << " vs the time row " << timeRow.minY() << "-" << timeRow.maxY();
   jqimsb::writePng(driver(), "chat_list_menu_under_a_time");
   EXPECT_TRUE(menu.pressItem("删除"));
   settle();
