@@ -310,7 +310,8 @@ const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
     {"group-preview",
      {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190", "--wait-for", "港股通投资交流群", "--tap",
       "187,135"},
-     {"新股申购交流群", "每周新股申购提醒与讨论", "adviser01", "加入群组"}},
+     // The owner by his name, not his account.
+     {"新股申购交流群", "每周新股申购提醒与讨论", "投资顾问王明", "加入群组"}},
     // 加入群组 joins at once and goes back to the search; the group's preview then says so.
     {"group-joined",
      {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190", "--wait-for", "港股通投资交流群", "--tap",
