@@ -333,6 +333,65 @@ TEST(kvxappChat, TheBlackSkinIsTickedAtOnceDarkensTheListAndTheChatAndTheBlueCom
   EXPECT_LT(darkShare(blue), 0.1);
 }
 
+// The share of a screenshot's pixels under the title bar that are light (white rows, a
+// light strip); light texts on dark rows stay far below a twentieth.
+double lightShare(const std::string& png) {
+  auto shot = cg::Image::fromFile(png);
+  if (!shot) return -1;
+  size_t light = 0, all = 0;
+  const int top = static_cast<int>(64 * shot->pixelWidth() / 375.0);
+  for (int y = top; y < shot->pixelHeight(); y += 3)
+    for (int x = 0; x < shot->pixelWidth(); x += 3, ++all)
+      if (const auto p = shot->pixelAt(x, y); p.r + p.g + p.b > 600) ++light;
+  return all ? static_cast<double>(light) / static_cast<double>(all) : 0;
+}
+
+// Under the black skin the messaging screens' rows, strips and lists are dark, their texts
+// light: the settings, the account's details, the notifications, the reminder settings, the
+// message search, the contacts, 添加好友 and its search's result, the chat rooms, the service
+// accounts, their search and an account.
+TEST(kvxappChat, UnderTheBlackSkinTheListsAndSettingsAreDarkWithLightTexts) {
+  kvxAppRun app("kvxapp-chat-skin-screens");
+  struct Shot {
+    const char* name;
+    std::vector<std::string> steps;  // from the screen before, until this one shows
+  };
+  const std::vector<Shot> shots{
+      {"settings", {"--tap", "22,42", "--wait-for", "消息通知"}},
+      {"account-detail", {"--tap", "@个人信息", "--wait-for", "昵称"}},
+      {"notifications",
+       {"--tap", "@<", "--wait-for", "意见反馈", "--tap", "@消息通知", "--wait-for", "夜间防骚扰模式"}},
+      {"remind", {"--tap", "@<", "--wait-for", "意见反馈", "--tap", "22,42", "--wait-for", "消息提醒设置"}},
+      {"search",
+       {"--tap", "22,42", "--wait-for", "消息中心", "--tap", "187,86", "--type", "王", "--wait-for",
+        "王老师好，最近券商股怎么看？"}},
+      {"contacts",
+       {"--tap", "@取消", "--wait-gone", "王老师好，最近券商股怎么看？", "--tap", "290,42", "--wait-for", "位联系人"}},
+      {"add-friend", {"--tap", "350,42", "--wait-for", "手机联系人"}},
+      {"add-friend-found", {"--tap", "187,86", "--type", "李\n", "--wait-for", "lisi", "--wait-gone", "正在搜索"}},
+      {"rooms", {"--tap", "@返回", "--wait-for", "位联系人", "--tap", "@聊天室列表", "--wait-for", "收评夜话"}},
+      {"accounts", {"--tap", "@<", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "财富服务号"}},
+      {"account-search",
+       {"--tap", "350,42", "--wait-for", "查找公众号", "--tap", "187,86", "--type", "服务\n", "--wait-for",
+        "开户、客服与营业网点服务"}},
+      {"account", {"--tap", "187,@开户、客服与营业网点服务", "--wait-for", "进入公众号"}},
+  };
+  std::vector<std::string> args = kIntoList;
+  args.insert(args.end(), kListToSkins.begin(), kListToSkins.end());
+  args.insert(args.end(), {"--tap", "187,156"});
+  for (const Shot& s : shots) {
+    args.insert(args.end(), s.steps.begin(), s.steps.end());
+    args.insert(args.end(), {"--screenshot", app.png(std::string("kvxapp-chat-skin-black-") + s.name)});
+  }
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  for (const Shot& s : shots) {
+    const double light = lightShare(app.png(std::string("kvxapp-chat-skin-black-") + s.name));
+    EXPECT_GE(light, 0) << s.name;
+    EXPECT_LT(light, 0.05) << s.name;
+  }
+}
+
 // The time of day as the chat labels today's times (the app's zone, UTC+8), minutes from now.
 std::string chatClock(int minutes) {
   // The app's clock: the tests' set one (KVX_CLOCK), the app's child inherits it.

@@ -353,11 +353,19 @@ TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
         .at("gone")
         .then({"--wait-for", "连接被拒，点击重新连接"})
         .at("retried")
-        .then({"--tap", "@连接被拒，点击重新连接", "--wait-for", "连接被拒，点击重新连接"})
+        // The tapped head says it tries (for a second at least), then the failure again.
+        .then({"--tap", "@连接被拒，点击重新连接", "--wait-for", "正在重新连接…"})
+        .at("reconnecting")
+        .then({"--wait-for", "连接被拒，点击重新连接"})
         .at("tapped")
         .then({"--tap", "22,42", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "投资顾问王明", "--wait-for",
                "点击重新连接"})
         .at("again")
+        // A text written meanwhile: marked failed, and the chat says how to send it again.
+        .then({"--tap", "@投资顾问王明", "--wait-gone", "消息中心", "--tap", "150,642", "--type", "还在吗\n",
+               "--wait-for", "网络未连接，消息未发出，可长按消息重发"})
+        .at("failed-send")
+        .then({"--tap", "22,42", "--wait-for", "消息中心"})
         .backToTheTabs();
     pid_t server = 0;
     ASSERT_TRUE(j.run([&](kvxAppRun& app) {
@@ -372,8 +380,10 @@ TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
     j.expectShows("before-kill", {listOpen ? "投资顾问王明" : "涨幅榜"});
     j.expectShows("gone", {"消息中心", "点击重新连接"});
     j.expectShows("retried", {"连接被拒，点击重新连接"});
+    j.expectShows("reconnecting", {"正在重新连接…"});
     j.expectShows("tapped", {"连接被拒，点击重新连接"});
     j.expectShows("again", {"消息中心", "点击重新连接"});
+    j.expectShows("failed-send", {"还在吗", "网络未连接，消息未发出，可长按消息重发"});
     j.expectBackOnTheTabs();
   }
 }

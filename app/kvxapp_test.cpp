@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "graphics/Image.h"
 #include "kvxAppTestSupport_test.h"
 
 namespace {
@@ -360,7 +362,8 @@ const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
     {"group-preview",
      {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190", "--wait-for", "港股通投资交流群", "--tap",
       "187,135"},
-     {"新股申购交流群", "每周新股申购提醒与讨论", "adviser01", "加入群组"}},
+     // The owner by his name, not his account.
+     {"新股申购交流群", "每周新股申购提醒与讨论", "投资顾问王明", "加入群组"}},
     // 加入群组 joins at once and goes back to the search; the group's preview then says so.
     {"group-joined",
      {"--tap", kGroupsRow, "--wait-for", "添加公开群", "--tap", "187,190", "--wait-for", "港股通投资交流群", "--tap",
@@ -605,19 +608,49 @@ TEST(kvxapp, TheServiceAccountsNoticesWithManage) {
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
 }
 
-TEST(kvxapp, TheServiceAppTypeHasContactsByFriendGroup) {
+// Its 联系人 by friend group, 我的 there (the user's own card, by his name), and the 设置 tab
+// (the account: his head picture, the default one while he has none, and his name).
+TEST(kvxapp, TheServiceAppTypeHasContactsByFriendGroupTheOwnCardAndTheAccount) {
   kvxAppRun app;
-  const std::string texts = (app.home() / "texts.txt").string();
+  const std::string texts = (app.home() / "texts.txt").string(), mine = (app.home() / "mine.txt").string(),
+                    account = (app.home() / "account.txt").string(), accountPng = app.png("kvxapp-messaging-account");
   std::vector<std::string> args{"--im-app-type", "service"};
   args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
   // 联系人, then the group's header opens it; each screen waited for by what it shows.
-  args.insert(args.end(), {"--tap", "187,645", "--wait-for", "我的好友", "--tap", "187,130", "--wait-for", "投资顾问王明",
-                           "--wait-for", "设置", "--screenshot", app.png("kvxapp-messaging-contacts"), "--dump-text", texts});
+  args.insert(args.end(), {"--tap",       "187,645",      "--wait-for",   "我的好友",
+                           "--tap",       "187,130",      "--wait-for",   "投资顾问王明",
+                           "--wait-for",  "设置",         "--screenshot", app.png("kvxapp-messaging-contacts"),
+                           "--dump-text", texts,          "--tap",        "@我的",
+                           "--wait-for",  "开户营业部",   "--screenshot", app.png("kvxapp-messaging-own-card"),
+                           "--dump-text", mine,           "--tap",        "@返回",
+                           "--wait-for",  "我的好友",     "--tap",        "@设置",
+                           "--wait-for",  "消息开关设置", "--screenshot", accountPng,
+                           "--dump-text", account});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   for (const char* part : {"消息", "联系人", "设置", "好友", "我的好友", "2/2", "张三", "投资顾问王明"})
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+  const std::string card = kvxAppRun::read(mine);
+  EXPECT_TRUE(appHas(card, "个人资料")) << card;
+  EXPECT_TRUE(appHas(card, "演示用户")) << card;
+  EXPECT_FALSE(appHas(card, "kvxdemo")) << card;
+  const std::string own = kvxAppRun::read(account);
+  EXPECT_TRUE(appHas(own, "头像")) << own;
+  EXPECT_TRUE(appHas(own, "演示用户")) << own;
+  // The head at the 头像 row's right end is the grey default head, not a bare red disc.
+  auto shot = cg::Image::fromFile(accountPng);
+  ASSERT_TRUE(shot);
+  const double k = shot->pixelWidth() / 375.0;
+  int red = 0, grey = 0;
+  for (int y = static_cast<int>(92 * k); y < static_cast<int>(120 * k); ++y)
+    for (int x = static_cast<int>(306 * k); x < static_cast<int>(334 * k); ++x) {
+      const cg::Pixel p = shot->pixelAt(x, y);
+      red += p.r > 200 && p.g < 80 && p.b < 80;
+      grey += std::abs(p.r - p.g) < 20 && std::abs(p.g - p.b) < 20 && p.r > 150 && p.r < 235;
+    }
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(grey, 0);
 }
 
 std::vector<std::string> appLines(const std::string& text) {

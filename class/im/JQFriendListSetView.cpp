@@ -17,7 +17,7 @@ JQFriendListSetCell::JQFriendListSetCell(ui::TableViewCellStyle style, std::stri
   username_ = std::make_shared<ui::Label>();
   username_->setFont(cg::Font::systemFont(15));
   accept_ = std::make_shared<ui::Switch>();
-  accept_->onTintColor = JQIMColorHelper::stringToColor(std::string("#d5effe"));
+  // The platform's own "on" colour: on a pale blue tint an "on" switch read as off.
   accept_->addTarget(this, [this](ui::Control&, const ui::Event*) { acceptChanged(); }, ui::ControlEventValueChanged);
   line_ = std::make_shared<ui::Label>();
   line_->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#e5e5e5")).value_or(cg::Color::white(0.9)));
@@ -28,7 +28,12 @@ JQFriendListSetCell::JQFriendListSetCell(ui::TableViewCellStyle style, std::stri
 
 std::shared_ptr<JQFriendListSetCell> JQFriendListSetCell::cellWithTableView(ui::TableView& table) {
   auto cell = table.dequeueAs<JQFriendListSetCell>("JQFriendListSetCell");
-  if (!cell) cell = std::make_shared<JQFriendListSetCell>();
+  if (!cell) {
+    cell = std::make_shared<JQFriendListSetCell>();
+    addCssClass(std::shared_ptr<ui::View>(cell, cell->contentView()), ".IMCellBground");
+    addCssClass(cell->username(), ".IMCellTitle");
+    addCssClass(cell->line(), ".IMListBottomLine");
+  }
   return cell;
 }
 

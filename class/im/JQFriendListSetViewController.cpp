@@ -33,15 +33,17 @@ void JQFriendListSetViewController::viewDidLoad() {
   addCssClass(view(), ".IMBground");
   std::weak_ptr<JQFriendListSetViewController> weak =
       std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf());
-  JQIMSDKManager::followAccount(JQHttpService::app_key(), [weak](int64_t code, const std::string& text,
-                                                                 const JQIMResultVo& reply) {
-    ns::logLine(std::to_string(code) + "-" + text);
-    std::vector<std::shared_ptr<JQIMUser>> users;
-    if (code == 0)
-      for (const auto& row : reply.rows())
-        if (row.isDictionary()) users.push_back(userOfRow(row.dictionary()));
-    if (auto self = weak.lock()) self->friendlistsetview_->setUserData(std::move(users));
-  });
+  JQIMSDKManager::followAccount(JQHttpService::app_key(),
+                                [weak](int64_t code, const std::string& text, const JQIMResultVo& reply) {
+                                  // Only a failure is worth a line (a bare "0-" said nothing).
+                                  if (code != 0)
+                                    ns::logLine("message sources: error " + std::to_string(code) + " " + text);
+                                  std::vector<std::shared_ptr<JQIMUser>> users;
+                                  if (code == 0)
+                                    for (const auto& row : reply.rows())
+                                      if (row.isDictionary()) users.push_back(userOfRow(row.dictionary()));
+                                  if (auto self = weak.lock()) self->friendlistsetview_->setUserData(std::move(users));
+                                });
 }
 
 std::shared_ptr<JQIMUser> JQFriendListSetViewController::userOfRow(const ns::Dictionary& row) {

@@ -26,6 +26,7 @@ void JQFriendListViewController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
   view()->setBackgroundColor(cg::Color::white());
+  addCssClass(view(), ".IMBground");
   if (auto* nav = navigationController()) nav->navigationBar()->setTintColor(cg::Color::white());
 }
 

@@ -4,6 +4,7 @@
 #include "JQIMManager.h"
 #include "JQIMModifyNameController.h"
 #include "JQIMRecords.h"
+#include "JQViewTheme.h"
 
 JQIMAccountDeatilViewController::JQIMAccountDeatilViewController(ui::TableViewStyle style)
     : style_(style), setGroups_(getMineDetailVCItems()) {
@@ -33,6 +34,8 @@ void JQIMAccountDeatilViewController::loadView() {
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), style_);
   tableView_->setTableFooterView(std::make_shared<ui::View>());
   tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  // The strips between and under the rows follow the skin.
+  addCssClass(tableView_, ".IMBground");
   tableView_->registerClass("cell", [](const std::string& id) {
     auto cell = std::make_shared<JQIMFounctionCell>(ui::TableViewCellStyle::Default, id);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;

@@ -3,6 +3,7 @@
 // and the head picture going to the HTTP test server's "/HeadFile" and 1003002.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "JQIMChangeFaceViewController.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMModifyNameController.h"
+#include "JQIMSourceHelper.h"
 #include "kits/AssetsLibrary.h"
 #include "kvxSelector.h"
 
@@ -95,7 +97,7 @@ TEST_F(JQIMAccountCellTest, StyleOneShowsTheTextThenThePictureThenTheAddressElse
   cell->setDatamodle(row);
   ASSERT_TRUE(cell->rightImage()->image());
   EXPECT_EQ(cell->rightImage()->image(), cg::Image::named("default_imgbackground"));
-  // Nothing for the right side (a reused cell): the empty red round view, no other row's text.
+  // Nothing for the right side (a reused cell): the default head, no other row's text.
   row->righttitle = "小艾";
   cell->setDatamodle(row);
   auto bare = std::make_shared<JQIMAccountModel>();
@@ -104,7 +106,7 @@ TEST_F(JQIMAccountCellTest, StyleOneShowsTheTextThenThePictureThenTheAddressElse
   EXPECT_EQ(cell->leftTitle()->text(), "头像");
   EXPECT_TRUE(cell->rightTitle()->isHidden());
   EXPECT_FALSE(cell->rightImage()->isHidden());
-  EXPECT_EQ(cell->rightImage()->image(), nullptr);
+  EXPECT_EQ(cell->rightImage()->image(), JQIMSourceHelper::getImage("im_icon_userDefault"));
   EXPECT_EQ(cell->datamodle(), bare);
   // Layout: both titles from x 20, 40 narrower; the round view 70 from the right edge.
   EXPECT_PRED_FORMAT2(uitest::RectsNear, cell->leftTitle()->frame(), cg::Rect(20, 0, 335, 44));
@@ -161,7 +163,9 @@ TEST_F(JQIMAccountListTest, ShowsTheHeadPictureTheShownNameAndTheSwitchEntry) {
   EXPECT_EQ(list->dataSource()[2][0]->leftimagename, "a.png");
   auto* head = headCell(*list);
   ASSERT_TRUE(head);
-  ASSERT_TRUE(waitFor([&] { return head->rightImage()->image() != nullptr; }));
+  // The default head until the picture has come.
+  const auto placeholder = JQIMSourceHelper::getImage("im_icon_userDefault");
+  ASSERT_TRUE(waitFor([&] { return head->rightImage()->image() && head->rightImage()->image() != placeholder; }));
   EXPECT_EQ(head->accessoryType, ui::TableViewCellAccessoryType::DisclosureIndicator);
   EXPECT_TRUE(showsText("小艾"));
   EXPECT_TRUE(showsText("消息开关设置"));
@@ -182,7 +186,8 @@ TEST_F(JQIMAccountListTest, ShowsTheHeadPictureTheShownNameAndTheSwitchEntry) {
   EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed);
 }
 
-TEST_F(JQIMAccountListTest, AnEmptyThumbnailShowsNoPictureEvenWithAFullSizeOne) {
+// No thumbnail: the default head (grey), neither the full-size picture nor a bare red disc.
+TEST_F(JQIMAccountListTest, AnEmptyThumbnailShowsTheDefaultHeadEvenWithAFullSizeOne) {
   login("小艾", "", pictureURL("green2"));
   auto list = openList();
   ASSERT_TRUE(list);
@@ -190,12 +195,12 @@ TEST_F(JQIMAccountListTest, AnEmptyThumbnailShowsNoPictureEvenWithAFullSizeOne) 
   auto* head = headCell(*list);
   ASSERT_TRUE(head);
   driver().advance(1);
-  EXPECT_EQ(head->rightImage()->image(), nullptr);
+  EXPECT_EQ(head->rightImage()->image(), JQIMSourceHelper::getImage("im_icon_userDefault"));
   EXPECT_FALSE(head->rightImage()->isHidden());
   const cg::Rect r = head->rightImage()->convertRectToView(head->rightImage()->bounds(), nullptr);
-  auto p = jqimsb::pixelAt(driver(), r.midX(), r.midY());
-  EXPECT_GT(p.r, 200);
-  EXPECT_LT(p.g, 60);
+  auto p = jqimsb::pixelAt(driver(), r.midX(), r.midY() + 10);
+  EXPECT_LT(std::abs(p.r - p.g), 30) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+  EXPECT_LT(std::abs(p.g - p.b), 30) << int(p.r) << "," << int(p.g) << "," << int(p.b);
 }
 
 TEST_F(JQIMAccountListTest, ANewHeadPictureShowsOnReturn) {
@@ -468,8 +473,8 @@ TEST_F(JQIMChangeFaceTest, KeepsThePickUntilConfirmedAndUploadsOnEveryConfirm) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->navigationItem()->title, "更换头像");
   EXPECT_EQ(f->tableView()->rectForRowAtIndexPath({0, 0}).height(), 45);
-  // No head picture and no pick: the red round view.
-  EXPECT_EQ(headCell(*f)->rightImage()->image(), nullptr);
+  // No head picture and no pick: the default head.
+  EXPECT_EQ(headCell(*f)->rightImage()->image(), JQIMSourceHelper::getImage("im_icon_userDefault"));
   // Confirming without a pick.
   driver().tap(driver().findByText("确认"));
   driver().settle();
@@ -547,7 +552,12 @@ TEST_F(JQIMChangeFaceTest, AFailedUploadKeepsThePhotoForAnotherTry) {
   login("小艾", pictureURL("blue7"));
   auto f = openFace();
   ASSERT_TRUE(f);
-  ASSERT_TRUE(waitFor([&] { return headCell(*f)->rightImage()->image() != nullptr; }));
+  // The head picture has come (not only the default head it shows meanwhile).
+  const auto placeholder = JQIMSourceHelper::getImage("im_icon_userDefault");
+  ASSERT_TRUE(waitFor([&] {
+    auto shown = headCell(*f)->rightImage()->image();
+    return shown && shown != placeholder;
+  }));
   auto green = plainPhoto(cg::Color::green(), 200, 200);
   pick(*f, green);
   sim->script(R"({"1003002": {"json": {"error_no": "-5", "error_info": "头像保存失败", "results": []}}})");

@@ -1,5 +1,6 @@
 #include "JQIMAccountStyle1TableViewCell.h"
 
+#include "JQIMSourceHelper.h"
 #include "kits/WebImage.h"
 
 JQIMAccountStyle1TableViewCell::JQIMAccountStyle1TableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -42,14 +43,21 @@ void JQIMAccountStyle1TableViewCell::setDatamodle(const JQIMAccountModelRef& mod
     rightImage_->setHidden(false);
     rightTitle_->setHidden(true);
   } else if (!model->rightimagename.empty()) {
-    // A bare picture name is no address: its placeholder, the app picture, shows.
-    kits::WebImage::setImageWithURL(rightImage_, model->rightimagename, cg::Image::named(model->rightimagename));
+    // A bare picture name is no address: its placeholder, the app picture, shows; an address
+    // shows the default head until (and unless) its picture arrives.
+    auto placeholder = cg::Image::named(model->rightimagename);
+    if (!placeholder) placeholder = JQIMSourceHelper::getImage("im_icon_userDefault");
+    kits::WebImage::setImageWithURL(rightImage_, model->rightimagename, placeholder);
+    if (placeholder) rightImage_->setBackgroundColor(cg::Color::clear());
     rightImage_->setHidden(false);
     rightTitle_->setHidden(true);
   } else {
-    // A reused cell would otherwise keep another row's text or picture.
+    // No picture: the default head, not the bare red disc. A reused cell would otherwise
+    // keep another row's text or picture.
     kits::WebImage::cancelImageLoad(*rightImage_);
-    rightImage_->setImage(nullptr);
+    rightImage_->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));
+    // Its red would fringe the round picture.
+    rightImage_->setBackgroundColor(cg::Color::clear());
     rightImage_->setHidden(false);
     rightTitle_->setHidden(true);
   }

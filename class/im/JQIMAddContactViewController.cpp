@@ -31,6 +31,7 @@ std::shared_ptr<JQIMSearchBar> JQIMAddContactViewController::searchBar() {
   bar->setPlaceholder("搜索");
   bar->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")).value_or(cg::Color::white()));
   bar->setTextFieldBackgroudColor(cg::Color::white());
+  bar->followSkin();
   bar->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(sharedSelf()));
   view()->addSubview(bar);
   searchBar_ = bar;

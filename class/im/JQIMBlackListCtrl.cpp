@@ -4,6 +4,7 @@
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
 #include "JQIMSDKConfig.h"
+#include "JQViewTheme.h"
 #include "ui/Controls.h"
 #include "ui/Layer.h"
 
@@ -21,6 +22,7 @@ void JQIMBlackListCtrl::loadView() {
     dataSource_ = store->queryUserBlackList(JQIMSDKConfig::shareInstance()->getUserType("default"));
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
   tableView_->setTableFooterView(std::make_shared<ui::View>());
+  addCssClass(tableView_, ".IMCellBground");
   view()->addSubview(tableView_);
   auto self = std::dynamic_pointer_cast<JQIMBlackListCtrl>(sharedSelf());
   tableView_->setDataSource(self);
@@ -36,6 +38,8 @@ ui::TableViewCellPtr JQIMBlackListCtrl::cellForRowAtIndexPath(ui::TableView& tab
   auto cell = table.dequeueReusableCellWithIdentifier("cell");
   if (!cell) {
     cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
+    addCssClass(cell, ".IMCellBground");
+    addCssClass(std::static_pointer_cast<ui::View>(cell->textLabel()->shared_from_this()), ".IMCellTitle");
     // Each row's own delete control: the table's editing mode only indents the rows.
     auto remove = std::make_shared<ui::Button>(cg::Rect(0, 0, 64, 30));
     remove->setTitle("移除", ui::ControlStateNormal);

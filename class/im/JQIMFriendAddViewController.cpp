@@ -29,6 +29,7 @@ std::shared_ptr<JQIMSearchBar> JQIMFriendAddViewController::searchBar() {
   // After the field's colour, which clears the bar: the bar's own grey stays behind 取消
   // (the screen's blue would swallow its blue title).
   bar->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")).value_or(cg::Color::white()));
+  bar->followSkin();
   searchBar_ = bar;
   return bar;
 }
@@ -78,6 +79,7 @@ ui::TableViewCellPtr JQIMFriendAddViewController::cellForRowAtIndexPath(ui::Tabl
     cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
     cell->accessoryType = ui::TableViewCellAccessoryType::DisclosureIndicator;
     cell->contentView()->setTag(ip.row);
+    addCssClass(cell, ".IMCellBground");
     addCssClass(std::static_pointer_cast<ui::Label>(cell->textLabel()->shared_from_this()), ".IMListTitle");
     cell->textLabel()->setFont(cg::Font::systemFont(15.5));
     auto line = std::make_shared<ui::View>(cg::Rect(0, 54.5, table.bounds().width(), 0.5));

@@ -13,6 +13,7 @@
 #include "JQIMAddContactViewController.h"
 #include "JQIMContactSearchViewController.h"
 #include "JQIMFriendRequest.h"
+#include "JQUIHelper.h"
 #include "JQIMInviteFriendViewController.h"
 #include "JQIMQRScanViewController.h"
 #include "JQIMQRViewController.h"
@@ -338,9 +339,9 @@ TEST_F(FriendAddTest, AnUnansweredSearchTimesOutAndOneWhileOfflineSaysSo) {
   auto vc = push(std::make_shared<JQIMFriendAddViewController>());
   auto results = vc->searchViewResultCtl();
   auto bar = vc->searchBar();
-  // The bar keeps its grey behind the blue 取消 (not the screen's blue).
+  // The bar keeps its grey behind the blue 取消 (not the screen's blue): the light skin's.
   ASSERT_TRUE(bar->barBackgroundColor());
-  EXPECT_EQ(*bar->barBackgroundColor(), cg::Color::rgb255(0xEF, 0xEF, 0xF4));
+  EXPECT_EQ(*bar->barBackgroundColor(), JQUIHelper::colorWithHexString("#EFEFF4"));
   driver().tap(bar.get());
   bar->setText("nobody");
   results->searchBarSearchButtonClicked(*bar);

@@ -57,7 +57,7 @@ class JQIMFriendScreensTest : public FriendScreenTest {
 };
 
 // The header: the remark line only with a remark, the nickname line at y 20 without one,
-// the id in place of a missing nickname, the account line 10 below.
+// the remark or else the id in place of a missing nickname, the account line 10 below.
 TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
   login();
   struct Case {
@@ -71,6 +71,8 @@ TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
       {"", "Bob", false, 20, "昵称:  Bob", "friend_chat_settings_no_remark"},
       {"老张", "Bob", true, 33, "昵称:  Bob", "friend_chat_settings_with_remark"},
       {"", "", false, 20, "昵称:  bob", ""},
+      // Known only by the roster's name: that name, not the account again.
+      {"老张", "", true, 33, "昵称:  老张", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nickText + std::string(c.remark));
@@ -352,8 +354,9 @@ TEST_F(JQIMFriendScreensTest, DeletingAFriendGoesThroughTheRoster) {
   EXPECT_FALSE(JQIMDBManager::shareInstance()->queryAHisUserByUserId("bob"));
 }
 
-// The profile's remark editor: the show name in the field; "完成" only for a new, non-empty
-// text; the 20-unit limit for typing and pasting with its tip, deletions always pass.
+// The profile's remark editor: the show name stands in the empty field (what is typed is the
+// whole new remark); "完成" only for a new, non-empty text; the 20-unit limit for typing and
+// pasting with its tip, deletions always pass.
 TEST_F(JQIMFriendScreensTest, ProfileRemarkEditorEnablingAndLimit) {
   login();
   struct Case {
@@ -368,8 +371,9 @@ TEST_F(JQIMFriendScreensTest, ProfileRemarkEditorEnablingAndLimit) {
     kvxperformSelectorWithArguments(editor.get(), "setUser:",
                                     {ns::Value(std::static_pointer_cast<ns::Object>(storedFriend("bob", c.nick, c.remark)))});
     push(editor);
-    EXPECT_EQ(editor->navigationItem()->title, "更多");
-    EXPECT_EQ(editor->textField()->text(), c.shown);
+    EXPECT_EQ(editor->navigationItem()->title, "设置备注");
+    EXPECT_EQ(editor->textField()->text(), "");
+    EXPECT_EQ(editor->textField()->placeholder(), c.shown);
     EXPECT_FALSE(editor->finishItem()->enabled);
     EXPECT_TRUE(editor->textField()->isFirstResponder());
     nav->popToRootViewControllerAnimated(false);
@@ -379,10 +383,13 @@ TEST_F(JQIMFriendScreensTest, ProfileRemarkEditorEnablingAndLimit) {
   editor->setUser(storedFriend("bob", "Bob"));
   push(editor);
   auto field = editor->textField();
-  field->insertText("1");
+  field->insertText("老");
+  EXPECT_EQ(field->text(), "老");
   EXPECT_TRUE(editor->finishItem()->enabled);
   field->deleteBackward();
-  EXPECT_FALSE(editor->finishItem()->enabled);  // back to the show name
+  EXPECT_FALSE(editor->finishItem()->enabled);  // nothing typed
+  field->insertText("Bob");
+  EXPECT_FALSE(editor->finishItem()->enabled);  // the show name again
   writePng("friend_remark_profile_editor");
   field->clearText();
   EXPECT_FALSE(editor->finishItem()->enabled);  // empty

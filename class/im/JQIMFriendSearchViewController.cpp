@@ -66,7 +66,7 @@ ui::TableViewCellPtr JQIMFriendSearchViewController::cellForRowAtIndexPath(ui::T
     cell = std::make_shared<JQIMFriendSearchCell>(ui::TableViewCellStyle::Default, "cell");
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     cell->contentView()->setTag(ip.row);
-    addCssClass(cell->title(), ".IMListTitle");
+    cell->followSkin();
     cell->title()->setFont(cg::Font::systemFont(15.5));
   }
   const auto& add = cell->add();

@@ -104,6 +104,18 @@ TEST_F(JQIMGroupInfoTest, DetailsFromCacheThenServerTheDescriptionRowAndTheButto
   EXPECT_EQ(again->groupInfoView()->heightForRowAtIndexPath(*again->groupInfoView()->tableView(), ui::IndexPath{0, 2}),
             55);
 
+  // An owner the store knows by name shows by it, not by his account.
+  auto bob = std::make_shared<JQIMUser>();
+  bob->setUserID("bob");
+  bob->setNickName("鲍勃");
+  JQIMDBManager::shareInstance()->insertUser(bob);
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  auto named = openPreview("g-pv");
+  ASSERT_TRUE(named);
+  ASSERT_TRUE(waitFor([&] { return showsText("鲍勃"); }));
+  EXPECT_FALSE(showsText("bob"));
+
   // A group the user is in: "已加入", disabled, grey.
   storeGroup("g-pv", "价值投资群", true);
   nav->popViewControllerAnimated(false);

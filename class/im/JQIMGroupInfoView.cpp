@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "JQIMHelper.h"
 #include "chat/JQIMRouterEvent.h"
 #include "JQViewTheme.h"
 #include "foundation/Text.h"
@@ -99,7 +100,8 @@ ui::TableViewCellPtr JQIMGroupInfoView::cellForRowAtIndexPath(ui::TableView& tab
     title->sizeToFit();
     title->setFrame(cg::Rect(15, 0, title->frame().width(), height));
     content->addSubview(title);
-    auto owner = rowLabel(room_ ? room_->roomOwner() : "");
+    // The owner by the name he is known by, not his account.
+    auto owner = rowLabel(room_ ? JQIMHelper::showNameOfUserId(room_->roomOwner()) : "");
     owner->sizeToFit();
     owner->setFrame(cg::Rect(width - 15 - owner->frame().width(), 0, owner->frame().width(), height));
     content->addSubview(owner);

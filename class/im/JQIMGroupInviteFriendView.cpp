@@ -38,7 +38,7 @@ ui::TableViewCellPtr JQIMGroupInviteFriendView::cellForRowAtIndexPath(ui::TableV
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) {
     cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "cell");
-    addCssClass(cell->title(), ".IMListTitle");
+    cell->followSkin();
     cell->title()->setFont(cg::Font::systemFont(15.5));
   }
   JQIMUserRef user = userAtIndexPath(ip);

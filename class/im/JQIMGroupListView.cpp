@@ -26,6 +26,7 @@ std::shared_ptr<JQIMSearchBar> JQIMGroupListView::searchBar() {
     bar->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")).value_or(cg::Color::lightGray()));
     bar->setTextFieldBackgroudColor(cg::Color::white());
     bar->setCancelReturnKeyType(ui::ReturnKeyType::Done);
+    bar->followSkin();
     addSubview(bar);
     searchBar_ = bar;
   }

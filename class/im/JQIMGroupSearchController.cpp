@@ -34,6 +34,7 @@ std::shared_ptr<JQIMSearchBar> JQIMGroupSearchController::searchBar() {
     bar->layer()->setBorderWidth(0.5);
     bar->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")).value_or(cg::Color::lightGray()));
     bar->setTextFieldBackgroudColor(cg::Color::white());
+    bar->followSkin();
     view()->addSubview(bar);
     searchBar_ = bar;
   }
@@ -160,7 +161,10 @@ void JQIMGroupSearchController::handleAnswer(const JQIMXmppResultVo& r, const st
 
 ui::TableViewCellPtr JQIMGroupSearchController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("Cell"));
-  if (!cell) cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+  if (!cell) {
+    cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+    cell->followSkin();
+  }
   addCssClass(std::static_pointer_cast<ui::View>(cell->imageView()->shared_from_this()), ".IMIconGroup");
   const auto row = static_cast<size_t>(ip.row);
   cell->title()->setText(row < dataSource_.size() && dataSource_[row] ? dataSource_[row]->roomName() : "");

@@ -59,7 +59,10 @@ void JQIMGroupSearchView::searchResult(const std::string& text) {
 
 ui::TableViewCellPtr JQIMGroupSearchView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("Cell"));
-  if (!cell) cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+  if (!cell) {
+    cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+    cell->followSkin();
+  }
   auto room = ip.row >= 0 && ip.row < static_cast<int64_t>(resultSource().size())
                   ? std::dynamic_pointer_cast<JQIMRoom>(resultSource()[static_cast<size_t>(ip.row)])
                   : nullptr;

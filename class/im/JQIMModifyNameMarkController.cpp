@@ -11,7 +11,8 @@
 #include "foundation/Text.h"
 
 JQIMModifyNameMarkController::JQIMModifyNameMarkController() {
-  navigationItem()->title = "更多";
+  // Named for what it edits (更多 is the screen it is opened from).
+  navigationItem()->title = "设置备注";
   JQIMSetBackItem(*this);
   navigationItem()->setRightBarButtonItem(JQIMBarItem("完成", [this](ui::BarButtonItem&) { finish(); }));
 }
@@ -42,7 +43,9 @@ void JQIMModifyNameMarkController::viewDidLoad() {
   ns::NotificationCenter::defaultCenter().addObserver(
       this, [this](const ns::Notification&) { textFieldTextDidChange(); }, ui::TextFieldTextDidChangeNotification,
       ns::Value(std::static_pointer_cast<ns::Object>(field)));
-  field->setText(oldRemark_);
+  // The name he is shown by stands in the empty field: what is typed is the new remark, not
+  // an addition to the old one.
+  field->setPlaceholder(oldRemark_);
   setFinishEnabled(false);
   // Off screen the field cannot take the keyboard yet: it does once the screen shows.
   focusPending_ = !field->becomeFirstResponder();
@@ -77,7 +80,7 @@ void JQIMModifyNameMarkController::finish() {
   auto field = textField();
   field->resignFirstResponder();
   const std::string text = field->text();
-  if (!user_ || text == oldRemark_) {
+  if (!user_ || text.empty() || text == oldRemark_) {
     if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }

@@ -232,10 +232,12 @@ TEST_F(JQIMNotificationScreenTest, AppearingMarksPlainNoticesAndTheDialogTexts) 
     auto cell = screen->tableView()->cellForRowAtIndexPath({0, int64_t(i)});
     if (!cell) continue;
     const bool yellow = n->type() == 0 || n->type() == 4;
+    // An answered one shows the row's own colour (the skin's; white under the light one).
     EXPECT_EQ(cell->contentView()->backgroundColor(),
               yellow ? std::optional<cg::Color>(JQUIHelper::colorWithHexString("#FFF0B0"))
-                     : std::optional<cg::Color>(cg::Color::white()))
+                     : std::optional<cg::Color>(cg::Color::clear()))
         << n->notityId();
+    if (!yellow) EXPECT_EQ(cell->backgroundColor(), std::optional<cg::Color>(cg::Color::white())) << n->notityId();
     EXPECT_DOUBLE_EQ(screen->tableView()->rectForRowAtIndexPath({0, int64_t(i)}).height(),
                      JQIMNotifyCell().heightForRow(n));
   }

@@ -9,6 +9,7 @@
 #include "JQIMNotifyCell.h"
 #include "JQIMSDKHelper.h"
 #include "JQUIHelper.h"
+#include "JQViewTheme.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void JQIMNotificationViewController::loadView() {
   tableView_->setTableFooterView(std::make_shared<ui::View>());
   tableView_->separatorColor = JQUIHelper::colorWithHexString("#cccccc");
   tableView_->separatorInset = cg::EdgeInsets{0, 0, 0, 0};
+  addCssClass(tableView_, ".IMCellBground");
   view()->addSubview(tableView_);
   auto self = std::dynamic_pointer_cast<JQIMNotificationViewController>(sharedSelf());
   tableView_->setDataSource(self);
@@ -85,13 +87,15 @@ ui::TableViewCellPtr JQIMNotificationViewController::cellForRowAtIndexPath(ui::T
   if (!cell) {
     cell = std::make_shared<JQIMNotifyCell>(ui::TableViewCellStyle::Default, "cell");
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    addCssClass(cell, ".IMCellBground");
   }
   cell->contentView()->setTag(ip.row);
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(dataSource_.size())) return cell;
   const auto& n = dataSource_[static_cast<size_t>(ip.row)];
   cell->setLayout(n);
   const bool waiting = n && (n->type() == 0 || n->type() == 4);
-  cell->contentView()->setBackgroundColor(waiting ? JQUIHelper::colorWithHexString("#FFF0B0") : cg::Color::white());
+  // A waiting request stands out in yellow; an answered one has the row's colour of the skin.
+  cell->contentView()->setBackgroundColor(waiting ? JQUIHelper::colorWithHexString("#FFF0B0") : cg::Color::clear());
   return cell;
 }
 

@@ -4,6 +4,7 @@
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
 #include "JQIMSDKUserSet.h"
+#include "JQViewTheme.h"
 
 JQIMNotifySetViewController::JQIMNotifySetViewController(ui::TableViewStyle style)
     : style_(style), setGroups_(JQIMHelper::getNotifySetGroups()) {
@@ -18,6 +19,8 @@ void JQIMNotifySetViewController::loadView() {
   edgesForExtendedLayout = ui::RectEdgeNone;
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), style_);
   tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  // The strips between and under the rows follow the skin.
+  addCssClass(tableView_, ".IMBground");
   view()->addSubview(tableView_);
   auto self = std::dynamic_pointer_cast<JQIMNotifySetViewController>(sharedSelf());
   tableView_->setDataSource(self);

@@ -25,6 +25,7 @@ const std::shared_ptr<ui::TableView>& JQIMOfficalInfoView::tableView() {
     tableView_ = std::make_shared<ui::TableView>(b, ui::TableViewStyle::Grouped);
     tableView_->showsVerticalScrollIndicator = false;
     tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    addCssClass(tableView_, ".IMBground");
     tableView_->registerClass("Cell", [](const std::string& id) {
       auto cell = std::make_shared<JQIMFounctionCell>(ui::TableViewCellStyle::Default, id);
       cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
@@ -83,6 +84,7 @@ ui::TableViewCellPtr JQIMOfficalInfoView::cellForRowAtIndexPath(ui::TableView& t
   if (ip.section == 0) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    addCssClass(cell, ".IMCellBground");
     const double w = table.bounds().width();
     auto title = std::make_shared<ui::Label>(cg::Rect(w * 0.05, 10, w * 0.9, 30));
     title->setText("服务简介");

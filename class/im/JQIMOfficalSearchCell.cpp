@@ -33,6 +33,8 @@ JQIMOfficalSearchCell::JQIMOfficalSearchCell(ui::TableViewCellStyle style, std::
 
 void JQIMOfficalSearchCell::setUser(const JQIMUserRef& user) {
   user_ = user;
+  // The row's colour from the skin, like its texts' (a class is added once).
+  addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMCellBground");
   if (auto n = nameLabel()) n->setText(user_ ? user_->remark() : "");
   if (auto d = desLabel()) d->setText(user_ ? user_->userDescription() : "");
   if (auto img = imgView()) {

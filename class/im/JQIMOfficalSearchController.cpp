@@ -33,6 +33,7 @@ std::shared_ptr<JQIMSearchBar> JQIMOfficalSearchController::searchBar() {
     bar->layer()->setBorderWidth(0.5);
     bar->setBackgroundColor(JQIMColorHelper::stringToColor("#EFEFF4").value_or(cg::Color::white()));
     bar->setTextFieldBackgroudColor(cg::Color::white());
+    bar->followSkin();
     bar->setDelegate(std::dynamic_pointer_cast<JQIMOfficalSearchController>(sharedSelf()));
     view()->addSubview(bar);
     searchBar_ = bar;

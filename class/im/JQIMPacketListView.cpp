@@ -104,6 +104,7 @@ const std::shared_ptr<JQIMSearchBar>& JQIMPacketListView::searchBar() {
     searchBar_->setPlaceholder("搜索");
     searchBar_->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")));
     searchBar_->setTextFieldBackgroudColor(cg::Color::white());
+    searchBar_->followSkin();
     searchBar_->setAutoresizingMask(ui::FlexibleWidth);
   }
   return searchBar_;

@@ -13,6 +13,8 @@ std::shared_ptr<ui::Label> lableViewTitle(const std::string& text) {
   l->setText(text);
   l->setFont(cg::Font::systemFont(16));
   l->setBackgroundColor(cg::Color::clear());
+  // Over the screen's own background: its text colour follows the skin with it.
+  addCssClass(l, ".IMListTitle");
   return l;
 }
 

@@ -17,6 +17,7 @@ void JQIMRoomListViewController::loadView() {
   if (auto* nav = navigationController()) nav->navigationBar()->setTintColor(cg::Color::white());
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
   tableView_->rowHeight = 50;
+  addCssClass(tableView_, ".IMCellBground");
   tableView_->separatorColor = JQIMColorHelper::stringToColor(std::string("#cccccc")).value_or(cg::Color::lightGray());
   layerUtils_ = std::make_shared<JQIMLayerUtils>(view());
 }
@@ -50,7 +51,10 @@ void JQIMRoomListViewController::viewWillAppear(bool animated) {
 
 ui::TableViewCellPtr JQIMRoomListViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   auto cell = table.dequeueReusableCellWithIdentifier("cell");
-  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
+  if (!cell) {
+    cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
+    addCssClass(cell, ".IMCellBground");
+  }
   const auto row = static_cast<size_t>(ip.row);
   auto* label = cell->textLabel();
   label->setText(row < groupArray_.size() && groupArray_[row] ? groupArray_[row]->roomName() : "");

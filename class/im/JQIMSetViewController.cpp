@@ -42,6 +42,8 @@ void JQIMSetViewController::loadView() {
   tableView_->showsVerticalScrollIndicator = false;
   tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   tableView_->separatorInset = {0, 0, 0, 0};
+  // The strips between the sections and under the last follow the skin.
+  addCssClass(tableView_, ".IMBground");
   view()->addSubview(tableView_);
   auto self = std::dynamic_pointer_cast<JQIMSetViewController>(sharedSelf());
   tableView_->setDataSource(self);

@@ -274,8 +274,8 @@ SEARCHABLE = [("lisi", "李四"), ("wangwu", "王五"), ("zhao6", "赵六"), ("s
 
 
 def nick_of(uid):
-    """The demo's nickname of a person, else the id."""
-    return dict(FRIENDS + SEARCHABLE + [(r[0], r[1]) for r in REQUESTS]).get(uid, uid)
+    """The demo's nickname of a person (the user's own included), else the id."""
+    return dict([(USER, USER_NICK)] + FRIENDS + SEARCHABLE + [(r[0], r[1]) for r in REQUESTS]).get(uid, uid)
 
 
 def friend_answer(nick):

@@ -141,11 +141,7 @@ ui::TableViewCellPtr JQIMConverseSearchView::cellForRowAtIndexPath(ui::TableView
   if (const size_t bar = preview.find('|'); bar != std::string::npos) preview.resize(bar);
   auto content = std::static_pointer_cast<ui::View>(cell->contentView()->shared_from_this());
   removeCss(content);
-  if (row->isToTop()) {
-    addCssClass(content, ".IMBground");
-  } else {
-    cell->contentView()->setBackgroundColor(cg::Color::white());
-  }
+  addCssClass(content, row->isToTop() ? ".IMBground" : ".IMCellBground");
   const int64_t kind = row->chatUserType();
   if (kind == 0 || kind == 1) {
     cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));

@@ -190,9 +190,7 @@ const std::shared_ptr<JQIMSearchBar>& JQIMConverseView::searchBar() {
     searchBar_->setTextFieldBackgroudColor(cg::Color::white());
     searchBar_->setCancelReturnKeyType(ui::ReturnKeyType::Done);
     searchBar_->setAutoresizingMask(ui::FlexibleWidth);
-    addCssClass(searchBar_, ".IMSearchBground");
-    if (auto* field = searchBar_->textField())
-      addCssClass(std::static_pointer_cast<ui::View>(field->shared_from_this()), ".IMSearchField");
+    searchBar_->followSkin();
   }
   return searchBar_;
 }

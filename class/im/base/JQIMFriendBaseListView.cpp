@@ -81,6 +81,7 @@ const std::shared_ptr<JQIMSearchBar>& JQIMFriendBaseListView::searchBar() {
     // After the field's colour, which takes the bar's own background away.
     searchBar_->setTextFieldBackgroudColor(cg::Color::white());
     searchBar_->setBackgroundColor(friendListHex("#EFEFF4"));
+    searchBar_->followSkin();
     searchBar_->setCancelReturnKeyType(ui::ReturnKeyType::Done);
   }
   return searchBar_;
@@ -162,6 +163,7 @@ ui::ViewPtr JQIMFriendBaseListView::viewForHeaderInSection(ui::TableView& table,
   label->setFont(cg::Font::systemFont(15));
   addCssClass(label, ".IMListTitle");
   label->setBackgroundColor(friendListHex("#EFEFF4"));
+  addCssClass(label, ".IMSearchBground");
   if (section < static_cast<int64_t>(sectionTitle_.size()))
     label->setText("  " + sectionTitle_[static_cast<size_t>(section)]);
   return label;

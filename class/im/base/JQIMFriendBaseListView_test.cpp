@@ -13,6 +13,7 @@
 #include "JQIMFounctionCell.h"
 #include "JQIMFriendSearchView.h"
 #include "JQIMHelper.h"
+#include "JQUIHelper.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "JQIMUITableViewCell.h"
 #include "JQViewTheme.h"
@@ -189,8 +190,9 @@ TEST_F(JQIMFriendBaseListTest, LettersHeadTheirSectionsAndTheOthersComeLast) {
   auto last = std::dynamic_pointer_cast<ui::Label>(list->viewForHeaderInSection(*list->tableView(), 6));
   ASSERT_TRUE(last);
   EXPECT_EQ(last->text(), "  #");
-  EXPECT_EQ(last->backgroundColor(), std::optional<cg::Color>(cg::Color::rgb255(0xEF, 0xEF, 0xF4)));
-  EXPECT_EQ(cssClassesOf(last), std::vector<std::string>{".IMListTitle"});
+  // The light skin's search grey ("#EFEFF4"); another skin's own.
+  EXPECT_EQ(last->backgroundColor(), std::optional<cg::Color>(JQUIHelper::colorWithHexString("#EFEFF4")));
+  EXPECT_EQ(cssClassesOf(last), (std::vector<std::string>{".IMListTitle", ".IMSearchBground"}));
   for (int64_t s = 1; s < 7; ++s)
     EXPECT_DOUBLE_EQ(list->tableView()->rectForHeaderInSection(s).height(), 20) << s;
   // The index as built by the table: the search symbol then the letters.

@@ -37,7 +37,7 @@ ui::TableViewCellPtr JQIMFriendSearchView::cellForRowAtIndexPath(ui::TableView& 
   if (!cell) {
     cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-    addCssClass(cell->title(), ".IMListTitle");
+    cell->followSkin();
     cell->title()->setFont(cg::Font::systemFont(15.5));
   }
   cell->contentView()->setTag(ip.row);

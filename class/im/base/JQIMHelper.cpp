@@ -375,11 +375,13 @@ std::string JQIMHelper::showNameOfUserId(const std::string& userId) {
   auto im = JQIMManager::shareInstance();
   if (auto me = im ? im->loginUser() : nullptr; me && me->userID() == userId && !me->nickName().empty())
     return me->nickName();
+  // A user may be stored more than once (a friend, a group member, a sender): the first
+  // record that has a name, not the first record (whose "name" may be the id again).
   if (auto store = JQIMDBManager::shareInstance())
     for (const auto& u : store->queryUsersBy(userId))
       if (u) {
         std::string name = getShowNameWithUser(*u);
-        if (!name.empty()) return name;
+        if (!name.empty() && name != userId) return name;
       }
   return userId;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "JQViewTheme.h"
 #include "ui/Controls.h"
 #include "ui/TextInput.h"
 
@@ -34,6 +35,12 @@ void JQIMSearchBar::setCancelReturnKeyType(ui::ReturnKeyType type) {
     if (jqimSetReturnKey(*v, type)) continue;
     for (const auto& inner : v->subviews()) jqimSetReturnKey(*inner, type);
   }
+}
+
+void JQIMSearchBar::followSkin() {
+  addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMSearchBground");
+  if (auto* field = textField())
+    addCssClass(std::static_pointer_cast<ui::View>(field->shared_from_this()), ".IMSearchField");
 }
 
 bool JQIMSearchBar::resignFirstResponder() {

@@ -24,6 +24,9 @@ class JQIMSearchBar : public ui::SearchBar {
   // Every direct sub-view that takes text (else each of its sub-views that does) gets the
   // return key.
   void setCancelReturnKeyType(ui::ReturnKeyType type);
+  // The bar and its field take the skin's colours (".IMSearchBground", ".IMSearchField"),
+  // now and on every change of skin; call it after the colours above.
+  void followSkin();
   bool resignFirstResponder() override;
   // The cancel button's action: the delegate's searchBarCancelButtonClicked.
   void doAction();

@@ -55,6 +55,8 @@ const std::shared_ptr<ui::TableView>& JQIMSearchView::tableView() {
     tableView_->separatorColor = JQIMColorHelper::stringToColor(std::string("#DCDCDC")).value_or(cg::Color::gray());
     tableView_->separatorInset = {0, 70, 0, 0};
     tableView_->setTableFooterView(std::make_shared<ui::View>());
+    // Under the results too: the rows' colour, from the skin.
+    addCssClass(tableView_, ".IMCellBground");
     tableView_->addSubview(tipLabel());
     auto self = std::static_pointer_cast<JQIMSearchView>(shared_from_this());
     tableView_->setTableDelegate(self);

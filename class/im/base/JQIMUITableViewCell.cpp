@@ -102,9 +102,14 @@ void JQIMUITableViewCell::layoutSubviews() {
   title()->setFrame(cg::Rect(tf.minX(), tf.minY(), tf.width(), h));
 }
 
+void JQIMUITableViewCell::followSkin() {
+  addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMCellBground");
+  addCssClass(title(), ".IMListTitle");
+}
+
 void JQIMUITableViewCell::showPerson(const std::string& headUrl, const std::string& name, int64_t row) {
   title()->setText(name);
-  addCssClass(title(), ".IMListTitle");
+  followSkin();
   title()->setFont(cg::Font::systemFont(15.5));
   kits::WebImage::setImageWithURL(headView(), headUrl, JQIMSourceHelper::getImage("im_icon_userDefault"));
   contentView()->setTag(row);

@@ -33,6 +33,9 @@ class JQIMUITableViewCell : public ui::TableViewCell {
   // the picture at `headUrl` (the default head until it loads, or for none), the content
   // view tagged with `row`.
   void showPerson(const std::string& headUrl, const std::string& name, int64_t row);
+  // The row's colour (".IMCellBground") and its title's (".IMListTitle") from the skin, now
+  // and on every change of skin: a skin's pale title would be lost on a fixed white row.
+  void followSkin();
   const std::shared_ptr<ui::View>& topLine();
   const std::shared_ptr<ui::View>& bottomLine();
 

@@ -234,6 +234,28 @@ TEST_F(JQIMChatScreensTest, TheListDropsHiddenPartnersAndShowsPreviews) {
   EXPECT_FALSE(list->converseView()->noMsg()->superview());
 }
 
+// The list reaches the screen's bottom, and back on it (a chat left, say) its top row shows
+// again, not the part scrolled to before.
+TEST_F(JQIMChatScreensTest, TheListReachesTheBottomAndShowsItsTopRowWhenBack) {
+  auto list = pushList();
+  driver.advance(1);
+  JQIMConverseList many;
+  for (int i = 0; i < 20; ++i) many.push_back(row("p" + std::to_string(i), "伙伴" + std::to_string(i), 1));
+  list->didReceiveConverse(many);
+  gcd::sync(list->updateQueue(), [] {});
+  driver.settle();
+  window->layoutIfNeeded();
+  auto table = list->converseView()->tableView();
+  const cg::Rect shown = table->convertRectToView(table->bounds(), list->view().get());
+  EXPECT_DOUBLE_EQ(shown.maxY(), list->view()->bounds().maxY());
+  table->setContentOffset(cg::Point(0, 500));
+  holder->pushViewController(std::make_shared<ui::ViewController>(), false);
+  driver.settle();
+  holder->popViewControllerAnimated(false);
+  driver.settle();
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, -table->contentInset().top);
+}
+
 // With a store the list draws the stored rows when it redraws: a report whose snapshot was
 // taken before a group's row was stored, arriving after the report of that row, leaves the
 // row drawn.

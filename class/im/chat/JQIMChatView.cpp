@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -384,6 +385,12 @@ int64_t JQIMChatView::rowOfMessage(const JQIMMessage& msg) const {
   return -1;
 }
 
+// A time row ("HH:mm", "昨天HH:mm", "MM-dd HH:mm"), not a notice line shown the same way.
+static bool JQIMChatIsTimeLabel(const JQIMChatRow& row) {
+  static const std::regex kTime(R"(^(昨天)?(\d\d-\d\d( \d\d:\d\d)?|\d\d:\d\d)$)");
+  return row.isTime() && std::regex_match(row.time, kTime);
+}
+
 void JQIMChatView::removeMsg(const JQIMMessageRef& msg) {
   if (!msg) return;
   submit(nullptr, [msg](JQIMChatView& self) {
@@ -391,8 +398,16 @@ void JQIMChatView::removeMsg(const JQIMMessageRef& msg) {
     if (row < 0) return;
     self.heights_.erase(self.dataSource_[static_cast<size_t>(row)].msg.get());
     self.dataSource_.erase(self.dataSource_.begin() + row);
+    std::vector<ui::IndexPath> gone{ui::IndexPath{0, row}};
+    // Its time row goes with it when no message is left under that time.
+    auto& rows = self.dataSource_;
+    const size_t at = static_cast<size_t>(row);
+    if (at > 0 && JQIMChatIsTimeLabel(rows[at - 1]) && (at == rows.size() || JQIMChatIsTimeLabel(rows[at]))) {
+      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at - 1));
+      gone = {ui::IndexPath{0, row - 1}, ui::IndexPath{0, row}};
+    }
     auto& table = *self.tableView_;
-    table.deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+    table.deleteRowsAtIndexPaths(gone, ui::TableViewRowAnimation::Fade);
     // The newest row gone from the bottom: the list comes down to its new end, not blank
     // below until dragged.
     table.layoutIfNeeded();
@@ -463,8 +478,20 @@ void JQIMChatView::showMenu(const JQIMMessageRef& msg, const std::shared_ptr<ui:
   }
   const cg::Rect over = view->convertRectToView(view->bounds(), this);
   const double w = x + 4;
-  shown->setFrame(cg::Rect(std::clamp(over.midX() - w / 2, 4.0, std::max(4.0, bounds().width() - w - 4)),
-                           std::max(0.0, over.minY() - 40), w, kMenuHeight));
+  // Above the bubble, unless that hides the time (or notice) row right above it: then above
+  // that row, else under the bubble, else (no room either way) over the bubble's top.
+  double y = std::max(0.0, over.minY() - 40);
+  const int64_t row = rowOfMessage(*msg);
+  if (row > 0 && dataSource_[static_cast<size_t>(row - 1)].isTime()) {
+    const cg::Rect timeRow = tableView_->convertRectToView(tableView_->rectForRowAtIndexPath({0, row - 1}), this);
+    if (y < timeRow.maxY() && y + kMenuHeight > timeRow.minY()) {
+      const cg::Rect list = tableView_->convertRectToView(tableView_->bounds(), this);
+      const double above = timeRow.minY() - kMenuHeight - 2, under = over.maxY() + 6;
+      y = above >= list.minY() ? above : under + kMenuHeight <= list.maxY() ? under : over.minY() + 4;
+    }
+  }
+  shown->setFrame(
+      cg::Rect(std::clamp(over.midX() - w / 2, 4.0, std::max(4.0, bounds().width() - w - 4)), y, w, kMenuHeight));
   shown->setHidden(false);
   bringSubviewToFront(shown.get());
 }

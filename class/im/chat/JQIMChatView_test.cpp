@@ -347,6 +347,38 @@ TEST_F(JQIMChatViewTest, CopyDeleteAndResend) {
   EXPECT_EQ(list->dataSource().size(), 4u);
 }
 
+// A message alone under its time row takes the row with it (in the middle and at the end);
+// one with others under the same time leaves it. The menu of a message right under a time
+// row leaves that row in sight.
+TEST_F(JQIMChatViewTest, ADeletedMessageAloneUnderItsTimeTakesTheTimeRowAndTheMenuLeavesItInSight) {
+  auto a = at(0, "a"), b = at(500, "b"), c = at(510, "c"), d = at(1000, "d"), e = at(1500, "e");
+  list->reloadList(JQIMMessageList{a, b, c, d, e}, true);
+  settle();
+  ASSERT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "a", "T", "b", "c", "T", "d", "T", "e"}));
+  auto& menu = ui::MenuController::sharedMenuController();
+  auto cell = cellOf(d);
+  ASSERT_TRUE(cell && cell->bubble());
+  list->showMenu(d, cell->bubble());
+  auto& table = *list->tableView();
+  const cg::Rect timeRow = table.convertRectToView(table.rectForRowAtIndexPath({0, 5}), list.get());
+  const cg::Rect drawn = list->menuView()->frame();
+  EXPECT_FALSE(drawn.intersects(timeRow))
+      << drawn.minY() << " vs the time row " << timeRow.minY() << "-" << timeRow.maxY();
+  jqimsb::writePng(driver(), "chat_list_menu_under_a_time");
+  EXPECT_TRUE(menu.pressItem("删除"));
+  settle();
+  EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "a", "T", "b", "c", "T", "e"}));
+  list->showMenu(e, host);
+  EXPECT_TRUE(menu.pressItem("删除"));
+  settle();
+  EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "a", "T", "b", "c"}));
+  list->showMenu(c, host);
+  EXPECT_TRUE(menu.pressItem("删除"));
+  settle();
+  EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "a", "T", "b"}));
+  EXPECT_EQ(table.numberOfRowsInSection(0), 4);
+}
+
 // The newest message deleted at the bottom of a long chat: the list ends at its new last
 // row, with nothing blank below it.
 TEST_F(JQIMChatViewTest, DeletingTheNewestMessageBringsTheListToItsNewEnd) {

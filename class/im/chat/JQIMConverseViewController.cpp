@@ -101,6 +101,10 @@ void JQIMConverseViewController::viewWillAppear(bool animated) {
   // The head tells the connection as it is now (a failure may have come before the list).
   if (!connectionHead_) connectionHead_ = std::make_shared<JQIMConnectionHead>(converseView_);
   connectionHead_->refresh();
+  // Back on the list its newest rows show: a conversation that came to the top meanwhile is
+  // not left above the part scrolled to.
+  if (auto& table = converseView_->tableView())
+    table->setContentOffset(cg::Point(table->contentOffset().x, -table->contentInset().top));
   // Only stored groups show their rows: the list of groups is stored with its answer.
   if (im->isAuthenticate()) im->roomImpl()->getGroupList();
   std::weak_ptr<JQIMConverseViewController> weak = me;
@@ -116,6 +120,13 @@ void JQIMConverseViewController::viewWillAppear(bool animated) {
     });
   });
   showData();
+}
+
+// The list fills the screen's view as the view is laid out (its size when made is not the
+// one it is shown at: it would stop short of the bottom).
+void JQIMConverseViewController::viewWillLayoutSubviews() {
+  JQIMBaseViewController::viewWillLayoutSubviews();
+  if (converseView_) converseView_->setFrame(view()->bounds());
 }
 
 void JQIMConverseViewController::setViewDataInfo(std::optional<ns::Dictionary> info) {

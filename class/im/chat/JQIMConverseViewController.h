@@ -27,6 +27,7 @@ class JQIMConverseViewController : public JQIMBaseViewController,
 
   void loadView() override;
   void viewWillAppear(bool animated) override;
+  void viewWillLayoutSubviews() override;
 
   // Stores it; a non-empty one runs its push action.
   void setViewDataInfo(std::optional<ns::Dictionary> info) override;

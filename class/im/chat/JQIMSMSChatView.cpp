@@ -10,6 +10,7 @@
 #include "JQIMManager.h"
 #include "JQIMRefreshFooterView.h"
 #include "JQRegex.h"
+#include "JQViewTheme.h"
 #include "graphics/Text.h"
 
 namespace {
@@ -39,6 +40,7 @@ JQIMSMSChatView::~JQIMSMSChatView() {
 void JQIMSMSChatView::layout() {
   const double w = bounds().width(), h = bounds().height();
   setBackgroundColor(smsHex("#EBEBEB"));
+  addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMChatBground");
   tableView_ = std::make_shared<JQIMTableView>(cg::Rect(0, 0, w, toolBarType_ == 3 ? h : h - kBarHeight));
   auto self = std::static_pointer_cast<JQIMSMSChatView>(shared_from_this());
   tableView_->setTableFooterView(std::make_shared<ui::View>());
