@@ -327,7 +327,13 @@ std::vector<int64_t> sweepRegisteredNumbers() {
   return {out.begin(), out.end()};
 }
 
-TEST(kvxappRouterSweep, EveryRegisteredNumberOpensWhatItShould) {
+// The registered numbers, sent one by one, in parts: each part a case of its own, so that
+// the app programs' shards share them and no case runs for long.
+constexpr size_t kSweepParts = 8;
+
+class kvxappRouterSweepAlone : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
   // What the home shows after the disclaimer.
   std::string base;
   {
@@ -340,15 +346,20 @@ TEST(kvxappRouterSweep, EveryRegisteredNumberOpensWhatItShould) {
   }
   const std::vector<std::string> baseLines = sweepLines(base);
   ASSERT_FALSE(baseLines.empty());
-  std::vector<int64_t> all;
+  std::vector<int64_t> every;
   for (int64_t n : sweepRegisteredNumbers())
-    if (!sweepAloneOpensNothing().count(n)) all.push_back(n);
+    if (!sweepAloneOpensNothing().count(n)) every.push_back(n);
   if (!std::getenv("KVX_SWEEP_ONLY")) {
-    ASSERT_GT(all.size(), 100u);
+    ASSERT_GT(every.size(), 100u);
   }
-  for (const auto& [n, why] : sweepAloneOpensNothing()) std::cout << "sweep: " << n << " alone: " << why << "\n";
-  for (const auto& [n, why] : sweepNoted()) std::cout << "sweep: " << n << " noted: " << why << "\n";
-  for (const auto& [n, why] : sweepKnownFaults()) std::cout << "sweep: " << n << " falls short: " << why << "\n";
+  const size_t part = GetParam();
+  std::vector<int64_t> all;
+  for (size_t i = part; i < every.size(); i += kSweepParts) all.push_back(every[i]);
+  if (part == 0) {
+    for (const auto& [n, why] : sweepAloneOpensNothing()) std::cout << "sweep: " << n << " alone: " << why << "\n";
+    for (const auto& [n, why] : sweepNoted()) std::cout << "sweep: " << n << " noted: " << why << "\n";
+    for (const auto& [n, why] : sweepKnownFaults()) std::cout << "sweep: " << n << " falls short: " << why << "\n";
+  }
   const size_t atOnce = 3;
   for (size_t i = 0; i < all.size(); i += atOnce) {
     std::vector<std::unique_ptr<kvxAppRun>> runs;
@@ -394,5 +405,7 @@ TEST(kvxappRouterSweep, EveryRegisteredNumberOpensWhatItShould) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, kvxappRouterSweepAlone, ::testing::Range<size_t>(0, kSweepParts));
 
 }  // namespace
