@@ -16,6 +16,7 @@
 #include "chat/JQIMRouterEvent.h"
 #include "JQIMSDKUserSet.h"
 #include "JQIMSetChangeSkinViewController.h"
+#include "JQViewTheme.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "ui/Pasteboard.h"

@@ -23,6 +23,7 @@
 #include "KVXGridData.h"
 #include "kvxBaseTradeView.h"
 #include "kvxGridViewDelegate.h"
+#include "ui/Controls.h"
 
 class KVXUIReportGridView;
 class kvxListDetailView;
