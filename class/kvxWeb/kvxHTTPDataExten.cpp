@@ -1,6 +1,8 @@
 #include "kvxHTTPDataExten.h"
 
 #include <sys/stat.h>
+
+#include <ctime>
 #include <zlib.h>
 
 #include <algorithm>
@@ -152,8 +154,13 @@ std::string loginFlagText() {
   const std::string& path = cachedPath;
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
-  if (st.st_size != size || st.st_mtim.tv_sec != mtime.tv_sec ||
-      st.st_mtim.tv_nsec != mtime.tv_nsec) {
+  // The file system stamps times by a coarse clock: two writes of one size a few
+  // milliseconds apart may carry one time. A file changed that recently is read again.
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const double age =
+      static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) + static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+  if (age < 0.05 || st.st_size != size || st.st_mtim.tv_sec != mtime.tv_sec || st.st_mtim.tv_nsec != mtime.tv_nsec) {
     text = kvxReadTextPlist(path).value_or("");
     size = st.st_size;
     mtime = st.st_mtim;
