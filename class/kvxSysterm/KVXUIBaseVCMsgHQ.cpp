@@ -303,7 +303,7 @@ void kvxRegisterQuoteRoutes() {
     };
   };
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)};
+    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)};
   };
   kvxRegisterRoutes({
       row({3202,

@@ -490,8 +490,8 @@ void kvxSetCurrentTradeAccountKind(int32_t kind) { g_tradeAccountKind = kind; }
 
 namespace {
 
-kvxRouteSpec ownRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-  return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "own", what, std::move(run)};
+kvxRouteEntry ownRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
+  return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "own", what, std::move(run)};
 }
 
 kvxRouteHandler ownDone(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {

@@ -41,8 +41,8 @@ void kvxRegisterSettingRoutes() {
     };
   };
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what,
-                        std::move(run)};
+    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what,
+                         std::move(run)};
   };
   kvxRegisterRoutes({
       row({5802, 5803, 5807, 5810, 5815, 5818, 10311, 10312, 10313}, "设置 (the settings host, by the number)",

@@ -369,7 +369,7 @@ bool KVXUIBaseVCMsg::OnTradeFundMsg(int64_t n, const ns::Value& w, const ns::Val
 void kvxRegisterTradeRoutes() {
   using L = kvxRouteLogin;
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
-    return kvxRouteSpec{std::move(numbers), kvxRouteOrder::Trade, login, "trade", what, std::move(run)};
+    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Trade, login, "trade", what, std::move(run)};
   };
   auto done = [](std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) -> kvxRouteHandler {
     return [fn](int64_t n, const ns::Value& w, const ns::Value& l) {

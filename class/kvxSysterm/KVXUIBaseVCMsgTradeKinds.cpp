@@ -261,9 +261,9 @@ namespace {
 
 using L = kvxRouteLogin;
 
-kvxRouteSpec kindRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None,
-                     kvxRouteOrder order = kvxRouteOrder::Trade, const char* part = "trade") {
-  return kvxRouteSpec{std::move(numbers), order, login, part, what, std::move(run)};
+kvxRouteEntry kindRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None,
+                      kvxRouteOrder order = kvxRouteOrder::Trade, const char* part = "trade") {
+  return kvxRouteEntry{std::move(numbers), order, login, part, what, std::move(run)};
 }
 
 kvxRouteHandler kindDone(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {

@@ -74,12 +74,12 @@ kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::fun
   return out;
 }
 
-void kvxRegisterRoutes(std::vector<kvxRouteSpec> specs) {
+void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
   auto& routes = routeTable();
-  for (auto& spec : specs)
-    for (const kvxRouteRange& range : spec.numbers)
-      routes.push_back(
-          kvxRoute{range.first, range.last, spec.order, spec.login, spec.part, spec.handler, spec.run, g_routeSeq++});
+  for (auto& entry : entries)
+    for (const kvxRouteRange& range : entry.numbers)
+      routes.push_back(kvxRoute{range.first, range.last, entry.order, entry.login, entry.part, entry.handler, entry.run,
+                                g_routeSeq++});
   std::stable_sort(routes.begin(), routes.end(), [](const kvxRoute& a, const kvxRoute& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });

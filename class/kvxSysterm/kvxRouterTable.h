@@ -69,7 +69,7 @@ kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::fun
 inline constexpr const char* kvxRouteHookPart = "hook";
 
 // One registration: numbers with one handler.
-struct kvxRouteSpec {
+struct kvxRouteEntry {
   kvxRouteNumbers numbers;
   kvxRouteOrder order = kvxRouteOrder::Added;
   kvxRouteLogin login = kvxRouteLogin::None;
@@ -88,7 +88,7 @@ struct kvxRoute {
   size_t seq = 0;  // registration order
 };
 
-void kvxRegisterRoutes(std::vector<kvxRouteSpec> specs);
+void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries);
 
 // Every entry, in the order the router asks them (by part, then as registered).
 const std::vector<kvxRoute>& kvxRegisteredRoutes();

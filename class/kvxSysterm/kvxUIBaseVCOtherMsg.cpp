@@ -368,7 +368,7 @@ void kvxRegisterHookRoutes() {
     };
   };
   auto h = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
-    return kvxRouteSpec{std::move(numbers), O::Hook, login, "hook", what, std::move(run)};
+    return kvxRouteEntry{std::move(numbers), O::Hook, login, "hook", what, std::move(run)};
   };
   kvxRegisterRoutes({
       {kvxRouteNumbersWhere(3000, 50220, [](int64_t n) { return Self::IsNeedJYLogin(n); }), O::HookGate, L::Both,
