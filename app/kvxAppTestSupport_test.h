@@ -89,6 +89,11 @@ class kvxAppRun {
   kvxAppRun(const kvxAppRun&) = delete;
   kvxAppRun& operator=(const kvxAppRun&) = delete;
 
+  // The sanitizer options the test runs under (under faketime, say), the app's own after them.
+  static std::string asanOptions() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    return (inherited && *inherited ? std::string(inherited) + ":" : std::string()) + "detect_leaks=0";
+  }
   static std::string program() {
     std::error_code ec;
     return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kvxapp").string();
@@ -103,7 +108,7 @@ class kvxAppRun {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env{
         "KVX_APP_HOME=" + home_.string(), "KVX_BUNDLE_DIR=" + (kvx::testing::sourceDir() / "resources").string(),
-        "KVX_TEST_MARK=" + mark_, "ASAN_OPTIONS=detect_leaks=0"};
+        "KVX_TEST_MARK=" + mark_, "ASAN_OPTIONS=" + asanOptions()};
     env.insert(env.end(), mode.env.begin(), mode.env.end());
     const bool keepDisplay = mode.window || mode.display;
     const std::string out = (home_ / "kvxapp.out").string();
