@@ -106,9 +106,9 @@ class kvxAppRun {
     else
       argv.insert(argv.end(), {"--headless", "--guide-seen"});
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env{
-        "KVX_APP_HOME=" + home_.string(), "KVX_BUNDLE_DIR=" + (kvx::testing::sourceDir() / "resources").string(),
-        "KVX_TEST_MARK=" + mark_, "ASAN_OPTIONS=" + asanOptions()};
+    std::vector<std::string> env{"KVX_APP_HOME=" + home_.string(),
+                                 "KVX_BUNDLE_DIR=" + (kvx::testing::sourceDir() / "resources").string(),
+                                 "KVX_TEST_MARK=" + mark_, "ASAN_OPTIONS=" + asanOptions()};
     env.insert(env.end(), mode.env.begin(), mode.env.end());
     const bool keepDisplay = mode.window || mode.display;
     const std::string out = (home_ / "kvxapp.out").string();

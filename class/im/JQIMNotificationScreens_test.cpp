@@ -237,7 +237,9 @@ TEST_F(JQIMNotificationScreenTest, AppearingMarksPlainNoticesAndTheDialogTexts) 
               yellow ? std::optional<cg::Color>(JQUIHelper::colorWithHexString("#FFF0B0"))
                      : std::optional<cg::Color>(cg::Color::clear()))
         << n->notityId();
-    if (!yellow) EXPECT_EQ(cell->backgroundColor(), std::optional<cg::Color>(cg::Color::white())) << n->notityId();
+    if (!yellow) {
+      EXPECT_EQ(cell->backgroundColor(), std::optional<cg::Color>(cg::Color::white())) << n->notityId();
+    }
     EXPECT_DOUBLE_EQ(screen->tableView()->rectForRowAtIndexPath({0, int64_t(i)}).height(),
                      JQIMNotifyCell().heightForRow(n));
   }

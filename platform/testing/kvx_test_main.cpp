@@ -71,7 +71,7 @@ class Watchdog : public ::testing::EmptyTestEventListener {
  public:
   // The watching thread is detached and its state never freed: a test's forked child that
   // exits through the statics must not join a thread it does not have.
-  explicit Watchdog(int limitSeconds) : state_(new State{limitSeconds}) {
+  explicit Watchdog(int limitSeconds) : state_(new State(limitSeconds)) {
     // gdb is this process's child, not its parent: let it attach.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     std::thread([s = state_] { watch(*s); }).detach();
@@ -79,6 +79,7 @@ class Watchdog : public ::testing::EmptyTestEventListener {
 
  private:
   struct State {
+    explicit State(int seconds) : limit(seconds) {}
     const int limit;
     std::mutex mutex;
     std::condition_variable wake;

@@ -357,7 +357,9 @@ TEST(ScreenCompositor, EveryChangeShowsAsAFreshFrameWouldAndOnlyItsPlaceIsDrawn)
     RedrawTree fresh{s};
     EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*fresh.root))) << c.what;
     EXPECT_FALSE(damage.empty()) << c.what;
-    if (c.small) EXPECT_LT(damagedArea(damage), whole / 2) << c.what;
+    if (c.small) {
+      EXPECT_LT(damagedArea(damage), whole / 2) << c.what;
+    }
     EXPECT_EQ(t.badge->drawn, badgeDrawn) << c.what << ": an unchanged view's content is not drawn again";
     composite(compositor, *t.root, damage);
     EXPECT_TRUE(damage.empty()) << c.what << ": drawn once";

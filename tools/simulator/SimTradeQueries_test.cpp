@@ -117,7 +117,9 @@ TEST_F(SimHistoryFixture, TodaysOrdersArePagedByStartAndCount) {
     for (auto& l : ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n"))
       if (!l.empty()) lines.push_back(l);
     ASSERT_EQ(lines.size(), k.lines);
-    if (k.lines) EXPECT_EQ(ns::componentsSeparatedByString(lines[0], "|")[0], k.first);
+    if (k.lines) {
+      EXPECT_EQ(ns::componentsSeparatedByString(lines[0], "|")[0], k.first);
+    }
   }
 }
 

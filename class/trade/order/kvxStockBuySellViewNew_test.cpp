@@ -460,7 +460,9 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   std::vector<std::string> starts;
   for (const auto& r : sim.requests(113)) starts.push_back(r.field("StartPos"));
   const int total = 1 + earlierLike + (applied ? 1 : 0);
-  if (total > 100) EXPECT_NE(std::find(starts.begin(), starts.end(), "101"), starts.end());
+  if (total > 100) {
+    EXPECT_NE(std::find(starts.begin(), starts.end(), "101"), starts.end());
+  }
   for (const auto& r : sim.requests(113)) EXPECT_EQ(r.field("MaxCount"), "100");
   // The inputs stay for the user's decision; the order went out once.
   EXPECT_EQ(form->CurStockCode, "600000");
@@ -557,7 +559,9 @@ TEST_F(OrderFormTest, TheListReaderReadsEveryPageOrSaysItCouldNot) {
         EXPECT_EQ(got->listing.column(got->listing.rows[i], "ContactIndex", nullptr), std::to_string(i + 1));
       EXPECT_EQ(got->listing.header, (std::vector<std::string>{"合同号", "证券代码"}));
     }
-    if (std::string(c.name) == "three pages") EXPECT_EQ(starts, (std::vector<std::string>{"0", "101", "201"}));
+    if (std::string(c.name) == "three pages") {
+      EXPECT_EQ(starts, (std::vector<std::string>{"0", "101", "201"}));
+    }
   }
 }
 
@@ -1000,7 +1004,9 @@ TEST_F(OrderFormTest, TodaysBuyIsNotOfferedForSale) {
   EXPECT_NE(lastBox().find("可卖数量不足"), std::string::npos) << lastBox();
   auto c = accounts->customer(kvxsim::kSimPtAccount);
   for (const auto& h : c->holdings)
-    if (h.code == "600001") EXPECT_EQ(h.quantity, 1200);
+    if (h.code == "600001") {
+      EXPECT_EQ(h.quantity, 1200);
+    }
   screen.driver.advance(0.5);
   png("order_sell_of_todays_buy_refused");
 }

@@ -383,7 +383,9 @@ TEST_F(TechWindowTest, FewBarsWidenToFillThePane) {
     EXPECT_EQ(v->KLineCellWidth, row.cell);
     EXPECT_EQ(v->TechObjPKLine->KLineCellWidth(), row.cell);
     EXPECT_EQ(v->TechEndIndex - v->TechStartIndex, static_cast<int64_t>(std::min<size_t>(row.bars, 80)));
-    if (row.bars > 1) EXPECT_GE(static_cast<double>(std::min<size_t>(row.bars, 80)) * v->KLineCellWidth, 320 * 0.9);
+    if (row.bars > 1) {
+      EXPECT_GE(static_cast<double>(std::min<size_t>(row.bars, 80)) * v->KLineCellWidth, 320 * 0.9);
+    }
   }
   // Zooming in past the filled width takes the zoom's width; more bars give it back too.
   auto v = local(techtest::walk(30));
