@@ -304,6 +304,32 @@ TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
   screen.driver.settle();
 }
 
+// The older numbers of the agreed buy and sell open the same form, in their direction.
+TEST_F(TransferFormTest, TheAgreedTradesOlderNumbersOpenItsForm) {
+  ns::Dictionary offer{{"stockcode", "430001"},
+                       {"price", "5.18"},
+                       {"amount", "1000"},
+                       {"conferno", kvxsim::kSimSbOfferNo},
+                       {"oppseatno", kvxsim::kSimSbOfferSeat}};
+  KVXUIBaseVCMsg::OnTradeMsg(3903, ns::Value(offer), ns::Value());
+  screen.driver.settle();
+  auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  auto f = vc->pQRBuySellView;
+  ASSERT_TRUE(f) << "no form for 3903";
+  EXPECT_EQ(vc->nMsgType(), 13012);
+  EXPECT_TRUE(f->bBuyFlag);
+  EXPECT_EQ(f->pYDXH->text(), std::string("约定序号:") + kvxsim::kSimSbOfferNo);
+  EXPECT_TRUE(screen.driver.findByText("协议买入")) << "the title";
+  KVXUIBaseVCMsg::OnTradeMsg(3904, ns::Value(offer), ns::Value());
+  screen.driver.settle();
+  EXPECT_EQ(vc->pQRBuySellView, f);
+  EXPECT_FALSE(f->bBuyFlag);
+  EXPECT_EQ(f->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "立即卖出");
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+}
+
 // The offer as a user answers it: the button tapped, the box's 买入 tapped, the answer shown.
 TEST_F(TransferFormTest, AnAgreedOfferIsSentAndAnsweredByTaps) {
   ns::Dictionary offer{{"stockcode", "430001"},
