@@ -269,28 +269,21 @@ const std::map<int64_t, const char*>& sweepNoted() {
   return m;
 }
 
+// Lists whose number has neither a title nor a name for what it lists: swept with every check
+// but the title's (what the counter answers for the function, in the demo 查无记录!).
+const std::map<int64_t, const char*>& sweepUntitled() {
+  static const std::map<int64_t, const char*> m = {
+      {12336, "a query list (function 5014) without a title or a name of its own"},
+      {12366, "a query list (function 5013) without a title or a name of its own"},
+      {12384, "a history list (function 349) without a title or a name of its own"},
+  };
+  return m;
+}
+
 // Screens that still fall short, each with what it lacks: they are swept, their pictures kept,
 // and the checks left to the day they are mended.
 const std::map<int64_t, const char*>& sweepKnownFaults() {
-  static const std::map<int64_t, const char*> m = {
-      {3901, "the transfer-system buy form under an older number: an empty form, titled by the settings' 关于"},
-      {3902, "the transfer-system sell form under an older number: an empty form"},
-      {3903, "the transfer-system buy form under an older number: an empty form"},
-      {3904, "the transfer-system sell form under an older number: an empty form"},
-      {3905, "the transfer-system buy form under an older number: an empty form"},
-      {3906, "the transfer-system sell form under an older number: an empty form"},
-      {3907, "the transfer-system form under an older number: an empty form"},
-      {3908, "the transfer-system withdrawals: no title"},
-      {3910, "the transfer-system withdrawals: no title"},
-      {13041, "the transfer-system withdrawals: no title"},
-      {13042, "the transfer-system withdrawals: no title"},
-      {12336, "a query list without a title of its own"},
-      {12366, "a query list without a title of its own"},
-      {12384, "a query list without a title of its own"},
-      {12511, "the custody transfer (securities to bank): its screen has an empty title"},
-      {12512, "the custody bank balance: its screen has an empty title"},
-      {12513, "the custody internal transfer: its screen has an empty title"},
-  };
+  static const std::map<int64_t, const char*> m = {};
   return m;
 }
 
@@ -358,6 +351,7 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
   if (part == 0) {
     for (const auto& [n, why] : sweepAloneOpensNothing()) std::cout << "sweep: " << n << " alone: " << why << "\n";
     for (const auto& [n, why] : sweepNoted()) std::cout << "sweep: " << n << " noted: " << why << "\n";
+    for (const auto& [n, why] : sweepUntitled()) std::cout << "sweep: " << n << " untitled: " << why << "\n";
     for (const auto& [n, why] : sweepKnownFaults()) std::cout << "sweep: " << n << " falls short: " << why << "\n";
   }
   const size_t atOnce = 3;
@@ -398,7 +392,8 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
         EXPECT_GE(kvxapptest::inkIn(*img, area(0, 66, 375, 667 - 66 - 100)), 40) << "nothing under the title:\n"
                                                                                  << shown;
         // And the title bar names the screen (between its buttons).
-        EXPECT_GE(kvxapptest::inkIn(*img, area(70, 22, 235, 40)), 20) << "an untitled screen:\n" << shown;
+        if (!sweepUntitled().count(n))
+          EXPECT_GE(kvxapptest::inkIn(*img, area(70, 22, 235, 40)), 20) << "an untitled screen:\n" << shown;
       }
       for (const char* refusal : kSweepRefusals)
         EXPECT_EQ(shown.find(refusal), std::string::npos) << "\"" << refusal << "\" on the screen:\n" << shown;

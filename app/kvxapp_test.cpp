@@ -208,6 +208,18 @@ TEST(kvxapp, TheTransferSystemIsReachedFromTheTradeTabAndItsOrderAnswered) {
                                                               "--tap",        "@确定",
                                                               "--wait-gone",  "委托成功",
                                                               "--tap",        "22,42",
+                                                              "--wait-for",   "股转当日委托",
+                                                              "--tap",        "@股转当日委托",
+                                                              "--wait-for",   "合同号",
+                                                              "--dump-text",  texts("orders"),
+                                                              "--screenshot", app.png("kvxapp-transfer-orders"),
+                                                              "--tap",        "22,42",
+                                                              "--wait-for",   "股转当日成交",
+                                                              "--tap",        "@股转当日成交",
+                                                              "--wait-for",   "成交编号",
+                                                              "--dump-text",  texts("trades"),
+                                                              "--screenshot", app.png("kvxapp-transfer-trades"),
+                                                              "--tap",        "22,42",
                                                               "--wait-for",   "股转行情",
                                                               "--tap",        "@股转行情",
                                                               "--wait-for",   "意向类型",
@@ -217,10 +229,19 @@ TEST(kvxapp, TheTransferSystemIsReachedFromTheTradeTabAndItsOrderAnswered) {
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(180), 0) << app.output();
   const std::string menu = kvxAppRun::read(texts("menu"));
-  for (const char* t : {"限价买入", "限价卖出", "协议买入", "协议卖出", "股转行情"})
+  for (const char* t : {"限价买入", "限价卖出", "协议买入", "协议卖出", "股转行情", "股转当日委托", "股转当日成交"})
     EXPECT_TRUE(appHas(menu, t)) << t << "\n" << menu;
   const std::string order = kvxAppRun::read(texts("order"));
   EXPECT_TRUE(appHas(order, "委托成功,合同号:G")) << order;
+  // The day's transfer-system orders and trades are the ledger's: the order just filled, by
+  // the number the answer gave (the texts hold a list's first column).
+  const size_t from = order.find("合同号:G") + std::string("合同号:").size();
+  const std::string id = order.substr(from, order.find_first_of("\r\n", from) - from);
+  for (const char* list : {"orders", "trades"}) {
+    const std::string shown = kvxAppRun::read(texts(list));
+    EXPECT_TRUE(appHas(shown, list == std::string("orders") ? "股转当日委托" : "股转当日成交")) << shown;
+    EXPECT_TRUE(appHas(shown, id)) << list << ": " << id << "\n" << shown;
+  }
   const std::string quotes = kvxAppRun::read(texts("quotes"));
   for (const char* t : {"意向类型", "430001", "830001"}) EXPECT_TRUE(appHas(quotes, t)) << t << "\n" << quotes;
 }

@@ -135,6 +135,22 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   return r;
 }
 
+// 交易's 银证转账 menu: 证券转卡 behind the login, its available money from the demo ledger;
+// back to the menu and 资金内转, the paying and receiving accounts.
+std::vector<std::string> custodyRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kvxHomeShown;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap",    "155,645",     "--wait-for", "融资融券",   "--tap",    "@银证转账",  "--wait-for",
+       "证券转卡", "--tap",       "@证券转卡",  "--wait-for", "登 录",    "--tap",      "150,103",
+       "--type",   "880001",      "--tap",      "150,150",    "--type",   "111111",     "--tap",
+       "187,236",  "--wait-gone", "登 录",      "--wait-for", "可转金额", "--wait-for", "880001"});
+  add(c.at("custody-to-card"));
+  add({"--tap", "22,42", "--wait-gone", "可转金额", "--tap", "@资金内转", "--wait-for", "转入账号", "--wait-for",
+       "可转金额"});
+  add(c.at("custody-internal"));
+  return r;
+}
+
 // 首页's 龙虎榜, its date box, a drag on the day wheel of the date sheet, 确定; then the
 // information tab, a column's first headline and the article's 返回. Each screen is waited
 // for by a text it shows: a day's list by its rows' codes (it empties while the day is
@@ -621,6 +637,34 @@ TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
                    {{"codes", cg::Rect(112, 150, 75, 24)}, {"names", cg::Rect(204, 150, 80, 24)},
                     {"directions", cg::Rect(330, 150, 45, 24)}, {"column titles", cg::Rect(0, 110, 375, 20)}},
                    {{187, 500}, {60, 645}, {187, 15}});
+}
+
+// The custody forms opened by taps: each titled, the money they may move the ledger's.
+TEST(kvxappWindow, TheCustodyFormsFromTheTradeMenuAreTitledWithTheLedgersMoneyAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(custodyRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    const std::string toCard = c->read("custody-to-card"), internal = c->read("custody-internal");
+    for (const char* t : {"证券转卡", "可转金额", "转账金额", "资金密码"})
+      EXPECT_TRUE(has(toCard, t)) << t << "\n" << toCard;
+    for (const char* t : {"资金内转", "转出账号", "转入账号", "可转金额"})
+      EXPECT_TRUE(has(internal, t)) << t << "\n" << internal;
+  }
+  // Both forms show one figure, the window's as the headless one's.
+  auto money = [](const std::string& texts) {
+    const auto all = lines(texts);
+    auto at = std::find(all.begin(), all.end(), "可转金额");
+    return at != all.end() && at + 1 != all.end() ? *(at + 1) : std::string();
+  };
+  const std::string figure = money(both.window.read("custody-to-card"));
+  EXPECT_NE(figure.find('.'), std::string::npos) << both.window.read("custody-to-card");
+  EXPECT_EQ(money(both.headless.read("custody-to-card")), figure);
+  EXPECT_EQ(money(both.window.read("custody-internal")), figure);
+  expectSameScreen(both.window, both.headless, "custody-to-card",
+                   {{"title", cg::Rect(140, 28, 95, 26)}, {"labels", cg::Rect(35, 80, 65, 250)}},
+                   {{187, 15}, {187, 400}});
 }
 
 TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {

@@ -326,15 +326,18 @@ void kvxRegisterMarginRoutes() {
 void kvxRegisterTradeKindRoutes() {
   kvxRegisterRoutes({
       // The transfer system.
-      kindRow({13010, 13011, 13014, 13015, 13040}, "股转交易 (the transfer-system order form)",
+      // The older numbers of the priced orders (3901, 3902 limit, 3905, 3906 fixed price) are
+      // the newer ones' twins: the same form, kind of price and title.
+      kindRow({3901, 3902, 3905, 3906, 13010, 13011, 13014, 13015, 13040}, "股转交易 (the transfer-system order form)",
               kindDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
+                const int64_t twin = n == 3901 ? 13010 : n == 3902 ? 13011 : n == 3905 ? 13014 : n == 3906 ? 13015 : n;
                 kvxTradeScreenTarget s;
                 s.cls = "kvxStockTradeViewController";
                 s.kind = 3;
                 s.kindTest = kvxIsTradeableKind;
-                s.functionId = n;
-                s.number = n;
-                s.msgNumber = n == 13014 ? 13010 : n == 13015 ? 13011 : n;
+                s.functionId = twin;
+                s.number = twin;
+                s.msgNumber = twin == 13014 ? 13010 : twin == 13015 ? 13011 : twin;
                 s.configureNew = [](const ui::ViewControllerPtr& vc) {
                   kvxTell(vc, "setNsPlistName:", {ns::Value("kvxSBTradeTagSetting")});
                   kvxTell(vc, "setNStockTradeVCType:", {ns::Value(3)});
@@ -343,14 +346,16 @@ void kvxRegisterTradeKindRoutes() {
                 };
                 kvxPlaceTradeScreen(s, w, l);
               })),
-      kindRow({{3901, 3907}, 13012, 13013, 13016, 13017}, "股转买卖 (transfer-system buy or sell)",
+      // 3903 and 3904 are the agreed buy and sell under their older numbers.
+      kindRow({3903, 3904, 13012, 13013, 13016, 13017}, "股转买卖 (transfer-system buy or sell)",
               kindDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
-                bool buy = kindsOneOf(n, {3901, 3903, 3905, 13012, 13016});
+                bool buy = kindsOneOf(n, {3903, 13012, 13016});
                 kindsReuseOrPush(
                     "kvxUISBTradeBuySellViewController", n, w, l, false, true,
                     [buy](const ui::ViewControllerPtr& vc) { kvxTell(vc, "setBBuyFlag:", {ns::Value(buy)}); });
               })),
-      kindRow({3908, 3910, 13041, 13042}, "股转撤单 (transfer-system withdrawals)",
+      // 3907 lists the orders that can still be withdrawn (its list asks for those alone).
+      kindRow({3907, 3908, 3910, 13041, 13042}, "股转撤单 (transfer-system withdrawals)",
               kindPushed("kvxUISBTradeWithDrawViewController")),
       kindRow({3909, 13020}, "股转行情 (transfer-system quotes)", kindPushed("kvxUISBTradeHQSelectViewController")),
       kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)",

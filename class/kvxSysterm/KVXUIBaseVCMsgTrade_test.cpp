@@ -10,15 +10,31 @@ namespace {
 
 using namespace systest;
 
-const char* const kTradeScreens[] = {
-    "kvxWebViewController", "kvxStockTradeViewController", "kvxUITradeLogindViewController",
-    "kvxUIFuctionListViewController", "kvxUITradeSearchViewController", "kvxWebTradeWithDrawViewController",
-    "kvxTradeHisSearchViewController", "kvxUITradeWithDrawViewController", "kvxRZRQBuySellReturnViewController",
-    "kvxUIRZRQWithDrawViewController", "kvxUIRZRQSearchViewController", "kvxStockBankCardViewController",
-    "kvxUISBTradeBuySellViewController", "kvxOptionMainViewController", "kvxOptionTTypeViewController",
-    "kvxOptionQuickTradeViewController", "kvxOptionOpenViewController", "kvxOptionPositionViewController",
-    "kvxOptionExerciseViewController", "kvxUserStockEditViewController", "kvxUITradeZYHGTradeViewController",
-    "kvxUITradeBJHGSearchViewController", "kvxGuoZhaiTradeViewController", "kvxUIChangePWViewController"};
+const char* const kTradeScreens[] = {"kvxWebViewController",
+                                     "kvxStockTradeViewController",
+                                     "kvxUITradeLogindViewController",
+                                     "kvxUIFuctionListViewController",
+                                     "kvxUITradeSearchViewController",
+                                     "kvxWebTradeWithDrawViewController",
+                                     "kvxTradeHisSearchViewController",
+                                     "kvxUITradeWithDrawViewController",
+                                     "kvxRZRQBuySellReturnViewController",
+                                     "kvxUIRZRQWithDrawViewController",
+                                     "kvxUIRZRQSearchViewController",
+                                     "kvxStockBankCardViewController",
+                                     "kvxUISBTradeBuySellViewController",
+                                     "kvxOptionMainViewController",
+                                     "kvxOptionTTypeViewController",
+                                     "kvxOptionQuickTradeViewController",
+                                     "kvxOptionOpenViewController",
+                                     "kvxOptionPositionViewController",
+                                     "kvxOptionExerciseViewController",
+                                     "kvxUserStockEditViewController",
+                                     "kvxUITradeZYHGTradeViewController",
+                                     "kvxUITradeBJHGSearchViewController",
+                                     "kvxGuoZhaiTradeViewController",
+                                     "kvxUIChangePWViewController",
+                                     "kvxUISBTradeWithDrawViewController"};
 
 struct TradeTest : RouterFixture {
   std::vector<std::string> actions;  // 3100 payloads
@@ -156,11 +172,27 @@ TEST_F(TradeTest, TransferSystemAndAgreedTrade) {
   EXPECT_EQ(sb->nMsgType(), 13011);
   EXPECT_EQ(sb->arg("OnRequestData:"), ns::Value(13015));
 
+  // The older numbers of the priced orders are their newer twins on the same screen.
+  struct Twin {
+    int64_t older, msg, function;
+  } twins[] = {{3901, 13010, 13010}, {3902, 13011, 13011}, {3905, 13010, 13014}, {3906, 13011, 13015}};
+  for (const auto& t : twins) {
+    send(t.older);
+    settle();
+    EXPECT_EQ(top(), sb) << t.older;
+    EXPECT_EQ(sb->nMsgType(), t.msg) << t.older;
+    EXPECT_EQ(sb->arg("setNFuctionID:"), ns::Value(t.function)) << t.older;
+  }
+  // 3907 lists the withdrawable orders.
+  send(3907);
+  settle();
+  EXPECT_EQ(top()->className(), "kvxUISBTradeWithDrawViewController");
+  EXPECT_EQ(top()->nMsgType(), 3907);
+
   struct Case {
     int64_t number;
     bool buy;
-  } cases[] = {{3901, true},  {3902, false}, {3903, true},  {3904, false}, {3905, true},  {3906, false},
-               {3907, false}, {13012, true}, {13013, false}, {13016, true}, {13017, false}};
+  } cases[] = {{3903, true}, {3904, false}, {13012, true}, {13013, false}, {13016, true}, {13017, false}};
   for (const auto& c : cases) {
     send(c.number, ns::Value("stockcode=830001"));
     settle();

@@ -143,8 +143,11 @@ ns::Dictionary queryNamedWindow(const Request& req, const QueryRow& header, cons
 }  // namespace
 
 const char* TradeQueries::kHelp =
-    "trade queries: 113 today's orders, 152 withdrawable orders, 114 trades, 115/121/5018/389/125 past trades, deliveries, orders, fund flow, 116 funds, 117 positions, "
-    "122 shareholder accounts, 120 withdraw, 127 bank-securities transfers; other lists answer empty";
+    "trade queries: 113 today's orders, 152 withdrawable orders, 114 trades, 115/121/5018/389/125 past trades, "
+    "deliveries, orders, fund flow, 116 funds, 117 positions, "
+    "122 shareholder accounts, 120 withdraw, 127 bank-securities transfers, 179/347/198 transfer-system orders, "
+    "trades, withdraw; "
+    "other lists answer empty";
 
 TradeQueries::TradeQueries(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
   for (int action : {113, 114, 115, 116, 117, 120, 121, 122, 123, 125, 127, 152, 179, 194, 197, 198, 199, 341, 343, 347,
@@ -382,7 +385,45 @@ Answer TradeQueries::answer(const Request& req) {
           return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
         }
         return Answer::reply({{"ErrorMessage", "操作成功"}});
-      case 198:
+      case 179:
+      case 347: {
+        // The transfer-system account's orders of today (179; "action_in" 1: those still
+        // open) and its trades (347), from the same ledger as the exchanges' lists.
+        const std::string sb = c.shareholders.count("SB") ? c.shareholders.at("SB") : "";
+        std::vector<QueryRow> rows;
+        if (req.action == 179) {
+          for (const auto& o : c.orders) {
+            if (sb.empty() || o.shareholder != sb || (req.field("action_in") == "1" && !queryOpen(o))) continue;
+            rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.status,
+                            queryOpen(o) ? "1" : "0", o.shareholder});
+          }
+          return Answer::reply(queryNamedWindow(
+              req, {"合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "可撤", "股东账号"}, rows,
+              {{"ContactIndex", "0"},
+               {"StockCodeIndex", "1"},
+               {"StockNameIndex", "2"},
+               {"DrawIndex", "7"},
+               {"AccountIndex", "8"}}));
+        }
+        for (const auto& o : c.fills)
+          if (!sb.empty() && o.shareholder == sb)
+            rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.shareholder});
+        return Answer::reply(
+            queryNamedWindow(req, {"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"},
+                             rows, {{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}, {"AccountIndex", "6"}}));
+      }
+      case 198: {
+        // A transfer-system withdraw: only an open order of that account comes back.
+        const std::string id = req.field("ContactID");
+        const std::string sb = c.shareholders.count("SB") ? c.shareholders.at("SB") : "";
+        auto o = std::find_if(c.orders.begin(), c.orders.end(),
+                              [&](const SimOrder& x) { return x.id == id && !sb.empty() && x.shareholder == sb; });
+        if (o == c.orders.end()) return Answer::error(-1, "委托不存在");
+        if (!queryOpen(*o)) return Answer::error(-1, "该委托不可撤");
+        o->status = "已撤";
+        if (o->side == "B") c.available += std::atof(o->price.c_str()) * std::atof(o->amount.c_str());
+        return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
+      }
       case 343:
       case 383:
       case 384:

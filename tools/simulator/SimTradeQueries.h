@@ -16,8 +16,10 @@
 //   387 / 385        the quoted repo orders ("ContactIndex", "DateIndex", "DrawIndex");
 //                    385 with "Direction" 1 withdraws the open one of "ContactID" (its
 //                    money comes back), with another direction it answers a plain message;
-//   other lists      (transfer system 179/347, repo 388 and the rest) answer the header
-//                    row only; 198, 383 and 384 answer a plain message.
+//   179 / 347        the transfer-system account's orders of today ("action_in" 1: the open
+//                    ones) / its trades; 198 withdraws an open one of "ContactID";
+//   other lists      (repo 388 and the rest) answer the header row only; 383 and 384
+//                    answer a plain message.
 // Lists come in windows: "StartPos" 0 (or 1) gives the header row and the first
 // "MaxCount" records, a start S > 1 the records from S (1-based) without header; the answer's
 // "MaxCount" is the number of records. Every request needs a live session.

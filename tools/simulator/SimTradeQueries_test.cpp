@@ -124,3 +124,40 @@ TEST_F(SimHistoryFixture, TodaysOrdersArePagedByStartAndCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The transfer-system lists are that account's part of the ledger: today's orders (the open
+// ones alone with "action_in" 1), its trades, and a withdraw that takes back only an open one.
+TEST_F(SimHistoryFixture, TheTransferSystemListsAndWithdrawAreItsAccountsOwn) {
+  auto c = *accounts.customer(kvxsim::kSimPtAccount);
+  c.shareholders["SB"] = "S880001005";
+  c.orders.push_back({"G1", "430001", "B", "5.20", "1000", "已成", "S880001005"});
+  c.orders.push_back({"G2", "430001", "S", "5.30", "500", "已报", "S880001005"});
+  c.orders.push_back({"903", "600000", "B", "9.00", "100", "已报", "A880001001"});
+  c.fills.push_back(c.orders[c.orders.size() - 3]);
+  accounts.setCustomer(c);
+  auto list = [&](int action, const char* actionIn) {
+    auto a = queries.answer(
+        kvxsim::simRequest(action, {{"Token", token}, {"StartPos", "0"}, {"MaxCount", "50"}, {"action_in", actionIn}}));
+    std::vector<std::string> ids;
+    auto lines = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+    for (size_t i = 1; i < lines.size(); ++i)
+      if (!lines[i].empty()) ids.push_back(ns::componentsSeparatedByString(lines[i], "|")[0]);
+    return ids;
+  };
+  EXPECT_EQ(list(179, ""), (std::vector<std::string>{"G1", "G2"}));
+  EXPECT_EQ(list(179, "1"), (std::vector<std::string>{"G2"}));
+  EXPECT_EQ(list(347, ""), (std::vector<std::string>{"G1"}));
+  auto withdraw = [&](const char* id) {
+    return kvxsim::simField(queries.answer(kvxsim::simRequest(198, {{"Token", token}, {"ContactID", id}})),
+                            "ErrorMessage");
+  };
+  EXPECT_EQ(withdraw("G1"), "该委托不可撤");
+  EXPECT_EQ(withdraw("903"), "委托不存在");  // an exchange order is not the transfer system's
+  EXPECT_EQ(withdraw("G2"), "撤单成功,合同号:G2");
+  EXPECT_TRUE(list(179, "1").empty());
+  EXPECT_EQ(withdraw("G2"), "该委托不可撤");
+}
+
+}  // namespace

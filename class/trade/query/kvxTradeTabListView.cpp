@@ -34,6 +34,9 @@ std::optional<kvxTradeTabListView::Content> kvxTradeTabListView::ContentOf(int64
       return Content{"kvxTradeSearchView", 12342, kvxUITradeSearchViewController::ToolEntriesOf(12342)};
     case 15120:
       return Content{"kvxRZRQTradeWithDrawView", 15120, withdraw};
+    case 13040:
+      // The transfer system's open orders.
+      return Content{"kvxSBTradeWithDrawView", 13040, withdraw};
     case 15001:
       // The credit positions (the tab keeps the credit menu's number).
       return Content{"kvxRZRQSearchView", 15122, {"详细|6808", "刷新|6802", "卖出|3923"}};

@@ -10,6 +10,7 @@
 //   12340  today's withdrawable orders (kvxTradeWithDrawView)     详细 刷新 撤单
 //   12342  positions (kvxTradeSearchView, 117)                    详细 刷新 行情 卖出
 //   15120  credit withdrawable orders (kvxRZRQTradeWithDrawView)  详细 刷新 撤单
+//   13040  transfer-system open orders (kvxSBTradeWithDrawView)   详细 刷新 撤单
 //   15001  credit positions (kvxRZRQSearchView as 15122, 403)     详细 刷新 卖出
 //   12303  the query menu ("kvxUITradeQueryListSetting")
 //   other  the generic list of that number                        详细 刷新

@@ -85,6 +85,17 @@ struct TransferFormTest : tradetest::TradeFixture {
     screen.driver.settle();
     return form;
   }
+  // The agreed-trade host the router opens for the number with the demo server's offer.
+  std::shared_ptr<kvxUISBTradeBuySellViewController> openAgreed(int64_t number) {
+    ns::Dictionary offer{{"stockcode", "430001"},
+                         {"price", "5.18"},
+                         {"amount", "1000"},
+                         {"conferno", kvxsim::kSimSbOfferNo},
+                         {"oppseatno", kvxsim::kSimSbOfferSeat}};
+    KVXUIBaseVCMsg::OnTradeMsg(number, ns::Value(offer), ns::Value());
+    screen.driver.settle();
+    return std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  }
   bool asked(int function, size_t n) {
     return until([&] { return sim.requestCount(function) >= n; });
   }
@@ -247,11 +258,7 @@ TEST_F(TransferFormTest, MutualConfirmationKeepsBareValuesBehindCaptionsAndOrder
 }
 
 TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
-  ns::Dictionary offer{{"stockcode", "430001"}, {"price", "5.18"}, {"amount", "1000"},
-                       {"conferno", kvxsim::kSimSbOfferNo}, {"oppseatno", kvxsim::kSimSbOfferSeat}};
-  KVXUIBaseVCMsg::OnTradeMsg(13012, ns::Value(offer), ns::Value());
-  screen.driver.settle();
-  auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  auto vc = openAgreed(13012);
   ASSERT_TRUE(vc);
   auto f = vc->pQRBuySellView;
   ASSERT_TRUE(f);
@@ -295,8 +302,25 @@ TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
   EXPECT_EQ(sim.requestCount(5061), asks);
   EXPECT_NE(f->pageURLs().back().find("&stockcode=430001"), std::string::npos) << f->pageURLs().back();
   // The other direction re-uses the host and rebuilds the side.
-  KVXUIBaseVCMsg::OnTradeMsg(13013, ns::Value(offer), ns::Value());
+  EXPECT_EQ(openAgreed(13013), vc);
+  EXPECT_EQ(vc->pQRBuySellView, f);
+  EXPECT_FALSE(f->bBuyFlag);
+  EXPECT_EQ(f->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "立即卖出");
+  nav->popToRootViewControllerAnimated(false);
   screen.driver.settle();
+}
+
+// The older numbers of the agreed buy and sell open the same form, in their direction.
+TEST_F(TransferFormTest, TheAgreedTradesOlderNumbersOpenItsForm) {
+  auto vc = openAgreed(3903);
+  ASSERT_TRUE(vc);
+  auto f = vc->pQRBuySellView;
+  ASSERT_TRUE(f) << "no form for 3903";
+  EXPECT_EQ(vc->nMsgType(), 13012);
+  EXPECT_TRUE(f->bBuyFlag);
+  EXPECT_EQ(f->pYDXH->text(), std::string("约定序号:") + kvxsim::kSimSbOfferNo);
+  EXPECT_TRUE(screen.driver.findByText("协议买入")) << "the title";
+  EXPECT_EQ(openAgreed(3904), vc);
   EXPECT_EQ(vc->pQRBuySellView, f);
   EXPECT_FALSE(f->bBuyFlag);
   EXPECT_EQ(f->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "立即卖出");
@@ -306,14 +330,7 @@ TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
 
 // The offer as a user answers it: the button tapped, the box's 买入 tapped, the answer shown.
 TEST_F(TransferFormTest, AnAgreedOfferIsSentAndAnsweredByTaps) {
-  ns::Dictionary offer{{"stockcode", "430001"},
-                       {"price", "5.18"},
-                       {"amount", "1000"},
-                       {"conferno", kvxsim::kSimSbOfferNo},
-                       {"oppseatno", kvxsim::kSimSbOfferSeat}};
-  KVXUIBaseVCMsg::OnTradeMsg(13012, ns::Value(offer), ns::Value());
-  screen.driver.settle();
-  auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  auto vc = openAgreed(13012);
   ASSERT_TRUE(vc);
   auto f = vc->pQRBuySellView;
   ASSERT_TRUE(f);

@@ -456,6 +456,7 @@ void kvxUISBTradeBuySellViewController::LoadLayoutView() {
   auto base = kvxBaseView();
   cg::Rect bounds = kvxBounds();
   if (!base || bounds.size.width <= 0 || bounds.size.height <= 0) return;
+  setNMsgType(NewerType(nMsgType()));
   std::string title = kvxFunctionTitle(nMsgType()).value_or("");
   if (auto user = kvxJYLoginInfo::GetUserNameAndAccount(0); user && !user->empty()) title += "\\r\\n" + *user;
   onSetKvxTitleView(title, 257);
@@ -491,6 +492,7 @@ void kvxUISBTradeBuySellViewController::LoadLayoutView() {
 }
 
 void kvxUISBTradeBuySellViewController::OnRequestData(int64_t msgType) {
+  msgType = NewerType(msgType);
   setNMsgType(msgType);
   if (IsAgreedType(msgType) && pQRBuySellView) {
     pQRBuySellView->dictOption = dictOption();

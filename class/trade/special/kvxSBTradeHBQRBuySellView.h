@@ -104,6 +104,8 @@ class kvxUISBTradeBuySellViewController : public KVXUIBaseViewController {
   std::string className() const override { return "kvxUISBTradeBuySellViewController"; }
   static bool IsMutualType(int64_t msg) { return msg == 13016 || msg == 13017; }
   static bool IsAgreedType(int64_t msg) { return msg == 13012 || msg == 13013; }
+  // The agreed buy and sell under their older numbers (3903, 3904) are the newer ones.
+  static int64_t NewerType(int64_t msg) { return msg == 3903 ? 13012 : msg == 3904 ? 13013 : msg; }
   void LoadLayoutView() override;
   void OnRequestData(int64_t msgType);
   void OnToolbarMenuClick(ui::Button& button) override;
