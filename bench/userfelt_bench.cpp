@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -611,8 +612,10 @@ void BM_WindowAtRestStockDetail(benchmark::State& state) {
 
 // A user's journey: the trade tab, a detail screen on its day K-line, the information tab's
 // page drawn by the web engine (with a display), then back on the quote home: the resident
-// memory of the app and of its children, and the web processes still alive on a quote
-// screen, which shows no page (none is the goal; the app under 200 MB).
+// memory of the app (also counted proportionally and privately, and split into anonymous
+// memory and file pages) and of its children, and the web processes still alive on a quote
+// screen, which shows no page (none is the goal; the app under 200 MB resident); then the
+// information tab's page again, loaded and drawn.
 void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
   auto* app = UserFeltApp::get(state);
   if (!app) return;
@@ -703,15 +706,24 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     // The information tab again: its page comes back as before, drawn by the engine.
     const auto again = Clock::now();
     app->tap(kInformationTab);
-    auto pageDrawn = [] {
-      for (const web::WebView* v : web::WebView::engineViews())
-        if (v->window() && v->pageSnapshot()) return true;
+    // Loaded and drawn since: the snapshot taken at the load's start is still blank.
+    std::map<const web::WebView*, uint64_t> shotsAtLoaded;
+    auto pageDrawn = [&] {
+      for (const web::WebView* v : web::WebView::engineViews()) {
+        if (!v->window() || v->isLoading() || !v->pageSnapshot()) continue;
+        auto [at, first] = shotsAtLoaded.emplace(v, v->snapshotCount());
+        if (!first && v->snapshotCount() > at->second) return true;
+      }
       return false;
     };
     if (display && !pumpUntil([&] { return childProcesses().webProcesses > 0 && pageDrawn(); }, 20s))
       return state.SkipWithError("the information tab's page did not come back");
     state.counters["info_again_s"] = std::chrono::duration<double>(Clock::now() - again).count();
     state.counters["info_again_app_MB"] = residentMB();
+    if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir) {
+      ui::Application::shared().renderScreen();
+      app->driver.writeScreenPNG(std::string(dir) + "/userfelt_information_again.png");
+    }
     if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
   }
 }

@@ -186,6 +186,8 @@ TEST_F(WebEngine, TheEngineLibrariesPagesGoBackAndThePageGoesOn) {
   ui::TestDriver driver;
   driver.tapAt({80, 330});
   EXPECT_TRUE(waitJs("document.title", "clicked 80,330"));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return ui::TestDriver().renderScreen(1)->pixelAt(80, 330).g > 200; }));
+  png("web_after_library_pages_released.png");
   const uint64_t shots = view->snapshotCount();
   load(server.url("/other.html"));
   EXPECT_EQ(view->title(), "other");
