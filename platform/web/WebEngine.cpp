@@ -357,19 +357,20 @@ bool isEngineLibrary(std::string_view path) {
 }  // namespace
 
 size_t WebView::Page::releaseLibraryPages() {
-  // Only mappings that are read-only, private and hold no page of their own (nothing this
-  // process wrote, such as relocated data): dropping such a page loses nothing, as when the
-  // kernel reclaims it under pressure.
+  // Only mappings that are read-only, private and hold no page of their own, resident or
+  // swapped out (nothing this process wrote, such as relocated data): dropping such a page
+  // loses nothing, as when the kernel reclaims it under pressure.
   struct Range {
     uintptr_t begin = 0, end = 0;
-    long residentKB = 0, anonymousKB = -1, lockedKB = -1;
+    long residentKB = 0, anonymousKB = -1, swappedKB = -1, lockedKB = -1;
     bool candidate = false;
   };
   std::vector<Range> ranges;
   std::ifstream smaps("/proc/self/smaps");
   Range cur;
   auto close = [&] {
-    if (cur.candidate && cur.residentKB > 0 && cur.anonymousKB == 0 && cur.lockedKB == 0) ranges.push_back(cur);
+    if (cur.candidate && cur.residentKB > 0 && cur.anonymousKB == 0 && cur.swappedKB == 0 && cur.lockedKB == 0)
+      ranges.push_back(cur);
   };
   for (std::string line; std::getline(smaps, line);) {
     const auto dash = line.find('-'), space = line.find(' ');
@@ -392,6 +393,7 @@ size_t WebView::Page::releaseLibraryPages() {
       };
       field("Rss:", cur.residentKB);
       field("Anonymous:", cur.anonymousKB);
+      field("Swap:", cur.swappedKB);
       field("Locked:", cur.lockedKB);
     }
   }
