@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -158,6 +160,34 @@ double engineLibrariesMB() {
     }
   }
   return kB / 1024.0;
+}
+
+// This process's memory as the kernel counts it (/proc/self/smaps_rollup), in MB: resident
+// (each page it maps counted whole: the figure of the goals), its proportional share (a page
+// mapped by n processes counted 1/n), its private part (what its end would free), and the
+// resident split into anonymous memory (heap, stacks, relocated library data) and file pages.
+struct Rollup {
+  double rss = 0, pss = 0, uss = 0, anonymous = 0, files = 0;
+};
+Rollup memoryRollup() {
+  std::ifstream in("/proc/self/smaps_rollup");
+  Rollup r;
+  double privateClean = 0, privateDirty = 0, shmem = 0;
+  for (std::string line; std::getline(in, line);) {
+    auto field = [&](const char* name, double& into) {
+      const size_t n = std::strlen(name);
+      if (line.compare(0, n, name) == 0) into = std::atof(line.c_str() + n) / 1024.0;
+    };
+    field("Rss:", r.rss);
+    field("Pss:", r.pss);
+    field("Private_Clean:", privateClean);
+    field("Private_Dirty:", privateDirty);
+    field("Anonymous:", r.anonymous);
+    field("Shmem:", shmem);  // not in every kernel's rollup
+  }
+  r.uss = privateClean + privateDirty;
+  r.files = r.rss - r.anonymous - shmem;
+  return r;
 }
 
 // The views holding a page of the web engine, each as its address and the screens it
@@ -582,8 +612,10 @@ void BM_WindowAtRestStockDetail(benchmark::State& state) {
 
 // A user's journey: the trade tab, a detail screen on its day K-line, the information tab's
 // page drawn by the web engine (with a display), then back on the quote home: the resident
-// memory of the app and of its children, and the web processes still alive on a quote
-// screen, which shows no page (none is the goal; the app under 200 MB).
+// memory of the app (also counted proportionally and privately, and split into anonymous
+// memory and file pages) and of its children, and the web processes still alive on a quote
+// screen, which shows no page (none is the goal; the app under 200 MB resident); then the
+// information tab's page again, loaded and drawn.
 void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
   auto* app = UserFeltApp::get(state);
   if (!app) return;
@@ -610,6 +642,7 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     ui::Application::shared().renderScreen();
     state.counters["info_web_processes"] = childProcesses().webProcesses;
     state.counters["info_app_MB"] = residentMB();
+    const double engineAtInfo = engineLibrariesMB();
     // A chat: the adviser's conversation from the message centre, read, and closed.
     KVXUIBaseVCMsg::OnMsg(5813, ns::Value(), ns::Value());
     auto conversationRow = [&]() -> ui::View* {
@@ -645,19 +678,53 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(false);
     pumpUntil([] { return false; }, 500ms);
     if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
-    // The engine ends a process once no page needs it, and the heap's freed pages go back a
-    // moment after: both given their moment.
+    // The engine ends a process once no page needs it, and the heap's freed pages and the
+    // engine libraries' resident pages go back a moment after: all given their moment.
     pumpUntil([] { return childProcesses().webProcesses == 0; }, 5s);
     pumpUntil([] { return false; }, 1500ms);
+    pumpUntil([&] { return engineLibrariesMB() < engineAtInfo / 2; }, 3s);
     const Children children = childProcesses();
     state.counters["quotes_web_processes"] = children.webProcesses;
     state.counters["quotes_engine_views"] = static_cast<double>(web::WebView::engineViews().size());
     state.counters["engine_libs_MB"] = engineLibrariesMB();
     if (const std::string owners = engineViewOwners(); !owners.empty())
       std::fprintf(stderr, "userfelt_bench: web views alive on the quote home: %s\n", owners.c_str());
+    const Rollup rollup = memoryRollup();
     state.counters["journey_app_MB"] = residentMB();
+    state.counters["journey_pss_MB"] = rollup.pss;
+    state.counters["journey_uss_MB"] = rollup.uss;
+    state.counters["journey_anon_MB"] = rollup.anonymous;
+    state.counters["journey_files_MB"] = rollup.files;
     state.counters["journey_children_MB"] = children.residentMB;
     state.counters["journey_heap_MB"] = heapInUseMB();
+    if (const char* out = std::getenv("KVX_BENCH_SMAPS")) {
+      // The whole map for a breakdown by mapping (docs/benchmarks.md).
+      std::ifstream in("/proc/self/smaps");
+      std::ofstream(out) << in.rdbuf();
+    }
+
+    // The information tab again: its page comes back as before, drawn by the engine.
+    const auto again = Clock::now();
+    app->tap(kInformationTab);
+    // Loaded and drawn since: the snapshot taken at the load's start is still blank.
+    std::map<const web::WebView*, uint64_t> shotsAtLoaded;
+    auto pageDrawn = [&] {
+      for (const web::WebView* v : web::WebView::engineViews()) {
+        if (!v->window() || v->isLoading() || !v->pageSnapshot()) continue;
+        auto [at, first] = shotsAtLoaded.emplace(v, v->snapshotCount());
+        if (!first && v->snapshotCount() > at->second) return true;
+      }
+      return false;
+    };
+    if (display && !pumpUntil([&] { return childProcesses().webProcesses > 0 && pageDrawn(); }, 20s))
+      return state.SkipWithError("the information tab's page did not come back");
+    state.counters["info_again_s"] = std::chrono::duration<double>(Clock::now() - again).count();
+    state.counters["info_again_app_MB"] = residentMB();
+    if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir) {
+      ui::Application::shared().renderScreen();
+      app->driver.writeScreenPNG(std::string(dir) + "/userfelt_information_again.png");
+    }
+    if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
   }
 }
 

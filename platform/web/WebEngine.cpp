@@ -11,10 +11,17 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "WebEngine.h"
 #include "dispatch/MainLoopPump.h"
@@ -337,6 +344,66 @@ bool WebView::Page::start() {
 }
 
 std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
+
+namespace {
+// The engine's libraries and what it loads for them: nothing of the app runs there while no
+// page is shown. The speech voices and the media framework come with the engine.
+bool isEngineLibrary(std::string_view path) {
+  for (std::string_view part :
+       {"/libwebkit2gtk-", "/libjavascriptcoregtk-", "/libLLVM", "/dri/", "/libgallium", "/libflite", "/libgst"})
+    if (path.find(part) != std::string_view::npos) return true;
+  return false;
+}
+}  // namespace
+
+size_t WebView::Page::releaseLibraryPages() {
+  // Only mappings that are read-only, private and hold no page of their own, resident or
+  // swapped out (nothing this process wrote, such as relocated data): dropping such a page
+  // loses nothing, as when the kernel reclaims it under pressure.
+  struct Range {
+    uintptr_t begin = 0, end = 0;
+    long residentKB = 0, anonymousKB = -1, swappedKB = -1, lockedKB = -1;
+    bool candidate = false;
+  };
+  std::vector<Range> ranges;
+  std::ifstream smaps("/proc/self/smaps");
+  Range cur;
+  auto close = [&] {
+    if (cur.candidate && cur.residentKB > 0 && cur.anonymousKB == 0 && cur.swappedKB == 0 && cur.lockedKB == 0)
+      ranges.push_back(cur);
+  };
+  for (std::string line; std::getline(smaps, line);) {
+    const auto dash = line.find('-'), space = line.find(' ');
+    if (dash != std::string::npos && space != std::string::npos && dash < space &&
+        std::isxdigit(static_cast<unsigned char>(line[0]))) {
+      close();
+      cur = Range{};
+      // start-end perms offset dev inode path
+      std::istringstream in(line);
+      std::string addresses, perms, offset, device, inode, path;
+      in >> addresses >> perms >> offset >> device >> inode;
+      std::getline(in >> std::ws, path);
+      cur.begin = std::strtoull(addresses.c_str(), nullptr, 16);
+      cur.end = std::strtoull(addresses.c_str() + dash + 1, nullptr, 16);
+      cur.candidate = perms.size() == 4 && perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p' &&
+                      path.rfind('/', 0) == 0 && isEngineLibrary(path) && cur.end > cur.begin;
+    } else if (cur.candidate) {
+      auto field = [&](std::string_view name, long& into) {
+        if (line.compare(0, name.size(), name) == 0) into = std::atol(line.c_str() + name.size());
+      };
+      field("Rss:", cur.residentKB);
+      field("Anonymous:", cur.anonymousKB);
+      field("Swap:", cur.swappedKB);
+      field("Locked:", cur.lockedKB);
+    }
+  }
+  close();
+  size_t released = 0;
+  for (const Range& r : ranges)
+    if (::madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_DONTNEED) == 0)
+      released += static_cast<size_t>(r.residentKB) * 1024;
+  return released;
+}
 
 void WebView::Page::clearCache(bool noCache) {
   webkit_web_context_clear_cache(engine().context);

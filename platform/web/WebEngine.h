@@ -27,6 +27,11 @@ struct WebView::Page {
   static std::string defaultUserAgent();
   // Drops the engine's memory cache; noCache: caches nothing from now on.
   static void clearCache(bool noCache);
+  // Unmaps this process's resident pages of the engine's libraries (and of the GL stack it
+  // opens its display with) that hold nothing written here: their code and what was read
+  // once at their loading (symbol tables, relocations), tens of megabytes. The files keep
+  // them; a page shown again faults back what it runs. Any thread; the bytes unmapped.
+  static size_t releaseLibraryPages();
   static bool setCookie(const Cookie& c);
   static std::vector<Cookie> allCookies();
   static void deleteAllCookies();

@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <optional>
 
+#include "WebEngine.h"
 #include "WebTestPages.h"
 #include "WebView.h"
 #include "dispatch/Clock.h"
@@ -151,6 +153,45 @@ TEST_F(WebEngine, PageShowsInTheLayerTouchesAndTypingReachIt) {
   driver.typeReturn(view->textInputProxy());
   EXPECT_TRUE(waitJs("document.title", "enter"));
   png("web_input_typed.png");
+}
+
+// The resident pages of the engine's libraries in this process, in kB.
+long engineLibrariesResidentKB() {
+  std::ifstream smaps("/proc/self/smaps");
+  bool engine = false;
+  long kB = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' '))
+      engine =
+          line.find("/libwebkit2gtk-") != std::string::npos || line.find("/libjavascriptcoregtk-") != std::string::npos;
+    else if (engine && line.rfind("Rss:", 0) == 0) kB += std::atol(line.c_str() + 4);
+  }
+  return kB;
+}
+
+// The engine libraries' resident pages given back while a page is up: the page goes on as
+// before (scripts, taps, a new load), faulting back what it runs.
+TEST_F(WebEngine, TheEngineLibrariesPagesGoBackAndThePageGoesOn) {
+  server.page("/input.html", kInputPage);
+  server.page("/other.html", "<html><head><title>other</title></head><body>other</body></html>");
+  load(server.url("/input.html"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->pageSnapshot() != nullptr; }));
+  const long before = engineLibrariesResidentKB();
+  const size_t released = web::WebView::Page::releaseLibraryPages();
+  const long after = engineLibrariesResidentKB();
+  EXPECT_GT(released, size_t{1} << 20);  // the engine's code alone is megabytes
+  EXPECT_LT(after, before);
+
+  EXPECT_EQ(js("String(6 * 7)"), "42");
+  ui::TestDriver driver;
+  driver.tapAt({80, 330});
+  EXPECT_TRUE(waitJs("document.title", "clicked 80,330"));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return ui::TestDriver().renderScreen(1)->pixelAt(80, 330).g > 200; }));
+  png("web_after_library_pages_released.png");
+  const uint64_t shots = view->snapshotCount();
+  load(server.url("/other.html"));
+  EXPECT_EQ(view->title(), "other");
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->snapshotCount() > shots; }));  // drawn
 }
 
 // An agent outside the header's grammar (a marker after the last version) is one the engine

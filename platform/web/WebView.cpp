@@ -147,7 +147,11 @@ void WebView::giveBackFreedMemory() {
   pending = true;
   gcd::after(gcd::seconds(1), gcd::mainQueue(), [] {
     pending = false;
-    if (engineViewList().empty()) ::malloc_trim(0);
+    if (!engineViewList().empty()) return;
+    ::malloc_trim(0);
+    // The engine's libraries stay mapped once a page ran: what they hold resident goes too,
+    // off the main thread (the process's map is read whole).
+    gcd::async(gcd::globalQueue(), [] { Page::releaseLibraryPages(); });
   });
 }
 
