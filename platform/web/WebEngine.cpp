@@ -346,11 +346,12 @@ bool WebView::Page::start() {
 std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
 
 namespace {
-// The engine's libraries and what it loads for them: nothing of the app runs there while no
-// page is shown. The speech voices and the media framework come with the engine.
+// The engine's libraries: nothing of the app runs there while no page is shown. Only those
+// that stay loaded as long as the process (linked in, or LLVM, which never unloads; the
+// speech voices come with the engine): a driver the GL loader may close could hand its range
+// to new memory between the map's read and the release, which would then be zeroed.
 bool isEngineLibrary(std::string_view path) {
-  for (std::string_view part :
-       {"/libwebkit2gtk-", "/libjavascriptcoregtk-", "/libLLVM", "/dri/", "/libgallium", "/libflite", "/libgst"})
+  for (std::string_view part : {"/libwebkit2gtk-", "/libjavascriptcoregtk-", "/libLLVM", "/libflite"})
     if (path.find(part) != std::string_view::npos) return true;
   return false;
 }
