@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "SimKLine.h"
 #include "KVXCSystermConfig.h"
 #include "foundation/NotificationCenter.h"
@@ -44,7 +46,9 @@ class KlinePairTest : public qvtest::SimTest {
     v->onSetViewRequest(true);
     v->setStockInfo(qvtest::stock(code, 0x1101), true);
     v->layoutIfNeeded();
-    EXPECT_TRUE(until([&] { return !v->klineVolScroolView->ayTechValue.empty(); }));
+    // Without bars every case's reading of the last one would be undefined: stop the case.
+    if (!until([&] { return !v->klineVolScroolView->ayTechValue.empty(); }))
+      throw std::runtime_error("the paired K-line got no bars from the demo server");
     draw(*v);
     return v;
   }

@@ -64,7 +64,9 @@ inline kvxStockInfoPtr stock(const std::string& code, int32_t kind) {
   return s;
 }
 
-inline bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
+// The limit only bounds a failure: on two busy cores a sanitized K-line fetch and its
+// indicators can take longer than ten seconds.
+inline bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 30000ms) {
   return gcd::runMainLoopUntil(pred, limit);
 }
 
