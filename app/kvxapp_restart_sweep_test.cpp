@@ -1,8 +1,11 @@
 // What a user sets by taps is there after the app is killed as a phone kills a backgrounded
 // app (SIGKILL, nothing saved on the way out) and started again on the same home: one case a
-// state, set in a first run, read back from the screen in the second. The watch list, the
-// home's 定制, the black list, a saved login and K线设置 have routes of their own
-// (kvxapp_test, kvxapp_window_test, kvxapp_contacts_test).
+// state, set in a first run, read back from the screen in the second. Each case is a test of
+// its own, so the app programs' shards share the sweep.
+//
+// Not kept on purpose, so not here: the trade login (asked again at every start; the account
+// typed is kept, see saved-login), the quote refresh interval (every start sets it to 3 s,
+// see quote-refresh) and the messaging skin (every start sets the blue one).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -28,6 +31,28 @@ std::vector<std::string> restartMessages(bool first) {
 std::vector<std::string> restartAdviserChat(bool first) {
   return kvxWithSteps(restartMessages(first),
                       {"--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait-for", "成交放量"});
+}
+// The home tab with its last parts in place, on the first start (its disclaimer closed) or
+// a later one.
+std::vector<std::string> restartHome(bool first) { return first ? kvxHomeShown : kvxLaterStart(kvxHomeShown); }
+// Then 我的 and its settings page (a page: its entries by their points).
+std::vector<std::string> restartSettings(bool first) {
+  return kvxWithSteps(restartHome(first),
+                      {"--tap", "279,645", "--wait-for", "银证转账", "--tap", "351,42", "--wait-for", "行情刷新设置"});
+}
+// 通讯录's 聊天室列表, its 股市早茶室.
+const std::vector<std::string> kRestartRoom{"--tap", "290,42",      "--wait-for", "位联系人",
+                                            "--tap", "@聊天室列表", "--wait-for", "收评夜话",
+                                            "--tap", "@股市早茶室", "--wait-for", "返回"};
+// Questions to the adviser, each once he answered it: with the demo's five rows the chat
+// holds more than the 15 newest a chat shows when it opens.
+std::vector<std::string> restartQuestions(int n) {
+  std::vector<std::string> steps{"--tap", "150,642"};
+  for (int i = 1; i <= n; ++i) {
+    const std::string q = "第" + std::to_string(i) + "问";
+    steps = kvxWithSteps(steps, {"--type", q + "\n", "--wait-for", "收到“" + q + "”"});
+  }
+  return steps;
 }
 
 struct kvxRestartCase {
@@ -90,6 +115,114 @@ const kvxRestartCase kRestartCases[] = {
                   {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "个公众号"}),
      {"财富资讯", "1个公众号"},
      {"财富服务号", "2个公众号"}},
+    // A message written while the messaging server was away stays marked failed, with
+    // 删除 and 重发 on a long press, once the server is back.
+    {"chat-failed",
+     kvxWithSteps({"--im-server", "127.0.0.1:1"},
+                  kvxWithSteps(restartMessages(true),
+                               {"--tap", "@投资顾问王明", "--wait-gone", "消息中心", "--tap", "150,642", "--type",
+                                "还在吗\n", "--wait-for", "网络未连接，消息未发出，可长按消息重发"})),
+     kvxWithSteps(restartMessages(false),
+                  {"--tap", "@投资顾问王明", "--wait-for", "还在吗", "--long-press", "@还在吗", "--wait-for", "重发"}),
+     {"还在吗", "删除", "重发"},
+     {}},
+    // More than a chat opens with: up to its first row, then a pull there brings the older
+    // rows, the demo's first two.
+    {"chat-history",
+     kvxWithSteps(restartAdviserChat(true), restartQuestions(6)),
+     kvxWithSteps(restartMessages(false), {"--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait-for",
+                                           "收到“第6问”", "--drag", "187,150,187,600", "--wait-for", "今日解读见",
+                                           "--drag", "187,150,187,600", "--wait-for", "王老师好，最近券商股怎么看？"}),
+     {"王老师好，最近券商股怎么看？", "成交放量，券商有行情，注意节奏。"},
+     {}},
+    // What the user said in a chat room: the room gives its last messages to whoever enters.
+    {"room-message",
+     kvxWithSteps(kvxWithSteps(restartMessages(true), kRestartRoom),
+                  {"--tap", "150,642", "--type", "早茶室的留言\n", "--wait-for", "早茶室的留言"}),
+     kvxWithSteps(kvxWithSteps(restartMessages(false), kRestartRoom), {"--wait-for", "早茶室的留言"}),
+     {"早茶室的留言"},
+     {}},
+    // A friend's remark (资料设置's 设置备注: the field holds his name, the remark is typed
+    // after it) names him in the list, then in 通讯录.
+    {"remark",
+     kvxWithSteps(restartAdviserChat(true), {"--tap",      "25,@成交放量，券商有行情，注意节奏。",
+                                             "--wait-for", "聊天设置",
+                                             "--tap",      "345,42",
+                                             "--wait-for", "设置备注",
+                                             "--tap",      "187,100",
+                                             "--wait-for", "完成",
+                                             "--tap",      "187,100",
+                                             "--type",     "LaoWang",
+                                             "--tap",      "352,42",
+                                             "--wait-for", "投资顾问王明LaoWang"}),
+     kvxWithSteps(restartMessages(false), {"--wait-for", "投资顾问王明LaoWang", "--tap", "290,42", "--wait-for",
+                                           "位联系人", "--wait-for", "投资顾问王明LaoWang"}),
+     {"投资顾问王明LaoWang"},
+     {}},
+    // The adviser put on the black list (资料设置's 加入黑名单) is listed under 黑名单.
+    {"black-list",
+     kvxWithSteps(restartAdviserChat(true),
+                  {"--tap", "25,@成交放量，券商有行情，注意节奏。", "--wait-for", "聊天设置", "--tap", "350,42",
+                   "--wait-for", "加入黑名单", "--tap", "335,179", "--wait", "1"}),
+     kvxWithSteps(restartMessages(false), {"--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for",
+                                           "意见反馈", "--tap", "187,418", "--wait-for", "移除"}),
+     {"投资顾问王明", "移除"},
+     {}},
+    // A watch-list row deleted in the editor (删除, 确定).
+    {"watch-list",
+     kvxWithSteps(kvxWithSteps(restartHome(true), kvxWatchList),
+                  {"--tap", "307,42", "--wait-for", "拖动", "--tap", "20,120", "--wait-for", "确定删除该股票?", "--tap",
+                   "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数"}),
+     kvxWithSteps(kvxWithSteps(restartHome(false), kvxWatchList), {"--wait-for", "示范银行"}),
+     {"海岳银行", "示范银行", "深证成指"},
+     {"上证指数"}},
+    // 定制: 国债逆回购 added to 我的定制 (a tap on it while editing, 完成) is on the home grid.
+    {"home-customise",
+     kvxWithSteps(restartHome(true),
+                  {"--tap", "262,487", "--wait-for",  "我要定制", "--tap",      "343,42",      "--wait-for",
+                   "完成",  "--tap",   "141,492",     "--tap",    "343,42",     "--wait-gone", "完成",
+                   "--tap", "22,42",   "--wait-gone", "我要定制", "--wait-for", "国债逆回购"}),
+     restartHome(false),
+     {"国债逆回购", "定制"},
+     {}},
+    // The trade login's account (记住账号 ticked, as it comes) after a login; the login itself
+    // is asked again.
+    {"saved-login",
+     kvxWithSteps(kvxWithSteps(restartHome(true), kvxTradeLoginAsked),
+                  kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:C88*001"})),
+     kvxWithSteps(restartHome(false), kvxTradeLoginAsked),
+     {"880001", "登 录"},
+     {}},
+    // K线设置: 自定义日线 2 made 20 (typed after it), 保存.
+    {"kline-settings",
+     kvxWithSteps(restartSettings(true), {"--tap", "100,182", "--wait-for", "均线条数", "--tap", "240,183", "--type",
+                                          "0", "--tap", "187,365", "--wait-for", "行情设置成功"}),
+     kvxWithSteps(restartSettings(false), {"--tap", "100,182", "--wait-for", "均线条数"}),
+     {"自定义日线(天)\n20\n"},
+     {}},
+    // 行情设置's 刷新间隔 5, stored as the screen is left: every start sets 3 s again.
+    {"quote-refresh",
+     kvxWithSteps(restartSettings(true),
+                  {"--tap", "100,137", "--wait-for", "刷新间隔", "--tap", "240,95", "--wait-for", "关闭", "--tap",
+                   "166,182", "--wait-gone", "关闭", "--tap", "22,42", "--wait-for", "行情刷新设置"}),
+     kvxWithSteps(restartSettings(false), {"--tap", "100,137", "--wait-for", "刷新间隔"}),
+     {"刷新间隔(秒)\n3\n"},
+     {}},
+    // A topic subscribed on a verified phone (资讯, 订阅, the phone's code; the first hot
+    // topic's ⊕; the feed then has its news): in 我的订阅 and in the home's and the news
+    // module's feed.
+    {"news-subscription",
+     kvxWithSteps(
+         restartHome(true),
+         {"--tap",      "47,207",   "--wait-for", "个股雷达",    "--tap", "342,42",  "--wait-for", "手机号码验证",
+          "--tap",      "187,137",  "--type",     "13800138000", "--tap", "309,182", "--wait-for", "重新发送(",
+          "--tap",      "130,182",  "--type",     "123456",      "--tap", "187,257", "--wait-for", "热门主题",
+          "--wait-for", "均线多头", "--tap",      "329,175",     "--tap", "22,42",   "--wait-for", "均线多头板块异动"}),
+     {"--wait-for", "我的资讯", "--wait-for", "均线多头板块异动", "--tap", "47,207", "--wait-for", "均线多头产业链跟踪",
+      "--tap", "342,42", "--wait-for", "人工智能", "--tap", "281,84", "--wait-gone", "人工智能", "--wait-for",
+      "均线多头"},
+     {"我的订阅", "均线多头", "胜率: 75.00%"},
+     {}},
 };
 
 class kvxappRestart : public ::testing::TestWithParam<kvxRestartCase> {};
