@@ -126,6 +126,26 @@ const kvxRestartCase kRestartCases[] = {
                   {"--tap", "@投资顾问王明", "--wait-for", "还在吗", "--long-press", "@还在吗", "--wait-for", "重发"}),
      {"还在吗", "删除", "重发"},
      {}},
+    // A chat pinned (聊天设置's 置顶聊天) heads the list: its first row opens it.
+    {"pinned-chat",
+     kvxWithSteps(restartAdviserChat(true),
+                  {"--tap", "25,@成交放量，券商有行情，注意节奏。", "--wait-for", "聊天设置", "--tap", "335,191", "--tap",
+                   "30,42", "--wait-for", "成交放量", "--tap", "30,42", "--wait-for", "消息中心", "--wait-for",
+                   "价值投资交流群", "--tap", "187,143", "--wait-for", "成交放量"}),
+     kvxWithSteps(restartMessages(false), {"--wait-for", "价值投资交流群", "--tap", "187,143", "--wait-for", "成交放量"}),
+     {"投资顾问王明", "成交放量，券商有行情，注意节奏。"},
+     {"大家好，今天的成交量很大。"}},
+    // A public group joined (群组's 添加公开群, the group, 加入群组) is among 群组.
+    {"group-joined",
+     kvxWithSteps(restartMessages(true),
+                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组", "--tap",
+                   "@添加公开群", "--wait-for", "新股申购交流群", "--tap", "@新股申购交流群", "--wait-for", "加入群组", "--tap",
+                   "@加入群组", "--wait-gone", "加入群组", "--tap", "@<", "--wait-for", "新建群组", "--wait-for",
+                   "新股申购交流群"}),
+     kvxWithSteps(restartMessages(false),
+                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
+     {"新股申购交流群", "新建群组"},
+     {"港股通投资交流群"}},
     // More than a chat opens with: up to its first row, then a pull there brings the older
     // rows, the demo's first two.
     {"chat-history",
