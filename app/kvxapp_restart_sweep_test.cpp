@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Image.h"
 #include "kvxAppTestSupport_test.h"
 
 namespace {
@@ -60,7 +61,21 @@ struct kvxRestartCase {
   std::vector<std::string> set;   // the first run's taps (it is killed once they are done)
   std::vector<std::string> read;  // the second run's (a later start), to the screen that shows it
   std::vector<std::string> shown, notShown;
+  // Switches of the second run's screen by a point of their track left of the knob when on
+  // (points): on (green) or off.
+  struct Switch {
+    double x, y;
+    bool on;
+  };
+  std::vector<Switch> switches = {};
 };
+
+// Whether the screenshot's switch at the point is on: its green track shows there.
+bool restartSwitchOn(const cg::Image& shot, double x, double y) {
+  const double k = shot.pixelWidth() / 375.0;  // a file's picture reads at scale 1
+  const auto p = shot.pixelAt(static_cast<int>(x * k), static_cast<int>(y * k));
+  return p.g > 180 && p.r < 150 && p.b < 150;
+}
 
 std::ostream& operator<<(std::ostream& o, const kvxRestartCase& c) { return o << c.name; }
 
@@ -154,6 +169,16 @@ const kvxRestartCase kRestartCases[] = {
                   {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
      {"新股申购交流群", "新建群组"},
      {"港股通投资交流群"}},
+    // 消息设置's reminders: the adviser's off, 财富资讯's on (the list is the push platform's,
+    // asked again as the screen opens).
+    {"message-reminders",
+     kvxWithSteps(restartMessages(true), {"--tap", "352,42", "--wait-for", "消息提醒设置", "--wait-for", "财富资讯", "--tap",
+                                          "340,165", "--tap", "340,120", "--tap", "22,42", "--wait-for", "消息中心",
+                                          "--tap", "352,42", "--wait-for", "财富资讯"}),
+     kvxWithSteps(restartMessages(false), {"--tap", "352,42", "--wait-for", "消息提醒设置", "--wait-for", "财富资讯"}),
+     {"投资顾问王明", "财富资讯"},
+     {},
+     {{320, 120, false}, {320, 165, true}}},
     // More than a chat opens with: up to its first row, then a pull there brings the older
     // rows, the demo's first two.
     {"chat-history",
@@ -284,6 +309,11 @@ TEST_P(kvxappRestart, WhatTheUserSetIsThereAfterTheAppIsKilled) {
   ASSERT_FALSE(shown.empty()) << app.output();
   for (const auto& s : c.shown) EXPECT_TRUE(restartShows(shown, s)) << s << " in\n" << shown;
   for (const auto& s : c.notShown) EXPECT_FALSE(restartShows(shown, s)) << s << " in\n" << shown;
+  if (c.switches.empty()) return;
+  const auto shot = cg::Image::fromFile(app.png(std::string("kvxapp-restart-") + c.name));
+  ASSERT_TRUE(shot);
+  for (const auto& w : c.switches)
+    EXPECT_EQ(restartSwitchOn(*shot, w.x, w.y), w.on) << "the switch at " << w.x << "," << w.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(States, kvxappRestart, ::testing::ValuesIn(kRestartCases),

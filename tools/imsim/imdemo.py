@@ -67,7 +67,7 @@ class State:
     the demo folder that both servers read and write (--state FILE; in memory without one):
     the friends the user gained by requests, the requests answered, the tags and likes the
     user gave, the remarks given to friends, the groups left, the service accounts no
-    longer followed, what was said in the chat rooms, and the numbers of its message ids and receipts. Each change is read, made and written whole under a file lock."""
+    longer followed, the reminder switches, what was said in the chat rooms, and the numbers of its message ids and receipts. Each change is read, made and written whole under a file lock."""
 
     def __init__(self, path):
         self.path = path
@@ -246,6 +246,15 @@ class State:
     def remark(self, uid):
         r = self.read().get("remarks", {}).get(uid, "")
         return r if isinstance(r, str) else ""
+
+    def set_reminder(self, kind, state):
+        """The user's reminder switch of a message kind (its id): "0" on, "1" off."""
+        self.update(lambda data: data.setdefault("reminders", {}).__setitem__(kind, state))
+
+    def reminder(self, kind, default):
+        kept = self.read().get("reminders", {})
+        state = kept.get(kind, default) if isinstance(kept, dict) else default
+        return state if state in ("0", "1") else default
 
     def say_in_room(self, room, said):
         """A message said in a chat room ({"id", "nick", "body", "when"}): the room replays
