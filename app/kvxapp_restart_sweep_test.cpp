@@ -172,9 +172,9 @@ const kvxRestartCase kRestartCases[] = {
     // 消息设置's reminders: the adviser's off, 财富资讯's on (the list is the push platform's,
     // asked again as the screen opens).
     {"message-reminders",
-     kvxWithSteps(restartMessages(true), {"--tap", "352,42", "--wait-for", "消息提醒设置", "--wait-for", "财富资讯", "--tap",
-                                          "340,165", "--tap", "340,120", "--tap", "22,42", "--wait-for", "消息中心",
-                                          "--tap", "352,42", "--wait-for", "财富资讯"}),
+     kvxWithSteps(restartMessages(true), {"--tap", "352,42", "--wait-for", "消息提醒设置", "--wait-for", "财富资讯",
+                                          "--tap", "340,165", "--tap", "340,120", "--tap", "22,42", "--wait-for",
+                                          "消息中心", "--tap", "352,42", "--wait-for", "财富资讯"}),
      kvxWithSteps(restartMessages(false), {"--tap", "352,42", "--wait-for", "消息提醒设置", "--wait-for", "财富资讯"}),
      {"投资顾问王明", "财富资讯"},
      {},
