@@ -4,8 +4,10 @@
 // its own, so the app programs' shards share the sweep.
 //
 // Not kept on purpose, so not here: the trade login (asked again at every start; the account
-// typed is kept, see saved-login), the quote refresh interval (every start sets it to 3 s,
-// see quote-refresh) and the messaging skin (every start sets the blue one).
+// typed is kept, see saved-login) and with it an order typed when a session ended (it waits
+// for that session's new login only), the quote refresh interval (every start sets it to
+// 3 s, see quote-refresh), the messaging skin (every start sets the blue one) and account
+// opening's steps (their ID-card pictures are not stored on the phone).
 #include <gtest/gtest.h>
 #include <signal.h>
 
