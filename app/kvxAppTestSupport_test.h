@@ -171,6 +171,17 @@ inline const std::vector<std::string> kvxDisclaimerClosed{"--wait-for", "免责�
 inline const std::vector<std::string> kvxHomeShown{"--wait-for", "免责条款", "--tap",      "@确定",
                                                    "--wait-for", "我的资讯", "--wait-for", "新能源汽车板块异动"};
 
+// 行情 by its 涨幅榜, then its 自选: the watch list.
+inline const std::vector<std::string> kvxWatchList{"--tap", "93,645", "--wait-for", "涨幅榜",
+                                                   "--tap", "162,42", "--wait-for", "+添加自选股"};
+// 交易, then 买入: the trade login.
+inline const std::vector<std::string> kvxTradeLoginAsked{"--tap", "155,645", "--wait-for", "融资融券",
+                                                         "--tap", "56,86",   "--wait-for", "登 录"};
+// On the trade login: the account, the demo's password, 登录.
+inline std::vector<std::string> kvxTradeLogin(const std::string& account) {
+  return {"--tap", "150,103", "--type", account, "--tap", "150,150", "--type", "111111", "--tap", "187,236"};
+}
+
 // On 申请与通知 with the demo's two requests: wangwu's accepted by its row's 同意 (同意 in its
 // alert; the rows may come in either order) and its row gone, then lisi's alert open (its
 // 同意 at 120,370, 拒绝 at 255,370).

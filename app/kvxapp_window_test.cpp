@@ -59,10 +59,10 @@ struct Checkpoints {
 std::vector<std::string> tradeRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
+  add(kvxTradeLoginAsked);
   add(c.at("login"));
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236",
-       "--wait-for", "资金账号:C88*001", "--wait-for", "星源网络"});
+  add(kvxTradeLogin("880001"));
+  add({"--wait-for", "资金账号:C88*001", "--wait-for", "星源网络"});
   add(c.at("order-form"));
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add(c.at("order-code"));
@@ -87,10 +87,6 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   return r;
 }
 
-// 行情 by its 涨幅榜, then its 自选: the watch list.
-const std::vector<std::string> kWatchList{"--tap", "93,645", "--wait-for", "涨幅榜",
-                                          "--tap", "162,42", "--wait-for", "+添加自选股"};
-
 // The watch list's 示范银行, its detail, a sideways drag on the intraday chart and one on
 // the day K-line each way (to today's bar, then back through the history), a long press on
 // it, one on the header, back to the tabs and the mine tab's page (a hybrid page).
@@ -99,7 +95,7 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   // by its name; what a drag or a press moves settles before each output.
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add(kWatchList);
+  add(kvxWatchList);
   add({"--tap", "100,220", "--wait-for", "删自选"});
   add(c.at("detail"));
   add({"--drag", "300,330,100,330"});
@@ -181,7 +177,7 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
 std::vector<std::string> watchOrderRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add(kWatchList);
+  add(kvxWatchList);
   add({"--tap", "307,42", "--wait-for", "拖动"});
   add(c.at("editor"));
   add({"--drag", "352,120,352,300"});
@@ -417,9 +413,9 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   const std::string down = "网络连接断开!行情数据未更新";
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-for",
-       "资金账号:C88*001"});
+  add(kvxTradeLoginAsked);
+  add(kvxTradeLogin("880001"));
+  add({"--wait-for", "资金账号:C88*001"});
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add({"--tap", "120,309", "--type", "100", "--screenshot", c.png("armed"), "--wait", "3"});
   add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "网络连接断开!"});
@@ -443,9 +439,9 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
 std::vector<std::string> mineLogoutRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-for",
-       "资金账号:C88*001"});
+  add(kvxTradeLoginAsked);
+  add(kvxTradeLogin("880001"));
+  add({"--wait-for", "资金账号:C88*001"});
   add({"--tap", "22,42", "--wait-for", "融资融券", "--tap", "279,645", "--wait-for", "资金账号 880001"});
   add(c.at("mine-in"));
   add({"--tap", "187,424", "--wait-for", "确定退出当前登录账号？"});
@@ -464,9 +460,9 @@ std::vector<std::string> mineLogoutRoute(const Checkpoints& c) {
 std::vector<std::string> historyRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--tap", "155,645", "--wait-for", "融资融券", "--tap", "56,86", "--wait-for", "登 录"});
-  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-for",
-       "资金账号:C88*001"});
+  add(kvxTradeLoginAsked);
+  add(kvxTradeLogin("880001"));
+  add({"--wait-for", "资金账号:C88*001"});
   add({"--tap", "337,85", "--wait-for", "历史成交", "--tap", "@历史成交", "--wait-for", "一周", "--wait-for",
        "成交编号"});
   add(c.at("history-week"));

@@ -41,6 +41,8 @@ PUBLIC_GROUPS = [("g2001", "新股申购交流群", ADVISER[0], "每周新股申
                  ("g2002", "港股通投资交流群", FRIEND[0], "港股通标的与行情交流")]
 # The server's open chat rooms (anyone enters; no members).
 CHAT_ROOMS = [("r3001", "股市早茶室"), ("r3002", "收评夜话")]
+# The messages a chat room keeps to replay (a client asks for at most this many).
+ROOM_HISTORY = 10
 FRIEND_GROUP = ("fg1", "我的好友")
 FRIENDS = [ADVISER, FRIEND]
 REQUESTS = [("lisi", "李四", "我是李四，想加您为好友"), ("wangwu", "王五", "一起交流投资心得吧")]
@@ -65,7 +67,7 @@ class State:
     the demo folder that both servers read and write (--state FILE; in memory without one):
     the friends the user gained by requests, the requests answered, the tags and likes the
     user gave, the remarks given to friends, the groups left, the service accounts no
-    longer followed, and the numbers of its message ids and receipts. Each change is read, made and written whole under a file lock."""
+    longer followed, the reminder switches, what was said in the chat rooms, and the numbers of its message ids and receipts. Each change is read, made and written whole under a file lock."""
 
     def __init__(self, path):
         self.path = path
@@ -244,6 +246,29 @@ class State:
     def remark(self, uid):
         r = self.read().get("remarks", {}).get(uid, "")
         return r if isinstance(r, str) else ""
+
+    def set_reminder(self, kind, state):
+        """The user's reminder switch of a message kind (its id): "0" on, "1" off."""
+        self.update(lambda data: data.setdefault("reminders", {}).__setitem__(kind, state))
+
+    def reminder(self, kind, default):
+        kept = self.read().get("reminders", {})
+        state = kept.get(kind, default) if isinstance(kept, dict) else default
+        return state if state in ("0", "1") else default
+
+    def say_in_room(self, room, said):
+        """A message said in a chat room ({"id", "nick", "body", "when"}): the room replays
+        its last ones to whoever enters it, as a chat room keeps no history of its own on a
+        phone."""
+        def change(data):
+            kept = data.setdefault("room_history", {}).setdefault(room, [])
+            kept.append(said)
+            del kept[:-ROOM_HISTORY]
+        self.update(change)
+
+    def room_history(self, room):
+        kept = self.read().get("room_history", {}).get(room, [])
+        return [m for m in kept if isinstance(m, dict)] if isinstance(kept, list) else []
 
 
 # The tags a friend can be given (the catalogue), and those the demo's other users gave.

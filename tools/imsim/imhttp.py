@@ -322,6 +322,10 @@ def demo_reply(func, fields):
     if func == "1102899":
         return demo_ok([{"uid": user, "pwd": imdemo.password(), "puid": "P-" + user, "nick_name": nick,
                          "invoke_ofserver": "0"}])
+    if func == "1102894" and fields.get("state") in ("0", "1"):
+        # A reminder switched on ("0") or off ("1"): the account list answers it from now on.
+        STATE.set_reminder(fields.get("msgtypeid", ""), fields["state"])
+        return demo_ok([])
     if func in ("1102893", "1102894", "1102827", "1102412", "1003004", "1003046", "1003051", "1003052"):
         return demo_ok([])
     if func == "1102857":
@@ -329,9 +333,9 @@ def demo_reply(func, fields):
     if func == "1102896":
         # The accounts whose messages the platform brings, with their reminder state ("0" on).
         return demo_ok([{"id": "1", "subBztype": imdemo.ADVISER[0], "cnick_name": imdemo.ADVISER[1],
-                         "headImageUrl": "", "state": "0"},
+                         "headImageUrl": "", "state": STATE.reminder("1", "0")},
                         {"id": "2", "subBztype": imdemo.OFFICIAL[0], "cnick_name": imdemo.OFFICIAL[1],
-                         "headImageUrl": "", "state": "1"}])
+                         "headImageUrl": "", "state": STATE.reminder("2", "1")}])
     if func == "1102160":
         return demo_ok([{"kefu_phone": "95500"}])
     if func == "1003027":

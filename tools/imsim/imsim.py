@@ -393,7 +393,9 @@ class DemoSession:
             # Another room (the user's own group, a public group, a chat room, a new group):
             # entered at once, the user its owner where the demo has it so.
             if kind is None:
-                self.enter_room(to.split("/", 1)[0], to.split("/", 1)[1] or imdemo.USER)
+                history = re.search(r"maxstanzas=[\"'](\d+)", stanza)
+                self.enter_room(to.split("/", 1)[0], to.split("/", 1)[1] or imdemo.USER,
+                                int(history.group(1)) if history else imdemo.ROOM_HISTORY)
             return
         if kind == "subscribed":
             # A friend request accepted: the requester is a friend from now on (it asked for the
@@ -468,7 +470,7 @@ class DemoSession:
         self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
                   % (room_jid, quoteattr(self.me), escape(imdemo.GROUP[1])))
 
-    def enter_room(self, room_jid, nick):
+    def enter_room(self, room_jid, nick, replay=0):
         room = room_jid.split("@", 1)[0]
         group = imdemo.group_by_id(room)
         owner = group is None or group[1] == imdemo.USER
@@ -492,6 +494,14 @@ class DemoSession:
                      "moderator" if owner else "participant", quoteattr(self.me),
                      "<status code='201'/>" if created else ""))
         name = group[0] if group else dict(imdemo.CHAT_ROOMS).get(room, kept.get(room, room))
+        # A chat room's last messages (as many as the entry asks for), then its subject.
+        for said in self.server.state.room_history(room)[-replay:] if replay > 0 else []:
+            self.send("<message type='groupchat' id=%s from=%s to=%s><body>%s</body><delay xmlns='urn:xmpp:delay' "
+                      "stamp='%s' from='%s'/></message>"
+                      % (quoteattr(str(said.get("id"))), quoteattr(room_jid + "/" + str(said.get("nick"))),
+                         quoteattr(self.me), escape(str(said.get("body"))),
+                         time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(int(said.get("when", 0)) / 1000)),
+                         room_jid))
         self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
                   % (room_jid, quoteattr(self.me), escape(name)))
 
@@ -527,6 +537,9 @@ class DemoSession:
                       % (quoteattr(mid), quoteattr(to.split("/", 1)[0] + "/" + self.room_nick), quoteattr(self.me),
                          escape(raw)))
             room = partner
+            if room in dict(imdemo.CHAT_ROOMS):
+                self.server.state.say_in_room(room, {"id": mid, "nick": self.room_nick, "body": raw,
+                                                     "when": int(imdemo.now() * 1000)})
             group = imdemo.group_of(room, self.server.state)
             # Only where he is a member (not in a group the user made without him, nor in a
             # chat room).
