@@ -392,8 +392,9 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
         EXPECT_GE(kvxapptest::inkIn(*img, area(0, 66, 375, 667 - 66 - 100)), 40) << "nothing under the title:\n"
                                                                                  << shown;
         // And the title bar names the screen (between its buttons).
-        if (!sweepUntitled().count(n))
+        if (!sweepUntitled().count(n)) {
           EXPECT_GE(kvxapptest::inkIn(*img, area(70, 22, 235, 40)), 20) << "an untitled screen:\n" << shown;
+        }
       }
       for (const char* refusal : kSweepRefusals)
         EXPECT_EQ(shown.find(refusal), std::string::npos) << "\"" << refusal << "\" on the screen:\n" << shown;
