@@ -339,10 +339,20 @@ const std::unordered_map<std::string, Row>& nameTable() {
   return table;
 }
 
+// Asked of every field of every request, most of which are no filter key: only the keys
+// of the name's length are compared.
 bool isFilterKey(std::string_view name) {
   static constexpr std::string_view kKeys[] = {"KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC", "kvxIphoneReSend",
                                                "MOBILECODE",      "FROM",          "CFROM",         "TFROM",
                                                "REQNO",           "ZLIB",          "TOKEN"};
+  constexpr size_t kLongest = 15;
+  static constexpr uint32_t kLengths = [] {
+    uint32_t bits = 0;
+    for (std::string_view k : kKeys) bits |= 1u << k.size();
+    return bits;
+  }();
+  static_assert(kLongest < 32);
+  if (name.size() > kLongest || !(kLengths & (1u << name.size()))) return false;
   for (std::string_view k : kKeys)
     if (kvxEqualsIgnoringCase(name, k)) return true;
   return false;

@@ -207,7 +207,11 @@ TEST(kvxHTTPDataExten, FilterKeys) {
     EXPECT_EQ(kvxHTTPDataExten::isHttpFilterKeyReturnString(std::string(k)), "1") << k;
   EXPECT_EQ(kvxHTTPDataExten::isHttpFilterKeyReturnString(std::nullopt), "1");
   EXPECT_TRUE(kvxHTTPDataExten::isHttpFilterKey(std::nullopt));
-  for (const char* k : {"stockcode", "tokentype", "fund_account"}) {
+  for (const char* k : {"kvxrequestparam", "KvxRequestUrl", "kvxrequestCRC", "KVXIPHONERESEND", "MOBILECODE"})
+    EXPECT_TRUE(kvxHTTPDataExten::isHttpFilterKey(std::string(k))) << k;
+  // Names of the filter keys' lengths that are none of them.
+  for (const char* k : {"stockcode", "tokentype", "fund_account", "TOKEX", "FROMS", "ZLIC", "FRO", "KVXREQUESTPARAX",
+                        "KVXREQUESTURX", "MOBILECODX", "KVXREQUESTPARAMS"}) {
     EXPECT_EQ(kvxHTTPDataExten::isHttpFilterKeyReturnString(std::string(k)), "0") << k;
     EXPECT_FALSE(kvxHTTPDataExten::isHttpFilterKey(std::string(k))) << k;
   }
