@@ -113,15 +113,19 @@ std::optional<ns::Data> readOpenFile(int fd, double* modified) {
   if (modified)
     *modified = static_cast<double>(static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1e9;
   // Read in place, to the end (a file that grew meanwhile whole): room for its size and a
-  // byte more, so the read that finds the end needs no more room.
-  ns::Data out(static_cast<size_t>(st.st_size) + 1);
+  // byte more. A read that stops short at the size the file had is at its end: no read
+  // more to find it.
+  const size_t size = static_cast<size_t>(st.st_size);
+  ns::Data out(size + 1);
   size_t have = 0;
   for (;;) {
     if (have == out.size()) out.resize(out.size() + 65536);
-    ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    const size_t room = out.size() - have;
+    ssize_t n = ::read(fd, out.data() + have, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     have += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < room && have == size) break;
   }
   ::close(fd);
   out.resize(have);
