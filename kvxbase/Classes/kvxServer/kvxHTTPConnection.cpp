@@ -699,7 +699,7 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   auto inm = request.headers.get("If-None-Match");
   if (inm && !inm->empty() && !info.path.empty() && !bDealParamValue(info.lowerPath)) {
     size_t eq = inm->find('=');
-    std::string file = kvxHttpfilepathRSA(kvxHttpSkinPath(info.lowerPath), kvxSessionKey(bit));
+    std::string file = kvxHttpfilepathRSAIn(pageFolder(kvxSessionKey(bit)), kvxHttpSkinPath(info.lowerPath));
     bool skin = info.lowerPath.find("/skin/") != std::string::npos;
     if (eq != std::string::npos) {
       double when = ns::textDoubleValue(inm->substr(0, eq));
