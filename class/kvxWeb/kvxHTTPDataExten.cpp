@@ -473,7 +473,15 @@ std::shared_ptr<kvxJYLoginInfo> kvxHTTPDataExten::getHTTPJYLoginInfo(int64_t log
 
 std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view name, const kvxJYLoginInfo* login) {
   auto self = store();
-  if (auto other = kvxFindSelector(self.get(), "getlocalOtherValue:withJyLoginInfo:")) {
+  // Asked for every placeholder of every request: the registry's answer is kept a thread
+  // until a registration changes it.
+  thread_local uint64_t seen = 0;
+  thread_local kvxSelectorFunction found;
+  if (const uint64_t now = kvxSelectorGeneration(); now != seen) {
+    found = kvxFindSelector(self.get(), "getlocalOtherValue:withJyLoginInfo:");
+    seen = now;
+  }
+  if (const kvxSelectorFunction& other = found) {
     ns::Value loginValue = login ? ns::Value(ns::ObjectRef(copyLogin(*login))) : ns::Value();
     ns::Value v = other(*self, {ns::Value(name), loginValue});
     if (!v.isNull()) return v.stringValue();

@@ -221,6 +221,23 @@ TEST(kvxHTTPDataExten, FilterKeys) {
   EXPECT_EQ(request, (ns::Dictionary{{"code", "600000"}}));
 }
 
+// The app's other names come first, asked through the registry: registered or removed at any
+// time, the next lookup follows.
+TEST(kvxHTTPDataExten, OtherNamesFollowTheRegistry) {
+  kvxRegistryScope scope;
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr), "600000");
+  kvxRegisterSelector("kvxHTTPData", "getlocalOtherValue:withJyLoginInfo:", [](ns::Object&, const ns::Array& a) {
+    return a.at(0).text() == "stockcode" ? ns::Value("000001") : ns::Value();
+  });
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr), "000001");
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockname", nullptr), "浦发银行");
+  std::optional<std::string> offMain;
+  std::thread([&] { offMain = kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr); }).join();
+  EXPECT_EQ(offMain, "000001");
+  kvxUnregisterSelector("kvxHTTPData", "getlocalOtherValue:withJyLoginInfo:");
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr), "600000");
+}
+
 TEST(kvxHTTPDataExten, SettingsWrittenByPages) {
   kvxHTTPDataExten::registerHooks();
   auto data = kvxUserSaveDataObj::getShareInstance();

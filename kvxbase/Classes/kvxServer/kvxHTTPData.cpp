@@ -175,7 +175,8 @@ void kvxHTTPData::setLocalValue(const ns::Dictionary& values) {
 }
 
 std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) const {
-  std::string lower = kvxLowercaseASCII(name);
+  const std::string lowerText = kvxLowercaseASCII(name);
+  const std::string_view lower = lowerText;  // compared by length first
   if (lower == "devicemodel") {
     dev::DeviceFacts f = dev::facts();
     return f.model + f.systemVersion;
@@ -204,7 +205,7 @@ std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) con
     return lower == "kvxgpsx" ? location->strGpsX() : location->strGpsY();
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  const ns::Value* v = findIgnoringCase(httplocalvalue_, localIndex_, name, lower);
+  const ns::Value* v = findIgnoringCase(httplocalvalue_, localIndex_, name, lowerText);
   if (!v || v->isNull()) return std::nullopt;
   return v->stringValue();
 }
