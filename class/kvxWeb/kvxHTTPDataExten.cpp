@@ -339,10 +339,20 @@ const std::unordered_map<std::string, Row>& nameTable() {
   return table;
 }
 
+// Asked of every field of every request, most of which are no filter key: only the keys
+// of the name's length are compared.
 bool isFilterKey(std::string_view name) {
   static constexpr std::string_view kKeys[] = {"KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC", "kvxIphoneReSend",
                                                "MOBILECODE",      "FROM",          "CFROM",         "TFROM",
                                                "REQNO",           "ZLIB",          "TOKEN"};
+  constexpr size_t kLongest = 15;
+  static constexpr uint32_t kLengths = [] {
+    uint32_t bits = 0;
+    for (std::string_view k : kKeys) bits |= 1u << k.size();
+    return bits;
+  }();
+  static_assert(kLongest < 32);
+  if (name.size() > kLongest || !(kLengths & (1u << name.size()))) return false;
   for (std::string_view k : kKeys)
     if (kvxEqualsIgnoringCase(name, k)) return true;
   return false;
@@ -463,7 +473,15 @@ std::shared_ptr<kvxJYLoginInfo> kvxHTTPDataExten::getHTTPJYLoginInfo(int64_t log
 
 std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view name, const kvxJYLoginInfo* login) {
   auto self = store();
-  if (auto other = kvxFindSelector(self.get(), "getlocalOtherValue:withJyLoginInfo:")) {
+  // Asked for every placeholder of every request: the registry's answer is kept a thread
+  // until a registration changes it.
+  thread_local uint64_t seen = 0;
+  thread_local kvxSelectorFunction found;
+  if (const uint64_t now = kvxSelectorGeneration(); now != seen) {
+    found = kvxFindSelector(self.get(), "getlocalOtherValue:withJyLoginInfo:");
+    seen = now;
+  }
+  if (const kvxSelectorFunction& other = found) {
     ns::Value loginValue = login ? ns::Value(ns::ObjectRef(copyLogin(*login))) : ns::Value();
     ns::Value v = other(*self, {ns::Value(name), loginValue});
     if (!v.isNull()) return v.stringValue();

@@ -207,7 +207,11 @@ TEST(kvxHTTPDataExten, FilterKeys) {
     EXPECT_EQ(kvxHTTPDataExten::isHttpFilterKeyReturnString(std::string(k)), "1") << k;
   EXPECT_EQ(kvxHTTPDataExten::isHttpFilterKeyReturnString(std::nullopt), "1");
   EXPECT_TRUE(kvxHTTPDataExten::isHttpFilterKey(std::nullopt));
-  for (const char* k : {"stockcode", "tokentype", "fund_account"}) {
+  for (const char* k : {"kvxrequestparam", "KvxRequestUrl", "kvxrequestCRC", "KVXIPHONERESEND", "MOBILECODE"})
+    EXPECT_TRUE(kvxHTTPDataExten::isHttpFilterKey(std::string(k))) << k;
+  // Names of the filter keys' lengths that are none of them.
+  for (const char* k : {"stockcode", "tokentype", "fund_account", "TOKEX", "FROMS", "ZLIC", "FRO", "KVXREQUESTPARAX",
+                        "KVXREQUESTURX", "MOBILECODX", "KVXREQUESTPARAMS"}) {
     EXPECT_EQ(kvxHTTPDataExten::isHttpFilterKeyReturnString(std::string(k)), "0") << k;
     EXPECT_FALSE(kvxHTTPDataExten::isHttpFilterKey(std::string(k))) << k;
   }
@@ -215,6 +219,23 @@ TEST(kvxHTTPDataExten, FilterKeys) {
   ns::Dictionary request;
   kvxHTTPData::replaceValue(request, {{"TOKEN", "t"}, {"Reqno", "1"}, {"MobileCode", "m"}, {"code", "600000"}}, 0);
   EXPECT_EQ(request, (ns::Dictionary{{"code", "600000"}}));
+}
+
+// The app's other names come first, asked through the registry: registered or removed at any
+// time, the next lookup follows.
+TEST(kvxHTTPDataExten, OtherNamesFollowTheRegistry) {
+  kvxRegistryScope scope;
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr), "600000");
+  kvxRegisterSelector("kvxHTTPData", "getlocalOtherValue:withJyLoginInfo:", [](ns::Object&, const ns::Array& a) {
+    return a.at(0).text() == "stockcode" ? ns::Value("000001") : ns::Value();
+  });
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr), "000001");
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockname", nullptr), "浦发银行");
+  std::optional<std::string> offMain;
+  std::thread([&] { offMain = kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr); }).join();
+  EXPECT_EQ(offMain, "000001");
+  kvxUnregisterSelector("kvxHTTPData", "getlocalOtherValue:withJyLoginInfo:");
+  EXPECT_EQ(kvxHTTPDataExten::getlocalValueExten("stockcode", nullptr), "600000");
 }
 
 TEST(kvxHTTPDataExten, SettingsWrittenByPages) {

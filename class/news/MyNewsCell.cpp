@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "KDWString.h"
 #include "KDWView.h"
 #include "KORDWEN.h"
 #include "ZFontSize.h"
+#include "foundation/Bundle.h"
 #include "foundation/Text.h"
 #include "ui/Gesture.h"
 #include "ui/Window.h"
@@ -30,6 +33,60 @@ std::string mncChipValue(double price, double change) {
   return buf;
 }
 
+const std::string& mncNoText() {
+  static const std::string empty;
+  return empty;
+}
+
+// What SetCellHeight measures of an item: its title's height and its abstract's shown
+// height and cut. The same texts measure the same at one text width and set of sizes, and
+// a feed's replies repeat most of their items (a refresh, a page that overlaps the last),
+// so each thread keeps what it measured (as the text measurement keeps its shaping per
+// thread), for the parameters it was measured with.
+struct MncMeasured {
+  double titleH = 0;
+  double contentH = 0;
+  int32_t num = 0;
+  bool cut = false;  // the abstract is cut before its end
+};
+struct MncHeights {
+  double width = -1, titleSize = 0, contentSize = 0, spacing = 0;
+  // Keyed by the title's byte count, the title and the abstract.
+  std::unordered_map<std::string, MncMeasured> entries;
+  std::string key;  // the key of the item at hand, its bytes kept between items
+};
+// A few pages of a long feed; past it the table starts again.
+constexpr size_t kMncMostHeights = 4096;
+
+MncHeights& mncHeights(double width, double titleSize, double contentSize, double spacing) {
+  thread_local MncHeights cache;
+  if (cache.width != width || cache.titleSize != titleSize || cache.contentSize != contentSize ||
+      cache.spacing != spacing) {
+    cache.entries.clear();
+    cache.width = width;
+    cache.titleSize = titleSize;
+    cache.contentSize = contentSize;
+    cache.spacing = spacing;
+  }
+  return cache;
+}
+
+// The delete button's picture, decoded once for the rows of a bundle (an image does not
+// change once made): each new row of a screen would read and decode the file again.
+cg::ImagePtr mncDeleteImage() {
+  static std::mutex lock;
+  static std::string bundlePath;
+  static cg::ImagePtr image;
+  auto main = ns::Bundle::mainBundle();
+  const std::string path = main ? main->bundlePath() : std::string();
+  std::lock_guard<std::mutex> hold(lock);
+  if (!image || path != bundlePath) {
+    image = KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "删除");
+    bundlePath = path;
+  }
+  return image;
+}
+
 }  // namespace
 
 MyNewsCell::MyNewsCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -40,23 +97,38 @@ MyNewsCell::MyNewsCell(ui::TableViewCellStyle style, std::string reuseIdentifier
 void MyNewsCell::SetCellHeight(const std::shared_ptr<ZNewsModel>& model) {
   if (!model) return;
   const double TW = mncTextWidth();
+  const double titleSize = mncS(15), contentSize = mncS(14), spacing = mncS(6);
   double extra = mncS(88);
   if (model->Arr() && !model->Arr()->empty()) extra += mncS(56);
-  // One title line: the same for every item of a screen width.
-  thread_local std::pair<double, double> oneLine{-1, 0};
-  if (oneLine.first != TW) oneLine = {TW, GetTextHeight_Width("我们", TW, mncS(15), mncS(6))};
-  const double one = oneLine.second;
-  double th = GetTextHeight_Width(model->title().value_or(""), TW, mncS(15), mncS(6));
-  const std::string content = model->content().value_or("");
-  const std::vector<std::string> rows = GetTextHeight_Width(content, TW, mncS(14), mncS(6), 3);
-  const double ch = std::strtod(rows[0].c_str(), nullptr);
-  const int32_t num = static_cast<int32_t>(std::strtol(rows[2].c_str(), nullptr, 10));
-  if (num < mncLength(model->content())) extra -= mncS(3);
-  if (th < one + 5) th = mncS(15) + 2;
-  model->setTitle_H(th);
-  model->setContent_H(ch);
-  model->setNum(num);
-  model->setCell_H(th + ch + extra);
+  const std::string& title = model->title() ? *model->title() : mncNoText();
+  const std::string& content = model->content() ? *model->content() : mncNoText();
+  MncHeights& cache = mncHeights(TW, titleSize, contentSize, spacing);
+  std::string& key = cache.key;
+  key.clear();
+  const uint32_t titleBytes = static_cast<uint32_t>(title.size());
+  key.append(reinterpret_cast<const char*>(&titleBytes), sizeof titleBytes).append(title).append(content);
+  auto found = cache.entries.find(key);
+  if (found == cache.entries.end()) {
+    // One title line: the same for every item of a screen width.
+    thread_local std::pair<double, double> oneLine{-1, 0};
+    if (oneLine.first != TW) oneLine = {TW, GetTextHeight_Width("我们", TW, titleSize, spacing)};
+    const double one = oneLine.second;
+    MncMeasured m;
+    m.titleH = GetTextHeight_Width(title, TW, titleSize, spacing);
+    const std::vector<std::string> rows = GetTextHeight_Width(content, TW, contentSize, spacing, 3);
+    m.contentH = std::strtod(rows[0].c_str(), nullptr);
+    m.num = static_cast<int32_t>(std::strtol(rows[2].c_str(), nullptr, 10));
+    m.cut = m.num < mncLength(model->content());
+    if (m.titleH < one + 5) m.titleH = titleSize + 2;
+    if (cache.entries.size() >= kMncMostHeights) cache.entries.clear();
+    found = cache.entries.emplace(key, m).first;
+  }
+  const MncMeasured& m = found->second;
+  if (m.cut) extra -= mncS(3);
+  model->setTitle_H(m.titleH);
+  model->setContent_H(m.contentH);
+  model->setNum(m.num);
+  model->setCell_H(m.titleH + m.contentH + extra);
 }
 
 void MyNewsCell::build() {
@@ -83,7 +155,7 @@ void MyNewsCell::build() {
   }));
   sup_->addSubview(topic_);
   deleteBtn_ = KORDWEN::GetUIButton_X(sup_->frame().width() - mncS(24), below, mncS(24), mncS(42));
-  deleteBtn_->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "删除"), ui::ControlStateNormal);
+  deleteBtn_->setImage(mncDeleteImage(), ui::ControlStateNormal);
   deleteBtn_->setHidden(true);
   deleteBtn_->addTarget(
       this, [this](ui::Control&, const ui::Event*) {

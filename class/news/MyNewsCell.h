@@ -4,10 +4,11 @@
 // (latest price and change, red "de4332" for a rise, green "46a32d" otherwise) and a line
 // with the item's topic and release time over a grey separator band. Rows differ in
 // height: SetCellHeight measures an item once and stores title_H, content_H, num and cell_H
-// in it, and the row lays itself out from those (the host's row height is cell_H). Taps on
-// a chip (by its index), on the topic line and on the delete button (made hidden) go to the
-// delegate, nothing without one. Lengths and font sizes are design lengths of a 375-point
-// screen through ZFontSize::autoScaleW; main thread.
+// in it (a thread keeps what it measured of a title and abstract at a width, so a reply
+// that repeats items measures them once), and the row lays itself out from those (the
+// host's row height is cell_H). Taps on a chip (by its index), on the topic line and on the
+// delete button (made hidden) go to the delegate, nothing without one. Lengths and font
+// sizes are design lengths of a 375-point screen through ZFontSize::autoScaleW; main thread.
 //
 //   for (auto& item : items) MyNewsCell::SetCellHeight(item);   // as the reply arrives
 //   ... heightForRow: item->cell_H() ...

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KDWString.h"
@@ -366,6 +367,55 @@ TEST(MyNewsCell, HeightsOfTitlesAbstractsAndStocks) {
       EXPECT_NEAR(m->cell_H(), c.cellH, 1e-3);
     }
   }
+}
+
+// A thread keeps the heights it measured: an item measured again, in any order, at another
+// width and back, gets what an item measured first on a thread of its own gets (a new
+// thread keeps nothing yet), and texts split otherwise between title and abstract are
+// other items.
+TEST(MyNewsCell, HeightsKeptPerTextsAndWidth) {
+  struct Item {
+    std::string title, content;
+    size_t stocks;
+  };
+  const Item items[] = {
+      {"芯片股午后拉升", kNcTwoLines, 2},
+      {"芯片股午后拉", std::string("升") + kNcTwoLines, 2},
+      {ncLines(1) + ncLines(1), ncLines(3), 0},
+      {"", ncLines(3), 1},
+      {ncLines(3), "", 0},
+  };
+  struct Heights {
+    double title, content, cell;
+    int32_t num;
+    bool operator==(const Heights&) const = default;
+  };
+  auto measure = [](const Item& i) {
+    auto m = ncNews(i.title, i.content, i.stocks);
+    MyNewsCell::SetCellHeight(m);
+    return Heights{m->title_H(), m->content_H(), m->cell_H(), m->num()};
+  };
+  const double widths[] = {375, 320, 375};
+  std::vector<std::vector<Heights>> fresh;
+  for (double w : widths) {
+    ncScreen(w, 667);
+    fresh.emplace_back();
+    for (const Item& i : items) {
+      Heights h{};
+      std::thread([&] { h = measure(i); }).join();
+      fresh.back().push_back(h);
+    }
+  }
+  EXPECT_NE(fresh[0][0], fresh[0][1]);
+  EXPECT_NE(fresh[0][2], fresh[1][2]);
+  for (int round = 0; round < 2; ++round)
+    for (size_t w = 0; w < std::size(widths); ++w) {
+      ncScreen(widths[w], 667);
+      for (size_t k = 0; k < std::size(items); ++k) {
+        const size_t i = round ? std::size(items) - 1 - k : k;
+        EXPECT_EQ(measure(items[i]), fresh[w][i]) << "width " << widths[w] << ", item " << i << ", round " << round;
+      }
+    }
 }
 
 TEST(MyNewsCell, LayoutFromTheStoredHeights) {

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
 
@@ -57,6 +58,9 @@ asio::io_context& io() {
 }
 
 std::atomic<int> gQueueNumber{0};
+
+// A read deadline this near counts as reached (the dispatch clock's seconds are doubles).
+constexpr double kReadCheckSlack = 1e-6;
 
 // The platform's numbers of the system errors that callers compare.
 int64_t platformErrno(int e) {
@@ -137,7 +141,13 @@ struct AsyncSocket::Impl {
   std::deque<WriteOp> writes;
   bool reading = false, writing = false, handshaking = false, closeAfterWrites = false;
   std::optional<TlsSettings> pendingTls;
-  uint64_t readSeq = 0, writeSeq = 0;
+  uint64_t writeSeq = 0;
+  // The read time-out: the pending read's deadline on the dispatch clock (0: none), and
+  // when the one check waiting on the timer service is due (0: none). Reads one after
+  // another (a keep-alive connection's) share that check: a read whose deadline comes
+  // after it sets no timer of its own, and the check, once due, looks at the read then
+  // pending. So a read costs no timer entry and no wake-up of the timer thread.
+  double readDeadline = 0, readCheckAt = 0;
   std::shared_ptr<Bytes> readBuf = std::make_shared<Bytes>(kReadChunk);
   std::shared_ptr<const std::function<void(const Bytes&)>> readObserver;  // under mutex
 
@@ -211,6 +221,7 @@ struct AsyncSocket::Impl {
     reads.clear();
     writes.clear();
     reading = writing = handshaking = closeAfterWrites = tlsStarted = false;
+    readDeadline = readCheckAt = 0;
     pendingTls.reset();
     dropAsioObjects();
     notify([err](AsyncSocketDelegate& d, const AsyncSocketPtr& s) { d.socketDidDisconnect(s, err); });
@@ -365,18 +376,12 @@ struct AsyncSocket::Impl {
   void pumpRead() {
     if (reading || reads.empty() || closeAfterWrites) return;
     reading = true;
-    uint64_t seq = ++readSeq;
     uint64_t gen = generation;
     std::weak_ptr<AsyncSocket> w = self;
     gcd::QueuePtr q = owner->socketQueue_;
     const ReadOp& op = reads.front();
-    if (op.timeout > 0) {
-      gcd::after(gcd::seconds(op.timeout), owner->socketQueue_, [w, gen, seq] {
-        auto s = w.lock();
-        if (!s || s->impl_->generation != gen || !s->impl_->reading || s->impl_->readSeq != seq) return;
-        s->impl_->close(socketError(kAsyncSocketReadTimeoutError, "Read operation timed out"));
-      });
-    }
+    readDeadline = op.timeout > 0 ? gcd::monotonicNow() + op.timeout : 0;
+    if (readDeadline > 0) armReadCheck();
     auto buf = readBuf;
     auto c = conn;
     std::shared_ptr<const std::function<void(const Bytes&)>> observer;
@@ -399,6 +404,32 @@ struct AsyncSocket::Impl {
       else
         c->sock.async_read_some(asio::buffer(*buf), handler);
     });
+  }
+
+  // A check due at the pending read's deadline, unless one already waits that is due no
+  // later (it arms the next when it finds the read's deadline still ahead).
+  void armReadCheck() {
+    if (readCheckAt > 0 && readCheckAt <= readDeadline) return;
+    readCheckAt = readDeadline;
+    std::weak_ptr<AsyncSocket> w = self;
+    const uint64_t gen = generation;
+    const double at = readDeadline;
+    gcd::after(gcd::seconds(std::max(at - gcd::monotonicNow(), kReadCheckSlack)), owner->socketQueue_, [w, gen, at] {
+      auto s = w.lock();
+      if (!s || s->impl_->generation != gen) return;
+      s->impl_->readCheckDue(at);
+    });
+  }
+
+  void readCheckDue(double at) {
+    if (at != readCheckAt) return;  // an earlier check took its place and looks on its own
+    readCheckAt = 0;
+    if (!reading || readDeadline <= 0) return;
+    if (readDeadline - gcd::monotonicNow() < kReadCheckSlack) {
+      close(socketError(kAsyncSocketReadTimeoutError, "Read operation timed out"));
+      return;
+    }
+    armReadCheck();
   }
 
   void didRead(const std::error_code& ec, Bytes data) {

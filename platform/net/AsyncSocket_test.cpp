@@ -290,6 +290,37 @@ TEST(AsyncSocket, ReadTimeOutClosesTheConnection) {
   EXPECT_EQ(rec->error->code, kAsyncSocketReadTimeoutError);
 }
 
+// Reads one after another share a time-out check (a keep-alive server's): each read still
+// ends the connection at its own deadline, a shorter one after a longer one as well as a
+// longer one that outlasts the check made for the read before it.
+TEST(AsyncSocket, ReadsOneAfterAnotherEachKeepTheirOwnTimeOut) {
+  LoopbackServer server(testing::echoHandler);
+  gcd::TestClockScope clock;
+  struct Step {
+    double first, pause, second;  // the first read's time-out, the time to the second, its time-out
+  } steps[] = {{30, 20, 5}, {10, 5, 10}, {10, 10, 10}};
+  for (const Step& step : steps) {
+    auto rec = std::make_shared<Recorder>();
+    auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+    ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+    ASSERT_TRUE(pumpUntil([&] { return rec->connects == 1; }));
+    sock->readDataWithTimeout(step.first, 1);
+    sock->writeData(bytes("a"), 5, 1);
+    ASSERT_TRUE(pumpUntil([&] { return rec->reads == 1; }));
+    clock.advance(gcd::seconds(step.pause));
+    settle(sock);
+    ASSERT_EQ(rec->disconnects, 0) << step.first << " then " << step.second;
+    sock->readDataWithTimeout(step.second, 2);
+    gcd::sync(sock->socketQueue(), [] {});  // the read has started: its clock runs
+    clock.advance(gcd::seconds(step.second - 0.1));
+    settle(sock);
+    EXPECT_EQ(rec->disconnects, 0) << step.first << " then " << step.second;
+    clock.advance(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; })) << step.first << " then " << step.second;
+    EXPECT_EQ(rec->error->code, kAsyncSocketReadTimeoutError);
+  }
+}
+
 TEST(AsyncSocket, AFrameArrivingInManyPiecesIsReadWhole) {
   // A 2013-style frame (magic, length, body) sent one piece per client read.
   std::string frame = std::string("\xDD\x07\x0A\x00\x00\x00", 6) + "0123456789";

@@ -1,5 +1,6 @@
 #include "kvxSelector.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,6 +40,8 @@ struct Tables {
 struct Registry {
   std::mutex mu;
   Tables t;
+  // Moved on (under mu) at every change of the instance operations or the classes.
+  std::atomic<uint64_t> generation{1};
 };
 
 Registry& registry() {
@@ -99,6 +102,7 @@ bool kvxRegisterSelector(std::string_view className, std::string_view selector, 
   auto& r = registry();
   std::lock_guard<std::mutex> lock(r.mu);
   r.t.instance[Key(std::string(className), std::string(selector))] = std::move(fn);
+  r.generation.fetch_add(1);
   return true;
 }
 
@@ -106,11 +110,14 @@ void kvxUnregisterSelector(std::string_view className, std::string_view selector
   auto& r = registry();
   std::lock_guard<std::mutex> lock(r.mu);
   r.t.instance.erase(Key(std::string(className), std::string(selector)));
+  r.generation.fetch_add(1);
 }
 
 kvxSelectorFunction kvxFindSelector(const ns::Object* object, std::string_view selector) {
   return findInstance(object, selector);
 }
+
+uint64_t kvxSelectorGeneration() { return registry().generation.load(); }
 
 bool kvxRespondsToSelector(const ns::Object* object, std::string_view selector) {
   return static_cast<bool>(findInstance(object, selector));
@@ -149,6 +156,7 @@ bool kvxRegisterClass(std::string_view className, std::string_view baseClassName
   auto& r = registry();
   std::lock_guard<std::mutex> lock(r.mu);
   r.t.classes[std::string(className)] = ClassEntry{std::string(baseClassName), std::move(maker)};
+  r.generation.fetch_add(1);
   return true;
 }
 
@@ -158,6 +166,7 @@ void kvxUnregisterClass(std::string_view className) {
   if (auto it = r.t.classes.find(className); it != r.t.classes.end()) r.t.classes.erase(it);
   std::erase_if(r.t.instance, [&](const auto& e) { return e.first.first == className; });
   std::erase_if(r.t.classOps, [&](const auto& e) { return e.first.first == className; });
+  r.generation.fetch_add(1);
 }
 
 bool kvxClassIsRegistered(std::string_view className) {
@@ -239,6 +248,7 @@ kvxRegistryScope::~kvxRegistryScope() {
     std::lock_guard<std::mutex> lock(r.mu);
     old = std::move(r.t);
     r.t = std::move(saved_->tables);
+    r.generation.fetch_add(1);
   }
   // The test's functions (and what they hold) go outside the lock.
 }

@@ -16,6 +16,7 @@
 //   auto screen = kvxCreateObjectAs<ui::ViewController>("kvxWebViewController");  // nullptr if unknown
 //   kvxperformSelector(screen, "setNWebType:", 8);
 //   kvxIsKindOfClass(screen.get(), "KVXUIBaseViewController");                  // true
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ bool kvxRespondsToSelector(const ns::Object* object, std::string_view selector);
 // The operation itself (empty when the object has none), for a caller that asks the same
 // operation many times in one pass; call it as fn(*object, arguments).
 kvxSelectorFunction kvxFindSelector(const ns::Object* object, std::string_view selector);
+// Moves on at every change of what kvxFindSelector answers (an operation or a class
+// registered or removed, a test's registry restored): a caller that keeps an operation it
+// found reads this before the look-up and looks again once it moved.
+uint64_t kvxSelectorGeneration();
 
 // The operation's result, or nullopt when the object is null or has no such operation. The
 // selector is taken as text ("%@" of the value).

@@ -145,6 +145,34 @@ TEST(kvxRegistryScope, PutsTheRegistryBack) {
   EXPECT_TRUE(kvxRespondsToSelector(p.get(), "carrierName"));
 }
 
+// Every change of what an instance look-up answers moves the generation on; a look-up alone
+// does not.
+TEST(kvxSelectorGeneration, MovesWithEveryChangeOfTheLookups) {
+  uint64_t last = kvxSelectorGeneration();
+  auto moved = [&] {
+    const uint64_t now = kvxSelectorGeneration();
+    const bool changed = now != last;
+    last = now;
+    return changed;
+  };
+  {
+    kvxRegistryScope scope;
+    EXPECT_FALSE(moved());
+    kvxRegisterSelector("kvxGenerationClass", "op", [](ns::Object&, const ns::Array&) { return ns::Value(1); });
+    EXPECT_TRUE(moved());
+    auto b = std::make_shared<Base>("kvxGenerationClass");
+    EXPECT_TRUE(kvxFindSelector(b.get(), "op"));
+    EXPECT_FALSE(moved());
+    kvxUnregisterSelector("kvxGenerationClass", "op");
+    EXPECT_TRUE(moved());
+    kvxRegisterClass("kvxGenerationClass", "kvxTestBase", nullptr);
+    EXPECT_TRUE(moved());
+    kvxUnregisterClass("kvxGenerationClass");
+    EXPECT_TRUE(moved());
+  }
+  EXPECT_TRUE(moved());  // the registry put back
+}
+
 TEST(kvxUnregisterClass, ForgetsItsOperations) {
   kvxRegistryScope scope;
   kvxRegisterClass("kvxGone", "", [] { return std::make_shared<Base>("kvxGone"); });

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unordered_map>
 
 #include "dispatch/Clock.h"
+#include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/Date.h"
 #include "foundation/FileManager.h"
@@ -82,8 +85,51 @@ std::optional<ns::Date> modificationDate(const std::string& path) {
   return ns::Date{double(ns_) / 1e9};
 }
 
+// The MD5 of a store file's path (the entity tag's second half), kept for the paths a
+// connection thread served last: every reply of a page file and every revalidation asks.
+std::string pathDigest(const std::string& path) {
+  thread_local std::unordered_map<std::string, std::string> digests;
+  if (auto it = digests.find(path); it != digests.end()) return it->second;
+  if (digests.size() >= 256) digests.clear();
+  return digests.emplace(path, kvxHTTPServer::MD5(path)).first->second;
+}
+
+// The channel's page folder (kvxHttpfilepath("", key)) for the home of the moment, made once
+// a thread for each home and key: kvxHttpfilepath also makes a missing home, a stat of the
+// whole path at each call, where a page file is read or fetched (and its folders made) anyway.
+const std::string& pageFolder(const std::string& key) {
+  thread_local std::string home, forKey, folder;
+  std::string now = ns::homeDirectoryPath();
+  if (folder.empty() || now != home || key != forKey) {
+    folder = kvxHttpfilepath("", key);
+    home = std::move(now);
+    forKey = key;
+  }
+  return folder;
+}
+
+// An absolute path already in normal form: no empty, "." or ".." piece; a folder may end
+// in one separator, a file not.
+bool plainPath(std::string_view path, bool folder) {
+  if (path.size() < 2 || path.front() != '/') return false;
+  if (folder && path.back() == '/') path.remove_suffix(1);
+  if (path.back() == '/') return false;
+  for (size_t at = 0; at < path.size();) {
+    const size_t end = std::min(path.find('/', at + 1), path.size());
+    const std::string_view piece = path.substr(at + 1, end - at - 1);
+    if (piece.empty() || piece == "." || piece == "..") return false;
+    at = end;
+  }
+  return true;
+}
+
 // The path lies inside the folder (both made absolute and normal, compared by pieces).
 bool isInside(const std::string& path, const std::string& folder) {
+  // Names in normal form (every page file's): their pieces are their text between separators.
+  if (plainPath(path, false) && plainPath(folder, true)) {
+    const std::string_view f = folder.back() == '/' ? std::string_view(folder).substr(0, folder.size() - 1) : folder;
+    return path.size() > f.size() + 1 && path.compare(0, f.size(), f) == 0 && path[f.size()] == '/';
+  }
   auto p = std::filesystem::path(path).lexically_normal();
   auto f = std::filesystem::path(folder).lexically_normal();
   auto pi = p.begin();
@@ -235,9 +281,15 @@ net::HttpResponse kvxBuildReply(int32_t status, std::optional<ns::Date> date, ns
         auto params = kvxMobileInitParams::getShareInstance();
         int32_t age = (flags & kvxHttpFlagSkin) ? 0 : params ? params->g_Http_MAX_AGE() : 1800;
         r.headers.set("Cache-Control", "max-age=" + std::to_string(age));
-        char tag[64];
-        std::snprintf(tag, sizeof tag, "%f=", date->secondsSince1970);
-        r.headers.set("ETag", std::string(tag) + std::string(digest));
+        // "%f" of the time, without the format's parsing (to_chars with a precision prints
+        // the same digits).
+        char tag[400];
+        const auto printed =
+            std::to_chars(tag, tag + sizeof tag - 1, date->secondsSince1970, std::chars_format::fixed, 6);
+        const size_t length = printed.ec == std::errc()
+                                  ? static_cast<size_t>(printed.ptr - tag)
+                                  : static_cast<size_t>(std::snprintf(tag, sizeof tag, "%f", date->secondsSince1970));
+        r.headers.set("ETag", std::string(tag, std::min(length, sizeof tag - 1)) + "=" + std::string(digest));
       }
     } else {
       r.headers.set("Content-Type", contentType);
@@ -450,7 +502,7 @@ void kvxHTTPConnection::pump() {
     // request head (and the idle time before it) has one deadline that its bytes do not
     // extend, so a caller trickling a byte at a time goes as an idle one does; a body is
     // read for a caller the head vouched for, each read with the read time-out.
-    double timeout = readTimeoutSeconds();
+    double timeout;
     if (!parser_.headerComplete()) {
       const double now = gcd::now();
       if (headDeadline_ == 0) headDeadline_ = now + headTimeoutSeconds();
@@ -460,6 +512,8 @@ void kvxHTTPConnection::pump() {
         asyncSocket_->disconnect();
         return;
       }
+    } else {
+      timeout = readTimeoutSeconds();
     }
     reading_ = true;
     asyncSocket_->readDataWithTimeout(timeout, kReadTag);
@@ -645,14 +699,14 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   auto inm = request.headers.get("If-None-Match");
   if (inm && !inm->empty() && !info.path.empty() && !bDealParamValue(info.lowerPath)) {
     size_t eq = inm->find('=');
-    std::string file = kvxHttpfilepathRSA(kvxHttpSkinPath(info.lowerPath), kvxSessionKey(bit));
+    std::string file = kvxHttpfilepathRSAIn(pageFolder(kvxSessionKey(bit)), kvxHttpSkinPath(info.lowerPath));
     bool skin = info.lowerPath.find("/skin/") != std::string::npos;
     if (eq != std::string::npos) {
       double when = ns::textDoubleValue(inm->substr(0, eq));
       std::string digest = inm->substr(eq + 1);
       auto date = modificationDate(file);
       if (date && std::abs(date->secondsSince1970 - when) <= 0.000001 &&
-          ns::equalsIgnoreCase(kvxHTTPServer::MD5(file), digest)) {
+          ns::equalsIgnoreCase(pathDigest(file), digest)) {
         writeReply(304, std::nullopt, {}, kvxHttpFlagPage | (skin ? kvxHttpFlagSkin : 0), "", "");
         return;
       }
@@ -759,13 +813,17 @@ bool kvxHTTPConnection::checkFileInCRCList(int32_t channelBit, std::string_view 
 
 std::optional<ns::Data> kvxHTTPConnection::vouchedStoreFile(int32_t channelBit, std::string_view name,
                                                             const std::string& storeFile) {
+  return vouchedStoreFile(channelBit, name, storeFile, kvxHttpfilepath("", kvxSessionKey(channelBit)), nullptr);
+}
+
+std::optional<ns::Data> kvxHTTPConnection::vouchedStoreFile(int32_t channelBit, std::string_view name,
+                                                            const std::string& storeFile, const std::string& folder,
+                                                            double* modified) {
   auto store = kvxHTTPFile::getShareInstance(channelBit);
   if (!store) return std::nullopt;
-  const std::string key = kvxSessionKey(channelBit);
-  auto entry = store->crcEntry(key, name);
+  auto entry = store->crcEntry(kvxSessionKey(channelBit), name);
   if (!entry) return std::nullopt;
-  if (kvxHttpPathHasLink(kvxHttpfilepath("", key), storeFile)) return std::nullopt;
-  auto data = kvxHttpReadNoFollow(storeFile);
+  auto data = kvxHttpReadBelow(folder, storeFile, modified);
   if (!data || data->size() < 4) return std::nullopt;
   const ns::Data& d = *data;
   size_t n = d.size();
@@ -783,8 +841,9 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   std::string key = kvxSessionKey(channelBit);
   // Nothing outside the channel's page folder is read, fetched or stored.
   auto safe = kvxHttpSafePagePath(path);
-  std::string store = safe ? kvxHttpfilepathRSA(kvxHttpSkinPath(*safe), key) : std::string();
-  if (!safe || !isInside(store, kvxHttpfilepath("", key))) {
+  const std::string& folder = pageFolder(key);
+  std::string store = safe ? kvxHttpfilepathRSAIn(folder, kvxHttpSkinPath(*safe)) : std::string();
+  if (!safe || !isInside(store, folder)) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: refused page path");
     dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit, h);
     return;
@@ -792,10 +851,12 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   std::string urlPath = kvxHttpSkinPath(*safe);
   bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(urlPath) : false;
   std::string type = kvxhttpfileExptype(urlPath);
-  // A stored file that checks is served at once, from the bytes the check read.
-  if (!(flags & kvxHttpFlagFetch) && ns::FileManager::fileExists(store)) {
-    if (auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store)) {
-      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit, h);
+  // A stored file that checks is served at once, from the bytes (and the time) the check
+  // read; a missing one fails the check as well.
+  if (!(flags & kvxHttpFlagFetch)) {
+    double modified = 0;
+    if (auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store, folder, &modified)) {
+      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit, h, modified);
       return;
     }
   }
@@ -844,20 +905,26 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
 void kvxHTTPConnection::dataForReturn(std::optional<ns::Data> data, std::string contentType,
                                       const std::string& storeFile, const std::string& urlPath, bool enciphered,
                                       bool fetched, int32_t flags, int32_t status, int32_t channelBit,
-                                      const ns::Dictionary& headers) {
-  std::string digest = storeFile.empty() ? std::string() : kvxHTTPServer::MD5(storeFile);
+                                      const ns::Dictionary& headers, std::optional<double> modified) {
+  std::string digest = storeFile.empty() ? std::string() : pathDigest(storeFile);
   if (enciphered) flags |= kvxHttpFlagCompressed;
   ns::Data body;
   std::optional<ns::Date> date;
   if (!data || data->size() <= 4 || !(flags & kvxHttpFlagStoreFile)) {
-    if (data) body = *data;
+    if (data) body = std::move(*data);
     if ((flags & kvxHttpFlagFetch) && contentType == "application/binary") contentType = "text/html";
   } else {
     const ns::Data& d = *data;
     size_t n = d.size();
     int32_t crc = static_cast<int32_t>(uint32_t(d[n - 4]) | uint32_t(d[n - 3]) << 8 | uint32_t(d[n - 2]) << 16 |
                                        uint32_t(d[n - 1]) << 24);
-    body.assign(d.begin(), d.end() - 4);
+    // The bytes as read stay whole for a file still to be stored; served ones are taken.
+    if (fetched) {
+      body.assign(d.begin(), d.end() - 4);
+    } else {
+      body = std::move(*data);
+      body.resize(n - 4);
+    }
     if (enciphered) {
       std::string key = kvxHttpFilePageKey();
       kvxRC4Crypt(key.c_str(), body.data(), body.data(), body.size());
@@ -869,7 +936,7 @@ void kvxHTTPConnection::dataForReturn(std::optional<ns::Data> data, std::string 
         store->writeFile(d, storeFile, urlPath, crc, channelBit);
       date = ns::dateNow();
     } else {
-      date = modificationDate(storeFile);
+      date = modified ? std::optional<ns::Date>(ns::Date{*modified}) : modificationDate(storeFile);
     }
   }
   bool empty = body.empty();

@@ -175,9 +175,10 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   // The stored file's bytes when they check as above; nullopt otherwise.
   static std::optional<ns::Data> vouchedStoreFile(int32_t channelBit, std::string_view name,
                                                   const std::string& storeFile);
+  // modified: the store file's modification time as its bytes were read (else it is asked).
   void dataForReturn(std::optional<ns::Data> data, std::string contentType, const std::string& storeFile,
                      const std::string& urlPath, bool enciphered, bool fetched, int32_t flags, int32_t status,
-                     int32_t channelBit, const ns::Dictionary& headers);
+                     int32_t channelBit, const ns::Dictionary& headers, std::optional<double> modified = std::nullopt);
 
   // Channel answers.
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
@@ -187,6 +188,10 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
 
  private:
   struct Current;
+  // vouchedStoreFile below the channel's page folder, with the file's modification time.
+  static std::optional<ns::Data> vouchedStoreFile(int32_t channelBit, std::string_view name,
+                                                  const std::string& storeFile, const std::string& folder,
+                                                  double* modified);
   void pump();
   // The checks a request's head alone decides (version, Host, Origin, and the secret when
   // a body follows); the status to refuse with, else 0.

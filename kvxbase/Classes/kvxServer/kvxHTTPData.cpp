@@ -34,7 +34,8 @@ std::optional<std::string> textOf(const std::optional<ns::Value>& v) {
 }
 
 // The store's optional hooks, looked up once per pass: a request of a hundred fields asks
-// the filter hook a hundred times.
+// the filter hook a hundred times. The argument lists of one and two values are kept for
+// the pass (no hook keeps its arguments past the call).
 class Hooks {
  public:
   explicit Hooks(std::shared_ptr<kvxHTTPData> self) : self_(std::move(self)) {}
@@ -42,6 +43,21 @@ class Hooks {
     kvxSelectorFunction& fn = find(selector);
     if (!fn) return std::nullopt;
     return fn(*self_, args);
+  }
+  std::optional<ns::Value> call(const char* selector, std::string_view arg) {
+    kvxSelectorFunction& fn = find(selector);
+    if (!fn) return std::nullopt;
+    one_.resize(1);
+    one_[0] = ns::Value(std::string(arg));
+    return fn(*self_, one_);
+  }
+  std::optional<ns::Value> call(const char* selector, std::string_view arg, const ns::Value& second) {
+    kvxSelectorFunction& fn = find(selector);
+    if (!fn) return std::nullopt;
+    two_.resize(2);
+    two_[0] = ns::Value(std::string(arg));
+    two_[1] = second;
+    return fn(*self_, two_);
   }
   kvxHTTPData& store() { return *self_; }
 
@@ -54,7 +70,15 @@ class Hooks {
   }
   std::shared_ptr<kvxHTTPData> self_;
   std::vector<std::pair<const char*, kvxSelectorFunction>> found_;
+  ns::Array one_, two_;
 };
+
+// A filter hook's answer read as a number is 1 (the common answers "0" and "1" read without
+// the number scanner).
+bool isOne(std::string_view answer) {
+  if (answer.size() == 1) return answer[0] == '1';
+  return ns::textIntValue(answer) == 1;
+}
 
 bool truthy(const std::optional<ns::Value>& v) {
   if (!v || v->isNull()) return false;
@@ -84,7 +108,7 @@ void fillPlaceholders(std::string& text, Hooks& hooks, const ns::Value& login, b
     if (close == std::string::npos) break;
     std::string placeholder = text.substr(at, close - at + 1);
     std::string name = text.substr(at + 2, close - at - 2);
-    std::optional<std::string> value = textOf(hooks.call("getlocalValueExten:withJyLoginInfo:", {ns::Value(name), login}));
+    std::optional<std::string> value = textOf(hooks.call("getlocalValueExten:withJyLoginInfo:", name, login));
     if (!value) value = hooks.store().getlocalValue(name);
     if (!value) value = hooks.store().getmapValue(name);
     size_t next;
@@ -137,6 +161,7 @@ void kvxHTTPData::setlocalValue(std::string_view name, const std::optional<std::
     httplocalvalue_.set(name, *value);
   else
     httplocalvalue_.remove(name);
+  localIndex_.valid = false;
 }
 
 void kvxHTTPData::setLocalValue(const ns::Dictionary& values) {
@@ -146,10 +171,12 @@ void kvxHTTPData::setLocalValue(const ns::Dictionary& values) {
     if (value.isNull()) continue;
     httplocalvalue_.set(ns::uppercaseString(key), value.isText() ? value.text() : value.description());
   }
+  localIndex_.valid = false;
 }
 
 std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) const {
-  std::string lower = kvxLowercaseASCII(name);
+  const std::string lowerText = kvxLowercaseASCII(name);
+  const std::string_view lower = lowerText;  // compared by length first
   if (lower == "devicemodel") {
     dev::DeviceFacts f = dev::facts();
     return f.model + f.systemVersion;
@@ -178,9 +205,24 @@ std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) con
     return lower == "kvxgpsx" ? location->strGpsX() : location->strGpsY();
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  const ns::Value* v = kvxFindIgnoringCaseKey(httplocalvalue_, name);
+  const ns::Value* v = findIgnoringCase(httplocalvalue_, localIndex_, name, lowerText);
   if (!v || v->isNull()) return std::nullopt;
   return v->stringValue();
+}
+
+const ns::Value* kvxHTTPData::findIgnoringCase(const ns::Dictionary& table, CaseIndex& index, std::string_view name,
+                                               const std::string& lower) {
+  // As kvxFindIgnoringCaseKey answers: the key as given, else the last key of another case.
+  if (const ns::Value* v = table.find(name)) return v;
+  if (!index.valid) {
+    index.at.clear();
+    size_t i = 0;
+    for (const auto& entry : table) index.at[kvxLowercaseASCII(entry.first)] = i++;
+    index.valid = true;
+  }
+  auto it = index.at.find(lower);
+  if (it == index.at.end()) return nullptr;
+  return &(table.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
 }
 
 ns::Dictionary kvxHTTPData::localValues() const {
@@ -197,11 +239,12 @@ void kvxHTTPData::setMapValue(const ns::Dictionary& values) {
     if (!v || v->isNull()) continue;
     httpmapvalue_.set(ns::uppercaseString(key), v->isText() ? v->text() : v->description());
   }
+  mapIndex_.valid = false;
 }
 
 std::optional<std::string> kvxHTTPData::getmapValue(std::string_view name) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const ns::Value* v = kvxFindIgnoringCaseKey(httpmapvalue_, name);
+  const ns::Value* v = findIgnoringCase(httpmapvalue_, mapIndex_, name, kvxLowercaseASCII(name));
   if (!v || v->isNull()) return std::nullopt;
   return v->stringValue();
 }
@@ -221,6 +264,8 @@ ns::Dictionary& kvxHTTPData::getHTTPMapValue(ns::Dictionary& dict) const {
 }
 
 bool kvxHTTPData::isHttpUseAddKey(std::string_view key) {
+  // Asked of every field of a request: a key of another length is none of them.
+  if (key.size() != 13 && key.size() != 15) return false;
   return kvxEqualsIgnoringCase(key, "KVXREQUESTPARAM") || kvxEqualsIgnoringCase(key, "KVXREQUESTURL") ||
          kvxEqualsIgnoringCase(key, "KVXREQUESTCRC") || kvxEqualsIgnoringCase(key, "kvxIphoneReSend");
 }
@@ -246,7 +291,7 @@ bool kvxHTTPData::getlocalValue(ns::Dictionary& result, const ns::Dictionary& na
     if (isHttpUseAddKey(key)) continue;
     std::optional<std::string> value;
     if (isPageReadable(key, caller)) {
-      value = textOf(hooks.call("getlocalValueExten:withJyLoginInfo:", {ns::Value(key), login}));
+      value = textOf(hooks.call("getlocalValueExten:withJyLoginInfo:", key, login));
       if (!value) value = hooks.store().getlocalValue(key);
     }
     if (value) {
@@ -266,6 +311,11 @@ bool kvxHTTPData::replaceValue(ns::Dictionary& target, const ns::Dictionary& fie
   const ns::Value* action = kvxFindIgnoringCaseKey(fields, "action");
   const bool letAll = truthy(hooks.call("isNeedFilterAction:", {action ? *action : ns::Value()}));
   bool met = false, sign = false, file = false;
+  // Into an empty request the fields go as a list made into the dictionary at the end (its
+  // keys are the fields' keys, each once): one index built, not one grown entry by entry.
+  const bool fresh = target.empty();
+  std::vector<ns::Dictionary::Entry> entries;
+  if (fresh) entries.reserve(fields.size());
   for (const auto& [key, value] : fields) {
     if (kvxLogEnabled(kvxLogBitTrace)) kvxLogIf(kvxLogBitTrace, "遍历KEY的值: " + key);
     if (isHttpUseAddKey(key)) continue;
@@ -273,17 +323,20 @@ bool kvxHTTPData::replaceValue(ns::Dictionary& target, const ns::Dictionary& fie
     if (kvxEqualsIgnoringCase(key, "kvxfiledata")) file = true;
     bool pass = letAll;
     if (!pass) {
-      std::optional<std::string> answer = textOf(hooks.call("isHttpFilterKeyReturnString:", {ns::Value(key)}));
-      if (answer && !answer->empty())
-        pass = ns::textIntValue(*answer) != 1;
-      else
-        pass = !truthy(hooks.call("isHttpFilterKey:", {ns::Value(key)}));
+      const std::optional<ns::Value> answer = hooks.call("isHttpFilterKeyReturnString:", key);
+      if (const std::string* t = answer ? answer->ifText() : nullptr; t && !t->empty()) pass = !isOne(*t);
+      else if (std::optional<std::string> number = answer && !t ? textOf(answer) : std::nullopt;
+               number && !number->empty())
+        pass = !isOne(*number);
+      else pass = !truthy(hooks.call("isHttpFilterKey:", key));
     }
     if (!pass || !value.isText() || value.text().empty()) continue;
     std::string text = value.text();
     fillPlaceholders(text, hooks, login, met);
-    setKvxValue(target, ns::Value(std::move(text)), key);
+    if (fresh) entries.emplace_back(key, ns::Value(std::move(text)));
+    else target.set(key, ns::Value(std::move(text)));
   }
+  if (fresh) target = ns::Dictionary(std::move(entries));
   if (file) {
     if (auto fileKey = keyIgnoringCase(target, "kvxfiledata")) {
       auto answer = hooks.call("kvxDealFileData:", {ns::Value(target)});

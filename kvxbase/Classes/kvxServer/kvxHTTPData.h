@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "foundation/Value.h"
 
@@ -87,9 +88,20 @@ class kvxHTTPData : public ns::Object {
   static void setWebServerPortProvider(std::function<std::optional<uint16_t>()> provider);
 
  private:
+  // A table's keys lower-cased, each to the position of the last key of that spelling;
+  // made again on the first read after a change of the table (under mutex_).
+  struct CaseIndex {
+    bool valid = false;
+    std::unordered_map<std::string, size_t> at;
+  };
+  // The value of the name in the table ignoring case; lower is the name lower-cased.
+  static const ns::Value* findIgnoringCase(const ns::Dictionary& table, CaseIndex& index, std::string_view name,
+                                           const std::string& lower);
+
   mutable std::mutex mutex_;
   ns::Dictionary httplocalvalue_;
   ns::Dictionary httpmapvalue_;
+  mutable CaseIndex localIndex_, mapIndex_;
 };
 
 // Set once a page asked for "kvxajaxversion" (pages use interface version 2); the

@@ -36,6 +36,36 @@ TEST(kvxHTTPData, LocalValues) {
   EXPECT_FALSE(kvxHTTPData::getShareInstance()->getlocalValue("KELVAMOACCOUNT"));
 }
 
+// Reads ignore case: the key as given first, else the last key of another case, through
+// every change of either table.
+TEST(kvxHTTPData, LookupsIgnoringCaseFollowEveryChange) {
+  auto s = kvxHTTPData::getShareInstance();
+  s->setlocalValue("Name", std::string("a"));
+  EXPECT_EQ(s->getlocalValue("nAME"), "a");
+  s->setlocalValue("NAME", std::string("b"));
+  EXPECT_EQ(s->getlocalValue("Name"), "a");
+  EXPECT_EQ(s->getlocalValue("NAME"), "b");
+  EXPECT_EQ(s->getlocalValue("name"), "b");
+  s->setlocalValue("Name", std::string("a2"));  // keeps its place before "NAME"
+  EXPECT_EQ(s->getlocalValue("name"), "b");
+  s->setlocalValue("NAME", std::nullopt);
+  EXPECT_EQ(s->getlocalValue("name"), "a2");
+  s->setLocalValue({{"other", "o"}, {"nAmE", "c"}});  // stored as "NAME", after "Name"
+  EXPECT_EQ(s->getlocalValue("name"), "c");
+  EXPECT_EQ(s->getlocalValue("OTHER"), "o");
+  s->setlocalValue("Name", std::nullopt);
+  s->setlocalValue("NAME", std::nullopt);
+  EXPECT_FALSE(s->getlocalValue("name"));
+  EXPECT_EQ(s->getlocalValue("Other"), "o");
+
+  EXPECT_FALSE(s->getmapValue("fund"));
+  s->setMapValue({{"fund", "1"}});
+  EXPECT_EQ(s->getmapValue("Fund"), "1");
+  s->setMapValue({{"FUND", "2"}, {"acct", "3"}});
+  EXPECT_EQ(s->getmapValue("fUnd"), "2");
+  EXPECT_EQ(s->getmapValue("ACCT"), "3");
+}
+
 // The answers of the channel layer reach this store only through the hook it installs.
 TEST(kvxHTTPData, AcceptedAnswerKeepsItsTokenForThePages) {
   kvxNewMSParse answer;
@@ -236,6 +266,40 @@ TEST(kvxHTTPData, SubstitutionHooks) {
   ns::Dictionary result;
   EXPECT_TRUE(kvxHTTPData::getlocalValue(result, {{"acct", ""}}, 1));
   EXPECT_EQ(result.get("ACCT"), ns::Value("login-1-acct"));
+}
+
+// The filter hook's answer is read as a number: 1 (in any spelling of it) filters the field;
+// an empty answer asks the yes-or-no hook.
+TEST(kvxHTTPData, FilterAnswersReadAsNumbers) {
+  kvxRegistryScope scope;
+  const std::pair<const char*, ns::Value> answers[] = {
+      {"one", ns::Value("1")},           {"spaced", ns::Value(" 1")},
+      {"zeroOne", ns::Value("01")},      {"plus", ns::Value("+1")},
+      {"number", ns::Value(int64_t{1})}, {"zero", ns::Value("0")},
+      {"two", ns::Value("2")},           {"word", ns::Value("x")},
+      {"eleven", ns::Value("11")},       {"numberTwo", ns::Value(int64_t{2})},
+      {"empty", ns::Value("")},          {"none", ns::Value()},
+  };
+  kvxRegisterSelector("kvxHTTPData", "isHttpFilterKeyReturnString:", [&](ns::Object&, const ns::Array& a) {
+    for (const auto& [key, answer] : answers)
+      if (a.at(0).text() == key) return answer;
+    return ns::Value("0");
+  });
+  // Asked only for an empty or missing answer: "empty" is filtered, "none" copied.
+  kvxRegisterSelector("kvxHTTPData", "isHttpFilterKey:", [](ns::Object&, const ns::Array& a) {
+    return ns::Value(a.at(0).text() == "empty");
+  });
+  ns::Dictionary fields;
+  for (const auto& [key, answer] : answers) fields.set(key, "v");
+  for (bool fresh : {true, false}) {
+    ns::Dictionary request;
+    if (!fresh) request.set("kept", "k");
+    kvxHTTPData::replaceValue(request, fields, 0);
+    std::vector<std::string> keys = request.keys();
+    std::vector<std::string> want = {"zero", "two", "word", "eleven", "numberTwo", "none"};
+    if (!fresh) want.insert(want.begin(), "kept");
+    EXPECT_EQ(keys, want) << (fresh ? "into an empty request" : "into a request with fields");
+  }
 }
 
 TEST(kvxHTTPData, TablesTakeOneLockAcrossThreads) {

@@ -313,6 +313,16 @@ TEST(kvxWriteReply, RulesOfTheReply) {
   auto p = kvxBuildReply(200, ns::Date{1700000000.25}, kvxservertest::bytes("abc"), kvxHttpFlagPage, "text/css", "D1");
   EXPECT_EQ(p.headers.get("Cache-Control"), "max-age=1800");
   EXPECT_EQ(p.headers.get("ETag"), "1700000000.250000=D1");
+  // The time as "%f" prints it, whatever the value.
+  for (double when : {0.0, 1.0, 1700000000.123456789, 1766000000.0000005, 0.0000005, 0.0000015, 123.4567895, -2.5, 1e20,
+                      1.7976931348623157e308, 4.9e-324}) {
+    char want[400];
+    std::snprintf(want, sizeof want, "%f=D1", when);
+    EXPECT_EQ(kvxBuildReply(200, ns::Date{when}, kvxservertest::bytes("abc"), kvxHttpFlagPage, "text/css", "D1")
+                  .headers.get("ETag"),
+              std::string(want))
+        << when;
+  }
   EXPECT_EQ(p.headers.get("Content-Range"), "bytes 0-2/3");
   EXPECT_EQ(p.headers.get("Connection"), "Keep-Alive");
   auto skin = kvxBuildReply(200, ns::Date{1}, kvxservertest::bytes("abc"), kvxHttpFlagPage | kvxHttpFlagSkin, "t", "");

@@ -1,7 +1,9 @@
 #include "kvxHttpPrivate.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +47,13 @@ std::string kvxHttpfilepath(std::string_view path) {
 }
 
 std::string kvxHttpfilepathRSA(std::string_view path, std::string_view channelKey) {
-  std::string out = pagePath(path, channelKey);
+  return kvxHttpfilepathRSAIn(pagePath("", channelKey), path);
+}
+
+std::string kvxHttpfilepathRSAIn(std::string_view folder, std::string_view path) {
+  std::string out(folder);
+  if (!path.empty() && path.front() == '/' && !out.empty() && out.back() == '/') out.pop_back();
+  out += path;
   if (!endsWith(path, kvxHttpFileSuffix)) out += kvxHttpFileSuffix;
   return out;
 }
@@ -93,24 +101,84 @@ bool kvxHttpPathHasLink(const std::string& folderIn, const std::string& file) {
   return false;
 }
 
-std::optional<ns::Data> kvxHttpReadNoFollow(const std::string& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// The bytes of the regular file open at fd (closed here); its modification time when asked.
+std::optional<ns::Data> readOpenFile(int fd, double* modified) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return std::nullopt;
   }
-  ns::Data out;
-  uint8_t buf[65536];
+  if (modified)
+    *modified = static_cast<double>(static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1e9;
+  // Read in place, to the end (a file that grew meanwhile whole): room for its size and a
+  // byte more. A read that stops short at the size the file had is at its end: no read
+  // more to find it.
+  const size_t size = static_cast<size_t>(st.st_size);
+  ns::Data out(size + 1);
+  size_t have = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (have == out.size()) out.resize(out.size() + 65536);
+    const size_t room = out.size() - have;
+    ssize_t n = ::read(fd, out.data() + have, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    out.insert(out.end(), buf, buf + n);
+    have += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < room && have == size) break;
   }
   ::close(fd);
+  out.resize(have);
   return out;
+}
+
+}  // namespace
+
+std::optional<ns::Data> kvxHttpReadNoFollow(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return readOpenFile(fd, nullptr);
+}
+
+std::optional<ns::Data> kvxHttpReadBelow(const std::string& folderIn, const std::string& file, double* modified) {
+  std::string folder = folderIn;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0 || file[folder.size()] != '/')
+    return std::nullopt;
+  const std::string rest = file.substr(folder.size() + 1);
+  struct open_how how {};
+  how.flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  // The names are walked once, by the system, refusing links as it goes, and nothing
+  // changes between the check and the read. Most often no name of the whole path is a
+  // link: one call. Else (a link above the folder is no concern) the folder is opened
+  // without following it and the rest resolved from there.
+  bool plainRest = true;
+  for (size_t at = 0; at <= rest.size() && plainRest;) {
+    const size_t end = std::min(rest.find('/', at), rest.size());
+    const std::string_view piece = std::string_view(rest).substr(at, end - at);
+    plainRest = piece != "." && piece != "..";
+    at = end + 1;
+  }
+  if (plainRest) {
+    const int fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
+    if (fd >= 0) return readOpenFile(fd, modified);
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+  }
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir >= 0) {
+    const int fd = static_cast<int>(::syscall(SYS_openat2, dir, rest.c_str(), &how, sizeof how));
+    const int error = errno;
+    ::close(dir);
+    if (fd >= 0) return readOpenFile(fd, modified);
+    // A kernel without openat2 (or a sandbox refusing it) takes the walk of names below.
+    if (error != ENOSYS && error != EPERM) return std::nullopt;
+  }
+  if (kvxHttpPathHasLink(folder, file)) return std::nullopt;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return readOpenFile(fd, modified);
 }
 
 std::string kvxhttpcrcPath(std::string_view channelKey) {

@@ -34,6 +34,8 @@ std::string kvxHttpfilepath(std::string_view path, std::string_view channelKey);
 std::string kvxHttpfilepath(std::string_view path);
 // kvxHttpfilepath followed by ".d", never doubled.
 std::string kvxHttpfilepathRSA(std::string_view path, std::string_view channelKey);
+// The same below the channel's folder as kvxHttpfilepath("", channelKey) gave it.
+std::string kvxHttpfilepathRSAIn(std::string_view folder, std::string_view path);
 // The same on channel bit 4.
 std::string kvxHttpfilepathRSA(std::string_view path);
 // A site file directly in "kvxSite".
@@ -61,6 +63,12 @@ std::optional<std::string> kvxHttpSiteFile(std::string_view name);
 bool kvxHttpPathHasLink(const std::string& folder, const std::string& file);
 // The bytes of a regular file opened without following a link; nullopt otherwise.
 std::optional<ns::Data> kvxHttpReadNoFollow(const std::string& file);
+// kvxHttpPathHasLink and kvxHttpReadNoFollow in one: the bytes of the regular file below the
+// folder when neither the folder nor any piece of the file's path below it is a link;
+// nullopt otherwise (a missing piece too). With modified, also the file's modification time
+// (seconds since 1970) as read.
+std::optional<ns::Data> kvxHttpReadBelow(const std::string& folder, const std::string& file,
+                                         double* modified = nullptr);
 
 // --- stored files ------------------------------------------------------------------
 // Kept enciphered: names ending ".htm", ".html", ".css" or ".js", letter case as written.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -45,6 +48,66 @@ TEST(kvxHttpPrivate, StorePaths) {
   EXPECT_EQ(kvxHttpfilePathSite("s.txt"), site + "s.txt");
   EXPECT_EQ(kvxhttpcrcPath(key), ns::homeDirectory() + "/Library/Documents/HttpServer/kvxsession_4/kvxhttpfile.plist");
   EXPECT_EQ(kvxhttpcrcPath(), kvxhttpcrcPath(key));
+  // Below the folder the channel's path gives, the same names.
+  for (const char* path : {"/x.js", "x.js", "/x.js.d", "/a/b/c.png", "", "/"})
+    EXPECT_EQ(kvxHttpfilepathRSAIn(kvxHttpfilepath("", key), path), kvxHttpfilepathRSA(path, key)) << path;
+}
+
+// A file below a folder is read only through names that are no links, the folder's own
+// included; the time it reports is the file's.
+TEST(kvxHttpPrivate, FilesBelowAFolderReadWithoutLinks) {
+  namespace fs = std::filesystem;
+  const std::string base = ns::temporaryDirectory() + "/readbelow";
+  fs::remove_all(base);
+  const std::string folder = base + "/store", outside = base + "/outside";
+  fs::create_directories(folder + "/a/b");
+  fs::create_directories(outside + "/b");
+  auto put = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  put(folder + "/a/b/page.d", "inside");
+  put(outside + "/b/page.d", "outside");
+  put(outside + "/page.d", "outside");
+  fs::create_symlink(outside + "/page.d", folder + "/a/link.d");
+  fs::create_directory_symlink(outside + "/b", folder + "/a/linked");
+  fs::create_directory_symlink(folder, base + "/storelink");
+  fs::create_directories(folder + "/dir.d");
+  struct Case {
+    std::string folder, file;
+    std::optional<std::string> text;
+    bool climbsOut = false;  // a ".." out of the folder: refused, where the two steps read it
+  } cases[] = {
+      {folder, folder + "/a/b/page.d", "inside"},
+      {folder + "/", folder + "/a/b/page.d", "inside"},
+      {folder, folder + "/a//b/page.d", "inside"},
+      {folder, folder + "/a/link.d", std::nullopt},                         // the file a link
+      {folder, folder + "/a/linked/page.d", std::nullopt},                  // a folder on the way a link
+      {base + "/storelink", base + "/storelink/a/b/page.d", std::nullopt},  // the folder itself
+      {base + "/storelink/a", base + "/storelink/a/b/page.d", "inside"},    // a link above the folder
+      {base + "/storelink/a", base + "/storelink/a/linked/page.d", std::nullopt},
+      {folder, folder + "/a/../a/b/page.d", "inside"},
+      {folder + "/a", folder + "/a/../../outside/page.d", std::nullopt, true},
+      {folder, folder + "/a/missing.d", std::nullopt},
+      {folder, folder + "/missing/page.d", std::nullopt},
+      {folder, folder + "/dir.d", std::nullopt},    // no regular file
+      {folder, outside + "/page.d", std::nullopt},  // not below the folder
+      {folder, folder, std::nullopt},
+      {base + "/none", base + "/none/a/b/page.d", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    double modified = 0;
+    auto data = kvxHttpReadBelow(c.folder, c.file, &modified);
+    EXPECT_EQ(data ? std::optional<std::string>(std::string(data->begin(), data->end())) : std::nullopt, c.text)
+        << c.file;
+    EXPECT_EQ(data.has_value() || c.climbsOut,
+              !kvxHttpPathHasLink(c.folder, c.file) && kvxHttpReadNoFollow(c.file).has_value())
+        << c.file;
+    if (data) {
+      struct stat st {};
+      ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+      EXPECT_EQ(modified,
+                static_cast<double>(static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1e9);
+    }
+  }
+  fs::remove_all(base);
 }
 
 TEST(kvxHttpPrivate, SafePagePathsStayInTheirFolder) {
