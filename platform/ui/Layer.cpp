@@ -736,7 +736,8 @@ bool Layer::renderFromKeptFrame(cg::Context& ctx) {
     // The second render with nothing changed draws the tree once more, into pixels of its
     // own; later ones only lay them over the target.
     if (!k.pixels || cairo_image_surface_get_width(k.pixels->surface()) != w ||
-        cairo_image_surface_get_height(k.pixels->surface()) != h)
+        cairo_image_surface_get_height(k.pixels->surface()) != h ||
+        cairo_surface_status(k.pixels->surface()) != CAIRO_STATUS_SUCCESS)
       k.pixels = std::make_shared<cg::BitmapContext>(Size(w, h), 1);
     else
       k.pixels->reset();
@@ -913,7 +914,9 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
       noteKindDrew(*delegate_, true);
     }
     // The same pixels take the new drawing while the size and scale stay.
-    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size) {
+    // Pixels cairo put into an error (a drawing it refused) refuse all drawing after: new ones.
+    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size &&
+        cairo_surface_status(backingContext_->surface()) == CAIRO_STATUS_SUCCESS) {
       backingContext_->reset();
     } else {
       backingContext_.p = std::make_shared<cg::BitmapContext>(m.size, scale);
@@ -1284,7 +1287,8 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
                                                             std::vector<Box>& damage) {
   damage.clear();
   bool whole = false;
-  if (!frame_ || frame_->size() != size || frame_->scale() != scale) {
+  if (!frame_ || frame_->size() != size || frame_->scale() != scale ||
+      cairo_surface_status(frame_->surface()) != CAIRO_STATUS_SUCCESS) {
     frame_ = std::make_shared<cg::BitmapContext>(size, scale);
     previous_.clear();
     whole = true;
@@ -1382,6 +1386,22 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     }
   }
   cairo_surface_flush(surface);
+  const bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+                      (scratch_ && cairo_surface_status(scratch_.get()) != CAIRO_STATUS_SUCCESS);
+  if (failed) {
+    // A drawing cairo refused leaves its target refusing every drawing after it: kept, the
+    // frame would show this moment's pixels for good. New pixels, drawn whole, once; after a
+    // second refusal the next render starts afresh.
+    scratch_.reset();
+    previous_.clear();
+    if (!redrawing_) {
+      frame_.reset();
+      redrawing_ = true;
+      auto again = render(trees, size, scale, damage);
+      redrawing_ = false;
+      return again;
+    }
+  }
   return frame_;
 }
 

@@ -433,6 +433,7 @@ class ScreenCompositor {
   std::unordered_map<uint64_t, Record> previous_, current_;
   std::vector<Box> damage_;
   uint64_t frameNumber_ = 0;
+  bool redrawing_ = false;  // drawing again after cairo refused a frame
 };
 
 enum class LineCapStyle { Butt, Round, Square };
