@@ -395,6 +395,7 @@ void Layer::releaseDrawnPixels() {
   backing_.reset();
   backingContext_.p.reset();
   keptFrame_.p.reset();
+  scaledContents_.p.reset();
 }
 
 bool Layer::drawInContext(cg::Context& ctx) {
@@ -946,8 +947,78 @@ void Layer::drawContents(cg::Context& ctx, const Rect& b) {
   Rect r = contentsRect(b);
   ctx.saveGState();
   if (gravity_ == ContentsGravity::ResizeAspectFill) ctx.clipToRect(b);
-  ctx.drawImage(*contents_, r);
+  if (!drawScaledContents(ctx, r)) ctx.drawImage(*contents_, r);
   ctx.restoreGState();
+}
+
+// The image drawn once at its device size and place within a pixel (its phase); drawn
+// again at the same size it is laid over the target at whole pixels (a copy), or, while
+// the layer or one above it moves, wherever the frame has it.
+struct Layer::ScaledContents {
+  const cg::Image* image = nullptr;
+  std::weak_ptr<const cg::Image> alive;
+  double width = 0, height = 0, phaseX = 0, phaseY = 0;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> pixels{nullptr, &cairo_surface_destroy};
+};
+
+bool Layer::movingOnScreen() const {
+  for (const Layer* l = this; l; l = l->superlayer_)
+    for (auto& a : l->animations_)
+      if (!a.finished) return true;
+  return false;
+}
+
+bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
+  const cg::Image& img = *contents_;
+  if (!img.frames().empty() || img.isResizable() || img.imageOrientation() != cg::ImageOrientation::Up ||
+      !img.surface() || !ctx.hasPlainState())
+    return false;
+  cairo_t* cr = ctx.cairo();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  const double w = r.width() * m.xx, h = r.height() * m.yy;
+  // Drawn at its own size, or bigger than a screen, the image goes straight.
+  if ((std::fabs(w - img.pixelWidth()) < 1e-6 && std::fabs(h - img.pixelHeight()) < 1e-6) || !(w >= 1) || !(h >= 1) ||
+      w > 8192 || h > 8192)
+    return false;
+  const double x = r.x() * m.xx + m.x0, y = r.y() * m.yy + m.y0;
+  const double px = x - std::floor(x), py = y - std::floor(y);
+  if (!scaledContents_) scaledContents_.p = std::make_shared<ScaledContents>();
+  ScaledContents& k = *scaledContents_;
+  const bool sameImage = k.image == &img && !k.alive.expired() && k.alive.lock().get() == &img;
+  const bool samePhase = std::fabs(px - k.phaseX) < 1e-6 && std::fabs(py - k.phaseY) < 1e-6;
+  if (!k.pixels || !sameImage || std::fabs(w - k.width) > 1e-6 || std::fabs(h - k.height) > 1e-6 ||
+      (!samePhase && !movingOnScreen())) {
+    const int pw = static_cast<int>(std::ceil(px + w)), ph = static_cast<int>(std::ceil(py + h));
+    k.pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+    if (cairo_surface_status(k.pixels.get()) != CAIRO_STATUS_SUCCESS) {
+      k.pixels.reset();
+      return false;
+    }
+    cairo_t* pc = cairo_create(k.pixels.get());
+    {
+      cg::Context resample(pc);
+      resample.drawImage(img, Rect(px, py, w, h));
+    }
+    cairo_destroy(pc);
+    cairo_surface_flush(k.pixels.get());
+    k.image = &img;
+    k.alive = std::static_pointer_cast<const cg::Image>(contents_);
+    k.width = w, k.height = h, k.phaseX = px, k.phaseY = py;
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  // The edges' coverage is in the pixels already: laid over whole. Moving, at the whole
+  // pixel nearest: a copy, never a resampling, and half a pixel off at most while it moves.
+  double ox = x - k.phaseX, oy = y - k.phaseY;
+  ox = std::round(ox), oy = std::round(oy);
+  cairo_set_source_surface(cr, k.pixels.get(), ox, oy);
+  cairo_rectangle(cr, ox, oy, cairo_image_surface_get_width(k.pixels.get()),
+                  cairo_image_surface_get_height(k.pixels.get()));
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
 }
 
 // Where the contents image goes in bounds b, by the gravity (it may reach past b).

@@ -542,3 +542,70 @@ TEST(ScreenCompositor, AColumnGrowingFromASpeckLeavesEveryNextFrameDrawn) {
     EXPECT_TRUE(compositedLikeFresh(*after, *fresh())) << "a change after the transition";
   }
 }
+
+// A banner of pictures twice the size they are shown at slides by its scroll offset: each
+// frame moves the pictures drawn once at their shown size (never more than half a pixel off
+// a fresh render while they move), and at rest the frame is what drawing them directly gives.
+TEST(ScreenCompositor, PicturesShownSmallerSlideAsTheyWereDrawnAndRestAsDrawnDirectly) {
+  uitest::Screen screen;
+  auto picture = [](const Color& c) {
+    cg::BitmapContext bmp(cg::Size(750, 320), 1);
+    bmp.setFillColor(c);
+    bmp.fillRect(Rect(0, 0, 750, 320));
+    bmp.setFillColor(Color::white());
+    for (int i = 0; i < 12; ++i) bmp.fillRect(Rect(20 + i * 60, 40 + i * 18, 31, 7));
+    return bmp.makeImage();
+  };
+  const std::vector<cg::ImagePtr> pictures{picture(Color::rgb255(200, 40, 40)), picture(Color::rgb255(40, 120, 200)),
+                                           picture(Color::rgb255(40, 160, 80))};
+  auto root = View::make(Rect(0, 0, 375, 300));
+  root->setBackgroundColor(Color::white());
+  auto banner = std::make_shared<ScrollView>(Rect(0, 20.5, 375, 160));
+  banner->setClipsToBounds(true);
+  root->addSubview(banner);
+  for (int i = 0; i < 3; ++i) {
+    auto v = std::make_shared<ImageView>(Rect(i * 375.0, 0, 375, 160));
+    v->setImage(pictures[i]);
+    banner->addSubview(v);
+  }
+  banner->setContentOffset(cg::Point(375, 0));
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  auto frame = [&] { return compositor.render({root->layer().get()}, cg::Size(375, 300), 2, damage); };
+  auto fresh = [&] {
+    auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(375, 300), 2);
+    root->layer()->renderInContext(*bmp);
+    return bmp;
+  };
+  // The pictures drawn straight where the rest leaves them (the middle one shown).
+  auto direct = [&](int shown) {
+    auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(375, 300), 2);
+    bmp->setFillColor(Color::white());
+    bmp->fillRect(Rect(0, 0, 375, 300));
+    bmp->drawImage(*pictures[shown], Rect(0, 20.5, 375, 160));
+    return bmp;
+  };
+  EXPECT_TRUE(compositedLikeFresh(*frame(), *direct(1)));
+  View::animate(0.3, [&] { banner->setContentOffset(cg::Point(750, 0)); });
+  for (int i = 0; i < 17; ++i) {
+    screen.driver.advance(1.0 / 60);
+    auto shown = frame();
+    ASSERT_FALSE(damage.empty()) << "frame " << i;
+    // Half a pixel off at most: each row of a fresh render found within a pixel sideways.
+    auto whole = fresh();
+    int off = 0;
+    for (int y = 41; y < 361; y += 16)
+      for (int x = 2; x < 748; x += 3) {
+        const cg::Pixel p = shown->pixelAt(x, y);
+        bool near = false;
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const cg::Pixel q = whole->pixelAt(x + dx, y);
+          near = std::abs(p.r - q.r) <= 40 && std::abs(p.g - q.g) <= 40 && std::abs(p.b - q.b) <= 40;
+        }
+        off += near ? 0 : 1;
+      }
+    EXPECT_EQ(off, 0) << "frame " << i;
+  }
+  screen.driver.advance(0.1);
+  EXPECT_TRUE(compositedLikeFresh(*frame(), *direct(2))) << "at rest";
+}
