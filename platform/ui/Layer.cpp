@@ -978,9 +978,10 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
   const double w = r.width() * m.xx, h = r.height() * m.yy;
-  // Drawn at its own size, or bigger than a screen, the image goes straight.
+  // Drawn at its own size, or bigger than a large screen (its kept pixels would weigh more than
+  // 16 MB), the image goes straight.
   if ((std::fabs(w - img.pixelWidth()) < 1e-6 && std::fabs(h - img.pixelHeight()) < 1e-6) || !(w >= 1) || !(h >= 1) ||
-      w > 8192 || h > 8192)
+      w * h > 2048.0 * 2048.0)
     return false;
   const double x = r.x() * m.xx + m.x0, y = r.y() * m.yy + m.y0;
   const double px = x - std::floor(x), py = y - std::floor(y);
