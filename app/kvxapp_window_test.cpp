@@ -582,6 +582,46 @@ TEST(kvxappWindow, MinesLogoutAsksLogsOutAndSaysSoAsHeadless) {
                    {{187, 110}, {187, 560}, {360, 40}});
 }
 
+// 交易, 查询, 资金查询 through the login to the funds, then back twice at once (the second
+// while the first one's slide runs), three times: each time the trade page and the window
+// draws what the headless rendering draws.
+std::vector<std::string> fundsTwoBacksRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kvxHomeShown;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "155,645", "--wait-for", "融资融券"});
+  for (int round = 0; round < 3; ++round) {
+    add({"--tap", "@查询", "--wait-for", "资金查询", "--tap", "@资金查询"});
+    if (round == 0)
+      add({"--wait-for", "登 录", "--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111",
+           "--tap", "187,236"});
+    add({"--wait-for", "人民币"});
+    add(c.at("funds-" + std::to_string(round)));
+    add({"--tap", "22,42", "--tap", "22,42", "--wait-for", "融资融券", "--wait-gone", "币种"});
+    add(c.at("two-backs-" + std::to_string(round)));
+  }
+  return r;
+}
+
+TEST(kvxappWindow, TwoQuickBacksFromTheFundsLeaveTheWindowDrawingAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(fundsTwoBacksRoute);
+  for (int round = 0; round < 3; ++round) {
+    const std::string n = std::to_string(round);
+    SCOPED_TRACE("round " + n);
+    for (const char* t : {"币种", "人民币", "资金余额"})
+      EXPECT_TRUE(has(both.window.read("funds-" + n), t)) << t << "\n" << both.window.read("funds-" + n);
+    EXPECT_TRUE(has(both.window.read("two-backs-" + n), "融资融券")) << both.window.read("two-backs-" + n);
+    expectSameScreen(both.window, both.headless, "funds-" + n,
+                     {{"title", cg::Rect(130, 30, 115, 26)}, {"currency row", cg::Rect(0, 100, 375, 40)}},
+                     {{187, 300}, {60, 85}, {187, 15}});
+    // The trade page: its title and first entries, and nothing of the query list in the top
+    // left where a frozen frame kept the funds' 币种.
+    expectSameScreen(both.window, both.headless, "two-backs-" + n, {{"title", cg::Rect(130, 30, 115, 26)}},
+                     {{15, 12}, {100, 86}, {187, 300}, {60, 645}});
+  }
+}
+
 TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   BothWays both;

@@ -713,6 +713,16 @@ namespace {
 // Draws the part src (pixels) of the surface into dst (user units).
 void blit(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha, bool tile) {
   if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+  if (!tile) {
+    // Shrunk past what pixman's fixed-point mapping holds (a view growing from nothing in
+    // its first frames), a picture draws nothing visible, and cairo fails the drawing by
+    // putting the target into an error that refuses every drawing after it.
+    double wx = dst.width(), wy = 0, hx = 0, hy = dst.height();
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    constexpr double kMostShrink = 16384;
+    if (std::hypot(wx, wy) * kMostShrink < src.width() || std::hypot(hx, hy) * kMostShrink < src.height()) return;
+  }
   cairo_save(cr);
   cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
   cairo_clip(cr);

@@ -395,6 +395,7 @@ void Layer::releaseDrawnPixels() {
   backing_.reset();
   backingContext_.p.reset();
   keptFrame_.p.reset();
+  scaledContents_.p.reset();
 }
 
 bool Layer::drawInContext(cg::Context& ctx) {
@@ -736,7 +737,8 @@ bool Layer::renderFromKeptFrame(cg::Context& ctx) {
     // The second render with nothing changed draws the tree once more, into pixels of its
     // own; later ones only lay them over the target.
     if (!k.pixels || cairo_image_surface_get_width(k.pixels->surface()) != w ||
-        cairo_image_surface_get_height(k.pixels->surface()) != h)
+        cairo_image_surface_get_height(k.pixels->surface()) != h ||
+        cairo_surface_status(k.pixels->surface()) != CAIRO_STATUS_SUCCESS)
       k.pixels = std::make_shared<cg::BitmapContext>(Size(w, h), 1);
     else
       k.pixels->reset();
@@ -913,7 +915,9 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
       noteKindDrew(*delegate_, true);
     }
     // The same pixels take the new drawing while the size and scale stay.
-    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size) {
+    // Pixels cairo put into an error (a drawing it refused) refuse all drawing after: new ones.
+    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size &&
+        cairo_surface_status(backingContext_->surface()) == CAIRO_STATUS_SUCCESS) {
       backingContext_->reset();
     } else {
       backingContext_.p = std::make_shared<cg::BitmapContext>(m.size, scale);
@@ -943,8 +947,79 @@ void Layer::drawContents(cg::Context& ctx, const Rect& b) {
   Rect r = contentsRect(b);
   ctx.saveGState();
   if (gravity_ == ContentsGravity::ResizeAspectFill) ctx.clipToRect(b);
-  ctx.drawImage(*contents_, r);
+  if (!drawScaledContents(ctx, r)) ctx.drawImage(*contents_, r);
   ctx.restoreGState();
+}
+
+// The image drawn once at its device size and place within a pixel (its phase); drawn
+// again at the same size it is laid over the target at whole pixels (a copy), or, while
+// the layer or one above it moves, wherever the frame has it.
+struct Layer::ScaledContents {
+  const cg::Image* image = nullptr;
+  std::weak_ptr<const cg::Image> alive;
+  double width = 0, height = 0, phaseX = 0, phaseY = 0;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> pixels{nullptr, &cairo_surface_destroy};
+};
+
+bool Layer::movingOnScreen() const {
+  for (const Layer* l = this; l; l = l->superlayer_)
+    for (auto& a : l->animations_)
+      if (!a.finished) return true;
+  return false;
+}
+
+bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
+  const cg::Image& img = *contents_;
+  if (!img.frames().empty() || img.isResizable() || img.imageOrientation() != cg::ImageOrientation::Up ||
+      !img.surface() || !ctx.hasPlainState())
+    return false;
+  cairo_t* cr = ctx.cairo();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  const double w = r.width() * m.xx, h = r.height() * m.yy;
+  // Drawn at its own size, or bigger than a large screen (its kept pixels would weigh more than
+  // 16 MB), the image goes straight.
+  if ((std::fabs(w - img.pixelWidth()) < 1e-6 && std::fabs(h - img.pixelHeight()) < 1e-6) || !(w >= 1) || !(h >= 1) ||
+      w * h > 2048.0 * 2048.0)
+    return false;
+  const double x = r.x() * m.xx + m.x0, y = r.y() * m.yy + m.y0;
+  const double px = x - std::floor(x), py = y - std::floor(y);
+  if (!scaledContents_) scaledContents_.p = std::make_shared<ScaledContents>();
+  ScaledContents& k = *scaledContents_;
+  const bool sameImage = k.image == &img && !k.alive.expired() && k.alive.lock().get() == &img;
+  const bool samePhase = std::fabs(px - k.phaseX) < 1e-6 && std::fabs(py - k.phaseY) < 1e-6;
+  if (!k.pixels || !sameImage || std::fabs(w - k.width) > 1e-6 || std::fabs(h - k.height) > 1e-6 ||
+      (!samePhase && !movingOnScreen())) {
+    const int pw = static_cast<int>(std::ceil(px + w)), ph = static_cast<int>(std::ceil(py + h));
+    k.pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+    if (cairo_surface_status(k.pixels.get()) != CAIRO_STATUS_SUCCESS) {
+      k.pixels.reset();
+      return false;
+    }
+    cairo_t* pc = cairo_create(k.pixels.get());
+    {
+      cg::Context resample(pc);
+      resample.drawImage(img, Rect(px, py, w, h));
+    }
+    cairo_destroy(pc);
+    cairo_surface_flush(k.pixels.get());
+    k.image = &img;
+    k.alive = std::static_pointer_cast<const cg::Image>(contents_);
+    k.width = w, k.height = h, k.phaseX = px, k.phaseY = py;
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  // The edges' coverage is in the pixels already: laid over whole. Moving, at the whole
+  // pixel nearest: a copy, never a resampling, and half a pixel off at most while it moves.
+  double ox = x - k.phaseX, oy = y - k.phaseY;
+  ox = std::round(ox), oy = std::round(oy);
+  cairo_set_source_surface(cr, k.pixels.get(), ox, oy);
+  cairo_rectangle(cr, ox, oy, cairo_image_surface_get_width(k.pixels.get()),
+                  cairo_image_surface_get_height(k.pixels.get()));
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
 }
 
 // Where the contents image goes in bounds b, by the gravity (it may reach past b).
@@ -1284,7 +1359,8 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
                                                             std::vector<Box>& damage) {
   damage.clear();
   bool whole = false;
-  if (!frame_ || frame_->size() != size || frame_->scale() != scale) {
+  if (!frame_ || frame_->size() != size || frame_->scale() != scale ||
+      cairo_surface_status(frame_->surface()) != CAIRO_STATUS_SUCCESS) {
     frame_ = std::make_shared<cg::BitmapContext>(size, scale);
     previous_.clear();
     whole = true;
@@ -1382,6 +1458,22 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     }
   }
   cairo_surface_flush(surface);
+  const bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+                      (scratch_ && cairo_surface_status(scratch_.get()) != CAIRO_STATUS_SUCCESS);
+  if (failed) {
+    // A drawing cairo refused leaves its target refusing every drawing after it: kept, the
+    // frame would show this moment's pixels for good. New pixels, drawn whole, once; after a
+    // second refusal the next render starts afresh.
+    scratch_.reset();
+    previous_.clear();
+    if (!redrawing_) {
+      frame_.reset();
+      redrawing_ = true;
+      auto again = render(trees, size, scale, damage);
+      redrawing_ = false;
+      return again;
+    }
+  }
   return frame_;
 }
 

@@ -379,6 +379,12 @@ class Layer : public ns::Object {
   std::shared_ptr<cg::Image> backing_;
   struct KeptFrame;
   Own<KeptFrame> keptFrame_;
+  // The contents image resampled to the device size it is shown at: while that size stays,
+  // the image is moved, not resampled again.
+  struct ScaledContents;
+  Own<ScaledContents> scaledContents_;
+  bool drawScaledContents(cg::Context& ctx, const cg::Rect& r);
+  bool movingOnScreen() const;
   std::vector<Attached> animations_;
   uint64_t nextSerial_ = 1;
   // For ScreenCompositor: who the layer is across frames (an address may be reused), the
@@ -433,6 +439,7 @@ class ScreenCompositor {
   std::unordered_map<uint64_t, Record> previous_, current_;
   std::vector<Box> damage_;
   uint64_t frameNumber_ = 0;
+  bool redrawing_ = false;  // drawing again after cairo refused a frame
 };
 
 enum class LineCapStyle { Butt, Round, Square };

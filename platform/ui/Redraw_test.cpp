@@ -3,12 +3,14 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
 #include "Controls.h"
 #include "TestSupport_test.h"
 #include "View.h"
+#include "ViewController.h"
 
 using namespace ui;
 using cg::Color;
@@ -291,14 +293,18 @@ std::shared_ptr<cg::BitmapContext> composite(ScreenCompositor& c, View& root,
 // The same frame to the eye: an edge drawn near a box's margin may be antialiased a level or
 // two apart from one drawn in a whole frame.
 bool compositedLikeFresh(const cg::BitmapContext& a, const cg::BitmapContext& b) {
-  const int w = cairo_image_surface_get_width(a.surface()), h = cairo_image_surface_get_height(a.surface());
-  if (w != cairo_image_surface_get_width(b.surface()) || h != cairo_image_surface_get_height(b.surface())) return false;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const cg::Pixel p = a.pixelAt(x, y), q = b.pixelAt(x, y);
-      if (std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2 || std::abs(p.a - q.a) > 2)
-        return false;
-    }
+  cairo_surface_t *sa = a.surface(), *sb = b.surface();
+  cairo_surface_flush(sa);
+  cairo_surface_flush(sb);
+  const int w = cairo_image_surface_get_width(sa), h = cairo_image_surface_get_height(sa);
+  if (w != cairo_image_surface_get_width(sb) || h != cairo_image_surface_get_height(sb)) return false;
+  const int strideA = cairo_image_surface_get_stride(sa), strideB = cairo_image_surface_get_stride(sb);
+  const unsigned char *pa = cairo_image_surface_get_data(sa), *pb = cairo_image_surface_get_data(sb);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char *ra = pa + static_cast<size_t>(y) * strideA, *rb = pb + static_cast<size_t>(y) * strideB;
+    for (int i = 0; i < w * 4; ++i)
+      if (std::abs(ra[i] - rb[i]) > 2) return false;
+  }
   return true;
 }
 
@@ -415,4 +421,193 @@ TEST(ScreenCompositor, AChangeInsideAClippingViewDamagesOnlyWhatShows) {
     EXPECT_LE(d.y1, 2 * 60 + 1);
   }
   EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root)));
+}
+
+namespace {
+
+// A screen of its own colour with a heading at its top left and rows of text under it.
+ViewControllerPtr compositedScreen(const std::string& heading, const Color& background) {
+  auto vc = std::make_shared<ViewController>();
+  vc->setTitle(heading);
+  auto v = vc->view();
+  v->setBackgroundColor(background);
+  for (int i = 0; i < 8; ++i) {
+    auto row = std::make_shared<Label>(Rect(12, 8 + i * 44, 300, 20));
+    row->setFont(cg::Font("HelveticaNeue", 15));
+    row->setText(i == 0 ? heading : heading + " 第" + std::to_string(i) + "行");
+    v->addSubview(row);
+  }
+  return vc;
+}
+
+}  // namespace
+
+// Back pressed again while the last transition still runs (after a push, after a pop): every
+// frame the compositor gives, and the one it rests on, is the frame a whole render gives.
+TEST(ScreenCompositor, TransitionsOneOverAnotherShowAsAWholeRenderWould) {
+  struct Case {
+    const char* what;
+    bool firstIsPush;
+    double secondAfter;  // seconds into the first transition
+  };
+  const Case cases[] = {
+      {"pop during a push", true, 0.1},
+      {"pop during a pop", false, 0.1},
+      {"pop during a pop, at once", false, 1.0 / 60},
+      {"pop during a pop, near its end", false, 0.3},
+  };
+  for (const auto& c : cases) {
+    uitest::Screen screen;
+    auto list = compositedScreen("币种", Color::rgb255(250, 250, 250));
+    auto query = compositedScreen("资金查询", Color::rgb255(235, 245, 255));
+    auto login = compositedScreen("交易登录", Color::rgb255(255, 240, 230));
+    auto nav = std::make_shared<NavigationController>(list);
+    setRootViewController(*screen.window, nav);
+    nav->pushViewController(query, false);
+    if (!c.firstIsPush) nav->pushViewController(login, false);
+    screen.driver.settle();
+    const cg::Size size = Screen::mainScreen().bounds().size;
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    auto frame = [&] {
+      screen.driver.settle();
+      return compositor.render({screen.window->layer().get()}, size, 1, damage);
+    };
+    frame();
+    if (c.firstIsPush) nav->pushViewController(login, true);
+    else nav->popViewControllerAnimated(true);
+    double t = 0;
+    bool secondDone = false;
+    int bad = 0;
+    for (int i = 0; i < 45; ++i) {
+      if (!secondDone && t >= c.secondAfter - 1e-9) {
+        nav->popViewControllerAnimated(true);
+        secondDone = true;
+      }
+      auto shown = frame();
+      if (!compositedLikeFresh(*shown, *screen.driver.renderScreen(1)) && bad++ == 0)
+        ADD_FAILURE() << c.what << ": frame " << i << " at " << t << " s differs from a whole render";
+      screen.driver.advance(1.0 / 30);
+      t += 1.0 / 30;
+    }
+    EXPECT_FALSE(nav->isTransitioning()) << c.what;
+    EXPECT_EQ(nav->topViewController(), c.firstIsPush ? query : list) << c.what;
+    auto rest = frame();
+    EXPECT_TRUE(compositedLikeFresh(*rest, *screen.driver.renderScreen(1))) << c.what << ": at rest";
+    EXPECT_EQ(bad, 0) << c.what << ": frames that differ";
+  }
+}
+
+// A screen laid out inside a transition that another one interrupted: its grid's column,
+// drawn by the view itself, starts from a speck at the top left (a few thousandths of a
+// point for a column of 94 by 561). A frame drawn then, and every frame after it, shows
+// what a whole render shows; a change after the transition shows.
+TEST(ScreenCompositor, AColumnGrowingFromASpeckLeavesEveryNextFrameDrawn) {
+  uitest::Screen screen;
+  auto root = View::make(Rect(0, 0, 375, 667));
+  root->setBackgroundColor(Color::rgb255(46, 46, 46));
+  auto status = std::make_shared<Label>(Rect(10, 630, 300, 20));
+  status->setFont(cg::Font("HelveticaNeue", 13));
+  status->setText("资金查询");
+  root->addSubview(status);
+  auto scroller = View::make(Rect(0, 64, 93.75, 528));
+  scroller->setClipsToBounds(true);
+  root->addSubview(scroller);
+  auto column = std::make_shared<RedrawCountingView>(Rect(0, 0, 93.75, 561));
+  column->setBackgroundColor(Color::rgb255(46, 46, 46));
+  scroller->addSubview(column);
+  for (const double speck : {0.0022, 0.0024, 0.0026}) {
+    SCOPED_TRACE(speck);
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    auto frame = [&] { return compositor.render({root->layer().get()}, cg::Size(375, 667), 1, damage); };
+    auto fresh = [&] {
+      auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(375, 667), 1);
+      root->layer()->renderInContext(*bmp);
+      return bmp;
+    };
+    frame();
+    auto grow = std::make_shared<BasicAnimation>("bounds");
+    grow->fromValue = Rect(0, 0, speck, speck * 561 / 93.75);
+    grow->toValue = Rect(0, 0, 93.75, 561);
+    grow->duration = 0.35;
+    column->layer()->addAnimation(grow, "grow");
+    for (int i = 0; i <= 24; ++i) {
+      auto shown = frame();
+      EXPECT_EQ(cairo_surface_status(shown->surface()), CAIRO_STATUS_SUCCESS) << "frame " << i;
+      EXPECT_TRUE(compositedLikeFresh(*shown, *fresh())) << "frame " << i;
+      screen.driver.advance(1.0 / 60);
+    }
+    status->setText(status->text() == "币种" ? "资金查询" : "币种");
+    auto after = frame();
+    EXPECT_FALSE(damage.empty());
+    EXPECT_TRUE(compositedLikeFresh(*after, *fresh())) << "a change after the transition";
+  }
+}
+
+// A banner of pictures twice the size they are shown at slides by its scroll offset: each
+// frame moves the pictures drawn once at their shown size (never more than half a pixel off
+// a fresh render while they move), and at rest the frame is what drawing them directly gives.
+TEST(ScreenCompositor, PicturesShownSmallerSlideAsTheyWereDrawnAndRestAsDrawnDirectly) {
+  uitest::Screen screen;
+  auto picture = [](const Color& c) {
+    cg::BitmapContext bmp(cg::Size(750, 320), 1);
+    bmp.setFillColor(c);
+    bmp.fillRect(Rect(0, 0, 750, 320));
+    bmp.setFillColor(Color::white());
+    for (int i = 0; i < 12; ++i) bmp.fillRect(Rect(20 + i * 60, 40 + i * 18, 31, 7));
+    return bmp.makeImage();
+  };
+  const std::vector<cg::ImagePtr> pictures{picture(Color::rgb255(200, 40, 40)), picture(Color::rgb255(40, 120, 200)),
+                                           picture(Color::rgb255(40, 160, 80))};
+  auto root = View::make(Rect(0, 0, 375, 300));
+  root->setBackgroundColor(Color::white());
+  auto banner = std::make_shared<ScrollView>(Rect(0, 20.5, 375, 160));
+  banner->setClipsToBounds(true);
+  root->addSubview(banner);
+  for (int i = 0; i < 3; ++i) {
+    auto v = std::make_shared<ImageView>(Rect(i * 375.0, 0, 375, 160));
+    v->setImage(pictures[i]);
+    banner->addSubview(v);
+  }
+  banner->setContentOffset(cg::Point(375, 0));
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  auto frame = [&] { return compositor.render({root->layer().get()}, cg::Size(375, 300), 2, damage); };
+  auto fresh = [&] {
+    auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(375, 300), 2);
+    root->layer()->renderInContext(*bmp);
+    return bmp;
+  };
+  // The pictures drawn straight where the rest leaves them (the middle one shown).
+  auto direct = [&](int shown) {
+    auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(375, 300), 2);
+    bmp->setFillColor(Color::white());
+    bmp->fillRect(Rect(0, 0, 375, 300));
+    bmp->drawImage(*pictures[shown], Rect(0, 20.5, 375, 160));
+    return bmp;
+  };
+  EXPECT_TRUE(compositedLikeFresh(*frame(), *direct(1)));
+  View::animate(0.3, [&] { banner->setContentOffset(cg::Point(750, 0)); });
+  for (int i = 0; i < 17; ++i) {
+    screen.driver.advance(1.0 / 60);
+    auto shown = frame();
+    ASSERT_FALSE(damage.empty()) << "frame " << i;
+    // Half a pixel off at most: each row of a fresh render found within a pixel sideways.
+    auto whole = fresh();
+    int off = 0;
+    for (int y = 41; y < 361; y += 16)
+      for (int x = 2; x < 748; x += 3) {
+        const cg::Pixel p = shown->pixelAt(x, y);
+        bool near = false;
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const cg::Pixel q = whole->pixelAt(x + dx, y);
+          near = std::abs(p.r - q.r) <= 40 && std::abs(p.g - q.g) <= 40 && std::abs(p.b - q.b) <= 40;
+        }
+        off += near ? 0 : 1;
+      }
+    EXPECT_EQ(off, 0) << "frame " << i;
+  }
+  screen.driver.advance(0.1);
+  EXPECT_TRUE(compositedLikeFresh(*frame(), *direct(2))) << "at rest";
 }
