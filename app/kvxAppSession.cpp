@@ -26,6 +26,7 @@
 #include "foundation/Pinyin.h"
 #include "foundation/UserDefaults.h"
 #include "kvxInitStockCode.h"
+#include "kvxInitView.h"
 #include "kvxMainViewController.h"
 #include "kvxMineViewController.h"
 #include "kvxMobileAppAppDelegate.h"
@@ -96,6 +97,8 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   // What the app makes under its home is the user's alone (databases and their journals,
   // preferences), whatever umask it was started with.
   umask(077);
+  // The start-up screen's picture, read while the servers start and the screens register.
+  kvxInitView::prepareLaunchPicture();
   // The demo server, unless another server was named; its load balancing points back at it.
   // Nothing waits for the servers to come up before the launch: their sockets are made here.
   std::string address = o.server;
