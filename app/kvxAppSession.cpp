@@ -178,6 +178,10 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   servers->SetAllAddress(address);
   servers->SetJHAddress(address);
   ui::AppEvents::shared().setDelegate(delegate_);
+  // The messaging servers serving before the launch, whose messaging login asks them for
+  // what it lists once (a python server starts in a tenth of a second; the screens
+  // registered and the application object made meanwhile).
+  im_.confirm();
   ui::AppEvents::shared().launch(std::nullopt);
   gcd::drainMainQueue();
   ui::runLayoutPass();
@@ -187,7 +191,6 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
     stop();
     return false;
   }
-  im_.confirm();
   // The web engine's libraries, opened for the first page while nothing needs them.
   web::WebView::preloadEngine();
   // The local stock-code table: downloaded once, then kept current by its changes.
