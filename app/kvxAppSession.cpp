@@ -26,6 +26,7 @@
 #include "foundation/Pinyin.h"
 #include "foundation/UserDefaults.h"
 #include "kvxInitStockCode.h"
+#include "kvxInitView.h"
 #include "kvxMainViewController.h"
 #include "kvxMineViewController.h"
 #include "kvxMobileAppAppDelegate.h"
@@ -37,6 +38,7 @@
 #include "ui/SideMenu.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 std::string kvxAppSession::simulatorProgram() {
   if (const char* p = std::getenv("KVX_SIM_PROGRAM"); p && *p) return p;
@@ -55,8 +57,9 @@ double kvxAppSession::renderScale() {
   return ui::Screen::mainScreen().scale();
 }
 
-// Starts kvxsim; false on failure (said on stderr).
-bool kvxAppSession::launchSimulator() {
+// Starts kvxsim on a socket made here; its address ("127.0.0.1:PORT"), or empty on failure
+// (said on stderr). Its clients wait in the socket's queue while it starts.
+std::string kvxAppSession::launchSimulator() {
   const std::string prog = simulatorProgram();
   // The hybrid site shipped in the bundle is what the demo deployment delivers.
   const std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
@@ -65,46 +68,48 @@ bool kvxAppSession::launchSimulator() {
   const std::string state = ns::homeDirectory() + "/kvxsim";
   std::error_code ec;
   std::filesystem::create_directories(state, ec);
-  if (!sim_.start({prog, "0", "--site", site, "--state", state})) {
-    std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), sim_.error().c_str());
-    return false;
-  }
-  return true;
-}
-
-// The address the started kvxsim listens on; empty on failure (said on stderr).
-std::string kvxAppSession::simulatorAddress() {
-  // "kvxsim listening on 127.0.0.1:PORT". A child that dies ends the read at once; the
-  // bound is for one that hangs, and a start on a busy machine took more than 5 s.
-  const std::string line = sim_.readFirstLine(30000);
-  auto at = line.find("listening on ");
-  if (at == std::string::npos) {
-    sim_.stop();
-    std::fprintf(stderr, "kvxapp: the simulator did not start\n");
+  kvxListeningSocket socket;
+  if (socket.fd() < 0) {
+    std::fprintf(stderr, "kvxapp: no loopback socket for the simulator; use --server HOST:PORT\n");
     return {};
   }
-  std::string address = line.substr(at + 13);
-  address.erase(address.find_last_not_of("\r\n ") + 1);
-  return address;
+  if (!sim_.start({prog, "0", "--site", site, "--state", state, "--listen-fd", std::to_string(kvxChildListenFd)}, "",
+                  {}, socket.fd())) {
+    std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), sim_.error().c_str());
+    return {};
+  }
+  return "127.0.0.1:" + std::to_string(socket.port());
+}
+
+// Whether the started kvxsim serves: it says so in its first line ("kvxsim listening on
+// 127.0.0.1:PORT"); false, said on stderr, when it ended first.
+bool kvxAppSession::simulatorServes() {
+  // A child that dies ends the read at once; the bound is for one that hangs, and a start
+  // on a busy machine took more than 5 s.
+  const std::string line = sim_.readFirstLine(30000);
+  if (line.find("listening on ") != std::string::npos) return true;
+  sim_.stop();
+  std::fprintf(stderr, "kvxapp: the simulator did not start\n");
+  return false;
 }
 
 bool kvxAppSession::start(const kvxAppSettings& o) {
   // What the app makes under its home is the user's alone (databases and their journals,
   // preferences), whatever umask it was started with.
   umask(077);
+  // The start-up screen's picture, read while the servers start and the screens register.
+  kvxInitView::prepareLaunchPicture();
   // The demo server, unless another server was named; its load balancing points back at it.
+  // Nothing waits for the servers to come up before the launch: their sockets are made here.
   std::string address = o.server;
-  if (address.empty() && !launchSimulator()) return false;
-  // The messaging servers start beside it; they are waited for below.
-  im_.launch(o.imServer, o.imHttp);
-  if (address.empty()) {
-    address = simulatorAddress();
-    if (address.empty()) {
-      im_.stop();
-      return false;
-    }
+  const bool simulator = address.empty();
+  if (simulator) {
+    address = launchSimulator();
+    if (address.empty()) return false;
     std::printf("kvxapp: simulator on %s\n", address.c_str());
   }
+  // The messaging servers start beside it.
+  im_.launch(o.imServer, o.imHttp);
   started_ = true;
   // The brokerage home's configuration, information and stock radar services and the
   // wealth site are the demo server's HTTP routes too.
@@ -155,9 +160,8 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.
   kvxInstallTextFieldCommands();
-  // The messaging servers ready, before anything reads the engine's configuration (the
-  // application object's start-up and the launch do; the registrations above do not, and
-  // run while the servers come up).
+  // The messaging servers' addresses, before anything reads the engine's configuration (the
+  // application object's start-up and the launch do; the registrations above do not).
   im_.finish();
   // The application object runs the start-up parameters when it is made; the channels'
   // addresses are set after that, over any list saved by an earlier run.
@@ -174,9 +178,21 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   servers->SetAllAddress(address);
   servers->SetJHAddress(address);
   ui::AppEvents::shared().setDelegate(delegate_);
+  // The messaging servers serving before the launch, whose messaging login asks them for
+  // what it lists once (a python server starts in a tenth of a second; the screens
+  // registered and the application object made meanwhile).
+  im_.confirm();
   ui::AppEvents::shared().launch(std::nullopt);
   gcd::drainMainQueue();
   ui::runLayoutPass();
+  // The start-up screen counts down; meanwhile the servers are known to have come up (the
+  // load balancing at the launch was answered unless the simulator ended).
+  if (simulator && !simulatorServes()) {
+    stop();
+    return false;
+  }
+  // The web engine's libraries, opened for the first page while nothing needs them.
+  web::WebView::preloadEngine();
   // The local stock-code table: downloaded once, then kept current by its changes.
   stockCodes_ = kvxInitStockCode::create();
   // The name-spelling converters, made in the background: the first contact or friend list

@@ -57,8 +57,8 @@ class kvxAppSession {
   static std::string simulatorProgram();
 
  private:
-  bool launchSimulator();
-  std::string simulatorAddress();
+  std::string launchSimulator();
+  bool simulatorServes();
 
   kvxChildServer sim_{"kvxsim"};
   kvxIMDemo im_;

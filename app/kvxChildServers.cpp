@@ -18,7 +18,7 @@
 #include <thread>
 
 bool kvxChildServer::start(const std::vector<std::string>& argv, const std::string& logFile,
-                           const std::vector<std::string>& env) {
+                           const std::vector<std::string>& env, int listenFd) {
   if (argv.empty()) {
     error_ = "no program";
     return false;
@@ -55,6 +55,11 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
     ::dup2(null, 0);
     ::dup2(out[1], 1);
     if (log >= 0) ::dup2(log, 2);
+    if (listenFd >= 0) {
+      // dup2 onto itself would keep the close-on-exec flag.
+      if (listenFd == kvxChildListenFd) ::fcntl(listenFd, F_SETFD, 0);
+      else ::dup2(listenFd, kvxChildListenFd);
+    }
     ::execvpe(args[0], args.data(), envp.data());
     if (!sbin.empty()) ::execve(sbin.c_str(), args.data(), envp.data());
     ::_exit(127);
@@ -120,7 +125,8 @@ bool kvxChildServer::waitForPort(uint16_t port, int timeoutMs) {
     const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     if (fd >= 0) ::close(fd);
     if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A server that binds its port itself is up a few milliseconds after its start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -151,6 +157,29 @@ void kvxChildServer::stop() {
   ::waitpid(pid_, &status, 0);
   pid_ = 0;
   terminated_ = false;
+}
+
+kvxListeningSocket::kvxListeningSocket() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 64) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  port_ = ntohs(a.sin_port);
+}
+
+kvxListeningSocket::~kvxListeningSocket() { close(); }
+
+void kvxListeningSocket::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 uint16_t kvxFreeLoopbackPort() {

@@ -21,8 +21,11 @@ class kvxChildServer {
   // stdout on a pipe (readFirstLine reads it), stderr on logFile (empty: inherited) and
   // this program's environment plus env ("NAME=value" entries, which win). False when it
   // could not start; the reason is in error().
+  // listenFd: a listening socket the child gets as its descriptor 3 (kvxListeningSocket), so
+  // that its address is known, and connections to it wait in its queue, before it runs;
+  // this program's copy is closed, so a child that ends leaves nothing listening there.
   bool start(const std::vector<std::string>& argv, const std::string& logFile = "",
-             const std::vector<std::string>& env = {});
+             const std::vector<std::string>& env = {}, int listenFd = -1);
   // The first line the child writes on stdout, without its line end; empty when none came
   // within the time or the child ended first.
   std::string readFirstLine(int timeoutMs);
@@ -43,6 +46,28 @@ class kvxChildServer {
   int out_ = -1;
   bool terminated_ = false;
 };
+
+// A socket listening on a free port of the loopback interface, for a child to serve
+// (kvxChildServer::start's listenFd); closed with this object unless handed over.
+class kvxListeningSocket {
+ public:
+  kvxListeningSocket();
+  ~kvxListeningSocket();
+  kvxListeningSocket(const kvxListeningSocket&) = delete;
+  kvxListeningSocket& operator=(const kvxListeningSocket&) = delete;
+  // -1 and 0 when no socket could be had.
+  int fd() const { return fd_; }
+  uint16_t port() const { return port_; }
+  // After a child got it: this program's copy closed, the port kept.
+  void close();
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// The descriptor a child finds its listening socket at.
+inline constexpr int kvxChildListenFd = 3;
 
 // A port nothing listens on now on the loopback interface (0 when none could be had).
 uint16_t kvxFreeLoopbackPort();

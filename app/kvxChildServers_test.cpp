@@ -1,7 +1,10 @@
 #include "kvxChildServers.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +93,43 @@ TEST(kvxChildServer, PortsAndPrograms) {
   EXPECT_TRUE(kvxProgramInstalled("sh"));
   EXPECT_FALSE(kvxProgramInstalled("kvx-no-such-program"));
   EXPECT_FALSE(kvxProgramInstalled(""));
+}
+
+// Connects to 127.0.0.1:port; the descriptor, or -1 when refused.
+int connectLoopback(uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// A client that connects before the child runs waits in the socket's queue and is served;
+// once the child ends, nothing listens there (this program kept no copy).
+TEST(kvxChildServer, AHandedOverSocketServesClientsThatCameFirst) {
+  kvxListeningSocket socket;
+  ASSERT_GE(socket.fd(), 0);
+  const uint16_t port = socket.port();
+  ASSERT_GT(port, 0);
+  const int early = connectLoopback(port);
+  ASSERT_GE(early, 0);
+  kvxChildServer server("listener");
+  ASSERT_TRUE(server.start({"python3", "-c",
+                            "import socket\ns=socket.socket(fileno=" + std::to_string(kvxChildListenFd) +
+                                ")\nprint('up',flush=True)\nc,_=s.accept()\nc.sendall(b'served')\nc.close()"},
+                           "", {}, socket.fd()));
+  socket.close();
+  EXPECT_EQ(socket.port(), port);
+  char buf[16] = {};
+  EXPECT_EQ(::read(early, buf, sizeof buf), 6);
+  EXPECT_EQ(std::string(buf, 6), "served");
+  ::close(early);
+  EXPECT_EQ(server.readFirstLine(10000), "up");
+  EXPECT_TRUE(kvxPollUntil([&] { return !server.running(); }, 10));
+  EXPECT_EQ(connectLoopback(port), -1);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ std::string kvxIMDemo::scriptFolder() {
 void kvxIMDemo::start(const std::string& xmppServer, const std::string& httpServer) {
   launch(xmppServer, httpServer);
   finish();
+  confirm();
 }
 
 void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpServer) {
@@ -74,15 +75,28 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
   const std::string password = "KVX_IM_DEMO_PASSWORD=" + imDemoPassword();
   const std::string domain = JQIMSDKConfig::shareInstance()->xmppDomain().value_or("im.kvx.test");
 
-  // Every child is started before any is waited for: they come up side by side.
-  if (xmppServer.empty())
-    xmppStarted_ = xmpp_.start(
-        {python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls", "--record",
-         dir + "/received.jsonl", "--state", dir + "/state.json"},
-        dir + "/imsim.log", {password});
-  if (imDemoTrimSlash(httpServer).empty())
+  // Every child is started before any is waited for: they come up side by side. The python
+  // servers serve sockets made here, so their addresses are known now and nothing waits
+  // for the interpreter's start (a tenth of a second and more).
+  const std::string fd = std::to_string(kvxChildListenFd);
+  xmppStarted_ = httpStarted_ = false;
+  xmppPort_ = httpPort_ = 0;
+  if (xmppServer.empty()) {
+    kvxListeningSocket socket;
+    xmppStarted_ = socket.fd() >= 0 && xmpp_.start({python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain,
+                                                    "--tls-dir", dir + "/tls", "--record", dir + "/received.jsonl",
+                                                    "--state", dir + "/state.json", "--listen-fd", fd},
+                                                   dir + "/imsim.log", {password}, socket.fd());
+    if (xmppStarted_) xmppPort_ = socket.port();
+  }
+  if (imDemoTrimSlash(httpServer).empty()) {
+    kvxListeningSocket socket;
     httpStarted_ =
-        http_.start({python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads", "--state", dir + "/state.json"}, dir + "/imhttp.log", {password});
+        socket.fd() >= 0 && http_.start({python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads",
+                                         "--state", dir + "/state.json", "--listen-fd", fd},
+                                        dir + "/imhttp.log", {password}, socket.fd());
+    if (httpStarted_) httpPort_ = socket.port();
+  }
 
   // The push channel's broker: a local mosquitto beside the demo servers; without one the
   // channel stays off and nothing is said.
@@ -107,36 +121,21 @@ void kvxIMDemo::finish() {
   if (!launched_) return;
   launched_ = false;
   const std::string dir = folder();
+  // A child that could not be started leaves nothing listening at its address: the engine
+  // reports the connection failure and stays offline.
   if (xmppServer_.empty()) {
-    const std::string log = dir + "/imsim.log";
-    std::string port;
-    if (xmppStarted_) port = xmpp_.readFirstLine(15000);
-    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
-      xmpp_.stop();
-      imDemoOffline("the messaging demo server (imsim.py)", log);
-      // Nothing listens there: the engine reports the connection failure and stays offline.
-      items_.set("xmppUrl", "127.0.0.1:" + std::to_string(kvxFreeLoopbackPort()));
-    } else {
-      items_.set("xmppUrl", "127.0.0.1:" + port);
-      items_.set("xmppCACertificate", dir + "/tls/ca.pem");
-    }
+    if (!xmppStarted_) imDemoOffline("the messaging demo server (imsim.py)", dir + "/imsim.log");
+    // The CA the server makes at its first start, before it answers a stream.
+    items_.set("xmppUrl", "127.0.0.1:" + std::to_string(xmppStarted_ ? xmppPort_ : kvxFreeLoopbackPort()));
+    if (xmppStarted_) items_.set("xmppCACertificate", dir + "/tls/ca.pem");
   } else {
     items_.set("xmppUrl", xmppServer_);
   }
 
   std::string http = imDemoTrimSlash(httpServer_);
   if (http.empty()) {
-    const std::string log = dir + "/imhttp.log";
-    std::string line;
-    if (httpStarted_) line = http_.readFirstLine(15000);
-    const std::string port = line.substr(0, line.find(' '));
-    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
-      http_.stop();
-      imDemoOffline("the messaging demo HTTP server (imhttp.py)", log);
-      http = "http://127.0.0.1:" + std::to_string(kvxFreeLoopbackPort());
-    } else {
-      http = "http://127.0.0.1:" + port;
-    }
+    if (!httpStarted_) imDemoOffline("the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log");
+    http = "http://127.0.0.1:" + std::to_string(httpStarted_ ? httpPort_ : kvxFreeLoopbackPort());
   }
   // The messaging functions, the file server and the push platform share the one server.
   items_.set("generalUrl", http + "/fn");
@@ -156,6 +155,30 @@ void kvxIMDemo::finish() {
     }
   }
   JQIMSDKConfig::setItemsOverFile(items_);
+}
+
+void kvxIMDemo::confirm() {
+  // Each server says its port once it serves; one that ended first is said offline.
+  const std::string dir = folder();
+  if (xmppStarted_) {
+    xmppStarted_ = false;
+    const std::string port = xmpp_.readFirstLine(15000);
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
+      xmpp_.stop();
+      imDemoOffline("the messaging demo server (imsim.py)", dir + "/imsim.log");
+      // Nothing listens at its address now; no CA of a server that is not there is trusted.
+      if (items_.remove("xmppCACertificate")) JQIMSDKConfig::setItemsOverFile(items_);
+    }
+  }
+  if (httpStarted_) {
+    httpStarted_ = false;
+    const std::string line = http_.readFirstLine(15000);
+    const std::string port = line.substr(0, line.find(' '));
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
+      http_.stop();
+      imDemoOffline("the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log");
+    }
+  }
 }
 
 void kvxIMDemo::terminate() {

@@ -20,11 +20,15 @@ class kvxIMDemo {
   // xmppServer: HOST:PORT of another XMPP server (empty: the demo server); httpServer: the
   // base URL of another messaging HTTP server, its functions at URL/fn (empty: the demo's).
   void start(const std::string& xmppServer, const std::string& httpServer);
-  // start() in two halves, for a caller with other work meanwhile: launch() starts the
-  // children (all of them before any is waited for) and returns at once; finish() waits for
-  // each to be ready (or says it is offline) and sets the items. Same thread, in order.
+  // start() in three parts, for a caller with other work meanwhile: launch() starts the
+  // children (all of them before any is waited for; the python servers on sockets made
+  // here) and returns at once; finish() sets the items (it waits only for the broker, which
+  // binds its own port); confirm() waits until the python servers serve, and says offline
+  // one that ended first (clients meanwhile wait in the sockets' queues). Same thread, in
+  // order.
   void launch(const std::string& xmppServer, const std::string& httpServer);
   void finish();
+  void confirm();
   // Signals every child to end without waiting; stop() ends and reaps them.
   void terminate();
   void stop();
@@ -44,6 +48,7 @@ class kvxIMDemo {
   ns::Dictionary items_;
   std::string xmppServer_, httpServer_;
   bool launched_ = false, xmppStarted_ = false, httpStarted_ = false, mqttStarted_ = false;
+  uint16_t xmppPort_ = 0, httpPort_ = 0;
   // The broker's port, kept from before the broker starts until a new launch: another
   // program's server (a second app's broker, say) could take a port only found free.
   std::unique_ptr<net::ReservedLoopbackPort> mqttReserved_;

@@ -167,6 +167,10 @@ double steadySeconds() {
 
 int runWindow(const Options& o, kvxAppSession& app, double askedScale) {
   const double start = steadySeconds();
+  // The app first: its start-up screen's count-down runs while the window opens (the
+  // display's connection takes a tenth of a second and more); no page is made before the
+  // main interface.
+  if (!app.start(o.app)) return 1;
   desktop::WindowHost host;
   desktop::WindowOptions wo;
   wo.scale = askedScale;
@@ -176,7 +180,6 @@ int runWindow(const Options& o, kvxAppSession& app, double askedScale) {
   }
   // Pages are drawn as sharp as the window shows them.
   web::WebView::setSnapshotScale(host.scale());
-  if (!app.start(o.app)) return 1;
   if (!host.runUntil([&] { return app.mainInterfaceUp(); }, kMainInterfaceSeconds) && !host.closeRequested())
     std::fprintf(stderr, "kvxapp: the main interface did not appear within %.0f s\n", kMainInterfaceSeconds);
   sendMessages(o);

@@ -13,7 +13,11 @@
 // The app is process-wide (its objects and channels are singletons): it starts once, at
 // the first benchmark, and the tab bar's figure is read then.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JQIMChatScreens.h"
@@ -491,6 +496,101 @@ void BM_AnchorMinuteChartAloneAskedAndDrawn(benchmark::State& state) {
   }
 }
 
+// The README's app (tools/run-app.sh: build-app/app/kvxapp beside this build, else this
+// build's kvxapp; KVX_LAUNCH_APP names another), started as a user starts it, its demo
+// servers included, on a home of its own past its first start: from the start of the
+// process to its main interface up (the texts on screen written, once the tab bar is the
+// window's root). In the window when there is a display (run under xvfb-run -a), headless
+// otherwise. Goal: the start-up screen's one-second count-down + 0.5 s.
+std::string launchProgram() {
+  if (const char* p = std::getenv("KVX_LAUNCH_APP"); p && *p) return p;
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto readme = self.parent_path().parent_path().parent_path() / "build-app" / "app" / "kvxapp";
+  if (std::filesystem::exists(readme, ec)) return readme.string();
+  return (self.parent_path().parent_path() / "app" / "kvxapp").string();
+}
+
+// One start to the main interface; the seconds, or a negative number when it did not come
+// (the reason in *why).
+double launchToMainInterface(const std::string& program, const std::string& home, std::string* why) {
+  const std::string texts = home + "/launch-texts.txt", shot = home + "/launch.png";
+  std::filesystem::remove(texts);
+  const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+  std::vector<std::string> args{program, "--guide-seen", "--dump-text", texts, "--screenshot", shot};
+  if (display) args.insert(args.end(), {"--quit-after", "60"});
+  else args.insert(args.begin() + 1, "--headless");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"KVX_APP_HOME=" + home, "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath()};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "KVX_APP_HOME=", 13) != 0 && std::strncmp(*e, "KVX_BUNDLE_DIR=", 15) != 0) env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home + "/launch.log").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const auto t0 = Clock::now();
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    *why = "cannot start " + program + ": " + std::strerror(spawned);
+    return -1;
+  }
+  double seconds = -1;
+  int status = 0;
+  bool ended = false;
+  while (Clock::now() - t0 < 60s) {
+    if (std::filesystem::exists(texts)) {
+      seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+      break;
+    }
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(500us);
+  }
+  if (!ended) {
+    // The screenshot ends the run; the window's own limit ends a hung one.
+    if (seconds < 0) ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
+  }
+  std::ifstream in(texts);
+  const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The home tab's page is what the tab bar shows first.
+  if (seconds >= 0 && shown.find("个股雷达") == std::string::npos) {
+    *why = "the main interface showed no home page (see " + home + "/launch.log)";
+    return -1;
+  }
+  if (seconds < 0) *why = "the main interface did not come within 60 s (see " + home + "/launch.log)";
+  return seconds;
+}
+
+void BM_LaunchReadmeAppToMainInterface(benchmark::State& state) {
+  const std::string program = launchProgram();
+  // benchHome points this process's home there too: the app of the other benchmarks keeps its own.
+  const char* before = std::getenv("KVX_APP_HOME");
+  const std::string kept = before ? before : "";
+  const auto home = kvxbench::benchHome("kvx-userfelt-launch-");
+  if (kept.empty()) ::unsetenv("KVX_APP_HOME");
+  else ::setenv("KVX_APP_HOME", kept.c_str(), 1);
+  std::string why;
+  // The first start in the home (the disclaimer, the files made) is not the one measured.
+  if (launchToMainInterface(program, home.string(), &why) < 0) return state.SkipWithError(why.c_str());
+  for (auto _ : state) {
+    const double seconds = launchToMainInterface(program, home.string(), &why);
+    if (!kvxbench::check(state, seconds >= 0, why)) break;
+    state.SetIterationTime(seconds);
+  }
+  state.SetLabel(program);
+}
+
 // The resident memory with the quote home, a detail screen on its day K-line and the trade
 // home open, beside the tab bar alone; then what 20 detail screens opened and closed leave.
 void BM_ResidentMemoryQuoteDetailKLineTrade(benchmark::State& state) {
@@ -736,6 +836,7 @@ BENCHMARK(BM_ResidentMemoryQuoteDetailKLineTrade)->Iterations(1)->Unit(benchmark
 BENCHMARK(BM_JourneyMemoryBackOnTheQuotes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapRankingRowToDrawnMinuteChart)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorMinuteChartAloneAskedAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchReadmeAppToMainInterface)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const int rc = kvxbench::runBenchmarks(argc, argv);

@@ -1,5 +1,8 @@
 #include "kvxInitView.h"
 
+#include <future>
+#include <mutex>
+
 #include "KVXCSystermConfig.h"
 #include "KVXServerListDeal.h"
 #include "device/Device.h"
@@ -12,6 +15,42 @@
 
 namespace {
 constexpr double kJumpWidth = 64, kJumpHeight = 28, kTipHeight = 24;
+
+// The picture prepareLaunchPicture read, by its name; taken once.
+struct PreparedPicture {
+  std::mutex mutex;
+  std::string name;
+  std::shared_future<cg::ImagePtr> image;
+};
+PreparedPicture& preparedPicture() {
+  static auto* p = new PreparedPicture;  // outlives a read still running at the exit
+  return *p;
+}
+
+cg::ImagePtr takePreparedPicture(const std::string& name) {
+  std::shared_future<cg::ImagePtr> image;
+  {
+    PreparedPicture& p = preparedPicture();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.name != name || !p.image.valid()) return nullptr;
+    image = std::move(p.image);
+    p.image = {};
+    p.name.clear();
+  }
+  return image.get();
+}
+}  // namespace
+
+void kvxInitView::prepareLaunchPicture() {
+  const std::string name = launchPicture().picture;
+  auto read = std::make_shared<std::promise<cg::ImagePtr>>();
+  {
+    PreparedPicture& p = preparedPicture();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.name = name;
+    p.image = read->get_future().share();
+  }
+  gcd::async(gcd::globalQueue(), [read, name] { read->set_value(imageKvxNamed(name)); });
 }
 
 kvxInitView::LaunchPicture kvxInitView::launchPicture() {
@@ -43,7 +82,8 @@ kvxInitView::kvxInitView(const cg::Rect& frame) : ui::View(frame) {
   setBackgroundColor(cg::Color::black());
   picture_ = std::make_shared<ui::ImageView>(bounds());
   launch_ = launchPicture();
-  cg::ImagePtr launchImage = imageKvxNamed(launch_.picture);
+  cg::ImagePtr launchImage = takePreparedPicture(launch_.picture);
+  if (!launchImage) launchImage = imageKvxNamed(launch_.picture);
   picture_->setImage(launchImage ? launchImage : imageKvxNamed("Default.png"));
   picture_->setContentMode(ui::ContentMode::ScaleAspectFill);
   picture_->setClipsToBounds(true);

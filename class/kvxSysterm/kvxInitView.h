@@ -34,6 +34,9 @@ class kvxInitView : public ui::View {
     std::string picture, code;
   };
   static LaunchPicture launchPicture();
+  // Reads the launch picture on a background queue, for the next start-up view to show
+  // without reading it itself (a 750 x 1334 picture takes a hundredth of a second and more).
+  static void prepareLaunchPicture();
   // The advertisement address: the setting "kvxiniturl" filled with the information
   // server's host, port and the screen code (empty setting: empty address).
   static std::string advertisementAddress(const std::string& code);

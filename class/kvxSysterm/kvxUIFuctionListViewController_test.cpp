@@ -207,6 +207,27 @@ TEST_F(LaunchViewTest, TheShippedPhonePictureFillsTheScreen) {
   png("launch_picture");
 }
 
+// The picture read ahead on a background queue is the one the view shows; a view after it,
+// with nothing read ahead, reads its own.
+TEST_F(LaunchViewTest, APictureReadAheadIsShownOnce) {
+  std::filesystem::create_directories(bundle.root() / "kvx.bundle/image");
+  std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/image/Default6@2x.png",
+                             bundle.root() / "kvx.bundle/image/Default6@2x.png");
+  kvxResetResourceCachesForTests();
+  kvxInitView::prepareLaunchPicture();
+  auto first = std::make_shared<kvxInitView>(screen.window->bounds());
+  auto second = std::make_shared<kvxInitView>(screen.window->bounds());
+  for (const auto& view : {first, second}) {
+    auto image = view->pictureView()->image();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), cg::Size(375, 667));
+    EXPECT_DOUBLE_EQ(image->scale(), 2);
+    EXPECT_EQ(image->pixelAt(image->pixelWidth() / 2, image->pixelHeight() - 20),
+              second->pictureView()->image()->pixelAt(image->pixelWidth() / 2, image->pixelHeight() - 20));
+  }
+  EXPECT_NE(first->pictureView()->image(), second->pictureView()->image());
+}
+
 TEST_F(LaunchViewTest, TheAdvertisementAddressIsFilledNeverFormatted) {
   KVXCSystermConfig::getShareClass()->setKvxiniturl("http://%@:%d/ad/%@?x=%s%n");
   std::string a = kvxInitView::advertisementAddress("203");

@@ -695,15 +695,17 @@ struct LaidOut {
 };
 constexpr size_t kLaidOutLimit = 2048;
 
-std::string layoutKey(char kind, const std::string& text, const Font& font, double w, double h, int mode, int align) {
+std::string layoutKey(char kind, const std::string& text, const Font& font, double w, double h, int mode, int align,
+                      int lines = 0) {
   std::string key;
-  key.reserve(text.size() + font.fontName().size() + 48);
+  key.reserve(text.size() + font.fontName().size() + 52);
   key.push_back(kind);
   key += font.fontName();
   key.push_back('\0');
   for (double v : {font.pointSize(), w, h}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
   key.push_back(static_cast<char>(mode));
   key.push_back(static_cast<char>(align));
+  key.append(reinterpret_cast<const char*>(&lines), sizeof lines);
   key += text;
   return key;
 }
@@ -717,7 +719,30 @@ std::unordered_map<std::string, LaidOut>& laidOutTexts() {
   return cache;
 }
 
+std::unordered_map<std::string, std::shared_ptr<TextLayout>>& sharedLayouts() {
+  static thread_local PangoContext* const context = detail::pangoContext();
+  (void)context;
+  static thread_local std::unordered_map<std::string, std::shared_ptr<TextLayout>> cache;
+  if (cache.size() >= kLaidOutLimit) cache.clear();
+  return cache;
+}
+
 }  // namespace
+
+std::shared_ptr<TextLayout> sharedTextLayout(const std::string& text, const Font& font, double width, double height,
+                                             int maxLines, LineBreakMode mode, TextAlignment align) {
+  std::shared_ptr<TextLayout>& entry = sharedLayouts()[layoutKey('l', text, font, width, height, static_cast<int>(mode),
+                                                                 static_cast<int>(align), maxLines)];
+  if (!entry) {
+    entry = std::make_shared<TextLayout>(text, font);
+    entry->setAlignment(align);
+    entry->setWidth(width);
+    if (height > 0) entry->setHeight(height);
+    entry->setMaxLines(maxLines);
+    entry->setLineBreakMode(mode);
+  }
+  return entry;
+}
 
 std::optional<std::vector<double>> caretOffsetsOnOneLine(const std::string& text, const Font& font) {
   return detail::quickCaretOffsets(text, font);

@@ -219,6 +219,14 @@ int lineCount(const std::string& text, const Font& font, double width, LineBreak
 // for a text that needs one (a line break, characters outside the plain set, ligatures).
 std::optional<std::vector<double>> caretOffsetsOnOneLine(const std::string& text, const Font& font);
 
+// A plain text laid out in a box (width and height 0: no limit; maxLines 0: any number),
+// shared: the same text, font, box and modes give the same layout, so views made again
+// with the texts of the ones before (a screen opened once more) lay none of them out
+// again. Per thread, as the pango context the layouts belong to; kept until the thread's
+// cache starts over (a holder keeps its own). Measure and draw it; do not change it.
+std::shared_ptr<TextLayout> sharedTextLayout(const std::string& text, const Font& font, double width, double height,
+                                             int maxLines, LineBreakMode mode, TextAlignment align);
+
 // Drawing (NSString drawing): returns the size drawn.
 Size drawText(Context& ctx, const std::string& text, Point p, const Font& font, const Color& color);
 Size drawText(Context& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,

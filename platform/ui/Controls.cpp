@@ -200,7 +200,7 @@ cg::TextLayout& Label::layoutFor(double fontSize, double width, double height) c
   return *kept_[0].layout;
 }
 
-std::unique_ptr<cg::TextLayout> Label::makeLayout(const cg::Font& f, double width, double height) const {
+std::shared_ptr<cg::TextLayout> Label::makeLayout(const cg::Font& f, double width, double height) const {
   std::unique_ptr<cg::TextLayout> l;
   if (attributed_) {
     cg::AttributedString a = *attributed_;
@@ -210,8 +210,8 @@ std::unique_ptr<cg::TextLayout> Label::makeLayout(const cg::Font& f, double widt
     a.setParagraphStyle(p);
     l = std::make_unique<cg::TextLayout>(a, f);
   } else {
-    l = std::make_unique<cg::TextLayout>(text_, f);
-    l->setAlignment(alignment_);
+    // Labels of the same text, font and box (a screen made again) share one layout.
+    return cg::sharedTextLayout(text_, f, width, height, lines_, mode_, alignment_);
   }
   l->setWidth(width);
   if (height > 0) l->setHeight(height);

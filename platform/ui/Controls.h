@@ -156,7 +156,7 @@ class Label : public View {
     bool truncated;
   };
   Fit fit(const cg::Rect& bounds) const;
-  std::unique_ptr<cg::TextLayout> makeLayout(const cg::Font& f, double width, double height) const;
+  std::shared_ptr<cg::TextLayout> makeLayout(const cg::Font& f, double width, double height) const;
   // The layout of the text at a font size in a box, kept until the text or a setting of
   // its layout changes (colours and states only redraw it).
   cg::TextLayout& layoutFor(double fontSize, double width, double height) const;

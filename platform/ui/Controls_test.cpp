@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "Controls.h"
 #include "TestSupport_test.h"
@@ -83,6 +85,65 @@ TEST(Label, TruncatesInTheMiddleKeepingBothEnds) {
   wide->setLineBreakMode(cg::LineBreakMode::TruncateMiddle);
   EXPECT_FALSE(wide->isTruncated());
   EXPECT_GT(wide->textSize().width, mid->textSize().width);
+}
+
+// Labels share a laid-out text only where the text, font, box and modes are all the same:
+// one label's change (its text, size, font, lines, mode, alignment) reaches no other.
+TEST(Label, SharesLayoutsOnlyForTheSameTextFontBoxAndModes) {
+  const Rect frame(0, 0, 120, 60);
+  auto make = [&] {
+    auto l = std::make_shared<Label>(frame);
+    l->setFont(cg::Font("HelveticaNeue", 15));
+    l->setNumberOfLines(2);
+    l->setLineBreakMode(cg::LineBreakMode::TruncateTail);
+    l->setText("浦发银行股份有限公司上海分行营业部");
+    return l;
+  };
+  auto a = make();
+  const cg::Size size = a->textSize();
+  const int lines = a->displayedLineCount();
+  ASSERT_EQ(lines, 2);
+  const auto same = [&] {
+    EXPECT_EQ(a->textSize(), size);
+    EXPECT_EQ(a->displayedLineCount(), lines);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Label&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"text", [](Label& l) { l.setText("浦发"); }},
+      {"font size", [](Label& l) { l.setFont(cg::Font("HelveticaNeue", 9)); }},
+      {"font", [](Label& l) { l.setFont(cg::Font::boldSystemFont(15)); }},
+      {"lines", [](Label& l) { l.setNumberOfLines(1); }},
+      {"mode", [](Label& l) { l.setLineBreakMode(cg::LineBreakMode::CharWrap); }},
+      {"box", [](Label& l) { l.setFrame(Rect(0, 0, 60, 60)); }},
+      {"alignment", [](Label& l) { l.setTextAlignment(cg::TextAlignment::Right); }},
+  };
+  for (const auto& c : cases) {
+    auto b = make();
+    EXPECT_EQ(b->textSize(), size) << c.what;
+    c.change(*b);
+    // The changed label measures its own text; the first one keeps its measure.
+    b->displayedLineCount();
+    same();
+    auto fresh = make();
+    c.change(*fresh);
+    EXPECT_EQ(b->textSize(), fresh->textSize()) << c.what;
+  }
+  EXPECT_NE(make()->textSize(), [&] {
+    auto l = make();
+    l->setText("浦发");
+    return l->textSize();
+  }());
+  // The shared layout itself: one for one key, another for any other.
+  const cg::Font f("HelveticaNeue", 15);
+  auto one = cg::sharedTextLayout("行情", f, 100, 0, 1, cg::LineBreakMode::TruncateTail, cg::TextAlignment::Left);
+  EXPECT_EQ(one, cg::sharedTextLayout("行情", f, 100, 0, 1, cg::LineBreakMode::TruncateTail, cg::TextAlignment::Left));
+  EXPECT_NE(one, cg::sharedTextLayout("行情", f, 100, 0, 2, cg::LineBreakMode::TruncateTail, cg::TextAlignment::Left));
+  EXPECT_NE(one, cg::sharedTextLayout("行情", f, 100, 20, 1, cg::LineBreakMode::TruncateTail, cg::TextAlignment::Left));
+  EXPECT_NE(one,
+            cg::sharedTextLayout("行情", f, 100, 0, 1, cg::LineBreakMode::TruncateTail, cg::TextAlignment::Center));
 }
 
 namespace {

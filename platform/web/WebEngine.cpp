@@ -6,11 +6,6 @@
 // reports (the calling frame's origin, the raw text of a link) is the world's own reading
 // and not the page's say. The page's world gets the named native functions as stubs that
 // hand their call across by DOM events and return a Promise of the answer.
-#include <cairo.h>
-#include <gtk/gtk.h>
-#include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
-
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -24,6 +19,7 @@
 #include <vector>
 
 #include "WebEngine.h"
+#include "WebEngineLibrary.h"
 #include "dispatch/MainLoopPump.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
@@ -304,20 +300,41 @@ struct WebView::Page::Impl {
   }
 };
 
+namespace {
+
+bool headlessAsked() {
+  const char* off = std::getenv("KVX_WEB_HEADLESS");
+  return off && *off && std::string(off) != "0";
+}
+
+bool displayThere() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+}  // namespace
+
+void WebView::preloadEngine() {
+  if (headlessAsked() || !displayThere()) return;
+  gcd::async(gcd::globalQueue(), [] { openEngineLibrary(); });
+}
+
 bool WebView::Page::start() {
   Engine& e = engine();
   if (e.started) return e.ok;
   if (!gcd::isMainThread()) return false;
   e.started = true;
-  const char* off = std::getenv("KVX_WEB_HEADLESS");
-  if (off && *off && std::string(off) != "0") {
+  if (headlessAsked()) {
     ns::logLine("web: KVX_WEB_HEADLESS is set; web views fetch pages headless, without scripts");
     return false;
   }
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  if ((!x || !*x) && (!wl || !*wl)) {
+  if (!displayThere()) {
     ns::logLine("web: no display; web views fetch pages headless, without scripts");
+    return false;
+  }
+  if (!openEngineLibrary()) {
+    ns::logLine("web: web views fetch pages headless, without scripts");
     return false;
   }
   // The display's scale is what the engine draws at: pages at the screen's scale. One a
@@ -347,9 +364,10 @@ std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
 
 namespace {
 // The engine's libraries: nothing of the app runs there while no page is shown. Only those
-// that stay loaded as long as the process (linked in, or LLVM, which never unloads; the
-// speech voices come with the engine): a driver the GL loader may close could hand its range
-// to new memory between the map's read and the release, which would then be zeroed.
+// that stay loaded as long as the process (the engine, opened once and never closed, with the
+// speech voices it links; LLVM, which never unloads): a driver the GL loader may close could
+// hand its range to new memory between the map's read and the release, which would then be
+// zeroed.
 bool isEngineLibrary(std::string_view path) {
   for (std::string_view part : {"/libwebkit2gtk-", "/libjavascriptcoregtk-", "/libLLVM", "/libflite"})
     if (path.find(part) != std::string_view::npos) return true;
@@ -407,6 +425,7 @@ size_t WebView::Page::releaseLibraryPages() {
 }
 
 void WebView::Page::clearCache(bool noCache) {
+  if (!engine().ok) return;
   webkit_web_context_clear_cache(engine().context);
   webkit_web_context_set_cache_model(engine().context,
                                      noCache ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER : WEBKIT_CACHE_MODEL_WEB_BROWSER);

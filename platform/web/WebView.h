@@ -152,6 +152,9 @@ class WebView : public ui::View {
 
   // Whether views run the engine (a display is there and it started); false logs once why.
   static bool engineAvailable();
+  // Opens the engine's libraries on a background queue when a display is there, so that
+  // the first page does not wait for them (a tenth of a second); any thread.
+  static void preloadEngine();
   // The engine's own user agent (a headless one without the engine).
   static std::string engineUserAgent();
   // The one navigation rule of every view, decided by the engine on the address it is

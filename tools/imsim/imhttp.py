@@ -849,6 +849,7 @@ def main():
     p.add_argument("--demo", action="store_true")
     p.add_argument("--record", default="")
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--listen-fd", type=int, default=-1)
     p.add_argument("--state", default="")
     args = p.parse_args()
     if args.demo:
@@ -856,7 +857,9 @@ def main():
     global STATE
     STATE = imdemo.State(args.state or None)
     server = Server(args)
-    plain = listen(args.port)
+    # The parent's listening socket when it made one: its clients wait in its queue while
+    # this starts.
+    plain = socket.socket(fileno=args.listen_fd) if args.listen_fd >= 0 else listen(args.port)
     tls_port = 0
     if args.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -662,10 +662,14 @@ def demo(args):
     if not args.tls_dir:
         imdemo.fail("imsim", "--mode demo needs --tls-dir DIR")
     server = DemoServer(args)
-    srv = socket.socket()
-    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(("127.0.0.1", args.port))
-    srv.listen(16)
+    if args.listen_fd >= 0:
+        # The parent's listening socket: its clients wait in its queue while this starts.
+        srv = socket.socket(fileno=args.listen_fd)
+    else:
+        srv = socket.socket()
+        srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        srv.bind(("127.0.0.1", args.port))
+        srv.listen(16)
     print(srv.getsockname()[1], flush=True)
     while True:
         conn, _ = srv.accept()
@@ -688,6 +692,7 @@ def main():
     p.add_argument("--session-key-spoofers", default="")
     p.add_argument("--tls-dir", default="")
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--listen-fd", type=int, default=-1)
     p.add_argument("--verbose", action="store_true")
     p.add_argument("--record", default="")
     p.add_argument("--state", default="")

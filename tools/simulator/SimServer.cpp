@@ -559,6 +559,15 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
 bool Server::Impl::openAcceptor(std::string* error) {
   try {
+    if (opts.listenFd >= 0) {
+      // The parent's socket, once; listening again later binds its port as usual.
+      const int fd = opts.listenFd;
+      opts.listenFd = -1;
+      acceptor.emplace(io);
+      acceptor->assign(tcp::v4(), fd);
+      boundPort = acceptor->local_endpoint().port();
+      return true;
+    }
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), boundPort.load() ? boundPort.load() : opts.port);
     acceptor.emplace(io);
     acceptor->open(ep.protocol());

@@ -39,6 +39,7 @@ enum class FrameMode { Auto, Only2013, Only2016 };
 
 struct Options {
   uint16_t port = 0;  // 0: any free port (see Server::port)
+  int listenFd = -1;  // a listening socket made by the parent, served in place of binding port
   FrameMode frames = FrameMode::Auto;
   bool sm2 = true;                 // answer function 16
   bool compress = true;            // answers of 513 bytes and more compressed

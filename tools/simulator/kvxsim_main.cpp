@@ -1,6 +1,8 @@
 // kvxsim: the loopback server of the demo run, with fixed demo data.
 //   kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port,
-//   printed)
+//   printed) [--listen-fd N]
+// --listen-fd: serve the listening socket at descriptor N (made by the parent, which knows its
+// address before this program runs) instead of binding the port.
 // --site: the hybrid page site delivered as page-store entries (function 255, in place of
 // the plain files of --files).
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
@@ -44,10 +46,10 @@
 namespace {
 
 void usage() {
-  std::fprintf(
-      stderr,
-      "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n  %s\n",
-      kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
+  std::fprintf(stderr,
+               "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE] [--listen-fd "
+               "N]\n  %s\n  %s\n  %s\n",
+               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
 }
 
 }  // namespace
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.ciphers = std::move(*c);
+    } else if (a == "--listen-fd" && i + 1 < argc) {
+      options.listenFd = std::atoi(argv[++i]);
     } else if (a == "--no-sm2") {
       options.sm2 = false;
     } else if (a == "-h" || a == "--help") {
