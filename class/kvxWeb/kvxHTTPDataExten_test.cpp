@@ -23,6 +23,7 @@
 #include "kvxKeyChain.h"
 #include "kvxNewMSParse.h"
 #include "kvxResourcePath.h"
+#include "kvxSelector.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"

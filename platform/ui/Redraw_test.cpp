@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Controls.h"
+#include "ScrollView.h"
 #include "TestSupport_test.h"
 #include "View.h"
 #include "ViewController.h"
