@@ -70,6 +70,8 @@ struct kvxRestartCase {
     bool on;
   };
   std::vector<Switch> switches = {};
+  // A moment of its own for both runs (KVX_CLOCK), where what it waits for shows only then.
+  const char* clock = nullptr;
 };
 
 // Whether the screenshot's switch at the point is on: its green track shows there.
@@ -309,7 +311,10 @@ const kvxRestartCase kRestartCases[] = {
       "--tap", "342,42", "--wait-for", "人工智能", "--tap", "281,84", "--wait-gone", "人工智能", "--wait-for",
       "均线多头"},
      {"我的订阅", "均线多头", "胜率: 75.00%"},
-     {}},
+     {},
+     {},
+     // While the market trades, the home's 我的资讯 lists other topics' newer items first.
+     "2026-12-26T10:00"},
 };
 
 class kvxappRestart : public ::testing::TestWithParam<kvxRestartCase> {};
@@ -317,6 +322,8 @@ class kvxappRestart : public ::testing::TestWithParam<kvxRestartCase> {};
 TEST_P(kvxappRestart, WhatTheUserSetIsThereAfterTheAppIsKilled) {
   const kvxRestartCase& c = GetParam();
   const std::string home = std::string("kvxapp-restart-") + c.name;
+  kvxAppRunMode mode;
+  if (c.clock) mode.env.push_back(std::string("KVX_CLOCK=") + c.clock);
   {
     kvxAppRun app(home);
     // Once the taps are done the app is left running, as a phone leaves it in the
@@ -324,7 +331,8 @@ TEST_P(kvxappRestart, WhatTheUserSetIsThereAfterTheAppIsKilled) {
     const std::string done = (app.home() / "set.txt").string();
     ASSERT_TRUE(
         app.start(kvxWithSteps(c.set, {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name + "-set"),
-                                       "--dump-text", done, "--wait", "600"})));
+                                       "--dump-text", done, "--wait", "600"}),
+                  mode));
     bool ended = false;
     kvxPollUntil([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 200);
     ASSERT_FALSE(ended) << app.output();
@@ -337,7 +345,8 @@ TEST_P(kvxappRestart, WhatTheUserSetIsThereAfterTheAppIsKilled) {
   kvxAppRun app(home);
   const std::string after = (app.home() / "after.txt").string();
   ASSERT_TRUE(app.start(
-      kvxWithSteps(c.read, {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name), "--dump-text", after})));
+      kvxWithSteps(c.read, {"--screenshot", app.png(std::string("kvxapp-restart-") + c.name), "--dump-text", after}),
+      mode));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shown = kvxAppRun::read(after);
   ASSERT_FALSE(shown.empty()) << app.output();
