@@ -24,13 +24,22 @@ run_ci() {  # <name>
   local rc=0
   # The two-core machine it stands for has the memory for the compiler's larger heap, which
   # tools/build.sh would not choose on this one (it goes by all its processors).
-  (cd "$dir" && taskset -c "$cpus" env KVX_JOBS=2 KVX_COMPILER_HEAP=${KVX_COMPILER_HEAP:-ON} bash .ci/run) \
+  # /usr/bin/time: the CPU seconds of the whole run (every build, test and child waited for),
+  # against two cores' worth of its wall time, says how much of the run was idle.
+  (cd "$dir" && taskset -c "$cpus" /usr/bin/time -f "cpu: %U s user, %S s system" -o "$work/$1.cpu" \
+     env KVX_JOBS=2 KVX_COMPILER_HEAP=${KVX_COMPILER_HEAP:-ON} bash .ci/run) \
     >"$work/$1.log" 2>&1 || rc=$?
   local secs=$(( $(date +%s) - t0 ))
   {
     echo "$1 ($commit, cpus $cpus): ${secs}s, exit $rc"
     grep -E '^== ' "$work/$1.log" | sed 's/^/  /'
+    sed 's/^/  /' "$work/$1.cpu" 2>/dev/null
   } | tee -a "$log"
+  # Each build's step log, for tools/ci-costs.py <folder> after the build folders are gone.
+  local b
+  for b in build build-app build-tsan build-fuzz; do
+    [ -f "$dir/$b/.ninja_log" ] && mkdir -p "$work/$1-ninja/$b" && cp "$dir/$b/.ninja_log" "$work/$1-ninja/$b/"
+  done
   rm -rf "$dir/build" "$dir/build-app" "$dir/build-asan" "$dir/build-tsan" "$dir/build-fuzz"
 }
 
