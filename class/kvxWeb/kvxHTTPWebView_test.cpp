@@ -426,8 +426,11 @@ TEST_F(LinkFilter, SecondStageSendsLinksToTheRouterAsWritten) {
   routed.clear();
   follow("http://news.example.org/lnews_pages/1.html?id=7&kvxredirect=1");
   EXPECT_TRUE(routed.empty());
-  settle();
-  EXPECT_EQ(top()->URL(), "http://news.example.org/lnews_pages/1.html?id=7&kvxredirect=1");
+  // The load starts on a later turn of the loop: waiting for "not loading" alone can end
+  // before it began.
+  const std::string marked = "http://news.example.org/lnews_pages/1.html?id=7&kvxredirect=1";
+  web::WebView::waitFor([&] { return top()->URL() == marked; }, 30);
+  EXPECT_EQ(top()->URL(), marked);
 }
 
 TEST_F(LinkFilter, NativeLinksFromUntrustedPagesAreDropped) {
