@@ -3,12 +3,14 @@
 // inherits from the test or from the app the test started), and kvxapp run headless as a
 // child with a fresh home and that mark.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "graphics/Image.h"
 #include "kvx_testing.h"
 #include "kvx_test_png.h"
+#include "kvx_test_process.h"
 
 // The live processes (zombies left out) whose environment holds "KVX_TEST_MARK=<mark>",
 // this one excepted.
@@ -114,6 +117,8 @@ class kvxAppRun {
     const std::string out = (home_ / "kvxapp.out").string();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // The test may read a hung app's stacks (wait) where the kernel restricts tracing.
+      ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
       for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
       if (!keepDisplay) ::unsetenv("DISPLAY");
       std::FILE* f = std::fopen(out.c_str(), "w");
@@ -129,11 +134,17 @@ class kvxAppRun {
     }
     return pid_ > 0;
   }
-  // The exit status once the app has ended (-1 when it did not within the seconds).
+  // The exit status once the app has ended (-1 when it did not within the seconds, after its
+  // threads' stacks went to stderr: a hang is read from them once the app is killed).
   int wait(double seconds) {
     int status = 0;
     const bool ended = kvxPollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
-    if (!ended) return -1;
+    if (!ended) {
+      std::fprintf(stderr, "\n*** kvxapp (pid %d) still runs after %.0f s: its threads\n", static_cast<int>(pid_),
+                   seconds);
+      kvx::testing::printStacks(pid_);
+      return -1;
+    }
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }

@@ -1,5 +1,6 @@
 #include "kvx_testing.h"
 #include "kvx_test_paths.h"
+#include "kvx_test_process.h"
 
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
@@ -108,22 +109,9 @@ class Watchdog : public ::testing::EmptyTestEventListener {
                    s.name.c_str(), s.limit);
       std::fflush(stderr);
       lock.unlock();  // the stacks show where the case waits, not this lock
-      dumpStacks();
+      kvx::testing::printStacks(::getpid());
       std::abort();
     }
-  }
-
-  static void dumpStacks() {
-    const std::string pid = std::to_string(::getpid());
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::dup2(STDERR_FILENO, STDOUT_FILENO);
-      ::execlp("gdb", "gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt 30",
-               static_cast<char*>(nullptr));
-      std::fprintf(stderr, "(no gdb here: no stacks)\n");
-      ::_exit(127);
-    }
-    if (child > 0) ::waitpid(child, nullptr, 0);
   }
 
   State* state_;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,23 @@
 #include <vector>
 
 namespace kvx::testing {
+
+// Every thread's stack of a process through gdb, on stderr (where the machine has gdb): what
+// a hang leaves to read once it has been killed. The process is this one or a child that let
+// any process trace it (prctl PR_SET_PTRACER where the kernel restricts tracing).
+inline void printStacks(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  const pid_t gdb = ::fork();
+  if (gdb == 0) {
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    ::execlp("gdb", "gdb", "-p", id.c_str(), "-batch", "-nx", "-ex", "thread apply all bt 30",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (gdb > 0) ::waitpid(gdb, &status, 0);
+  if (gdb < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) std::fprintf(stderr, "(no gdb here: no stacks)\n");
+}
 
 class ChildProcess {
  public:
