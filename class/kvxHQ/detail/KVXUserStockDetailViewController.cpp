@@ -15,6 +15,7 @@
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "kvxUserStock.h"
 #include "ui/ApplicationDelegate.h"
 
 namespace {
@@ -157,6 +158,7 @@ void KVXUserStockDetailViewController::viewDidLoad() {
       if (!vc || !stock || stock->stockCode().empty()) return;
       vc->setStockInfo(stock);
       vc->subscribePush(vc->currentPage());
+      if (vc->isViewLoaded() && vc->view()->window()) vc->recordViewed();
     }, "KVXNotifi_StockInfoChanged");
   }
   auto stock = currentStock();
@@ -283,6 +285,15 @@ void KVXUserStockDetailViewController::viewDidAppear(bool animated) {
   }
   auto stock = currentStock();
   bdi.viewBDIAppearCustomTitle(stock ? stock->stockName() : std::string(), 0);
+  recordViewed();
+}
+
+void KVXUserStockDetailViewController::recordViewed() {
+  auto stock = currentStock();
+  // Only with its market known: the list's quote request names each entry's market, and the
+  // entry of a security opened by its code alone is written once the quote has told it.
+  if (!stock || stock->stockCode().empty() || stock->stockType() == 0) return;
+  kvxUserStock::AddRecentStock(stock->GetStockDict());
 }
 
 void KVXUserStockDetailViewController::viewDidDisappear(bool animated) {
@@ -316,6 +327,7 @@ void KVXUserStockDetailViewController::kvxMutilPageViewDidAppear(int64_t a) {
   setStockInfo(getStockInfoFromDic(stockArray[static_cast<size_t>(next)]));
   // The security now shown, not the one left behind.
   sendVisit(currentStock());
+  recordViewed();
   subscribePush(currentPage());
 }
 
@@ -331,6 +343,7 @@ std::optional<bool> KVXUserStockDetailViewController::UpdateData(ui::View& view)
   current->setStockType(learnt.stockType());
   current->setStockProp(learnt.stockProp());
   marketType = learnt.stockType();
+  recordViewed();
   if (pages_.size() == 1) {
     pages_[0]->setPStockInfo(current);
     subscribePush(pages_[0]);

@@ -69,6 +69,8 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
  private:
   void subscribePush(const std::shared_ptr<KVXUserStockDetailTableView>& page);
   void sendVisit(const kvxStockInfoPtr& stock);
+  // Puts the security shown first on the recently viewed list (最近浏览).
+  void recordViewed();
   // The list entry of the current security as a security (the current one when it is not
   // in the list).
   kvxStockInfoPtr currentEntry() const;

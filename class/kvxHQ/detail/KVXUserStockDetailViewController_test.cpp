@@ -27,6 +27,7 @@
 #include "kvxLevel2RightManager.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxUINavigationController.h"
+#include "kvxUserStock.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -353,6 +354,39 @@ TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
   EXPECT_TRUE(reports.back().params["params"].dictionary().contains("catgory"));
   bdi.setAgent({});
   bdi.setOpenBDI(wasOpen);
+}
+
+// 最近浏览 lists what the detail showed, newest first: each security once, on opening, on a
+// page turn and on a return; one opened by its code alone once its market is known.
+TEST_F(StockDetailScreenTest, TheSecurityShownGoesFirstOnTheRecentList) {
+  ASSERT_EQ(kvxUserStock::GetNSRecentStock(), "");
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353");
+  vc->kvxMutilPageViewDidAppear(1);  // forward to C
+  vc->kvxMutilPageViewDidAppear(1);  // forward to A
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600000|4353,600036|4353,600001|4353");
+  quoteNav->popViewControllerAnimated(false);
+  screen.driver.advance(1);
+  vc.reset();
+
+  auto again = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353,600000|4353,600036|4353");
+  quoteNav->popViewControllerAnimated(false);
+  screen.driver.advance(1);
+  again.reset();
+
+  // By its code alone: the minute chart's answer tells the market, then it is listed.
+  auto bare = open(detailtest::detailStock("600005", 0, "E"), ns::Value());
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353,600000|4353,600036|4353");
+  ASSERT_TRUE(until([&] { return bare->marketType == 0x1101; }));
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600005|4353,600001|4353,600000|4353,600036|4353");
+  // Shown once more (back from a screen above it): still once, still first.
+  bare->viewDidAppear(false);
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600005|4353,600001|4353,600000|4353,600036|4353");
 }
 
 // Shown: the quote visit of the list's entry and the appearance, both with its name; left:
