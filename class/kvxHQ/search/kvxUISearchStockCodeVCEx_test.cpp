@@ -185,6 +185,36 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
   ASSERT_TRUE(until([&] { return kvxLoadArrayPlist(kvxHisStockPlist).value_or(ns::Array{}).size() == 1; }));
 }
 
+// The pick closes the screen and its view goes before the history is written: the record
+// outlives them, and the next search (the shipped settings: no tabs) lists it.
+TEST_F(SearchScreenTest, APickThatClosesTheScreenIsInTheNextSearchsHistory) {
+  connect();
+  auto vc = open(12057);
+  type(*vc, "600001");
+  ASSERT_TRUE(until([&] {
+    return !vc->pSearchStockView->pStockArray.empty() && vc->pSearchStockView->pStockArray[0]->stockCode() == "600001";
+  }));
+  std::weak_ptr<kvxUISearchStockViewEx> view = vc->pSearchStockView;
+  std::weak_ptr<kvxUISearchStockCodeVCEx> closed = vc;
+  {
+    auto v = vc->pSearchStockView;
+    v->didSelectRowAtIndexPath(*v->pContentView, {0, 0});
+  }
+  vc.reset();
+  EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());
+  ASSERT_TRUE(closed.expired());
+  ASSERT_TRUE(view.expired());
+  ASSERT_TRUE(until([&] { return !kvxLoadArrayPlist(kvxHisStockPlist).value_or(ns::Array{}).empty(); }));
+  ASSERT_FALSE(routed.empty());
+  EXPECT_EQ(routed.back().msg, 3300);
+
+  auto again = open(12057);
+  EXPECT_EQ(shownCodes(*again->pSearchStockView), (std::vector<std::string>{"600001", kvxRecentClearCode}));
+  EXPECT_TRUE(screen.driver.findByText("海岳银行"));
+  EXPECT_TRUE(screen.driver.findByText("清除搜索历史"));
+  png("search_history_after_pick");
+}
+
 TEST_F(SearchScreenTest, ASearchWithoutResultSaysSo) {
   connect();
   auto vc = open(12057);

@@ -491,8 +491,8 @@ int64_t kvxUISearchStockViewEx::IndexUserStock(const kvxStockInfo& stock) const 
   return -1;
 }
 
-void kvxUISearchStockViewEx::RecordHistory(const kvxStockInfo& stock) {
-  ns::Array list = kvxLoadArrayPlist(historyFile()).value_or(ns::Array{});
+void kvxUISearchStockViewEx::RecordHistoryIn(const std::string& file, const kvxStockInfo& stock) {
+  ns::Array list = kvxLoadArrayPlist(file).value_or(ns::Array{});
   const bool byType = kvxUserStock::getShareClass() ? kvxUserStock::getShareClass()->bUseNewUserStock() : true;
   std::erase_if(list, [&](const ns::Value& v) {
     if (!v.isDictionary()) return true;
@@ -504,7 +504,7 @@ void kvxUISearchStockViewEx::RecordHistory(const kvxStockInfo& stock) {
   });
   while (list.size() >= kvxSearchHistoryMax) list.pop_back();
   list.insert(list.begin(), ns::Value(stock.GetStockDict()));
-  kvxSaveArrayPlist(list, historyFile());
+  kvxSaveArrayPlist(list, file);
 }
 
 void kvxUISearchStockViewEx::tellBeginScroll() {
@@ -559,10 +559,8 @@ void kvxUISearchStockViewEx::didSelectRowAtIndexPath(ui::TableView& t, const ui:
   }
   auto owner = kvxdelegate();
   if (!owner || !owner->kvxhqView_setStockCode(this, stock)) kvxRouterOnMsg(3300, ns::Value(std::static_pointer_cast<ns::Object>(stock)), ns::Value());
-  std::weak_ptr<kvxUISearchStockViewEx> weak = std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this());
-  gcd::async(gcd::mainQueue(), [weak, stock] {
-    if (auto v = weak.lock()) v->RecordHistory(*stock);
-  });
+  // Recorded even when the pick closed the screen: the view may be gone by then.
+  gcd::async(gcd::mainQueue(), [file = historyFile(), stock] { RecordHistoryIn(file, *stock); });
 }
 
 void kvxSendOptionalEvent(const std::string& id, const kvxStockInfo& stock) {

@@ -104,7 +104,10 @@ class kvxUISearchStockViewEx : public kvxHqBaseView, public ui::TableViewDataSou
   // The history file's name of the kind of search.
   std::string historyFile() const;
   // Puts the security first in the history (the pick's record).
-  void RecordHistory(const kvxStockInfo& stock);
+  void RecordHistory(const kvxStockInfo& stock) { RecordHistoryIn(historyFile(), stock); }
+  // The same in the named history file: the pick's record is written after the screen that
+  // picked may have gone with its view.
+  static void RecordHistoryIn(const std::string& file, const kvxStockInfo& stock);
   bool showsTabs() const;
 
   // Table.
