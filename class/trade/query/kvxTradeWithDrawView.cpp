@@ -105,7 +105,7 @@ std::shared_ptr<kvxSBTradeWithDrawView> kvxSBTradeWithDrawView::make() {
 
 std::string kvxSBTradeWithDrawView::GetReqAction(int64_t msg) {
   if (msg == 3907 || msg == 3908 || msg == 13040 || msg == 13041) reqAction = "179";
-  else if (msg == 3910 || msg == 13042) reqAction = "347";
+  else if (ListsTrades(msg)) reqAction = "347";
   return reqAction;
 }
 

@@ -55,6 +55,8 @@ class kvxSBTradeWithDrawView : public kvxTradeWithDrawView {
  public:
   std::string className() const override { return "kvxSBTradeWithDrawView"; }
   static std::shared_ptr<kvxSBTradeWithDrawView> make();
+  // The day's trades (3910 and its newer number 13042): a list of fills, nothing to withdraw.
+  static bool ListsTrades(int64_t msg) { return msg == 3910 || msg == 13042; }
   std::string GetReqAction(int64_t msg) override;
   bool OnToolbarMenuClick(int64_t tag) override;
   void OnWithDraw() override;

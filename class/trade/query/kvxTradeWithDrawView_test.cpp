@@ -696,14 +696,24 @@ namespace {
 
 TEST_F(QueryScreenTest, TransferSystemWithdrawAndThePlainQueryScreen) {
   loginOrdinary();
-  // 3910 lists the transfer system's trades (347) without "action_in" and has no withdraw button.
-  auto sb = std::make_shared<kvxUISBTradeWithDrawViewController>();
-  sb->setNMsgType(3910);
-  nav->pushViewController(sb, false);
-  screen.driver.settle();
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 347));
-  EXPECT_EQ(sim.requests(347)[0].field("action_in"), "");
-  EXPECT_FALSE(sb->kvxBaseView()->viewWithTag(6807));
+  // 3910 and its newer number 13042 list the transfer system's trades (347) without
+  // "action_in": a list of fills, so no withdraw button; 3908 and 13041 keep theirs.
+  for (int64_t msg : {3910, 13042, 3908, 13041}) {
+    SCOPED_TRACE(msg);
+    const bool trades = msg == 3910 || msg == 13042;
+    const int64_t function = trades ? 347 : 179;
+    const size_t before = sim.requests(function).size();
+    auto sb = std::make_shared<kvxUISBTradeWithDrawViewController>();
+    sb->setNMsgType(msg);
+    nav->pushViewController(sb, false);
+    screen.driver.settle();
+    ASSERT_TRUE(sim.waitForRequests(before + 1, std::chrono::seconds(5), function));
+    if (trades) EXPECT_EQ(sim.requests(347).back().field("action_in"), "");
+    EXPECT_EQ(sb->kvxBaseView()->viewWithTag(6807) != nullptr, !trades);
+    EXPECT_EQ(kvxSBTradeWithDrawView::ListsTrades(msg), trades);
+    nav->popViewControllerAnimated(false);
+    screen.driver.settle();
+  }
   // 3907: the withdrawable list (179) with "action_in" "1"; a row withdraws with 198.
   auto list = makeList(kvxSBTradeWithDrawView::make(), 3907);
   query(*list, 0);

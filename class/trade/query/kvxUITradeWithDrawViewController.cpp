@@ -79,7 +79,7 @@ void kvxUITradeSearchViewController::OnToolbarMenuClick(ui::Button& button) {
 // --- the transfer system's withdraw screen and the plain query screen -----------------------
 
 std::vector<std::string> kvxUISBTradeWithDrawViewController::ToolEntries() const {
-  if (nMsgType() == 3910) return {"详细|6808", "刷新|6802"};
+  if (kvxSBTradeWithDrawView::ListsTrades(nMsgType())) return {"详细|6808", "刷新|6802"};
   return {"详细|6808", "刷新|6802", "撤单|6807"};
 }
 

@@ -47,7 +47,7 @@ class kvxUITradeSearchViewController : public kvxTradeListHostController {
 };
 
 // The transfer system's withdraw screen (3908, 3910, 13041, 13042): kvxSBTradeWithDrawView,
-// no withdraw button for the trade list 3910.
+// no withdraw button for the trade list (3910, 13042).
 class kvxUISBTradeWithDrawViewController : public kvxTradeListHostController {
  public:
   std::string className() const override { return "kvxUISBTradeWithDrawViewController"; }
