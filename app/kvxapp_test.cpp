@@ -763,4 +763,43 @@ TEST(kvxapp, WhatTheAppMakesUnderItsHomeIsTheUsersAlone) {
   EXPECT_GT(databases, 0u) << "no chat database made: the check saw too little";
 }
 
+// 综合排名's 最近浏览 lists the stocks whose detail was opened, the last first.
+TEST(kvxapp, TheRecentlyViewedMenuListsTheStocksViewedNewestFirst) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "recent.txt").string();
+  // The watch list's 示范银行 (its first stock row), back, its 海岳银行, back; then 首页,
+  // 综合排名, 最近浏览 (the menu's second row).
+  ASSERT_TRUE(app.start(kvxWithSteps(
+      kvxWithSteps(kvxHomeShown, kvxWatchList),
+      {"--tap",      "100,220",     "--wait-for",  "删自选",      "--wait-for",   "示范银行",
+       "--tap",      "22,42",       "--wait-for",  "+添加自选股", "--tap",        "100,272",
+       "--wait-for", "删自选",      "--wait-for",  "海岳银行",    "--tap",        "22,42",
+       "--wait-for", "+添加自选股", "--tap",       "31,645",      "--tap",        "330,207",
+       "--wait-for", "最近浏览",    "--tap",       "100,140",     "--wait-for",   "总手",
+       "--wait-for", "示范银行",    "--dump-text", texts,         "--screenshot", app.png("kvxapp-recently-viewed")})));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  const size_t second = shown.find("海岳银行\n600001"), first = shown.find("示范银行\n600000");
+  ASSERT_NE(second, std::string::npos) << shown;
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_LT(second, first) << shown;
+  EXPECT_FALSE(appHas(shown, "查无相应的排名数据")) << shown;
+}
+
+// The home's 搜索: a stock picked there (its detail opens) is in the history the next
+// search shows, with the row that clears it.
+TEST(kvxapp, TheHomesSearchShowsTheStockPickedBefore) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "history.txt").string();
+  ASSERT_TRUE(app.start(kvxWithSteps(
+      kvxHomeShown,
+      {"--tap",      "353,42",       "--wait-for",  "隐藏",     "--type",       "600001",
+       "--wait-for", "海岳银行",     "--tap",       "150,84",   "--wait-for",   "删自选",
+       "--tap",      "22,42",        "--wait-for",  "我的资讯", "--tap",        "353,42",
+       "--wait-for", "清除搜索历史", "--dump-text", texts,      "--screenshot", app.png("kvxapp-search-history")})));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  EXPECT_TRUE(appHas(shown, "600001\n海岳银行")) << shown;
+}
+
 }  // namespace
