@@ -81,23 +81,97 @@ void ZRLModel::refresh(bool authoritative, ZNetSuccessBlock succ, ZNetFailureBlo
     return;
   }
   std::weak_ptr<ZRLModel> weak = std::static_pointer_cast<ZRLModel>(shared_from_this());
+  const uint64_t number = listRequestSent();
   ZNetwork::GetDataWithURL(
       zrlURL("querySubscription", userId, ""),
-      [weak, authoritative, succ](bool, const ns::Dictionary& reply) {
+      [weak, authoritative, succ, number](bool, const ns::Dictionary& reply) {
         if (auto self = weak.lock()) {
           const ns::Value* data = reply.find("data");
           if (data && data->isArray() && (authoritative || !data->array().empty())) {
             auto list = std::make_shared<ZNewsModelArray>();
             for (const ns::Value& entry : data->array())
               if (KORDWEN::IsNSDictionary(entry)) list->push_back(TopicFromEntry(entry.dictionary()));
+            self->overlay(*list, number);
             self->DYArray_ = std::move(list);
           }
+          self->listRequestDone(number);
         }
         if (succ) succ(true, reply);
       },
-      [failue](bool, const std::string& message) {
+      [weak, failue, number](bool, const std::string& message) {
+        if (auto self = weak.lock()) self->listRequestDone(number);
         if (failue) failue(false, message);
       });
+}
+
+uint64_t ZRLModel::noteChange(const std::shared_ptr<ZNewsModel>& item, bool isAdd) {
+  changes_.push_back(Change{++changeCount_, item, isAdd, kUnsettled});
+  return changeCount_;
+}
+
+void ZRLModel::settleChange(uint64_t id, bool stored) {
+  auto it = std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.id == id; });
+  if (it == changes_.end()) return;
+  // One the server did not store is nothing a list answer lacks.
+  if (stored) it->settledAt = listRequests_;
+  else changes_.erase(it);
+  pruneChanges();
+}
+
+uint64_t ZRLModel::listRequestSent() {
+  listRequestsOut_.push_back(++listRequests_);
+  return listRequests_;
+}
+
+void ZRLModel::listRequestDone(uint64_t number) {
+  std::erase(listRequestsOut_, number);
+  pruneChanges();
+}
+
+std::vector<const ZRLModel::Change*> ZRLModel::changesAfter(uint64_t number) const {
+  std::vector<const Change*> out;
+  for (const Change& c : changes_)
+    if (c.settledAt >= number) out.push_back(&c);
+  return out;
+}
+
+void ZRLModel::overlay(ZNewsModelArray& list, uint64_t number) const {
+  for (const Change* c : changesAfter(number)) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& listed) { return zrlSameID(*listed, *c->item); });
+    if (c->isAdd && it == list.end()) {
+      c->item->setIsAdd(true);
+      list.insert(list.begin(), c->item);
+    } else if (!c->isAdd && it != list.end()) {
+      list.erase(it);
+    }
+  }
+}
+
+std::string ZRLModel::overlayIDs(const std::string& ids, uint64_t number) const {
+  const auto changes = changesAfter(number);
+  if (changes.empty()) return ids;
+  std::vector<std::string> list;
+  for (size_t at = 0; at <= ids.size() && !ids.empty();) {
+    const size_t comma = std::min(ids.find(',', at), ids.size());
+    if (comma > at) list.push_back(ids.substr(at, comma - at));
+    at = comma + 1;
+  }
+  for (const Change* c : changes) {
+    const std::string id = c->item->ID().value_or("");
+    if (id.empty()) continue;
+    auto it = std::find(list.begin(), list.end(), id);
+    if (c->isAdd && it == list.end()) list.insert(list.begin(), id);
+    else if (!c->isAdd && it != list.end()) list.erase(it);
+  }
+  std::string out;
+  for (const auto& id : list) out += (out.empty() ? "" : ",") + id;
+  return out;
+}
+
+void ZRLModel::pruneChanges() {
+  const uint64_t oldestOut =
+      listRequestsOut_.empty() ? kUnsettled : *std::min_element(listRequestsOut_.begin(), listRequestsOut_.end());
+  std::erase_if(changes_, [&](const Change& c) { return c.settledAt != kUnsettled && c.settledAt < oldestOut; });
 }
 
 void ZRLModel::updateDYArray_succ(ZNetSuccessBlock succ, ZNetFailureBlock failue) {
@@ -151,9 +225,20 @@ void ZRLModel::AddDelDYWithServers(const std::shared_ptr<ZNewsModel>& item, bool
   if (userId.empty()) return;
   const std::string url = zrlURL(isAdd ? "addSubscription" : "delSubscription", userId,
                                  "&topicIds=" + ZNetwork::EncodeQueryValue(item->ID().value_or("")));
-  ZNetwork::GetDataWithURL(url, nullptr, [item, isAdd](bool, const std::string&) {
-    shareZRLModel()->repairAfterFailedChange(item, isAdd);
-  });
+  auto model = shareZRLModel();
+  std::weak_ptr<ZRLModel> weak = model;
+  const uint64_t change = model->noteChange(item, isAdd);
+  ZNetwork::GetDataWithURL(
+      url,
+      [weak, change](bool, const ns::Dictionary&) {
+        if (auto self = weak.lock()) self->settleChange(change, true);
+      },
+      [weak, change, item, isAdd](bool, const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->settleChange(change, false);
+        self->repairAfterFailedChange(item, isAdd);
+      });
 }
 
 void ZRLModel::repairAfterFailedChange(const std::shared_ptr<ZNewsModel>& item, bool isAdd) {
@@ -182,12 +267,22 @@ void ZRLModel::GetTopicIDsFromNetwork_succ(ZNetSuccessBlock succ, ZNetFailureBlo
     zrlNoUser(failue);
     return;
   }
+  auto model = shareZRLModel();
+  std::weak_ptr<ZRLModel> weak = model;
+  const uint64_t number = model->listRequestSent();
   ZNetwork::GetDataWithURL(
       zrlURL("querySubscription", userId, "&needExistSub=true"),
-      [succ](bool, const ns::Dictionary& reply) {
-        if (succ) succ(true, reply);
+      [weak, succ, number](bool, const ns::Dictionary& reply) {
+        ns::Dictionary answer = reply;
+        if (auto self = weak.lock()) {
+          if (const ns::Value* ids = reply.find("topicIds"); ids && ids->isText())
+            answer.set("topicIds", ns::Value(self->overlayIDs(ids->text(), number)));
+          self->listRequestDone(number);
+        }
+        if (succ) succ(true, answer);
       },
-      [failue](bool, const std::string& message) {
+      [weak, failue, number](bool, const std::string& message) {
+        if (auto self = weak.lock()) self->listRequestDone(number);
         if (failue) failue(false, message);
       });
 }

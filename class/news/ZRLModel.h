@@ -4,7 +4,9 @@
 // subscription calls. A subscribe or unsubscribe changes the list at once and tells the
 // server in the background; when the server refuses it or cannot be reached, the list is
 // refreshed from the server (and, when that fails too, the local change is undone), so it
-// never keeps a change the server did not store.
+// never keeps a change the server did not store. A list (or id list) the server answered
+// to a request that may have reached it before the change did carries the change too:
+// until the change's own answer came before the request went, the answer could predate it.
 //
 // The user is the text stored under "ZK_SaveUIDKey" (the module's screens store it when a
 // host hands it in). Without one nothing is sent: the blocks get (false, "no user").
@@ -17,8 +19,10 @@
 //       [](bool, const ns::Dictionary& reply) { ids = KORDWEN::GetValueWithDict(reply, "topicIds"); },
 //       [](bool, const std::string&) { ids = ZRLModel::shareZRLModel()->getDYIDs(); });
 //   bool nowSubscribed = ZRLModel::AddDelDY(topic) && topic->isAdd();
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZNetwork.h"
 #include "ZNewsModel.h"
@@ -67,5 +71,31 @@ class ZRLModel : public ns::Object {
   void refresh(bool authoritative, ZNetSuccessBlock succ, ZNetFailureBlock failue);
   void repairAfterFailedChange(const std::shared_ptr<ZNewsModel>& item, bool isAdd);
 
+  // A subscribe or unsubscribe told to the server. settledAt: the number of list requests
+  // sent when its answer came (kUnsettled while it is out); a list request numbered above
+  // it was sent after the server had it.
+  static constexpr uint64_t kUnsettled = UINT64_MAX;
+  struct Change {
+    uint64_t id = 0;
+    std::shared_ptr<ZNewsModel> item;
+    bool isAdd = false;
+    uint64_t settledAt = kUnsettled;
+  };
+  uint64_t noteChange(const std::shared_ptr<ZNewsModel>& item, bool isAdd);
+  void settleChange(uint64_t id, bool stored);
+  // A list request goes: its number; its answer came (or failed): forget it.
+  uint64_t listRequestSent();
+  void listRequestDone(uint64_t number);
+  // The changes the answer to list request `number` may not hold, in the order made.
+  std::vector<const Change*> changesAfter(uint64_t number) const;
+  void overlay(ZNewsModelArray& list, uint64_t number) const;
+  std::string overlayIDs(const std::string& ids, uint64_t number) const;
+  // Drops the settled changes no list request still out could miss.
+  void pruneChanges();
+
   std::shared_ptr<ZNewsModelArray> DYArray_ = std::make_shared<ZNewsModelArray>();
+  std::vector<Change> changes_;
+  std::vector<uint64_t> listRequestsOut_;
+  uint64_t listRequests_ = 0;
+  uint64_t changeCount_ = 0;
 };

@@ -174,6 +174,70 @@ TEST_F(ZRLModelTest, SubscribingAndUnsubscribing) {
   EXPECT_FALSE(ZRLModel::DelDY(noId));
 }
 
+// A list the server answered before a subscribe reached it (its reply held back until the
+// subscribe is stored) still lists the topic, and the feed's id list names it; the same for
+// an unsubscribe. Once the change is answered, a later list is the server's word alone.
+TEST_F(ZRLModelTest, AListAnsweredBeforeAChangeReachedTheServerCarriesTheChange) {
+  news.setSubscriptions("u1", {"101"});
+  auto m = model();
+  const size_t queries = count(kvxsim::kSimNewsQueryPath);
+  std::string ids;
+  {
+    auto held = sim.httpRoutes().hold(kvxsim::kSimNewsQueryPath);
+    m->updateDYArray_succ(nullptr, nullptr);
+    ZRLModel::GetTopicIDsFromNetwork_succ(
+        [&](bool, const ns::Dictionary& reply) { ids = KORDWEN::GetValueWithDict(reply, "topicIds"); }, nullptr);
+    // Both lists answered ("101") and held; then the subscribe, stored by the server.
+    ASSERT_TRUE(until([&] { return count(kvxsim::kSimNewsQueryPath) >= queries + 3; }));
+    auto fresh = zrlTopic("2204");
+    ZRLModel::AddDelDY(fresh);
+    ASSERT_TRUE(until([&] { return news.subscriptions("u1").size() == 2; }));
+    EXPECT_EQ(m->getDYIDs(), "2204,101");
+  }
+  settle(queries + 3);
+  ASSERT_TRUE(until([&] { return !ids.empty(); }));
+  EXPECT_EQ(m->getDYIDs(), "2204,101");
+  EXPECT_EQ(ids, "2204,101");
+  EXPECT_TRUE((*m->DYArray())[0]->isAdd());
+
+  // The unsubscribe while a list with the topic is out: the topic stays gone.
+  {
+    auto held = sim.httpRoutes().hold(kvxsim::kSimNewsQueryPath);
+    m->updateDYArray_succ(nullptr, nullptr);
+    ASSERT_TRUE(until([&] { return count(kvxsim::kSimNewsQueryPath) >= queries + 4; }));
+    auto leaving = zrlTopic("101", true);
+    ZRLModel::AddDelDY(leaving);
+    ASSERT_TRUE(until([&] { return news.subscriptions("u1") == std::vector<std::string>{"2204"}; }));
+  }
+  settle(queries + 4);
+  EXPECT_EQ(m->getDYIDs(), "2204");
+
+  // Both changes answered before the next list went: another device's change counts.
+  news.setSubscriptions("u1", {"103"});
+  auto o = run([&](ZNetSuccessBlock s, ZNetFailureBlock f) { m->updateDYArray_succ(s, f); });
+  ASSERT_TRUE(o.success) << o.message;
+  EXPECT_EQ(m->getDYIDs(), "103");
+}
+
+// A subscribe the server refuses while a list is out is not carried by that list.
+TEST_F(ZRLModelTest, ARefusedChangeIsNotCarriedByAListOut) {
+  news.setSubscriptions("u1", {"101"});
+  auto m = model();
+  const size_t queries = count(kvxsim::kSimNewsQueryPath);
+  {
+    auto held = sim.httpRoutes().hold(kvxsim::kSimNewsQueryPath);
+    m->updateDYArray_succ(nullptr, nullptr);
+    ASSERT_TRUE(until([&] { return count(kvxsim::kSimNewsQueryPath) >= queries + 1; }));
+    auto bogus = zrlTopic("999");  // an id the service does not know
+    ZRLModel::AddDelDY(bogus);
+    EXPECT_EQ(m->getDYIDs(), "999,101");
+    // The refusal's repair asks the list again (held too).
+    ASSERT_TRUE(until([&] { return count(kvxsim::kSimNewsQueryPath) >= queries + 2; }));
+  }
+  settle(queries + 2);
+  EXPECT_EQ(m->getDYIDs(), "101");
+}
+
 TEST_F(ZRLModelTest, TheFirstIdRequestSendsTwoRefreshesAndOneIdRequest) {
   news.setSubscriptions("u1", {"103", "2201"});
   auto o = run([](ZNetSuccessBlock s, ZNetFailureBlock f) { ZRLModel::GetTopicIDsFromNetwork_succ(s, f); });

@@ -163,6 +163,43 @@ TEST_F(SubscribeScreen, SubscribedTopicsAreTheModelsListUntilTheLastGoes) {
   EXPECT_FALSE(topicCell(hot, 2)->addBTN()->isSelected());
 }
 
+// ⊕ tapped while the subscriptions' fetch is out, its answer given before the subscribe
+// reached the server (held back until then): 我的订阅 holds the topic before that answer
+// lands and after it.
+TEST_F(SubscribeScreen, ATopicSubscribedWhileTheListIsFetchedStaysOnMySubscriptions) {
+  news.setSubscriptions("u1", {"101"});
+  std::shared_ptr<ZRLSubscribeController> vc;
+  std::string id;
+  {
+    auto held = sim.httpRoutes().hold(kvxsim::kSimNewsQueryPath);
+    vc = ZRLSubscribeController::shareVCWithZRLDelegate(host, "u1");
+    push(vc);
+    auto* hot = vc->ZhuTiList()->tableView();
+    ASSERT_TRUE(until([&] { return !vc->ZhuTiList()->array().empty() && count(kvxsim::kSimNewsQueryPath) >= 1; }));
+    const size_t asked = count(kvxsim::kSimNewsQueryPath);
+    int64_t row = 0;
+    while (vc->ZhuTiList()->array()[static_cast<size_t>(row)]->ID().value_or("") == "101") ++row;
+    id = vc->ZhuTiList()->array()[static_cast<size_t>(row)]->ID().value_or("");
+    driver.tap(topicCell(hot, row)->addBTN());
+    ASSERT_TRUE(until([&] { return news.subscriptions("u1") == std::vector<std::string>{id, "101"}; }));
+    EXPECT_EQ(count(kvxsim::kSimNewsQueryPath), asked);  // every list asked before the subscribe
+    driver.tap(vc->ItemBtnArray()[1].get());
+    rest();
+    ASSERT_EQ(vc->MyDingYue()->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_NE(driver.findByText(vc->ZhuTiList()->array()[static_cast<size_t>(row)]->title().value_or("?"),
+                                topicCell(vc->MyDingYue()->tableView(), 0)),
+              nullptr);
+  }
+  // The held answers ("101" alone) land.
+  ASSERT_TRUE(answered(kvxsim::kSimNewsQueryPath, count(kvxsim::kSimNewsQueryPath)));
+  vc->MyDingYue()->ReloadData();
+  EXPECT_EQ(ZRLModel::shareZRLModel()->getDYIDs(), id + ",101");
+  auto* mine = vc->MyDingYue()->tableView();
+  ASSERT_EQ(mine->numberOfRowsInSection(0), 2);
+  EXPECT_TRUE(topicCell(mine, 0)->addBTN()->isSelected());
+  png("subscribe-mine-after-held-fetch");
+}
+
 TEST_F(SubscribeScreen, APullDownOnTheSubscribedTopicsFetchesThemAgain) {
   news.setSubscriptions("u1", {});
   auto vc = open();
