@@ -175,13 +175,22 @@ TEST_F(SubscribeScreen, ATopicSubscribedWhileTheListIsFetchedStaysOnMySubscripti
     vc = ZRLSubscribeController::shareVCWithZRLDelegate(host, "u1");
     push(vc);
     auto* hot = vc->ZhuTiList()->tableView();
-    ASSERT_TRUE(until([&] { return !vc->ZhuTiList()->array().empty() && count(kvxsim::kSimNewsQueryPath) >= 1; }));
+    // The hot topics and their stocks' changes shown, the page at rest (its header's return
+    // animated), the subscriptions' list asked and its answer held.
+    ASSERT_TRUE(until([&] {
+      return !vc->ZhuTiList()->array().empty() && count(kvxsim::kSimNewsStockListPath) >= 1 &&
+             count(kvxsim::kSimNewsQueryPath) >= 1;
+    }));
+    rest();
     const size_t asked = count(kvxsim::kSimNewsQueryPath);
     int64_t row = 0;
     while (vc->ZhuTiList()->array()[static_cast<size_t>(row)]->ID().value_or("") == "101") ++row;
     id = vc->ZhuTiList()->array()[static_cast<size_t>(row)]->ID().value_or("");
     driver.tap(topicCell(hot, row)->addBTN());
-    ASSERT_TRUE(until([&] { return news.subscriptions("u1") == std::vector<std::string>{id, "101"}; }));
+    ASSERT_TRUE(until([&] {
+      return news.subscriptions("u1") == std::vector<std::string>{id, "101"};
+    })) << count(kvxsim::kSimNewsAddPath)
+        << " " << ZRLModel::shareZRLModel()->getDYIDs() << " " << topicCell(hot, row)->addBTN()->isSelected();
     EXPECT_EQ(count(kvxsim::kSimNewsQueryPath), asked);  // every list asked before the subscribe
     driver.tap(vc->ItemBtnArray()[1].get());
     rest();

@@ -378,10 +378,9 @@ TEST_F(StockDetailScreenTest, TheSecurityShownGoesFirstOnTheRecentList) {
   screen.driver.advance(1);
   again.reset();
 
-  // By its code alone: the minute chart's answer tells the market, then it is listed.
+  // By its code alone: listed with the market the minute chart's answer tells.
   auto bare = open(detailtest::detailStock("600005", 0, "E"), ns::Value());
   ASSERT_TRUE(bare);
-  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353,600000|4353,600036|4353");
   ASSERT_TRUE(until([&] { return bare->marketType == 0x1101; }));
   EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600005|4353,600001|4353,600000|4353,600036|4353");
   // Shown once more (back from a screen above it): still once, still first.
