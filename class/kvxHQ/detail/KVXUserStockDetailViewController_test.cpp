@@ -360,23 +360,23 @@ TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
 // page turn and on a return; one opened by its code alone once its market is known.
 TEST_F(StockDetailScreenTest, TheSecurityShownGoesFirstOnTheRecentList) {
   ASSERT_EQ(kvxUserStock::GetNSRecentStock(), "");
+  auto back = [&] {
+    quoteNav->popViewControllerAnimated(false);
+    screen.driver.advance(1);
+  };
   ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
-  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
-  ASSERT_TRUE(vc);
-  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353");
-  vc->kvxMutilPageViewDidAppear(1);  // forward to C
-  vc->kvxMutilPageViewDidAppear(1);  // forward to A
-  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600000|4353,600036|4353,600001|4353");
-  quoteNav->popViewControllerAnimated(false);
-  screen.driver.advance(1);
-  vc.reset();
-
-  auto again = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value());
-  ASSERT_TRUE(again);
+  {
+    auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+    ASSERT_TRUE(vc);
+    EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353");
+    vc->kvxMutilPageViewDidAppear(1);  // forward to C
+    vc->kvxMutilPageViewDidAppear(1);  // forward to A
+    EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600000|4353,600036|4353,600001|4353");
+  }
+  back();
+  ASSERT_TRUE(open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value()));
   EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600001|4353,600000|4353,600036|4353");
-  quoteNav->popViewControllerAnimated(false);
-  screen.driver.advance(1);
-  again.reset();
+  back();
 
   // By its code alone: listed with the market the minute chart's answer tells.
   auto bare = open(detailtest::detailStock("600005", 0, "E"), ns::Value());
