@@ -175,11 +175,12 @@ TEST_F(SubscribeScreen, ATopicSubscribedWhileTheListIsFetchedStaysOnMySubscripti
     vc = ZRLSubscribeController::shareVCWithZRLDelegate(host, "u1");
     push(vc);
     auto* hot = vc->ZhuTiList()->tableView();
-    // The hot topics and their stocks' changes shown, the page at rest (its header's return
-    // animated), the subscriptions' list asked and its answer held.
+    // The hot topics and their stocks' changes shown (that answer reloads the table: under a
+    // finger it would take the button away), the page at rest; every request still out is a
+    // held subscriptions' list.
     ASSERT_TRUE(until([&] {
       return !vc->ZhuTiList()->array().empty() && count(kvxsim::kSimNewsStockListPath) >= 1 &&
-             count(kvxsim::kSimNewsQueryPath) >= 1;
+             count(kvxsim::kSimNewsQueryPath) >= 1 && ZNetwork::pendingRequests() == count(kvxsim::kSimNewsQueryPath);
     }));
     rest();
     const size_t asked = count(kvxsim::kSimNewsQueryPath);
