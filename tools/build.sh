@@ -9,7 +9,8 @@
 #   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1
 #   --app (first argument) build-app/: the app and the demo servers it starts, optimised
 #                        (-O2, no sanitizer, no tests or benchmarks built): what
-#                        tools/run-app.sh runs, so the window a user sees is the fast one.
+#                        tools/run-app.sh runs, so the window a user sees is the fast one
+#                        (the folders no user-felt path runs through at -O1: CMakeLists.txt).
 #                        Its libraries are static only: both programs link them whole,
 #                        and nothing there would load a shared one
 # A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
@@ -32,7 +33,7 @@ case "$kind" in
   none|0) dir=${KVX_BUILD_DIR:-build-plain}
      extra+=(-DKVX_SANITIZE=OFF) ;;
   app) dir=${KVX_BUILD_DIR:-build-app}
-     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF -DKVX_SHARED_LIBS=OFF)
+     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF -DKVX_SHARED_LIBS=OFF -DKVX_COLD_FOLDERS_O1=ON)
      targets=(--target kvxapp) ;;
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
