@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "dispatch/Clock.h"
@@ -366,6 +367,12 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
   if (!asyncSocket_) return;
   asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+  // A page file from the store is answered on the I/O thread that read its request when the
+  // connections' queue is free, sparing the request a hand-over to the queue's thread; every
+  // other request still runs on the queue (answer). A class with routes of its own runs
+  // them all there.
+  answersFilesAtOnce_ = typeid(*this) == typeid(kvxHTTPConnection) || typeid(*this) == typeid(kvxlocalHTTPConnection);
+  asyncSocket_->setTransfersReportedAtOnce(answersFilesAtOnce_);
   // The first head is looked at as it arrives, before the connections' queue takes it: at
   // the connection limit a caller with the secret keeps its place however busy strangers
   // keep that queue. (Only a preference: the request is checked as every other.)
@@ -442,7 +449,9 @@ void kvxHTTPConnection::stop() {
 void kvxHTTPConnection::socketDidReadData(const net::AsyncSocketPtr&, const net::Bytes& data, int64_t) {
   reading_ = false;
   buffer_.insert(buffer_.end(), data.begin(), data.end());
+  readOnSocketThread_ = net::AsyncSocket::reportedAtOnce() && net::AsyncSocket::onSocketThread();
   pump();
+  readOnSocketThread_ = false;
 }
 
 void kvxHTTPConnection::socketDidWriteData(const net::AsyncSocketPtr&, int64_t tag) {
@@ -721,12 +730,12 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     return;
   }
   if (request.method == "GET" || request.method == "HEAD") {
-    dataFormethod(info);
+    answer(std::move(info));
     return;
   }
   if (request.method == "POST") {
     info.body = std::move(request.body);
-    dataFormethod(info);
+    answer(std::move(info));
     return;
   }
   kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - Method Not Allowed: " + request.method);
@@ -734,6 +743,22 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   r.headers.set("Content-Length", "0");
   r.headers.set("Allow", "GET, HEAD, POST");
   send(std::move(r), false);
+}
+
+void kvxHTTPConnection::answer(kvxHTTPRequestInfo info) {
+  // Reported at once, the request is on a thread that must not wait (the I/O thread, or a
+  // replying one): only a page file read there stays; routes, plug-ins and the rest go to
+  // the connections' queue, as every request did.
+  if (net::AsyncSocket::reportedAtOnce()) {
+    const bool pageFile = readOnSocketThread_ && (info.method == "GET" || info.method == "HEAD") &&
+                          !isRoutePath(info.lowerPath) && !kvxHTTPServer::isRegistAjaxPlugin(info.lowerPath);
+    if (!pageFile) {
+      auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+      gcd::async(connectionQueue_, [self, info = std::move(info)] { self->dataFormethod(info); });
+      return;
+    }
+  }
+  dataFormethod(info);
 }
 
 void kvxHTTPConnection::send(net::HttpResponse response, bool pageReply) {

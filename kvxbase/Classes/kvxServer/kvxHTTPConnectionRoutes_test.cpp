@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "kvxBase64.h"
 #include "kvxCipherSettings.h"
 #include "kvxHTTPConnection.h"
+#include "net/AsyncSocket.h"
 #include "kvxHTTPData.h"
 #include "kvxHttpPrivate.h"
 #include "kvxNewReqno.h"
@@ -313,7 +315,12 @@ TEST_F(RoutesTest, PluginTakesTheRouteOver) {
   kvxRegistryScope scope;
   std::mutex m;
   std::shared_ptr<kvxAjaxRequest> seen;
+  // A plug-in may wait for anything: it runs on the connections' queue, never on the socket
+  // thread that reads requests (page files are answered there).
+  std::atomic<int> onSocketThread{0}, calls{0};
   kvxRegisterSelector("RoutesPluginTarget", "onAjax:reply:", [&](ns::Object&, const ns::Array& a) {
+    ++calls;
+    if (net::AsyncSocket::onSocketThread() || net::AsyncSocket::reportedAtOnce()) ++onSocketThread;
     {
       std::lock_guard<std::mutex> lock(m);
       seen = a.at(0).objectAs<kvxAjaxRequest>();
@@ -333,17 +340,25 @@ TEST_F(RoutesTest, PluginTakesTheRouteOver) {
   EXPECT_EQ(out.rfind("HTTP/1.1 201", 0), 0u) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "plug");
   EXPECT_EQ(sim.requestCount(kvxsim::kSimRouteQuote), 0u);
-  std::lock_guard<std::mutex> lock(m);
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(seen->method, "POST");
-  EXPECT_EQ(seen->params.get("Action").stringValue(), "33");
-  EXPECT_EQ(seen->tokenType, 3);
-  EXPECT_EQ(seen->reqLinkType, 1);
-  ASSERT_TRUE(seen->body);
-  EXPECT_EQ(std::string(seen->body->begin(), seen->body->end()), "a=1");
+  {
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->method, "POST");
+    EXPECT_EQ(seen->params.get("Action").stringValue(), "33");
+    EXPECT_EQ(seen->tokenType, 3);
+    EXPECT_EQ(seen->reqLinkType, 1);
+    ASSERT_TRUE(seen->body);
+    EXPECT_EQ(std::string(seen->body->begin(), seen->body->end()), "a=1");
+  }
   // Without the page secret a plug-in is closed like any route.
   std::string bare = curl("-i -X POST '" + base + "/reqxml'");
   EXPECT_EQ(bare.rfind("HTTP/1.1 403", 0), 0u) << bare;
+  // A plug-in on a path that is no route, asked as a page file would be.
+  ASSERT_TRUE(kvxHTTPServer::registAjaxPlugin("/plugged/page.html", target, "onAjax:reply:"));
+  std::string page = get("/plugged/page.html", "", "-i ");
+  EXPECT_EQ(page.rfind("HTTP/1.1 201", 0), 0u) << page;
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(onSocketThread.load(), 0);
 }
 
 TEST_F(RoutesTest, LocalValueAndMapRoutes) {
