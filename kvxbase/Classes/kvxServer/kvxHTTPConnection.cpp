@@ -386,9 +386,12 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
     if (kvxHeadCarriesSecret(*head)) me->carriesSecret_.store(true);
   });
   // Its first read goes out now, not when the queue starts it, for the same reason.
-  headDeadline_ = gcd::now() + headTimeoutSeconds();
+  // The time-outs of the settings, read once a connection (every request would ask).
+  readTimeout_ = readTimeoutSeconds();
+  headTimeout_ = headTimeoutSeconds();
+  headDeadline_ = gcd::now() + headTimeout_;
   reading_ = true;
-  asyncSocket_->readDataWithTimeout(headTimeoutSeconds(), kReadTag);
+  asyncSocket_->readDataWithTimeout(headTimeout_, kReadTag);
 }
 
 bool kvxHeadCarriesSecret(std::string_view head) {
@@ -514,7 +517,7 @@ void kvxHTTPConnection::pump() {
     double timeout;
     if (!parser_.headerComplete()) {
       const double now = gcd::now();
-      if (headDeadline_ == 0) headDeadline_ = now + headTimeoutSeconds();
+      if (headDeadline_ == 0) headDeadline_ = now + headTimeout_;
       timeout = headDeadline_ - now;
       if (timeout <= 0) {
         kvxLogIf(kvxLogBitTrace, "HTTP Server: a request head not in by its deadline");
@@ -522,7 +525,7 @@ void kvxHTTPConnection::pump() {
         return;
       }
     } else {
-      timeout = readTimeoutSeconds();
+      timeout = readTimeout_;
     }
     reading_ = true;
     asyncSocket_->readDataWithTimeout(timeout, kReadTag);
@@ -702,10 +705,10 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
       return;
     }
   }
-  info.headers = request.headers;
+  info.headers = std::move(request.headers);
   int32_t bit = getReqSession();
   // 4. An unchanged page file: 304.
-  auto inm = request.headers.get("If-None-Match");
+  auto inm = info.headers.get("If-None-Match");
   if (inm && !inm->empty() && !info.path.empty() && !bDealParamValue(info.lowerPath)) {
     size_t eq = inm->find('=');
     std::string file = kvxHttpfilepathRSAIn(pageFolder(kvxSessionKey(bit)), kvxHttpSkinPath(info.lowerPath));
@@ -722,7 +725,7 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     }
   }
   // 5. Form fields, method.
-  if (auto ct = request.headers.get("Content-Type"))
+  if (auto ct = info.headers.get("Content-Type"))
     info.urlEncoded = kvxLowercaseASCII(*ct).find("urlencoded") != std::string::npos;
   if (request.method.empty()) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 400 - Bad Request");
@@ -862,18 +865,18 @@ std::optional<ns::Data> kvxHTTPConnection::vouchedStoreFile(int32_t channelBit, 
 void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t channelBit,
                                        const net::HttpHeaders& headers, bool mayFetch) {
   if (!path.empty() && path.back() == '/') path += "index.htm";
-  ns::Dictionary h = headerDictionary(headers);
   std::string key = kvxSessionKey(channelBit);
   // Nothing outside the channel's page folder is read, fetched or stored.
   auto safe = kvxHttpSafePagePath(path);
   const std::string& folder = pageFolder(key);
-  std::string store = safe ? kvxHttpfilepathRSAIn(folder, kvxHttpSkinPath(*safe)) : std::string();
+  std::string urlPath = safe ? kvxHttpSkinPath(*safe) : std::string();
+  std::string store = safe ? kvxHttpfilepathRSAIn(folder, urlPath) : std::string();
   if (!safe || !isInside(store, folder)) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: refused page path");
-    dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit, h);
+    dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit,
+                  headerDictionary(headers));
     return;
   }
-  std::string urlPath = kvxHttpSkinPath(*safe);
   bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(urlPath) : false;
   std::string type = kvxhttpfileExptype(urlPath);
   // A stored file that checks is served at once, from the bytes (and the time) the check
@@ -881,10 +884,14 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   if (!(flags & kvxHttpFlagFetch)) {
     double modified = 0;
     if (auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store, folder, &modified)) {
-      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit, h, modified);
+      // The request's fields are read only for a reply without a body (its Referer).
+      const bool bodyless = data->size() <= 4;
+      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit,
+                    bodyless ? headerDictionary(headers) : ns::Dictionary(), modified);
       return;
     }
   }
+  ns::Dictionary h = headerDictionary(headers);
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
   // The rest may ask the server: one block on the shared pool (a queue of its own would be a
   // thread of its own, started for every request).

@@ -235,6 +235,7 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   bool readOnSocketThread_ = false;  // within a read reported at once on the I/O thread
   bool headChecked_ = false;  // the current request's head passed refusalOfHead
   double headDeadline_ = 0;   // dispatch-clock time the current request head must be in by
+  double headTimeout_ = 10, readTimeout_ = 60;  // the settings' (attach)
   std::atomic<bool> vouched_{false};
   std::atomic<bool> carriesSecret_{false};
   // Shared with the threads that reply.
