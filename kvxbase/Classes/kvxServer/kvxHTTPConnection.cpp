@@ -873,8 +873,17 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   std::string store = safe ? kvxHttpfilepathRSAIn(folder, urlPath) : std::string();
   if (!safe || !isInside(store, folder)) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: refused page path");
-    dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit,
-                  headerDictionary(headers));
+    // A reply that fails notes the page as failed with its server, which may be waited for:
+    // not where the request was reported at once (a thread that must not wait).
+    auto fail = [path, flags, channelBit, h = headerDictionary(headers)](kvxHTTPConnection& c) {
+      c.dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit, h);
+    };
+    if (!net::AsyncSocket::reportedAtOnce()) {
+      fail(*this);
+      return;
+    }
+    auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+    gcd::async(connectionQueue_, [self, fail] { fail(*self); });
     return;
   }
   bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(urlPath) : false;
@@ -883,9 +892,12 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   // read; a missing one fails the check as well.
   if (!(flags & kvxHttpFlagFetch)) {
     double modified = 0;
-    if (auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store, folder, &modified)) {
+    auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store, folder, &modified);
+    // An empty page fails (as above): where the request was reported at once, the block
+    // below answers it.
+    const bool bodyless = data && data->size() <= 4;
+    if (data && !(bodyless && net::AsyncSocket::reportedAtOnce())) {
       // The request's fields are read only for a reply without a body (its Referer).
-      const bool bodyless = data->size() <= 4;
       dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit,
                     bodyless ? headerDictionary(headers) : ns::Dictionary(), modified);
       return;
