@@ -456,7 +456,9 @@ TEST(AsyncSocket, ADelegateClosesFromAReadReportedAtOnce) {
     s->readDataWithTimeout(-1, 1);
   };
   rec->onRead = [&](const AsyncSocketPtr& s, const Bytes&) {
-    readAtOnce = AsyncSocket::reportedAtOnce() && AsyncSocket::onSocketThread();
+    // Most often on the I/O thread, holding the socket queue; on the delegate queue's
+    // thread when that queue was busy as the bytes came.
+    readAtOnce = AsyncSocket::reportedAtOnce();
     s->disconnect();
   };
   ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
