@@ -543,7 +543,14 @@ int32_t kvxHTTPConnection::refusalOfHead(const net::HttpRequest& request) const 
   return h && constantTimeEquals(*h, kvxLocalPageSecret()) ? 0 : 403;
 }
 
+namespace {
+// Every route begins so: a page file's path is told from the routes by one comparison (each
+// request asks a few times).
+bool routePrefix(std::string_view lowerPath) { return lowerPath.substr(0, 4) == "/req"; }
+}  // namespace
+
 bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
+  if (!routePrefix(lowerPath)) return false;
   static constexpr const char* kRoutes[] = {"/reqxml",       "/reqbinary",    "/reqsofttodo",
                                             "/reqlocal",     "/reqloadfile",  "/reqsignature",
                                             "/reqsavemap",   "/reqaction",    "/reqhttp"};
@@ -553,6 +560,7 @@ bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
 }
 
 bool kvxHTTPConnection::isRoutePath(std::string_view lowerPath) {
+  if (!routePrefix(lowerPath)) return false;
   if (bDealParamValue(lowerPath)) return true;
   for (const char* r : {"/reqreadmap", "/reqreadfile", "/reqsavefile"})
     if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
@@ -560,6 +568,7 @@ bool kvxHTTPConnection::isRoutePath(std::string_view lowerPath) {
 }
 
 bool kvxHTTPConnection::isStateChangePath(std::string_view lowerPath) {
+  if (!routePrefix(lowerPath)) return false;
   for (const char* r : {"/reqsofttodo", "/reqsavemap", "/reqsavefile", "/reqaction"})
     if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
   return false;
