@@ -906,6 +906,17 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
     // below answers it.
     const bool bodyless = data && data->size() <= 4;
     if (data && !(bodyless && net::AsyncSocket::reportedAtOnce())) {
+      if (net::AsyncSocket::reportedAtOnce() && data->size() > kvxPageBytesAnsweredAtOnce) {
+        // A big page is deciphered and answered on the connections' queue: the socket thread
+        // serves every socket of the app meanwhile.
+        auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+        gcd::async(connectionQueue_,
+                   [self, data = std::move(data), type, store, urlPath, enc, flags, channelBit, modified]() mutable {
+                     self->dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit,
+                                         ns::Dictionary(), modified);
+                   });
+        return;
+      }
       // The request's fields are read only for a reply without a body (its Referer).
       dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit,
                     bodyless ? headerDictionary(headers) : ns::Dictionary(), modified);

@@ -68,6 +68,10 @@ struct kvxHTTPRequestInfo {
   bool sameOrigin = false;
 };
 
+// A stored page file of more bytes than this, read where its request was reported at once
+// (the socket thread), is deciphered and answered on the connections' queue.
+inline constexpr size_t kvxPageBytesAnsweredAtOnce = 64 * 1024;
+
 // The bytes of a connection's first head that are looked at for the secret, and whether a
 // head (complete or the start of one) carries it in its header field.
 inline constexpr size_t kvxHeadObservedBytes = 16 * 1024;

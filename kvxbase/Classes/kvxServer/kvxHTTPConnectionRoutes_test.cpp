@@ -27,6 +27,7 @@
 #include "kvxHTTPConnection.h"
 #include "net/AsyncSocket.h"
 #include "kvxHTTPData.h"
+#include "kvxHTTPFile.h"
 #include "kvxHttpPrivate.h"
 #include "kvxNewReqno.h"
 #include "kvxRSASecurity.h"
@@ -359,6 +360,39 @@ TEST_F(RoutesTest, PluginTakesTheRouteOver) {
   EXPECT_EQ(page.rfind("HTTP/1.1 201", 0), 0u) << page;
   EXPECT_EQ(calls.load(), 2);
   EXPECT_EQ(onSocketThread.load(), 0);
+}
+
+// The local server's own connections answer a stored page file on the socket thread, a big
+// one on the connections' queue: both whole, with their entity tag, on one connection.
+TEST_F(RoutesTest, StoredPageFilesSmallAndBigAreServedWhole) {
+  auto pageStore = kvxHTTPFile::getShareInstance(2);
+  auto stored = [&](const std::string& urlPath, size_t size) {
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);
+    ns::Data entry(body.begin(), body.end());
+    for (uint8_t tail : {1, 2, 3, 4}) entry.push_back(tail);
+    EXPECT_TRUE(pageStore->writeToFile(entry, urlPath, 2));
+    return body;
+  };
+  const std::string small = stored("/kh/small.png", 2000);
+  const std::string big = stored("/kh/big.png", kvxPageBytesAnsweredAtOnce * 4 + 3);
+  kvxservertest::RawClient c(port);
+  const std::string head = "Host: localhost:" + std::to_string(port) + "\r\n\r\n";
+  c.send("GET /kh/small.png HTTP/1.1\r\n" + head);
+  auto first = c.readResponse();
+  c.send("GET /kh/big.png HTTP/1.1\r\n" + head);
+  auto second = c.readResponse(20s);
+  c.send("GET /kh/small.png HTTP/1.1\r\n" + head);
+  auto third = c.readResponse();
+  ASSERT_TRUE(first && second && third);
+  for (const auto* r : {&*first, &*second, &*third}) {
+    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(r->headers.get("ETag").has_value());
+  }
+  EXPECT_EQ(first->body, small);
+  EXPECT_EQ(second->body, big);
+  EXPECT_EQ(third->body, small);
+  EXPECT_EQ(sim.requestCount(255), 0u);  // nothing fetched
 }
 
 TEST_F(RoutesTest, LocalValueAndMapRoutes) {
