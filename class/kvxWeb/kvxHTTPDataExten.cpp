@@ -378,7 +378,10 @@ void registerAll() {
   });
   kvxRegisterSelector(cls, "getlocalValueExten:withJyLoginInfo:", [](ns::Object&, const ns::Array& a) {
     auto login = a.at(1).objectAs<kvxJYLoginInfo>();
-    auto v = kvxHTTPDataExten::getlocalValueExten(a.at(0).stringValue(), login.get());
+    // A text name (every placeholder's) is looked up where it lies.
+    const std::string* text = a.at(0).ifText();
+    auto v = text ? kvxHTTPDataExten::getlocalValueExten(*text, login.get())
+                  : kvxHTTPDataExten::getlocalValueExten(a.at(0).stringValue(), login.get());
     return v ? ns::Value(*v) : ns::Value();
   });
   // Asked of every field of every request: a text key is tested where it lies.
@@ -472,16 +475,19 @@ std::shared_ptr<kvxJYLoginInfo> kvxHTTPDataExten::getHTTPJYLoginInfo(int64_t log
 }
 
 std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view name, const kvxJYLoginInfo* login) {
-  auto self = store();
   // Asked for every placeholder of every request: the registry's answer is kept a thread
-  // until a registration changes it.
+  // until a registration changes it, and the shared store (a lock to reach it) is asked
+  // for only to look it up or call it.
   thread_local uint64_t seen = 0;
   thread_local kvxSelectorFunction found;
+  std::shared_ptr<kvxHTTPData> self;
   if (const uint64_t now = kvxSelectorGeneration(); now != seen) {
+    self = store();
     found = kvxFindSelector(self.get(), "getlocalOtherValue:withJyLoginInfo:");
     seen = now;
   }
   if (const kvxSelectorFunction& other = found) {
+    if (!self) self = store();
     ns::Value loginValue = login ? ns::Value(ns::ObjectRef(copyLogin(*login))) : ns::Value();
     ns::Value v = other(*self, {ns::Value(name), loginValue});
     if (!v.isNull()) return v.stringValue();

@@ -27,6 +27,16 @@ namespace net {
 namespace {
 
 thread_local bool tOnIoThread = false;
+// Set while a delegate callback runs as a transfer reported at once (AsyncSocket::reportedAtOnce).
+thread_local bool tReportedAtOnce = false;
+
+struct ReportedAtOnceScope {
+  explicit ReportedAtOnceScope(bool on) : was(tReportedAtOnce) { tReportedAtOnce = on; }
+  ~ReportedAtOnceScope() { tReportedAtOnce = was; }
+  ReportedAtOnceScope(const ReportedAtOnceScope&) = delete;
+  ReportedAtOnceScope& operator=(const ReportedAtOnceScope&) = delete;
+  const bool was;
+};
 
 // One I/O thread for every socket of the process; the sockets' own queues do the rest.
 struct IoService {
@@ -167,8 +177,11 @@ struct AsyncSocket::Impl {
     }
     auto s = self.lock();
     if (!q || !s) return;
-    (atOnce ? gcd::asyncOrRunNow : gcd::async)(q, [d, s, f = std::move(f)] {
-      if (auto dl = d.lock()) f(*dl, s);
+    (atOnce ? gcd::asyncOrRunNow : gcd::async)(q, [d, s, f = std::move(f), atOnce] {
+      if (auto dl = d.lock()) {
+        ReportedAtOnceScope scope(atOnce);
+        f(*dl, s);
+      }
     });
   }
 
@@ -840,8 +853,17 @@ void AsyncSocket::readDataWithTimeout(double timeoutSeconds, int64_t tag) {
 }
 
 void AsyncSocket::disconnect() {
+  // Asked while this thread holds the socket queue (a transfer reported at once, a delegate
+  // on that queue): closed here, where a sync would wait for itself.
+  if (gcd::isCurrent(socketQueue_)) {
+    impl_->close(std::nullopt);
+    return;
+  }
   gcd::sync(socketQueue_, [this] { impl_->close(std::nullopt); });
 }
+
+bool AsyncSocket::reportedAtOnce() { return tReportedAtOnce; }
+bool AsyncSocket::onSocketThread() { return tOnIoThread; }
 
 void AsyncSocket::disconnectAfterWriting() {
   std::weak_ptr<AsyncSocket> w = impl_->self;

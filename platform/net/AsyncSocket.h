@@ -112,6 +112,11 @@ class AsyncSocket : public ns::Object {
   // the writer's), holding the delegate queue. Only for a delegate whose read and write
   // callbacks are short and never wait for another thread.
   void setTransfersReportedAtOnce(bool on) { transfersReportedAtOnce_.store(on); }
+  // Within a delegate callback: it runs as a transfer reported at once (short, and it must
+  // not wait for another thread); false on the delegate queue's own turn.
+  static bool reportedAtOnce();
+  // The calling thread is the I/O thread every socket shares.
+  static bool onSocketThread();
 
   // Sees each chunk as it is read, on the I/O thread, before the delegate's queue hears of
   // it (a server can tell its own callers while that queue is busy). Set before reading.
@@ -132,6 +137,7 @@ class AsyncSocket : public ns::Object {
 
   // Closes at once; pending reads and writes are dropped. Reported as a disconnect
   // without error (when the socket was connected or connecting).
+  // May be called while the socket queue is held (from a callback reported at once).
   void disconnect();
   // Closes once the writes queued so far are written; reads are no longer started.
   void disconnectAfterWriting();

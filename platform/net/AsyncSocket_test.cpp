@@ -439,6 +439,44 @@ TEST(AsyncSocket, TransfersReportedAtOnceKeepTheirOrderOnTheDelegateQueue) {
   EXPECT_TRUE(rec->allOnQueue);
 }
 
+// A delegate told of a read at once holds the socket's queue: closing from there closes
+// (a wait for that queue would wait for itself). Callbacks on the queue's own turn say so.
+TEST(AsyncSocket, ADelegateClosesFromAReadReportedAtOnce) {
+  LoopbackServer server([](int fd) {
+    testing::sendAll(fd, "hello");
+    testing::readUntilClosed(fd);
+  });
+  auto rec = std::make_shared<Recorder>();
+  rec->queue = gcd::createSerialQueue("com.kvx.mobnet.5");
+  auto sock = AsyncSocket::create(rec, rec->queue);
+  sock->setTransfersReportedAtOnce(true);
+  std::atomic<bool> connectAtOnce{true}, readAtOnce{false};
+  rec->onConnect = [&](const AsyncSocketPtr& s) {
+    connectAtOnce = AsyncSocket::reportedAtOnce();
+    s->readDataWithTimeout(-1, 1);
+  };
+  rec->onRead = [&](const AsyncSocketPtr& s, const Bytes&) {
+    // Most often on the I/O thread, holding the socket queue; on the delegate queue's
+    // thread when that queue was busy as the bytes came.
+    readAtOnce = AsyncSocket::reportedAtOnce();
+    s->disconnect();
+  };
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] {
+    bool d = false;
+    gcd::sync(rec->queue, [&] { d = rec->disconnects == 1; });
+    return d;
+  }));
+  gcd::sync(rec->queue, [&] {
+    EXPECT_EQ(rec->received, "hello");
+    EXPECT_FALSE(rec->error.has_value());
+  });
+  EXPECT_FALSE(connectAtOnce.load());
+  EXPECT_TRUE(readAtOnce.load());
+  EXPECT_FALSE(AsyncSocket::reportedAtOnce());
+  EXPECT_TRUE(sock->isDisconnected());
+}
+
 // A write larger than the socket buffers: what fits goes at once, the rest follows; the
 // peer gets every byte in order and the write is reported once.
 TEST(AsyncSocket, AWriteBeyondTheSocketBuffersArrivesWholeAndIsReportedOnce) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "dispatch/Clock.h"
@@ -366,6 +367,12 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
   if (!asyncSocket_) return;
   asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+  // A page file from the store is answered on the I/O thread that read its request when the
+  // connections' queue is free, sparing the request a hand-over to the queue's thread; every
+  // other request still runs on the queue (answer). A class with routes of its own runs
+  // them all there.
+  answersFilesAtOnce_ = typeid(*this) == typeid(kvxHTTPConnection) || typeid(*this) == typeid(kvxlocalHTTPConnection);
+  asyncSocket_->setTransfersReportedAtOnce(answersFilesAtOnce_);
   // The first head is looked at as it arrives, before the connections' queue takes it: at
   // the connection limit a caller with the secret keeps its place however busy strangers
   // keep that queue. (Only a preference: the request is checked as every other.)
@@ -379,9 +386,12 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
     if (kvxHeadCarriesSecret(*head)) me->carriesSecret_.store(true);
   });
   // Its first read goes out now, not when the queue starts it, for the same reason.
-  headDeadline_ = gcd::now() + headTimeoutSeconds();
+  // The time-outs of the settings, read once a connection (every request would ask).
+  readTimeout_ = readTimeoutSeconds();
+  headTimeout_ = headTimeoutSeconds();
+  headDeadline_ = gcd::now() + headTimeout_;
   reading_ = true;
-  asyncSocket_->readDataWithTimeout(headTimeoutSeconds(), kReadTag);
+  asyncSocket_->readDataWithTimeout(headTimeout_, kReadTag);
 }
 
 bool kvxHeadCarriesSecret(std::string_view head) {
@@ -442,7 +452,9 @@ void kvxHTTPConnection::stop() {
 void kvxHTTPConnection::socketDidReadData(const net::AsyncSocketPtr&, const net::Bytes& data, int64_t) {
   reading_ = false;
   buffer_.insert(buffer_.end(), data.begin(), data.end());
+  readOnSocketThread_ = net::AsyncSocket::reportedAtOnce() && net::AsyncSocket::onSocketThread();
   pump();
+  readOnSocketThread_ = false;
 }
 
 void kvxHTTPConnection::socketDidWriteData(const net::AsyncSocketPtr&, int64_t tag) {
@@ -505,7 +517,7 @@ void kvxHTTPConnection::pump() {
     double timeout;
     if (!parser_.headerComplete()) {
       const double now = gcd::now();
-      if (headDeadline_ == 0) headDeadline_ = now + headTimeoutSeconds();
+      if (headDeadline_ == 0) headDeadline_ = now + headTimeout_;
       timeout = headDeadline_ - now;
       if (timeout <= 0) {
         kvxLogIf(kvxLogBitTrace, "HTTP Server: a request head not in by its deadline");
@@ -513,7 +525,7 @@ void kvxHTTPConnection::pump() {
         return;
       }
     } else {
-      timeout = readTimeoutSeconds();
+      timeout = readTimeout_;
     }
     reading_ = true;
     asyncSocket_->readDataWithTimeout(timeout, kReadTag);
@@ -531,7 +543,14 @@ int32_t kvxHTTPConnection::refusalOfHead(const net::HttpRequest& request) const 
   return h && constantTimeEquals(*h, kvxLocalPageSecret()) ? 0 : 403;
 }
 
+namespace {
+// Every route begins so: a page file's path is told from the routes by one comparison (each
+// request asks a few times).
+bool routePrefix(std::string_view lowerPath) { return lowerPath.substr(0, 4) == "/req"; }
+}  // namespace
+
 bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
+  if (!routePrefix(lowerPath)) return false;
   static constexpr const char* kRoutes[] = {"/reqxml",       "/reqbinary",    "/reqsofttodo",
                                             "/reqlocal",     "/reqloadfile",  "/reqsignature",
                                             "/reqsavemap",   "/reqaction",    "/reqhttp"};
@@ -541,6 +560,7 @@ bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
 }
 
 bool kvxHTTPConnection::isRoutePath(std::string_view lowerPath) {
+  if (!routePrefix(lowerPath)) return false;
   if (bDealParamValue(lowerPath)) return true;
   for (const char* r : {"/reqreadmap", "/reqreadfile", "/reqsavefile"})
     if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
@@ -548,6 +568,7 @@ bool kvxHTTPConnection::isRoutePath(std::string_view lowerPath) {
 }
 
 bool kvxHTTPConnection::isStateChangePath(std::string_view lowerPath) {
+  if (!routePrefix(lowerPath)) return false;
   for (const char* r : {"/reqsofttodo", "/reqsavemap", "/reqsavefile", "/reqaction"})
     if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
   return false;
@@ -693,10 +714,10 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
       return;
     }
   }
-  info.headers = request.headers;
+  info.headers = std::move(request.headers);
   int32_t bit = getReqSession();
   // 4. An unchanged page file: 304.
-  auto inm = request.headers.get("If-None-Match");
+  auto inm = info.headers.get("If-None-Match");
   if (inm && !inm->empty() && !info.path.empty() && !bDealParamValue(info.lowerPath)) {
     size_t eq = inm->find('=');
     std::string file = kvxHttpfilepathRSAIn(pageFolder(kvxSessionKey(bit)), kvxHttpSkinPath(info.lowerPath));
@@ -713,7 +734,7 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     }
   }
   // 5. Form fields, method.
-  if (auto ct = request.headers.get("Content-Type"))
+  if (auto ct = info.headers.get("Content-Type"))
     info.urlEncoded = kvxLowercaseASCII(*ct).find("urlencoded") != std::string::npos;
   if (request.method.empty()) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 400 - Bad Request");
@@ -721,12 +742,12 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     return;
   }
   if (request.method == "GET" || request.method == "HEAD") {
-    dataFormethod(info);
+    answer(std::move(info));
     return;
   }
   if (request.method == "POST") {
     info.body = std::move(request.body);
-    dataFormethod(info);
+    answer(std::move(info));
     return;
   }
   kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - Method Not Allowed: " + request.method);
@@ -734,6 +755,22 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   r.headers.set("Content-Length", "0");
   r.headers.set("Allow", "GET, HEAD, POST");
   send(std::move(r), false);
+}
+
+void kvxHTTPConnection::answer(kvxHTTPRequestInfo info) {
+  // Reported at once, the request is on a thread that must not wait (the I/O thread, or a
+  // replying one): only a page file read there stays; routes, plug-ins and the rest go to
+  // the connections' queue, as every request did.
+  if (net::AsyncSocket::reportedAtOnce()) {
+    const bool pageFile = readOnSocketThread_ && (info.method == "GET" || info.method == "HEAD") &&
+                          !isRoutePath(info.lowerPath) && !kvxHTTPServer::isRegistAjaxPlugin(info.lowerPath);
+    if (!pageFile) {
+      auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+      gcd::async(connectionQueue_, [self, info = std::move(info)] { self->dataFormethod(info); });
+      return;
+    }
+  }
+  dataFormethod(info);
 }
 
 void kvxHTTPConnection::send(net::HttpResponse response, bool pageReply) {
@@ -837,29 +874,56 @@ std::optional<ns::Data> kvxHTTPConnection::vouchedStoreFile(int32_t channelBit, 
 void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t channelBit,
                                        const net::HttpHeaders& headers, bool mayFetch) {
   if (!path.empty() && path.back() == '/') path += "index.htm";
-  ns::Dictionary h = headerDictionary(headers);
   std::string key = kvxSessionKey(channelBit);
   // Nothing outside the channel's page folder is read, fetched or stored.
   auto safe = kvxHttpSafePagePath(path);
   const std::string& folder = pageFolder(key);
-  std::string store = safe ? kvxHttpfilepathRSAIn(folder, kvxHttpSkinPath(*safe)) : std::string();
+  std::string urlPath = safe ? kvxHttpSkinPath(*safe) : std::string();
+  std::string store = safe ? kvxHttpfilepathRSAIn(folder, urlPath) : std::string();
   if (!safe || !isInside(store, folder)) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: refused page path");
-    dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit, h);
+    // A reply that fails notes the page as failed with its server, which may be waited for:
+    // not where the request was reported at once (a thread that must not wait).
+    auto fail = [path, flags, channelBit, h = headerDictionary(headers)](kvxHTTPConnection& c) {
+      c.dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit, h);
+    };
+    if (!net::AsyncSocket::reportedAtOnce()) {
+      fail(*this);
+      return;
+    }
+    auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+    gcd::async(connectionQueue_, [self, fail] { fail(*self); });
     return;
   }
-  std::string urlPath = kvxHttpSkinPath(*safe);
   bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(urlPath) : false;
   std::string type = kvxhttpfileExptype(urlPath);
   // A stored file that checks is served at once, from the bytes (and the time) the check
   // read; a missing one fails the check as well.
   if (!(flags & kvxHttpFlagFetch)) {
     double modified = 0;
-    if (auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store, folder, &modified)) {
-      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit, h, modified);
+    auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store, folder, &modified);
+    // An empty page fails (as above): where the request was reported at once, the block
+    // below answers it.
+    const bool bodyless = data && data->size() <= 4;
+    if (data && !(bodyless && net::AsyncSocket::reportedAtOnce())) {
+      if (net::AsyncSocket::reportedAtOnce() && data->size() > kvxPageBytesAnsweredAtOnce) {
+        // A big page is deciphered and answered on the connections' queue: the socket thread
+        // serves every socket of the app meanwhile.
+        auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+        gcd::async(connectionQueue_,
+                   [self, data = std::move(data), type, store, urlPath, enc, flags, channelBit, modified]() mutable {
+                     self->dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit,
+                                         ns::Dictionary(), modified);
+                   });
+        return;
+      }
+      // The request's fields are read only for a reply without a body (its Referer).
+      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit,
+                    bodyless ? headerDictionary(headers) : ns::Dictionary(), modified);
       return;
     }
   }
+  ns::Dictionary h = headerDictionary(headers);
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
   // The rest may ask the server: one block on the shared pool (a queue of its own would be a
   // thread of its own, started for every request).

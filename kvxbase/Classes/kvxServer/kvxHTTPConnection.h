@@ -8,7 +8,9 @@
 // action service, "/reqhttp" to an allowed outside host), page files from the store last.
 // Also the reply writers every route uses.
 //
-// Promises: socket events and the routes run on the server's connection queue; replies may
+// Promises: socket events and the routes run on the server's connection queue (a page file
+// from the store may be answered on the I/O thread that read its request, holding that queue
+// when it was free: no route, plug-in or subclass of the connection is); replies may
 // come from any thread (channel answers on the main queue, page files on their own queues,
 // the proxy on the HTTP client's) and each request gets exactly one, the first; the next
 // request is read once it is written. Malformed requests get 400, oversized heads 431,
@@ -65,6 +67,10 @@ struct kvxHTTPRequestInfo {
   // same-origin". What <img>, <script> and other sites' pages send is not.
   bool sameOrigin = false;
 };
+
+// A stored page file of more bytes than this, read where its request was reported at once
+// (the socket thread), is deciphered and answered on the connections' queue.
+inline constexpr size_t kvxPageBytesAnsweredAtOnce = 64 * 1024;
 
 // The bytes of a connection's first head that are looked at for the secret, and whether a
 // head (complete or the start of one) carries it in its header field.
@@ -197,6 +203,8 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   // a body follows); the status to refuse with, else 0.
   int32_t refusalOfHead(const net::HttpRequest& request) const;
   void handle(net::HttpRequest request);
+  // dataFormethod here, or on the connections' queue (see attach).
+  void answer(kvxHTTPRequestInfo info);
   void replyStatus(int32_t status, bool close);
   void replyRefusal(int32_t status);
   void send(net::HttpResponse response, bool pageReply);
@@ -227,8 +235,11 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   net::HttpRequestParser parser_;
   net::Bytes buffer_;
   bool reading_ = false;
+  bool answersFilesAtOnce_ = false;  // the socket reports at once (attach)
+  bool readOnSocketThread_ = false;  // within a read reported at once on the I/O thread
   bool headChecked_ = false;  // the current request's head passed refusalOfHead
   double headDeadline_ = 0;   // dispatch-clock time the current request head must be in by
+  double headTimeout_ = 10, readTimeout_ = 60;  // the settings' (attach)
   std::atomic<bool> vouched_{false};
   std::atomic<bool> carriesSecret_{false};
   // Shared with the threads that reply.

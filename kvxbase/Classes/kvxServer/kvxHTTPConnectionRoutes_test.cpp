@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -24,7 +25,9 @@
 #include "kvxBase64.h"
 #include "kvxCipherSettings.h"
 #include "kvxHTTPConnection.h"
+#include "net/AsyncSocket.h"
 #include "kvxHTTPData.h"
+#include "kvxHTTPFile.h"
 #include "kvxHttpPrivate.h"
 #include "kvxNewReqno.h"
 #include "kvxRSASecurity.h"
@@ -313,7 +316,12 @@ TEST_F(RoutesTest, PluginTakesTheRouteOver) {
   kvxRegistryScope scope;
   std::mutex m;
   std::shared_ptr<kvxAjaxRequest> seen;
+  // A plug-in may wait for anything: it runs on the connections' queue, never on the socket
+  // thread that reads requests (page files are answered there).
+  std::atomic<int> onSocketThread{0}, calls{0};
   kvxRegisterSelector("RoutesPluginTarget", "onAjax:reply:", [&](ns::Object&, const ns::Array& a) {
+    ++calls;
+    if (net::AsyncSocket::onSocketThread() || net::AsyncSocket::reportedAtOnce()) ++onSocketThread;
     {
       std::lock_guard<std::mutex> lock(m);
       seen = a.at(0).objectAs<kvxAjaxRequest>();
@@ -333,17 +341,58 @@ TEST_F(RoutesTest, PluginTakesTheRouteOver) {
   EXPECT_EQ(out.rfind("HTTP/1.1 201", 0), 0u) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "plug");
   EXPECT_EQ(sim.requestCount(kvxsim::kSimRouteQuote), 0u);
-  std::lock_guard<std::mutex> lock(m);
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(seen->method, "POST");
-  EXPECT_EQ(seen->params.get("Action").stringValue(), "33");
-  EXPECT_EQ(seen->tokenType, 3);
-  EXPECT_EQ(seen->reqLinkType, 1);
-  ASSERT_TRUE(seen->body);
-  EXPECT_EQ(std::string(seen->body->begin(), seen->body->end()), "a=1");
+  {
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->method, "POST");
+    EXPECT_EQ(seen->params.get("Action").stringValue(), "33");
+    EXPECT_EQ(seen->tokenType, 3);
+    EXPECT_EQ(seen->reqLinkType, 1);
+    ASSERT_TRUE(seen->body);
+    EXPECT_EQ(std::string(seen->body->begin(), seen->body->end()), "a=1");
+  }
   // Without the page secret a plug-in is closed like any route.
   std::string bare = curl("-i -X POST '" + base + "/reqxml'");
   EXPECT_EQ(bare.rfind("HTTP/1.1 403", 0), 0u) << bare;
+  // A plug-in on a path that is no route, asked as a page file would be.
+  ASSERT_TRUE(kvxHTTPServer::registAjaxPlugin("/plugged/page.html", target, "onAjax:reply:"));
+  std::string page = get("/plugged/page.html", "", "-i ");
+  EXPECT_EQ(page.rfind("HTTP/1.1 201", 0), 0u) << page;
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(onSocketThread.load(), 0);
+}
+
+// The local server's own connections answer a stored page file on the socket thread, a big
+// one on the connections' queue: both whole, with their entity tag, on one connection.
+TEST_F(RoutesTest, StoredPageFilesSmallAndBigAreServedWhole) {
+  auto pageStore = kvxHTTPFile::getShareInstance(2);
+  auto stored = [&](const std::string& urlPath, size_t size) {
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);
+    ns::Data entry(body.begin(), body.end());
+    for (uint8_t tail : {1, 2, 3, 4}) entry.push_back(tail);
+    EXPECT_TRUE(pageStore->writeToFile(entry, urlPath, 2));
+    return body;
+  };
+  const std::string small = stored("/kh/small.png", 2000);
+  const std::string big = stored("/kh/big.png", kvxPageBytesAnsweredAtOnce * 4 + 3);
+  kvxservertest::RawClient c(port);
+  const std::string head = "Host: localhost:" + std::to_string(port) + "\r\n\r\n";
+  c.send("GET /kh/small.png HTTP/1.1\r\n" + head);
+  auto first = c.readResponse();
+  c.send("GET /kh/big.png HTTP/1.1\r\n" + head);
+  auto second = c.readResponse(20s);
+  c.send("GET /kh/small.png HTTP/1.1\r\n" + head);
+  auto third = c.readResponse();
+  ASSERT_TRUE(first && second && third);
+  for (const auto* r : {&*first, &*second, &*third}) {
+    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(r->headers.get("ETag").has_value());
+  }
+  EXPECT_EQ(first->body, small);
+  EXPECT_EQ(second->body, big);
+  EXPECT_EQ(third->body, small);
+  EXPECT_EQ(sim.requestCount(255), 0u);  // nothing fetched
 }
 
 TEST_F(RoutesTest, LocalValueAndMapRoutes) {

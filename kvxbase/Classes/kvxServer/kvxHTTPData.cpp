@@ -48,15 +48,19 @@ class Hooks {
     kvxSelectorFunction& fn = find(selector);
     if (!fn) return std::nullopt;
     one_.resize(1);
-    one_[0] = ns::Value(std::string(arg));
+    setText(one_[0], arg);
     return fn(*self_, one_);
   }
+  // second is the pass's login, one object that outlives the pass: copied once.
   std::optional<ns::Value> call(const char* selector, std::string_view arg, const ns::Value& second) {
     kvxSelectorFunction& fn = find(selector);
     if (!fn) return std::nullopt;
     two_.resize(2);
-    two_[0] = ns::Value(std::string(arg));
-    two_[1] = second;
+    setText(two_[0], arg);
+    if (second_ != &second) {
+      two_[1] = second;
+      second_ = &second;
+    }
     return fn(*self_, two_);
   }
   kvxHTTPData& store() { return *self_; }
@@ -68,9 +72,17 @@ class Hooks {
     found_.emplace_back(selector, kvxFindSelector(self_.get(), selector));
     return found_.back().second;
   }
+  // A kept argument holding a text takes the next text in its own storage (a hundred
+  // fields a request): no value made and destroyed a call.
+  static void setText(ns::Value& slot, std::string_view text) {
+    if (const std::string* held = slot.ifText())
+      const_cast<std::string*>(held)->assign(text);  // slot itself is not const
+    else slot = ns::Value(std::string(text));
+  }
   std::shared_ptr<kvxHTTPData> self_;
   std::vector<std::pair<const char*, kvxSelectorFunction>> found_;
   ns::Array one_, two_;
+  const ns::Value* second_ = nullptr;
 };
 
 // A filter hook's answer read as a number is 1 (the common answers "0" and "1" read without
