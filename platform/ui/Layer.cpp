@@ -761,13 +761,16 @@ bool Layer::renderFromKeptFrame(cg::Context& ctx) {
 }
 
 void Layer::renderTree(cg::Context& ctx) {
-  double op = presentationDouble("opacity");
+  // With nothing attached the presentation values are the model's, read directly (every
+  // layer of every frame comes here).
+  const bool attached = !animations_.empty();
+  double op = attached ? presentationDouble("opacity") : opacity_;
   Point toff{0, 0};
-  transitionOffset(toff, op);
+  if (attached) transitionOffset(toff, op);
   if (op <= 0) return;
-  Rect b = std::get<Rect>(*presentationValue("bounds"));
-  Point pos = std::get<Point>(*presentationValue("position"));
-  AffineTransform t = std::get<AffineTransform>(*presentationValue("transform"));
+  const Rect b = attached ? std::get<Rect>(*presentationValue("bounds")) : bounds_;
+  const Point pos = attached ? std::get<Point>(*presentationValue("position")) : position_;
+  const AffineTransform t = attached ? std::get<AffineTransform>(*presentationValue("transform")) : transform_;
   cairo_t* cr = ctx.cairo();
   ctx.saveGState();
   ctx.translateCTM(pos.x + toff.x, pos.y + toff.y);
@@ -807,8 +810,9 @@ double deviceScale(cg::Context& ctx) {
 }  // namespace
 
 void Layer::renderBody(cg::Context& ctx, double) {
-  Rect b = std::get<Rect>(*presentationValue("bounds"));
-  double radius = presentationDouble("cornerRadius");
+  const bool attached = !animations_.empty();
+  const Rect b = attached ? std::get<Rect>(*presentationValue("bounds")) : bounds_;
+  const double radius = attached ? presentationDouble("cornerRadius") : cornerRadius_;
   // Shadow, from its path or the background's shape.
   if (shadowOpacity_ > 0 && shadowColor_ && (shadowPath_ || background_)) {
     cg::Path shape = shadowPath_ ? *shadowPath_ : boundsPath(b, radius);
@@ -835,7 +839,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
     ctx.restoreGState();
   }
   if (background_) {
-    Color bg = std::get<Color>(*presentationValue("backgroundColor"));
+    const Color bg = attached ? std::get<Color>(*presentationValue("backgroundColor")) : *background_;
     if (bg.a > 0 || bg.pattern) {
       ctx.saveGState();
       ctx.setFillColor(bg);
@@ -861,9 +865,9 @@ void Layer::renderBody(cg::Context& ctx, double) {
     for (auto& s : subs) s->renderInContext(ctx);
   }
   if (masksToBounds_) ctx.restoreGState();
-  double bw = presentationDouble("borderWidth");
+  const double bw = attached ? presentationDouble("borderWidth") : borderWidth_;
   if (bw > 0) {
-    Color bc = std::get<Color>(*presentationValue("borderColor"));
+    const Color bc = attached ? std::get<Color>(*presentationValue("borderColor")) : borderColor_;
     ctx.saveGState();
     ctx.setStrokeColor(bc);
     ctx.setLineWidth(bw);
@@ -1004,11 +1008,28 @@ struct Layer::ScaledContents {
   const cg::Image* image = nullptr;
   std::weak_ptr<const cg::Image> alive;
   double width = 0, height = 0, phaseX = 0, phaseY = 0;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> pixels{nullptr, &cairo_surface_destroy};
+  std::shared_ptr<cairo_surface_t> pixels;
   // The part whose pixels are all opaque (a photo inside its edges' partly covered pixels),
   // in pixels: laid over the target, it is a copy. Empty when some pixel there shows through.
   int opaque[4] = {0, 0, 0, 0};
 };
+
+namespace {
+// The pictures last resampled, shared by the layers that show them: a banner that hands its
+// pictures from view to view as it slides finds each one made at the size and place within
+// a pixel it is shown at. Up to 4 M pixels in all, the least recently used going first.
+struct Resampled {
+  std::weak_ptr<const cg::Image> image;
+  const cg::Image* raw = nullptr;
+  double width = 0, height = 0, phaseX = 0, phaseY = 0;
+  std::shared_ptr<cairo_surface_t> pixels;
+  int opaque[4] = {0, 0, 0, 0};
+};
+std::vector<Resampled>& resampledPictures() {
+  static thread_local std::vector<Resampled> kept;
+  return kept;
+}
+}  // namespace
 
 namespace {
 // The box of the pixels inside s's partly covered edges (a pixel on each side where the
@@ -1061,20 +1082,47 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
   const bool samePhase = std::fabs(px - k.phaseX) < 1e-6 && std::fabs(py - k.phaseY) < 1e-6;
   if (!k.pixels || !sameImage || std::fabs(w - k.width) > 1e-6 || std::fabs(h - k.height) > 1e-6 ||
       (!samePhase && !movingOnScreen())) {
-    const int pw = static_cast<int>(std::ceil(px + w)), ph = static_cast<int>(std::ceil(py + h));
-    k.pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
-    if (cairo_surface_status(k.pixels.get()) != CAIRO_STATUS_SUCCESS) {
-      k.pixels.reset();
-      return false;
+    auto& kept = resampledPictures();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [](const Resampled& e) { return e.image.expired(); }),
+               kept.end());
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const Resampled& e) {
+      return e.raw == &img && e.image.lock().get() == &img && std::fabs(e.width - w) < 1e-6 &&
+             std::fabs(e.height - h) < 1e-6 && std::fabs(e.phaseX - px) < 1e-6 && std::fabs(e.phaseY - py) < 1e-6;
+    });
+    if (found != kept.end()) {
+      std::rotate(found, found + 1, kept.end());
+    } else {
+      const int pw = static_cast<int>(std::ceil(px + w)), ph = static_cast<int>(std::ceil(py + h));
+      std::shared_ptr<cairo_surface_t> pixels(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph),
+                                              &cairo_surface_destroy);
+      if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) return false;
+      cairo_t* pc = cairo_create(pixels.get());
+      {
+        cg::Context resample(pc);
+        resample.drawImage(img, Rect(px, py, w, h));
+      }
+      cairo_destroy(pc);
+      cairo_surface_flush(pixels.get());
+      Resampled e;
+      e.image = std::static_pointer_cast<const cg::Image>(contents_);
+      e.raw = &img;
+      e.width = w, e.height = h, e.phaseX = px, e.phaseY = py;
+      e.pixels = std::move(pixels);
+      findOpaqueInside(e.pixels.get(), px, py, w, h, e.opaque);
+      kept.push_back(std::move(e));
+      double total = 0;
+      for (auto& x : kept)
+        total += static_cast<double>(cairo_image_surface_get_width(x.pixels.get())) *
+                 cairo_image_surface_get_height(x.pixels.get());
+      while (kept.size() > 1 && total > 4.0 * 1024 * 1024) {
+        total -= static_cast<double>(cairo_image_surface_get_width(kept.front().pixels.get())) *
+                 cairo_image_surface_get_height(kept.front().pixels.get());
+        kept.erase(kept.begin());
+      }
     }
-    cairo_t* pc = cairo_create(k.pixels.get());
-    {
-      cg::Context resample(pc);
-      resample.drawImage(img, Rect(px, py, w, h));
-    }
-    cairo_destroy(pc);
-    cairo_surface_flush(k.pixels.get());
-    findOpaqueInside(k.pixels.get(), px, py, w, h, k.opaque);
+    const Resampled& e = kept.back();
+    k.pixels = e.pixels;
+    std::copy(std::begin(e.opaque), std::end(e.opaque), std::begin(k.opaque));
     k.image = &img;
     k.alive = std::static_pointer_cast<const cg::Image>(contents_);
     k.width = w, k.height = h, k.phaseX = px, k.phaseY = py;
@@ -1220,10 +1268,9 @@ bool ShapeLayer::drawKeptPixels(cg::Context& ctx) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || std::fabs(m.x0) > 1e7 || std::fabs(m.y0) > 1e7) return false;
-  const Color fc = fillColor ? std::get<Color>(*presentationValue("fillColor")) : Color::clear();
-  const Color sc = strokeColor ? std::get<Color>(*presentationValue("strokeColor")) : Color::clear();
-  const double lw = presentationDouble("lineWidth");
-  const double s0 = presentationDouble("strokeStart"), s1 = presentationDouble("strokeEnd");
+  // Nothing animates here: the presentation values are the fields.
+  const Color fc = fillColor.value_or(Color::clear()), sc = strokeColor.value_or(Color::clear());
+  const double lw = lineWidth, s0 = strokeStart, s1 = strokeEnd;
   const double phaseX = m.x0 - std::floor(m.x0), phaseY = m.y0 - std::floor(m.y0);
   const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
   KeptPixels* k = keptPixels_ ? keptPixels_.p.get() : nullptr;
