@@ -387,6 +387,7 @@ void Layer::removeFromSuperlayer() {
 
 void Layer::setNeedsDisplay() {
   needsDisplay_ = true;
+  drawnStraight_ = false;
   drawsContent_ = true;
   noteOwnChange();
 }
@@ -916,8 +917,32 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
   const double phaseX = aligned ? phaseOf(cornerX) : 0, phaseY = aligned ? phaseOf(cornerY) : 0;
   const bool samePhase = std::fabs(phaseX - backingPhaseX_) < 1e-6 && std::fabs(phaseY - backingPhaseY_) < 1e-6;
   bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale || (aligned && !samePhase && !movingOnScreen());
+  // Changed since it was last drawn, it is first drawn straight into the target, clipped to
+  // its bounds (what its pixels would hold, at the same place): a text that changes every
+  // frame is drawn once a frame, not drawn and copied. Its pixels are made when it is shown
+  // again unchanged.
+  if (aligned && needsDisplay_ && !drawnStraight_ && drawsContent_ && !m.isEmpty() && ctx.hasPlainState() &&
+      !movingOnScreen()) {
+    ctx.saveGState();
+    ctx.translateCTM(b.x() - m.x(), b.y() - m.y());
+    ctx.clipToRect(m);
+    cg::pushContext(&ctx);
+    const bool drew = drawInContext(ctx);
+    cg::popContext();
+    ctx.restoreGState();
+    if (delegate_) noteKindDrew(*delegate_, drew);
+    if (!drew) {
+      needsDisplay_ = false;
+      drawsContent_ = false;
+      backing_.reset();
+      backingContext_.p.reset();
+    }
+    drawnStraight_ = true;
+    return;
+  }
   if (stale && !m.isEmpty()) {
     needsDisplay_ = false;
+    drawnStraight_ = false;
     // Most views draw nothing of their own (a plain view, a table), and a backing made for
     // one is a zero-filled bitmap of its size (a screen's worth for a table) thrown away
     // after the draw. Views of a kind that drew nothing are asked first on no pixels; only

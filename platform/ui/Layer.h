@@ -390,6 +390,9 @@ class Layer : public ns::Object {
   // Where within a device pixel the content's corner was drawn (for a delegate that
   // drawsWhereShown); 0 for content drawn at whole pixels.
   double backingPhaseX_ = 0, backingPhaseY_ = 0;
+  // Drawn straight into a target since its last change; its pixels are made when it is drawn
+  // again unchanged.
+  bool drawnStraight_ = false;
   struct KeptFrame;
   Own<KeptFrame> keptFrame_;
   // The contents image resampled to the device size it is shown at: while that size stays,
