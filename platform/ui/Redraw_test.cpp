@@ -575,10 +575,12 @@ TEST(ScreenCompositor, PicturesShownSmallerSlideAsTheyWereDrawnAndRestAsDrawnDir
   auto banner = std::make_shared<ScrollView>(Rect(0, 20.5, 375, 160));
   banner->setClipsToBounds(true);
   root->addSubview(banner);
+  std::vector<std::shared_ptr<ImageView>> views;
   for (int i = 0; i < 3; ++i) {
     auto v = std::make_shared<ImageView>(Rect(i * 375.0, 0, 375, 160));
     v->setImage(pictures[i]);
     banner->addSubview(v);
+    views.push_back(v);
   }
   banner->setContentOffset(cg::Point(375, 0));
   ScreenCompositor compositor;
@@ -620,6 +622,12 @@ TEST(ScreenCompositor, PicturesShownSmallerSlideAsTheyWereDrawnAndRestAsDrawnDir
   }
   screen.driver.advance(0.1);
   EXPECT_TRUE(compositedLikeFresh(*frame(), *direct(2))) << "at rest";
+  // Handed from view to view (a banner that loops): each picture shows as drawn directly,
+  // whether made for this view or found made for another.
+  for (int turn = 1; turn <= 3; ++turn) {
+    for (int i = 0; i < 3; ++i) views[i]->setImage(pictures[(i + turn) % 3]);
+    EXPECT_TRUE(compositedLikeFresh(*frame(), *direct((2 + turn) % 3))) << "handed on " << turn;
+  }
 }
 
 // A shape at rest is laid over the frame from pixels it was drawn into once: wherever it
