@@ -81,6 +81,10 @@ bool WindowHost::open(const WindowOptions& options) {
   // Nothing meant for an earlier window reaches this one.
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   auto sdl = std::make_unique<Sdl>();
+  // The window's own pixels, sent box by box: SDL would otherwise put them behind a texture
+  // of its renderer (software GL under Xvfb) and send the whole window at every update.
+  // The environment's setting still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   points_ = ui::Screen::mainScreen().bounds().size;
   const double wanted = options.scale > 0 ? options.scale : 0;
   // A display with a scale of its own (a HiDPI backend) gives a drawable larger than the
@@ -523,6 +527,9 @@ void WindowHost::draw() {
     // Only the damaged boxes: written into the window's pixels and sent.
     SDL_Surface* ws = sdl_->surface;
     std::vector<SDL_Rect> rects;
+    // The frame's pixels are the window's as they are (the window shows no alpha): copied.
+    const bool sameLayout =
+        ws->format->format == SDL_PIXELFORMAT_ARGB8888 || ws->format->format == SDL_PIXELFORMAT_RGB888;
     if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
     for (auto& d : damage) {
       const int x0 = std::max(0, d.x0), y0 = std::max(0, d.y0);
@@ -531,7 +538,12 @@ void WindowHost::draw() {
       const uint8_t* from = pixels + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4;
       uint8_t* to =
           static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(y0) * ws->pitch + static_cast<size_t>(x0) * 4;
-      SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, stride, ws->format->format, to, ws->pitch);
+      if (sameLayout) {
+        for (int y = y0; y < y1; ++y, from += stride, to += ws->pitch)
+          std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
+      } else {
+        SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, stride, ws->format->format, to, ws->pitch);
+      }
       rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
       pixelsSent_ += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
     }

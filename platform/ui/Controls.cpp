@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "Window.h"
 #include "dispatch/Queue.h"
@@ -280,6 +281,9 @@ void Label::drawTextInRect(const Rect& r) {
 }
 
 void Label::drawRect(const Rect&) { drawTextInRect(bounds()); }
+
+// Subclasses may draw more than the text, or draw it differently: drawn once and moved.
+bool Label::drawsWhereShown() const { return typeid(*this) == typeid(Label); }
 
 Size Label::sizeThatFits(Size size) const {
   if (text_.empty()) return {0, 0};

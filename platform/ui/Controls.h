@@ -146,6 +146,8 @@ class Label : public View {
   virtual cg::Rect textRectForBounds(const cg::Rect& bounds, int numberOfLines) const;
   virtual void drawTextInRect(const cg::Rect& rect);
   void drawRect(const cg::Rect& rect) override;
+  // A plain label's text is cheap to draw again: drawn where it is shown within a pixel.
+  bool drawsWhereShown() const override;
   cg::Size sizeThatFits(cg::Size size) const override;
 
  private:

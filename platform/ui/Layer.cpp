@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <typeindex>
 #include <typeinfo>
@@ -386,6 +387,7 @@ void Layer::removeFromSuperlayer() {
 
 void Layer::setNeedsDisplay() {
   needsDisplay_ = true;
+  drawnStraight_ = false;
   drawsContent_ = true;
   noteOwnChange();
 }
@@ -760,13 +762,16 @@ bool Layer::renderFromKeptFrame(cg::Context& ctx) {
 }
 
 void Layer::renderTree(cg::Context& ctx) {
-  double op = presentationDouble("opacity");
+  // With nothing attached the presentation values are the model's, read directly (every
+  // layer of every frame comes here).
+  const bool attached = !animations_.empty();
+  double op = attached ? presentationDouble("opacity") : opacity_;
   Point toff{0, 0};
-  transitionOffset(toff, op);
+  if (attached) transitionOffset(toff, op);
   if (op <= 0) return;
-  Rect b = std::get<Rect>(*presentationValue("bounds"));
-  Point pos = std::get<Point>(*presentationValue("position"));
-  AffineTransform t = std::get<AffineTransform>(*presentationValue("transform"));
+  const Rect b = attached ? std::get<Rect>(*presentationValue("bounds")) : bounds_;
+  const Point pos = attached ? std::get<Point>(*presentationValue("position")) : position_;
+  const AffineTransform t = attached ? std::get<AffineTransform>(*presentationValue("transform")) : transform_;
   cairo_t* cr = ctx.cairo();
   ctx.saveGState();
   ctx.translateCTM(pos.x + toff.x, pos.y + toff.y);
@@ -806,8 +811,9 @@ double deviceScale(cg::Context& ctx) {
 }  // namespace
 
 void Layer::renderBody(cg::Context& ctx, double) {
-  Rect b = std::get<Rect>(*presentationValue("bounds"));
-  double radius = presentationDouble("cornerRadius");
+  const bool attached = !animations_.empty();
+  const Rect b = attached ? std::get<Rect>(*presentationValue("bounds")) : bounds_;
+  const double radius = attached ? presentationDouble("cornerRadius") : cornerRadius_;
   // Shadow, from its path or the background's shape.
   if (shadowOpacity_ > 0 && shadowColor_ && (shadowPath_ || background_)) {
     cg::Path shape = shadowPath_ ? *shadowPath_ : boundsPath(b, radius);
@@ -834,7 +840,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
     ctx.restoreGState();
   }
   if (background_) {
-    Color bg = std::get<Color>(*presentationValue("backgroundColor"));
+    const Color bg = attached ? std::get<Color>(*presentationValue("backgroundColor")) : *background_;
     if (bg.a > 0 || bg.pattern) {
       ctx.saveGState();
       ctx.setFillColor(bg);
@@ -860,9 +866,9 @@ void Layer::renderBody(cg::Context& ctx, double) {
     for (auto& s : subs) s->renderInContext(ctx);
   }
   if (masksToBounds_) ctx.restoreGState();
-  double bw = presentationDouble("borderWidth");
+  const double bw = attached ? presentationDouble("borderWidth") : borderWidth_;
   if (bw > 0) {
-    Color bc = std::get<Color>(*presentationValue("borderColor"));
+    const Color bc = attached ? std::get<Color>(*presentationValue("borderColor")) : borderColor_;
     ctx.saveGState();
     ctx.setStrokeColor(bc);
     ctx.setLineWidth(bw);
@@ -895,9 +901,48 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
   // layout inside a transition grows its labels from nothing) it would stay clipped.
   const Rect& m = bounds_;
   double scale = deviceScale(ctx);
-  bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale;
+  // Content that drawsWhereShown, shown at its own size and at the device's scale, unturned,
+  // is drawn where the bounds' corner falls within a device pixel and copied there at whole
+  // pixels; come to rest at another place within a pixel, it is drawn again there.
+  cairo_matrix_t cm;
+  cairo_get_matrix(ctx.cairo(), &cm);
+  const bool aligned = delegate_ && delegate_->drawsWhereShown() && cm.xy == 0 && cm.yx == 0 &&
+                       std::fabs(cm.xx - scale) < 1e-9 && std::fabs(cm.yy - scale) < 1e-9 &&
+                       std::fabs(b.width() - m.width()) < 1e-9 && std::fabs(b.height() - m.height()) < 1e-9;
+  const double cornerX = b.x() * cm.xx + cm.x0, cornerY = b.y() * cm.yy + cm.y0;
+  const auto phaseOf = [](double v) {
+    const double f = v - std::floor(v);
+    return f < 1e-6 || f > 1 - 1e-6 ? 0.0 : f;
+  };
+  const double phaseX = aligned ? phaseOf(cornerX) : 0, phaseY = aligned ? phaseOf(cornerY) : 0;
+  const bool samePhase = std::fabs(phaseX - backingPhaseX_) < 1e-6 && std::fabs(phaseY - backingPhaseY_) < 1e-6;
+  bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale || (aligned && !samePhase && !movingOnScreen());
+  // Changed since it was last drawn, it is first drawn straight into the target, clipped to
+  // its bounds (what its pixels would hold, at the same place): a text that changes every
+  // frame is drawn once a frame, not drawn and copied. Its pixels are made when it is shown
+  // again unchanged.
+  if (aligned && needsDisplay_ && !drawnStraight_ && drawsContent_ && !m.isEmpty() && ctx.hasPlainState() &&
+      !movingOnScreen()) {
+    ctx.saveGState();
+    ctx.translateCTM(b.x() - m.x(), b.y() - m.y());
+    ctx.clipToRect(m);
+    cg::pushContext(&ctx);
+    const bool drew = drawInContext(ctx);
+    cg::popContext();
+    ctx.restoreGState();
+    if (delegate_) noteKindDrew(*delegate_, drew);
+    if (!drew) {
+      needsDisplay_ = false;
+      drawsContent_ = false;
+      backing_.reset();
+      backingContext_.p.reset();
+    }
+    drawnStraight_ = true;
+    return;
+  }
   if (stale && !m.isEmpty()) {
     needsDisplay_ = false;
+    drawnStraight_ = false;
     // Most views draw nothing of their own (a plain view, a table), and a backing made for
     // one is a zero-filled bitmap of its size (a screen's worth for a table) thrown away
     // after the draw. Views of a kind that drew nothing are asked first on no pixels; only
@@ -916,15 +961,22 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
     }
     // The same pixels take the new drawing while the size and scale stay.
     // Pixels cairo put into an error (a drawing it refused) refuse all drawing after: new ones.
-    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size &&
+    const bool phased = phaseX != 0 || phaseY != 0;
+    const Size size =
+        phased ? Size(std::ceil(phaseX + m.width() * scale) / scale, std::ceil(phaseY + m.height() * scale) / scale)
+               : m.size;
+    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == size &&
         cairo_surface_status(backingContext_->surface()) == CAIRO_STATUS_SUCCESS) {
       backingContext_->reset();
     } else {
-      backingContext_.p = std::make_shared<cg::BitmapContext>(m.size, scale);
+      backingContext_.p = std::make_shared<cg::BitmapContext>(size, scale);
       backing_.reset();
     }
     auto bmp = backingContext_.p;
-    bmp->translateCTM(-m.x(), -m.y());
+    backingPhaseX_ = phaseX, backingPhaseY_ = phaseY;
+    bmp->translateCTM(phaseX / scale - m.x(), phaseY / scale - m.y());
+    // Cut at the bounds, as pixels of their size would cut it.
+    if (phased) bmp->clipToRect(m);
     cg::pushContext(bmp.get());
     bool drew = drawInContext(*bmp);
     cg::popContext();
@@ -938,7 +990,30 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
     cairo_surface_flush(bmp->surface());
     if (!backing_) backing_ = std::make_shared<cg::Image>(bmp->surface(), scale);
   }
-  if (backing_) ctx.drawImage(*backing_, b);
+  if (!backing_) return;
+  if (backingPhaseX_ == 0 && backingPhaseY_ == 0) return ctx.drawImage(*backing_, b);
+  cairo_t* cr = ctx.cairo();
+  if (aligned && std::fabs(phaseX - backingPhaseX_) < 1e-6 && std::fabs(phaseY - backingPhaseY_) < 1e-6 &&
+      ctx.hasPlainState()) {
+    cairo_surface_t* px = backing_->surface();
+    const double ox = std::round(cornerX - backingPhaseX_), oy = std::round(cornerY - backingPhaseY_);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, px, ox, oy);
+    cairo_rectangle(cr, ox, oy, cairo_image_surface_get_width(px), cairo_image_surface_get_height(px));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return;
+  }
+  // Elsewhere within a pixel, or at another size: the drawn bounds resampled onto b.
+  const double sx = b.width() / m.width(), sy = b.height() / m.height();
+  const Size whole = backing_->size();
+  ctx.saveGState();
+  ctx.clipToRect(b);
+  ctx.drawImage(*backing_, Rect(b.x() - backingPhaseX_ / scale * sx, b.y() - backingPhaseY_ / scale * sy,
+                                whole.width * sx, whole.height * sy));
+  ctx.restoreGState();
 }
 
 void Layer::drawContents(cg::Context& ctx, const Rect& b) {
@@ -958,8 +1033,49 @@ struct Layer::ScaledContents {
   const cg::Image* image = nullptr;
   std::weak_ptr<const cg::Image> alive;
   double width = 0, height = 0, phaseX = 0, phaseY = 0;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> pixels{nullptr, &cairo_surface_destroy};
+  std::shared_ptr<cairo_surface_t> pixels;
+  // The part whose pixels are all opaque (a photo inside its edges' partly covered pixels),
+  // in pixels: laid over the target, it is a copy. Empty when some pixel there shows through.
+  int opaque[4] = {0, 0, 0, 0};
 };
+
+namespace {
+// The pictures last resampled, shared by the layers that show them: a banner that hands its
+// pictures from view to view as it slides finds each one made at the size and place within
+// a pixel it is shown at. Up to 4 M pixels in all, the least recently used going first.
+struct Resampled {
+  std::weak_ptr<const cg::Image> image;
+  const cg::Image* raw = nullptr;
+  double width = 0, height = 0, phaseX = 0, phaseY = 0;
+  std::shared_ptr<cairo_surface_t> pixels;
+  int opaque[4] = {0, 0, 0, 0};
+};
+std::vector<Resampled>& resampledPictures() {
+  static thread_local std::vector<Resampled> kept;
+  return kept;
+}
+}  // namespace
+
+namespace {
+// The box of the pixels inside s's partly covered edges (a pixel on each side where the
+// picture's edge falls within a pixel) when every pixel there is opaque; else empty.
+void findOpaqueInside(cairo_surface_t* s, double px, double py, double w, double h, int box[4]) {
+  box[0] = box[1] = box[2] = box[3] = 0;
+  const int pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const auto partial = [](double v) { return std::fabs(v - std::round(v)) > 1e-6; };
+  const int x0 = partial(px) ? 1 : 0, y0 = partial(py) ? 1 : 0;
+  const int x1 = pw - (partial(px + w) ? 1 : 0), y1 = ph - (partial(py + h) ? 1 : 0);
+  if (!data || x1 <= x0 || y1 <= y0) return;
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = x0; x < x1; ++x)
+      if ((row[x] >> 24) != 0xFF) return;
+  }
+  box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+}
+}  // namespace
 
 bool Layer::movingOnScreen() const {
   for (const Layer* l = this; l; l = l->superlayer_)
@@ -991,19 +1107,47 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
   const bool samePhase = std::fabs(px - k.phaseX) < 1e-6 && std::fabs(py - k.phaseY) < 1e-6;
   if (!k.pixels || !sameImage || std::fabs(w - k.width) > 1e-6 || std::fabs(h - k.height) > 1e-6 ||
       (!samePhase && !movingOnScreen())) {
-    const int pw = static_cast<int>(std::ceil(px + w)), ph = static_cast<int>(std::ceil(py + h));
-    k.pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
-    if (cairo_surface_status(k.pixels.get()) != CAIRO_STATUS_SUCCESS) {
-      k.pixels.reset();
-      return false;
+    auto& kept = resampledPictures();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [](const Resampled& e) { return e.image.expired(); }),
+               kept.end());
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const Resampled& e) {
+      return e.raw == &img && e.image.lock().get() == &img && std::fabs(e.width - w) < 1e-6 &&
+             std::fabs(e.height - h) < 1e-6 && std::fabs(e.phaseX - px) < 1e-6 && std::fabs(e.phaseY - py) < 1e-6;
+    });
+    if (found != kept.end()) {
+      std::rotate(found, found + 1, kept.end());
+    } else {
+      const int pw = static_cast<int>(std::ceil(px + w)), ph = static_cast<int>(std::ceil(py + h));
+      std::shared_ptr<cairo_surface_t> pixels(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph),
+                                              &cairo_surface_destroy);
+      if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) return false;
+      cairo_t* pc = cairo_create(pixels.get());
+      {
+        cg::Context resample(pc);
+        resample.drawImage(img, Rect(px, py, w, h));
+      }
+      cairo_destroy(pc);
+      cairo_surface_flush(pixels.get());
+      Resampled e;
+      e.image = std::static_pointer_cast<const cg::Image>(contents_);
+      e.raw = &img;
+      e.width = w, e.height = h, e.phaseX = px, e.phaseY = py;
+      e.pixels = std::move(pixels);
+      findOpaqueInside(e.pixels.get(), px, py, w, h, e.opaque);
+      kept.push_back(std::move(e));
+      double total = 0;
+      for (auto& x : kept)
+        total += static_cast<double>(cairo_image_surface_get_width(x.pixels.get())) *
+                 cairo_image_surface_get_height(x.pixels.get());
+      while (kept.size() > 1 && total > 4.0 * 1024 * 1024) {
+        total -= static_cast<double>(cairo_image_surface_get_width(kept.front().pixels.get())) *
+                 cairo_image_surface_get_height(kept.front().pixels.get());
+        kept.erase(kept.begin());
+      }
     }
-    cairo_t* pc = cairo_create(k.pixels.get());
-    {
-      cg::Context resample(pc);
-      resample.drawImage(img, Rect(px, py, w, h));
-    }
-    cairo_destroy(pc);
-    cairo_surface_flush(k.pixels.get());
+    const Resampled& e = kept.back();
+    k.pixels = e.pixels;
+    std::copy(std::begin(e.opaque), std::end(e.opaque), std::begin(k.opaque));
     k.image = &img;
     k.alive = std::static_pointer_cast<const cg::Image>(contents_);
     k.width = w, k.height = h, k.phaseX = px, k.phaseY = py;
@@ -1014,9 +1158,23 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
   // pixel nearest: a copy, never a resampling, and half a pixel off at most while it moves.
   double ox = x - k.phaseX, oy = y - k.phaseY;
   ox = std::round(ox), oy = std::round(oy);
+  const int pw = cairo_image_surface_get_width(k.pixels.get()), ph = cairo_image_surface_get_height(k.pixels.get());
   cairo_set_source_surface(cr, k.pixels.get(), ox, oy);
-  cairo_rectangle(cr, ox, oy, cairo_image_surface_get_width(k.pixels.get()),
-                  cairo_image_surface_get_height(k.pixels.get()));
+  const int* in = k.opaque;
+  if (in[2] > in[0] && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
+    // Opaque pixels laid over anything are themselves (a clip's partial cover included):
+    // copied, and only the edges around them blended.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, ox + in[0], oy + in[1], in[2] - in[0], in[3] - in[1]);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (in[1] > 0) cairo_rectangle(cr, ox, oy, pw, in[1]);
+    if (in[3] < ph) cairo_rectangle(cr, ox, oy + in[3], pw, ph - in[3]);
+    if (in[0] > 0) cairo_rectangle(cr, ox, oy + in[1], in[0], in[3] - in[1]);
+    if (in[2] < pw) cairo_rectangle(cr, ox + in[2], oy + in[1], pw - in[2], in[3] - in[1]);
+  } else {
+    cairo_rectangle(cr, ox, oy, pw, ph);
+  }
   cairo_fill(cr);
   cairo_restore(cr);
   return true;
@@ -1116,8 +1274,100 @@ void ShapeLayer::dynamicContentDrawn() {
                  lineCap, lineJoin, evenOddFill};
 }
 
+struct ShapeLayer::KeptPixels {
+  Drawn fields;
+  Color fill, stroke;
+  double lineWidth = 0, strokeStart = 0, strokeEnd = 0;
+  // The transform's turn and scale, and its offset's place within a device pixel.
+  double xx = 0, yx = 0, xy = 0, yy = 0, phaseX = 0, phaseY = 0;
+  // The pixels' corner, in device pixels less the transform's offset.
+  double cornerX = 0, cornerY = 0;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> pixels{nullptr, &cairo_surface_destroy};
+};
+
+bool ShapeLayer::drawKeptPixels(cg::Context& ctx) {
+  // Animating, it changes or moves every frame: stroked where it is.
+  if (!ctx.hasPlainState() || movingOnScreen()) return false;
+  cairo_t* cr = ctx.cairo();
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || std::fabs(m.x0) > 1e7 || std::fabs(m.y0) > 1e7) return false;
+  // Nothing animates here: the presentation values are the fields.
+  const Color fc = fillColor.value_or(Color::clear()), sc = strokeColor.value_or(Color::clear());
+  const double lw = lineWidth, s0 = strokeStart, s1 = strokeEnd;
+  const double phaseX = m.x0 - std::floor(m.x0), phaseY = m.y0 - std::floor(m.y0);
+  const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  KeptPixels* k = keptPixels_ ? keptPixels_.p.get() : nullptr;
+  const bool same = k && k->pixels && samePath(k->fields.path, path) && k->fields.fillColor == fillColor &&
+                    k->fields.strokeColor == strokeColor && k->fields.lineWidth == lineWidth &&
+                    k->fields.lineDashPhase == lineDashPhase && k->fields.lineDashPattern == lineDashPattern &&
+                    k->fields.lineCap == lineCap && k->fields.lineJoin == lineJoin &&
+                    k->fields.evenOddFill == evenOddFill && k->fill == fc && k->stroke == sc && k->lineWidth == lw &&
+                    k->strokeStart == s0 && k->strokeEnd == s1 && k->xx == m.xx && k->yx == m.yx && k->xy == m.xy &&
+                    k->yy == m.yy && near(k->phaseX, phaseX) && near(k->phaseY, phaseY);
+  if (!same) {
+    // Where the fill and the stroke reach (half the line and a miter past the path's box).
+    const double reach = strokeColor ? std::max(lineWidth, lw) * 5 + 1 : 1;
+    const Rect r = path->boundingBox().insetBy(-reach, -reach);
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (int i = 0; i < 4; ++i) {
+      cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+      x0 = std::min(x0, xs[i]), y0 = std::min(y0, ys[i]), x1 = std::max(x1, xs[i]), y1 = std::max(y1, ys[i]);
+    }
+    if (!(x1 > x0) || !(y1 > y0) || (x1 - x0) * (y1 - y0) > 2048.0 * 1024.0) return false;
+    const double px0 = std::floor(x0) - 1, py0 = std::floor(y0) - 1;
+    const int w = static_cast<int>(std::ceil(x1) + 1 - px0), h = static_cast<int>(std::ceil(y1) + 1 - py0);
+    if (!keptPixels_) keptPixels_.p = std::make_shared<KeptPixels>();
+    k = keptPixels_.p.get();
+    if (k->pixels && cairo_image_surface_get_width(k->pixels.get()) == w &&
+        cairo_image_surface_get_height(k->pixels.get()) == h &&
+        cairo_surface_status(k->pixels.get()) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* clear = cairo_create(k->pixels.get());
+      cairo_set_operator(clear, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(clear);
+      cairo_destroy(clear);
+    } else {
+      k->pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    }
+    cairo_t* pc = cairo_create(k->pixels.get());
+    cairo_matrix_t shifted = m;
+    shifted.x0 -= px0, shifted.y0 -= py0;
+    cairo_set_matrix(pc, &shifted);
+    {
+      cg::Context own(pc);
+      drawShape(own);
+    }
+    cairo_destroy(pc);
+    cairo_surface_flush(k->pixels.get());
+    if (cairo_surface_status(k->pixels.get()) != CAIRO_STATUS_SUCCESS) {
+      keptPixels_.p.reset();
+      return false;
+    }
+    k->fields = Drawn{path,      fillColor,       strokeColor, lineWidth, lineDashPhase, strokeStart,
+                      strokeEnd, lineDashPattern, lineCap,     lineJoin,  evenOddFill};
+    k->fill = fc, k->stroke = sc, k->lineWidth = lw, k->strokeStart = s0, k->strokeEnd = s1;
+    k->xx = m.xx, k->yx = m.yx, k->xy = m.xy, k->yy = m.yy, k->phaseX = phaseX, k->phaseY = phaseY;
+    k->cornerX = px0 - m.x0, k->cornerY = py0 - m.y0;
+  }
+  const double ox = std::round(m.x0 + k->cornerX), oy = std::round(m.y0 + k->cornerY);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, k->pixels.get(), ox, oy);
+  cairo_rectangle(cr, ox, oy, cairo_image_surface_get_width(k->pixels.get()),
+                  cairo_image_surface_get_height(k->pixels.get()));
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
+}
+
 void ShapeLayer::renderDynamicContent(cg::Context& ctx) {
   if (!path || path->empty()) return;
+  if (!drawKeptPixels(ctx)) drawShape(ctx);
+}
+
+void ShapeLayer::drawShape(cg::Context& ctx) {
   ctx.saveGState();
   if (fillColor) {
     Color fc = std::get<Color>(*presentationValue("fillColor"));
@@ -1235,6 +1485,12 @@ void GradientLayer::renderDynamicContent(cg::Context& ctx) {
 
 namespace ui {
 
+std::optional<Rect> ShapeLayer::strokeExtent() const {
+  if (!path || path->empty() || !strokeColor) return std::nullopt;
+  const double reach = std::max(lineWidth, presentationDouble("lineWidth")) * 5 + 1;
+  return path->boundingBox().insetBy(-reach, -reach);
+}
+
 Rect ShapeLayer::paintExtent(const Rect& bounds) const {
   if (!path || path->empty()) return bounds;
   // Half the line and a miter's reach past the path's box.
@@ -1328,10 +1584,21 @@ void ScreenCompositor::collect(Layer& l, const AffineTransform& parent, const Bo
     reach = reach.unionWith(shape);
   }
   const Box own = intersect(deviceBox(m, reach), clip);
+  const double border = attached ? l.presentationDouble("borderWidth") : l.borderWidth_;
+  // A stroked outline (a path, a rounded border) comes out as a whole frame draws it only
+  // where the target reaches well past it.
+  if (!own.empty()) {
+    std::optional<Rect> stroked = l.strokeExtent();
+    if (border > 0 && (attached ? l.presentationDouble("cornerRadius") : l.cornerRadius_) > 0)
+      stroked = stroked ? stroked->unionWith(b) : b;
+    if (stroked) {
+      const Box s = intersect(deviceBox(m, *stroked), clip);
+      if (!s.empty()) strokeBoxes_.push_back(s);
+    }
+  }
 
   // What it shows there.
   const bool animating = std::any_of(l.animations_.begin(), l.animations_.end(), [](auto& a) { return !a.finished; });
-  const double border = attached ? l.presentationDouble("borderWidth") : l.borderWidth_;
   uint64_t sig = mix(0, l.ownChanges_);
   for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, b.x(), b.y(), b.width(), b.height(), op * opacity,
                    attached ? l.presentationDouble("cornerRadius") : l.cornerRadius_, border, l.zPosition_})
@@ -1374,6 +1641,7 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   const AffineTransform baseT{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
 
   current_.clear();
+  strokeBoxes_.clear();
   Box covered;
   for (Layer* t : trees)
     if (t && !t->hidden_) collect(*t, baseT, all, 1, covered);
@@ -1411,13 +1679,38 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   damage = kept.empty() || kept.size() > 12 ? std::vector<Box>{bound} : kept;
 
   // Box by box. Cairo leaves out of a stroke what lies far beyond its target's extents, which
-  // moves the joins near them: each box is drawn with a margin around it into pixels of its
-  // own, cleared first, and only the box is copied into the frame, so its pixels are those a
-  // whole frame gets. Only the trees that reach into the box are walked.
+  // moves the joins near them: a box that a stroked outline reaches is drawn with a margin
+  // around it into pixels of its own, cleared first, and only the box is copied into the
+  // frame, so its pixels are those a whole frame gets. Any other box is cleared and drawn in
+  // the frame itself, clipped to it (fills, pictures and text come out the same whatever the
+  // target's extents). Only the trees that reach into the box are walked.
   constexpr int kMargin = 32;
   cairo_surface_flush(surface);
   for (auto& d : damage) {
     const bool everything = sameBox(d, all);
+    const Box reached{d.x0 - kMargin, d.y0 - kMargin, d.x1 + kMargin, d.y1 + kMargin};
+    const bool stroked = std::any_of(strokeBoxes_.begin(), strokeBoxes_.end(),
+                                     [&](const Box& s) { return !intersect(s, reached).empty(); });
+    if (!everything && !stroked) {
+      cairo_t* pc = cairo_create(surface);
+      cairo_rectangle(pc, d.x0, d.y0, d.width(), d.height());
+      cairo_clip(pc);
+      cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(pc);
+      cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
+      cairo_set_matrix(pc, &base);
+      {
+        cg::Context partContext(pc);
+        tlCullFrame = frameNumber_;
+        tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
+        RenderDepth depth;
+        for (Layer* t : trees)
+          if (t) t->renderInContext(partContext);
+        tlCullFrame = 0;
+      }
+      cairo_destroy(pc);
+      continue;
+    }
     const int m = everything ? 0 : kMargin;
     const int pw = d.width() + 2 * m, ph = d.height() + 2 * m;
     if (everything) {

@@ -144,6 +144,11 @@ class LayerDelegate {
   virtual bool drawLayer(Layer& layer, cg::Context& ctx) = 0;
   // The owning view, for hit testing and the render pass; nullptr for other delegates.
   virtual class View* viewForLayer() { return nullptr; }
+  // Cheap to draw again (a plain label's text): the content is drawn at the place within a
+  // device pixel where it is shown, copied at whole pixels there, and drawn again when it
+  // comes to rest at another such place, so it looks as drawing it in place does. Other
+  // content is drawn once at whole pixels and resampled where it is shown.
+  virtual bool drawsWhereShown() const { return false; }
 };
 
 enum class ContentsGravity { Resize, ResizeAspect, ResizeAspectFill, Center, Top, Bottom, Left, Right,
@@ -311,8 +316,24 @@ class Layer : public ns::Object {
   // Where the layer's own drawing may reach, in its bounds coordinates: the bounds, and for
   // drawing that follows its own fields (a shape's path) what those fields cover.
   virtual cg::Rect paintExtent(const cg::Rect& bounds) const { return bounds; }
+  // Where a path the layer's own drawing strokes may reach, in its bounds coordinates
+  // (nothing when it strokes none): the compositor draws a box it reaches with a margin.
+  virtual std::optional<cg::Rect> strokeExtent() const { return std::nullopt; }
   // Hook for subclasses that keep the copy semantics of presentationLayer.
   virtual std::shared_ptr<Layer> makeEmptyCopy() const { return std::make_shared<Layer>(); }
+  // Held by one layer only: a copy (a presentation layer) starts without.
+  template <class T>
+  struct Own {
+    std::shared_ptr<T> p;
+    Own() = default;
+    Own(const Own&) {}
+    Own& operator=(const Own&) { return *this; }
+    T* operator->() const { return p.get(); }
+    T& operator*() const { return *p; }
+    explicit operator bool() const { return p != nullptr; }
+  };
+  // This layer or one above it animates: it moves or changes on screen from frame to frame.
+  bool movingOnScreen() const;
 
  private:
   friend class View;
@@ -363,20 +384,15 @@ class Layer : public ns::Object {
 
   bool needsDisplay_ = true;
   bool drawsContent_ = true;  // false once drawInContext reported that it draws nothing
-  // Held by one layer only: a copy (a presentation layer) starts without.
-  template <class T>
-  struct Own {
-    std::shared_ptr<T> p;
-    Own() = default;
-    Own(const Own&) {}
-    Own& operator=(const Own&) { return *this; }
-    T* operator->() const { return p.get(); }
-    T& operator*() const { return *p; }
-    explicit operator bool() const { return p != nullptr; }
-  };
   // The drawn content: its pixels are redrawn in place while the size and scale stay.
   Own<cg::BitmapContext> backingContext_;
   std::shared_ptr<cg::Image> backing_;
+  // Where within a device pixel the content's corner was drawn (for a delegate that
+  // drawsWhereShown); 0 for content drawn at whole pixels.
+  double backingPhaseX_ = 0, backingPhaseY_ = 0;
+  // Drawn straight into a target since its last change; its pixels are made when it is drawn
+  // again unchanged.
+  bool drawnStraight_ = false;
   struct KeptFrame;
   Own<KeptFrame> keptFrame_;
   // The contents image resampled to the device size it is shown at: while that size stays,
@@ -384,7 +400,6 @@ class Layer : public ns::Object {
   struct ScaledContents;
   Own<ScaledContents> scaledContents_;
   bool drawScaledContents(cg::Context& ctx, const cg::Rect& r);
-  bool movingOnScreen() const;
   std::vector<Attached> animations_;
   uint64_t nextSerial_ = 1;
   // For ScreenCompositor: who the layer is across frames (an address may be reused), the
@@ -437,6 +452,8 @@ class ScreenCompositor {
   };
   std::unique_ptr<cairo_surface_t, SurfaceRelease> scratch_;
   std::unordered_map<uint64_t, Record> previous_, current_;
+  // The device boxes of the stroked outlines this frame (drawn with a margin where damaged).
+  std::vector<Box> strokeBoxes_;
   std::vector<Box> damage_;
   uint64_t frameNumber_ = 0;
   bool redrawing_ = false;  // drawing again after cairo refused a frame
@@ -470,8 +487,16 @@ class ShapeLayer : public Layer {
  protected:
   std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<ShapeLayer>(*this); }
   cg::Rect paintExtent(const cg::Rect& bounds) const override;
+  std::optional<cg::Rect> strokeExtent() const override;
 
  private:
+  void drawShape(cg::Context& ctx);
+  // The shape drawn at rest into pixels of its own, kept while its fields, their
+  // presentation values and its place (up to whole device pixels) stay: laid over the
+  // target, they give what stroking and filling it there gives.
+  struct KeptPixels;
+  Own<KeptPixels> keptPixels_;
+  bool drawKeptPixels(cg::Context& ctx);
   // The fields as the last frame drew them.
   struct Drawn {
     std::optional<cg::Path> path;

@@ -139,6 +139,8 @@ TEST(Redraw, EveryKindOfChangeShowsInTheNextFrame) {
        [](RedrawState& s) { s.text = "中国平安 601318"; }},
       {"label moved", [](RedrawTree& t) { t.label->setFrame(Rect(30.75, 60, 140, 18)); },
        [](RedrawState& s) { s.labelFrame = Rect(30.75, 60, 140, 18); }},
+      {"label moved within a pixel", [](RedrawTree& t) { t.label->setFrame(Rect(30.3, 60.7, 140, 18)); },
+       [](RedrawState& s) { s.labelFrame = Rect(30.3, 60.7, 140, 18); }},
       {"background", [](RedrawTree& t) { t.root->setBackgroundColor(Color::rgb255(10, 10, 40)); },
        [](RedrawState& s) { s.background = Color::rgb255(10, 10, 40); }},
       {"shape path field",
@@ -151,8 +153,13 @@ TEST(Redraw, EveryKindOfChangeShowsInTheNextFrame) {
        [](RedrawState& s) { s.pathTop = 55; }},
       {"shape colour field", [](RedrawTree& t) { t.shape->strokeColor = Color::green(); },
        [](RedrawState& s) { s.stroke = Color::green(); }},
-      {"gradient colours field", [](RedrawTree& t) { t.band->colors = {Color::blue(), Color::white()}; },
-       [](RedrawState& s) { s.gradient = {Color::blue(), Color::white()}; }},
+      {"gradient colours field",
+       [](RedrawTree& t) {
+         t.band->colors = {Color::blue(), Color::white()};
+       },
+       [](RedrawState& s) {
+         s.gradient = {Color::blue(), Color::white()};
+       }},
       {"view hidden", [](RedrawTree& t) { t.badge->setHidden(true); }, [](RedrawState& s) { s.badgeShown = false; }},
   };
   for (const auto& c : cases) {
@@ -330,6 +337,8 @@ TEST(ScreenCompositor, EveryChangeShowsAsAFreshFrameWouldAndOnlyItsPlaceIsDrawn)
        [](RedrawState& s) { s.text = "中国平安 601318"; }, true},
       {"label moved", [](RedrawTree& t) { t.label->setFrame(Rect(30.75, 60, 140, 18)); },
        [](RedrawState& s) { s.labelFrame = Rect(30.75, 60, 140, 18); }, true},
+      {"label moved within a pixel", [](RedrawTree& t) { t.label->setFrame(Rect(30.3, 60.7, 140, 18)); },
+       [](RedrawState& s) { s.labelFrame = Rect(30.3, 60.7, 140, 18); }, true},
       {"background", [](RedrawTree& t) { t.root->setBackgroundColor(Color::rgb255(10, 10, 40)); },
        [](RedrawState& s) { s.background = Color::rgb255(10, 10, 40); }, false},
       {"shape colour field", [](RedrawTree& t) { t.shape->strokeColor = Color::green(); },
@@ -566,10 +575,12 @@ TEST(ScreenCompositor, PicturesShownSmallerSlideAsTheyWereDrawnAndRestAsDrawnDir
   auto banner = std::make_shared<ScrollView>(Rect(0, 20.5, 375, 160));
   banner->setClipsToBounds(true);
   root->addSubview(banner);
+  std::vector<std::shared_ptr<ImageView>> views;
   for (int i = 0; i < 3; ++i) {
     auto v = std::make_shared<ImageView>(Rect(i * 375.0, 0, 375, 160));
     v->setImage(pictures[i]);
     banner->addSubview(v);
+    views.push_back(v);
   }
   banner->setContentOffset(cg::Point(375, 0));
   ScreenCompositor compositor;
@@ -611,4 +622,128 @@ TEST(ScreenCompositor, PicturesShownSmallerSlideAsTheyWereDrawnAndRestAsDrawnDir
   }
   screen.driver.advance(0.1);
   EXPECT_TRUE(compositedLikeFresh(*frame(), *direct(2))) << "at rest";
+  // Handed from view to view (a banner that loops): each picture shows as drawn directly,
+  // whether made for this view or found made for another.
+  for (int turn = 1; turn <= 3; ++turn) {
+    for (int i = 0; i < 3; ++i) views[i]->setImage(pictures[(i + turn) % 3]);
+    EXPECT_TRUE(compositedLikeFresh(*frame(), *direct((2 + turn) % 3))) << "handed on " << turn;
+  }
+}
+
+// A shape at rest is laid over the frame from pixels it was drawn into once: wherever it
+// stands within a device pixel, and after it moved, the frame is what stroking and filling it
+// there gives, and what a fresh tree gives.
+TEST(Redraw, AShapeAtRestLooksAsStrokingItInPlaceDoes) {
+  uitest::Screen screen;
+  cg::Path p;
+  p.moveTo({4, 60});
+  for (int i = 1; i <= 30; ++i) p.lineTo({4 + i * 6.0, 30 + (i % 4) * 12 + (i % 7) * 2.5});
+  p.lineTo({184, 100});
+  p.close();
+  auto tree = [&](cg::Point at) {
+    auto root = View::make(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::rgb255(240, 240, 240));
+    auto shape = ShapeLayer::layer();
+    shape->setFrame(Rect(at.x, at.y, 190, 110));
+    shape->path = p;
+    shape->fillColor = Color::rgb255(255, 54, 49).withAlpha(0.3);
+    shape->strokeColor = Color::blue();
+    shape->lineWidth = 1.5;
+    shape->lineJoin = cg::LineJoin::Round;
+    root->layer()->addSublayer(shape);
+    return std::make_pair(root, shape);
+  };
+  auto stroked = [&](cg::Point at) {
+    auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(200, 120), 2);
+    bmp->setFillColor(Color::rgb255(240, 240, 240));
+    bmp->fillRect(Rect(0, 0, 200, 120));
+    bmp->translateCTM(at.x, at.y);
+    bmp->setFillColor(Color::rgb255(255, 54, 49).withAlpha(0.3));
+    bmp->beginPath();
+    bmp->addPath(p);
+    bmp->fillPath();
+    bmp->setStrokeColor(Color::blue());
+    bmp->setLineWidth(1.5);
+    bmp->setLineJoin(cg::LineJoin::Round);
+    bmp->beginPath();
+    bmp->addPath(p);
+    bmp->strokePath();
+    return bmp;
+  };
+  for (const cg::Point at : {cg::Point{5, 5}, cg::Point{5.5, 4}, cg::Point{5.25, 4.75}, cg::Point{6.1, 3.3}}) {
+    auto [root, shape] = tree({5, 5});
+    for (int i = 0; i < 3; ++i) redrawFrame(*root);
+    shape->setPosition({at.x + 95, at.y + 55});
+    for (int i = 0; i < 2; ++i) {
+      auto frame = redrawFrame(*root);
+      EXPECT_TRUE(compositedLikeFresh(*frame, *stroked(at))) << at.x << "," << at.y << " frame " << i;
+      EXPECT_TRUE(redrawSamePixels(*frame, *redrawFrame(*tree(at).first))) << at.x << "," << at.y;
+    }
+  }
+}
+
+// A damaged box no stroked path reaches is drawn in the frame itself, clipped to the box:
+// the frame is what a fresh render gives, and the box beside the path is drawn as before.
+TEST(ScreenCompositor, ABoxNoStrokeReachesIsDrawnInTheFrameAsAFreshFrameWould) {
+  uitest::Screen screen;
+  struct Far {
+    std::shared_ptr<View> root;
+    LabelPtr top, low;
+    std::shared_ptr<GradientLayer> band;
+    std::shared_ptr<ShapeLayer> tick;
+  };
+  auto make = [](const std::string& top, const std::string& low, const std::vector<Color>& band) {
+    Far f;
+    f.root = View::make(Rect(0, 0, 200, 120));
+    f.root->setBackgroundColor(Color::white());
+    f.band = GradientLayer::layer();
+    f.band->setFrame(Rect(0, 0, 200, 30));
+    f.band->colors = band;
+    f.root->layer()->addSublayer(f.band);
+    f.top = std::make_shared<Label>(Rect(8.25, 6.3, 120, 16));
+    f.top->setFont(cg::Font("HelveticaNeue", 13));
+    f.top->setText(top);
+    f.top->setTextColor(Color::rgb255(255, 54, 49));
+    f.root->addSubview(f.top);
+    f.low = std::make_shared<Label>(Rect(110.5, 98.75, 80, 16));
+    f.low->setFont(cg::Font("HelveticaNeue", 11));
+    f.low->setText(low);
+    f.root->addSubview(f.low);
+    f.tick = ShapeLayer::layer();
+    f.tick->setFrame(Rect(0, 0, 200, 120));
+    cg::Path p;
+    p.moveTo({120, 96});
+    for (int i = 1; i <= 10; ++i) p.lineTo({120 + i * 7.0, 90 - (i % 3) * 4.5});
+    f.tick->path = p;
+    f.tick->fillColor.reset();
+    f.tick->strokeColor = Color::blue();
+    f.root->layer()->addSublayer(f.tick);
+    return f;
+  };
+  const std::vector<Color> warm{Color::yellow(), Color::red()}, cold{Color::blue(), Color::white()};
+  struct Case {
+    const char* what;
+    std::function<void(Far&)> change;
+    std::string top, low;
+    std::vector<Color> band;
+  };
+  const Case cases[] = {
+      {"a label far from the path", [](Far& f) { f.top->setText("中国平安 601318"); }, "中国平安 601318", "10.37",
+       warm},
+      {"a band far from the path", [&](Far& f) { f.band->colors = cold; }, "浦发银行 600000", "10.37", cold},
+      {"a label beside the path", [](Far& f) { f.low->setText("-2.45%"); }, "浦发银行 600000", "-2.45%", warm},
+  };
+  for (const auto& c : cases) {
+    Far f = make("浦发银行 600000", "10.37", warm);
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    composite(compositor, *f.root, damage);
+    composite(compositor, *f.root, damage);
+    c.change(f);
+    auto after = composite(compositor, *f.root, damage);
+    EXPECT_FALSE(damage.empty()) << c.what;
+    EXPECT_LT(damagedArea(damage), 400 * 240 / 2) << c.what;
+    Far fresh = make(c.top, c.low, c.band);
+    EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*fresh.root))) << c.what;
+  }
 }
