@@ -340,10 +340,10 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
   kvxChildServer sim("kvxsim");
   const fs::path simProgram =
       fs::path(kvxAppRun::program()).parent_path().parent_path() / "tools" / "simulator" / "kvxsim";
-  ASSERT_TRUE(sim.start({simProgram.string(), "0", "--site",
-                         (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string(), "--state",
-                         simState.string(), "--listen-fd", std::to_string(kvxChildListenFd)},
-                        (simState / "kvxsim.log").string(), {}, socket.fd()))
+  ASSERT_TRUE(sim.start(
+      {simProgram.string(), "0", "--site", (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string(),
+       "--state", simState.string(), "--listen-fd", std::to_string(kvxChildListenFd)},
+      (simState / "kvxsim.log").string(), {}, socket.fd()))
       << sim.error();
   const std::vector<std::string> server{"--server", "127.0.0.1:" + std::to_string(socket.port())};
   // What the home shows after the disclaimer.
@@ -351,9 +351,9 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
   {
     kvxAppRun app("sweep-alone-base");
     const std::string texts = (app.home() / "texts.txt").string();
-    ASSERT_TRUE(app.start(kvxWithSteps(server, kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要", "--dump-text", texts,
-                                                                           "--screenshot",
-                                                                           app.png("kvxapp-sweep-alone-base")}))));
+    ASSERT_TRUE(app.start(
+        kvxWithSteps(server, kvxWithSteps(kvxHomeShown, {"--wait-for", "晨会纪要", "--dump-text", texts, "--screenshot",
+                                                         app.png("kvxapp-sweep-alone-base")}))));
     ASSERT_EQ(app.wait(120), 0) << app.output();
     base = kvxAppRun::read(texts);
   }
@@ -383,7 +383,8 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
       const std::string name = std::to_string(n);
       runs.push_back(std::make_unique<kvxAppRun>("sweep-alone-" + name));
       texts.push_back((runs.back()->home() / "texts.txt").string());
-      std::vector<std::string> steps = kvxWithSteps(server, {"--msg", name, "--wait-for", "免责条款", "--tap", "@确定"});
+      std::vector<std::string> steps =
+          kvxWithSteps(server, {"--msg", name, "--wait-for", "免责条款", "--tap", "@确定"});
       if (const char* account = sweepAccountFor(n))
         steps = kvxWithSteps(steps, {"--wait-for", "登 录", "--tap", "150,103", "--type", account, "--tap", "150,150",
                                      "--type", "111111", "--tap", "187,236", "--wait-gone", "登 录"});

@@ -141,7 +141,10 @@ std::string latinSpelling(std::string_view text) {
 std::string pinyinInitials(std::string_view text) {
   std::string out;
   bool atWordStart = true;
-  for (char c : latinSpelling(text)) {
+  // Put together from the characters' table where it can be: a demo market's thousands of
+  // names spelled at its start then need no transliterator (a fifth of a second to make).
+  const std::string spelled = std::move(latinSpellings({std::string(text)}).front());
+  for (char c : spelled) {
     if (c == ' ') {
       atWordStart = true;
       continue;
