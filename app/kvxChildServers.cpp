@@ -79,23 +79,30 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
   return true;
 }
 
-std::string kvxChildServer::readFirstLine(int timeoutMs) {
+std::string kvxChildServer::readFirstLine(int timeoutMs) { return kvxReadFirstLine(takeOutput(), timeoutMs); }
+
+int kvxChildServer::takeOutput() {
+  const int fd = out_;
+  out_ = -1;
+  return fd;
+}
+
+std::string kvxReadFirstLine(int fd, int timeoutMs) {
   std::string line;
-  if (out_ < 0) return line;
+  if (fd < 0) return line;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (line.find('\n') == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd p{out_, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     char buf[256];
-    const ssize_t n = ::read(out_, buf, sizeof buf);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
     line.append(buf, static_cast<size_t>(n));
   }
   // The children say what they have to say on stderr after this line.
-  ::close(out_);
-  out_ = -1;
+  ::close(fd);
   const auto nl = line.find('\n');
   if (nl == std::string::npos) return {};
   line.erase(nl);
