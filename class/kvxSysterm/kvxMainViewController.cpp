@@ -40,14 +40,14 @@ void moveToEndOfOpened(const ui::ViewControllerPtr& vc) {
   g_ayOpenedVC.push_back(vc);
 }
 
-std::shared_ptr<kvxUINavigationController> wrap(const ui::ViewControllerPtr& root, const KVXPageInfoItemPtr& item) {
-  if (!root) return nullptr;
-  auto nav = kvxUINavigationController::make(root);
-  nav->setNPageID(static_cast<int32_t>(item->nPageID));
-  nav->setNavigationBarHidden(true, false);
-  nav->setTabBarItem(item->CreateTabBarItem());
-  return nav;
-}
+// Hiding the bar loads the controller's view, and the root's with it: done as the view loads.
+class kvxTabPageNavigationController : public kvxUINavigationController {
+ public:
+  void viewDidLoad() override {
+    kvxUINavigationController::viewDidLoad();
+    setNavigationBarHidden(true, false);
+  }
+};
 
 ui::ViewControllerPtr settingsRoot(const KVXPageInfoItemPtr& item) {
   auto web = kvxMakeScreen("kvxWebViewController");
@@ -169,7 +169,17 @@ std::shared_ptr<kvxUINavigationController> kvxMainViewController::GetTabBarViewC
   if (!root) return nullptr;
   setVcShowKind(*root, page);
   setVcShowType(*root, ns::Value("-3"));
-  return wrap(root, item);
+  return makeTabPageNavigation(root, item);
+}
+
+std::shared_ptr<kvxUINavigationController> kvxMainViewController::makeTabPageNavigation(
+    const ui::ViewControllerPtr& root, const KVXPageInfoItemPtr& item) {
+  if (!root || !item) return nullptr;
+  auto nav = std::make_shared<kvxTabPageNavigationController>();
+  nav->initWithRootViewController(root);
+  nav->setNPageID(static_cast<int32_t>(item->nPageID));
+  nav->setTabBarItem(item->CreateTabBarItem());
+  return nav;
 }
 
 void kvxMainViewController::setTabRootStandIn(int32_t pageID, std::function<ui::ViewControllerPtr()> maker) {

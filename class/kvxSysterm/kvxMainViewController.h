@@ -40,6 +40,11 @@ class kvxMainViewController : public ui::ViewController {
   static std::shared_ptr<kvxUINavigationController> GetTabBarViewController(int64_t msg, const KVXPageInfoItemPtr& item,
                                                                            int64_t flag);
   static void addViewController(const KVXPageInfoItemPtr& item, const std::shared_ptr<ui::NavigationController>& nav);
+  // A tab page's navigation controller for its root: the item's page id and tab bar item,
+  // its navigation bar hidden. Nothing of the page is built before the tab first shows it:
+  // its view (and with it the root's) loads then, and hides the bar as it loads.
+  static std::shared_ptr<kvxUINavigationController> makeTabPageNavigation(const ui::ViewControllerPtr& root,
+                                                                          const KVXPageInfoItemPtr& item);
   // A root the program supplies for a page whose own screen is not built yet (none: cleared).
   static void setTabRootStandIn(int32_t pageID, std::function<ui::ViewControllerPtr()> maker);
 
