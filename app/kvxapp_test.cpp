@@ -376,13 +376,13 @@ const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
 INSTANTIATE_TEST_SUITE_P(RequestsRoomsAndServiceAccounts, kvxappContactsRoutes,
                          ::testing::ValuesIn(kRequestsRoomsAndServiceAccounts), contactsRouteName);
 
-// A cold start whose messaging servers come up only once the message centre shows (their
-// interpreter waits for the texts written then): the tab bar did not wait for them, the
-// login ends after the centre appeared, and the followed service accounts, asked for at the
-// login, are listed all the same.
-TEST(kvxapp, TheFollowedServiceAccountsComeWhenTheLoginEndsAfterTheMessageCentreAppeared) {
+// A cold start whose messaging servers come up only once the contacts show (their
+// interpreter waits for the texts written then): the tab bar did not wait for them, and the
+// login ends after the message centre and the contacts appeared. The friends and the
+// followed service accounts, asked for when the login ends, are listed all the same.
+TEST(kvxapp, TheContactsAndServiceAccountsComeWhenTheLoginEndsAfterTheyOpened) {
   kvxAppRun app("kvxapp-home-late-messaging");
-  const std::string gate = (app.home() / "centre-shown.txt").string(), texts = (app.home() / "texts.txt").string();
+  const std::string gate = (app.home() / "contacts-shown.txt").string(), texts = (app.home() / "texts.txt").string();
   const auto python = app.home() / "late-python.sh";
   {
     std::ofstream out(python);
@@ -395,10 +395,10 @@ TEST(kvxapp, TheFollowedServiceAccountsComeWhenTheLoginEndsAfterTheMessageCentre
   const std::vector<std::string> args =
       kvxWithSteps(kvxHomeShown, {"--tap",        "22,42",
                                   "--wait-for",   "消息中心",
-                                  "--dump-text",  gate,
-                                  "--wait-for",   "投资顾问王明",
                                   "--tap",        "290,42",
-                                  "--wait-for",   "位联系人",
+                                  "--wait-for",   "通讯录",
+                                  "--dump-text",  gate,
+                                  "--wait-for",   "2位联系人",
                                   "--tap",        kServiceAccountsRow,
                                   "--wait-for",   "财富资讯",
                                   "--wait-for",   "2个公众号",
