@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
 
 #include "KVXAppObj.h"
@@ -145,6 +146,14 @@ std::vector<ui::ViewControllerPtr> kvxMainViewController::makeTabBarViewControll
   if (!profile || !profile->HaveTabBarItem()) return out;
   for (const auto& item : profile->ayTabBarItem)
     if (auto nav = GetTabBarViewController(0, item, 1)) out.push_back(nav);
+  // The pages not shown first are still made at the start, as their tabs' first opening
+  // finds them with their lists asked for (while the server answers, say), but a few frames
+  // after the tab bar is drawn instead of before it; a tab opened sooner makes its own.
+  std::vector<std::weak_ptr<ui::ViewController>> pages(out.begin(), out.end());
+  gcd::after(gcd::seconds(kTabPagesAfterSeconds), gcd::mainQueue(), [pages] {
+    for (const auto& weak : pages)
+      if (auto page = weak.lock()) page->view();
+  });
   return out;
 }
 
