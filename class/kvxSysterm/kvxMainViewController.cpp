@@ -147,8 +147,10 @@ std::vector<ui::ViewControllerPtr> kvxMainViewController::makeTabBarViewControll
   for (const auto& item : profile->ayTabBarItem)
     if (auto nav = GetTabBarViewController(0, item, 1)) out.push_back(nav);
   // The pages not shown first are still made at the start, as their tabs' first opening
-  // finds them with their lists asked for (while the server answers, say), but a few frames
-  // after the tab bar is drawn instead of before it; a tab opened sooner makes its own.
+  // finds them with their lists asked for (while the server answers, say), but once the tab
+  // bar and its first steps are drawn (on a busy machine the first frame and a fresh home's
+  // disclaimer took more than a tenth of a second) instead of before; a tab opened sooner
+  // makes its own.
   std::vector<std::weak_ptr<ui::ViewController>> pages(out.begin(), out.end());
   gcd::after(gcd::seconds(kTabPagesAfterSeconds), gcd::mainQueue(), [pages] {
     for (const auto& weak : pages)

@@ -34,7 +34,7 @@ class kvxMainViewController : public ui::ViewController {
   // One navigation controller per tab entry of the tab bar profile; the pages are made
   // kTabPagesAfterSeconds later on the main queue (or when their tab shows them first).
   static std::vector<ui::ViewControllerPtr> makeTabBarViewController();
-  static constexpr double kTabPagesAfterSeconds = 0.1;
+  static constexpr double kTabPagesAfterSeconds = 0.5;
   // The root of a tab page wrapped in its navigation controller; nullptr unless the item is
   // given and the flag is 1. The application's builder is asked first, then a stand-in the
   // program set for the page; a page whose root screen is not built gets this placeholder
