@@ -178,9 +178,9 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   servers->SetAllAddress(address);
   servers->SetJHAddress(address);
   ui::AppEvents::shared().setDelegate(delegate_);
-  // The messaging servers serving before the launch, whose messaging login asks them for
-  // what it lists once (a python server starts in a tenth of a second; the screens
-  // registered and the application object made meanwhile).
+  // The broker listening (it binds its own port, started a while ago); the python servers
+  // are not waited for: the messaging login waits in their sockets' queues, and what it
+  // lists is asked for once it has logged in, whenever that is.
   im_.confirm();
   ui::AppEvents::shared().launch(std::nullopt);
   gcd::drainMainQueue();

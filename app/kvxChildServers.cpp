@@ -17,6 +17,37 @@
 #include <string_view>
 #include <thread>
 
+namespace {
+
+// What a started child does before its program runs.
+struct ChildPlan {
+  int null, out, log, listenFd;
+  pid_t parent;
+  char* const* args;
+  char* const* envp;
+  const char* sbin;
+};
+
+// The child's side of vfork, in a frame of its own below the parent's: system calls only.
+[[noreturn]] __attribute__((noinline)) void execChild(const ChildPlan& p) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The parent may have ended between the fork and the line above.
+  if (::getppid() != p.parent) ::_exit(1);
+  ::dup2(p.null, 0);
+  ::dup2(p.out, 1);
+  if (p.log >= 0) ::dup2(p.log, 2);
+  if (p.listenFd >= 0) {
+    // dup2 onto itself would keep the close-on-exec flag.
+    if (p.listenFd == kvxChildListenFd) ::fcntl(p.listenFd, F_SETFD, 0);
+    else ::dup2(p.listenFd, kvxChildListenFd);
+  }
+  ::execvpe(p.args[0], p.args, p.envp);
+  if (p.sbin) ::execve(p.sbin, p.args, p.envp);
+  ::_exit(127);
+}
+
+}  // namespace
+
 bool kvxChildServer::start(const std::vector<std::string>& argv, const std::string& logFile,
                            const std::vector<std::string>& env, int listenFd) {
   if (argv.empty()) {
@@ -28,8 +59,9 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
     error_ = std::strerror(errno);
     return false;
   }
-  // Everything the child needs is built before the fork: after it, in a threaded program,
-  // the child may only make system calls.
+  // Everything the child needs is built before the fork: after it the child only makes
+  // system calls (it shares this program's memory until its exec, vfork's promise; a copy of
+  // the page tables of a program this size, fork's, took two milliseconds a child).
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -46,28 +78,14 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
   const std::string sbin = argv[0].find('/') == std::string::npos ? "/usr/sbin/" + argv[0] : std::string();
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const int log = logFile.empty() ? -1 : ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    // The parent may have ended between the fork and the line above.
-    if (::getppid() != parent) ::_exit(1);
-    ::dup2(null, 0);
-    ::dup2(out[1], 1);
-    if (log >= 0) ::dup2(log, 2);
-    if (listenFd >= 0) {
-      // dup2 onto itself would keep the close-on-exec flag.
-      if (listenFd == kvxChildListenFd) ::fcntl(listenFd, F_SETFD, 0);
-      else ::dup2(listenFd, kvxChildListenFd);
-    }
-    ::execvpe(args[0], args.data(), envp.data());
-    if (!sbin.empty()) ::execve(sbin.c_str(), args.data(), envp.data());
-    ::_exit(127);
-  }
+  const ChildPlan plan{null,       out[1],      log,         listenFd,
+                       ::getpid(), args.data(), envp.data(), sbin.empty() ? nullptr : sbin.c_str()};
+  const pid_t pid = ::vfork();
+  if (pid == 0) execChild(plan);
   const int forkErrno = errno;
-  if (null >= 0) ::close(null);
-  if (log >= 0) ::close(log);
-  ::close(out[1]);
+  if (plan.null >= 0) ::close(plan.null);
+  if (plan.log >= 0) ::close(plan.log);
+  ::close(plan.out);
   if (pid < 0) {
     ::close(out[0]);
     error_ = std::strerror(forkErrno);
@@ -79,23 +97,30 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
   return true;
 }
 
-std::string kvxChildServer::readFirstLine(int timeoutMs) {
+std::string kvxChildServer::readFirstLine(int timeoutMs) { return kvxReadFirstLine(takeOutput(), timeoutMs); }
+
+int kvxChildServer::takeOutput() {
+  const int fd = out_;
+  out_ = -1;
+  return fd;
+}
+
+std::string kvxReadFirstLine(int fd, int timeoutMs) {
   std::string line;
-  if (out_ < 0) return line;
+  if (fd < 0) return line;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (line.find('\n') == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd p{out_, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     char buf[256];
-    const ssize_t n = ::read(out_, buf, sizeof buf);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
     line.append(buf, static_cast<size_t>(n));
   }
   // The children say what they have to say on stderr after this line.
-  ::close(out_);
-  out_ = -1;
+  ::close(fd);
   const auto nl = line.find('\n');
   if (nl == std::string::npos) return {};
   line.erase(nl);

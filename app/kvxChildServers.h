@@ -29,6 +29,9 @@ class kvxChildServer {
   // The first line the child writes on stdout, without its line end; empty when none came
   // within the time or the child ended first.
   std::string readFirstLine(int timeoutMs);
+  // The read end of the child's stdout handed over (-1 when there is none): the caller reads
+  // it with kvxReadFirstLine, on any thread, and this object no longer touches it.
+  int takeOutput();
   // Waits until the child accepts on 127.0.0.1:port; false at the limit or when it ended.
   bool waitForPort(uint16_t port, int timeoutMs);
   bool running();
@@ -65,6 +68,10 @@ class kvxListeningSocket {
   int fd_ = -1;
   uint16_t port_ = 0;
 };
+
+// The first line written on fd (a child's stdout, kvxChildServer::takeOutput) within the
+// time, without its line end; empty when none came or the writer ended first. Closes fd.
+std::string kvxReadFirstLine(int fd, int timeoutMs);
 
 // The descriptor a child finds its listening socket at.
 inline constexpr int kvxChildListenFd = 3;

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "JQIMSDKConfig.h"
+#include "dispatch/Queue.h"
 #include "foundation/AppHome.h"
 
 namespace {
@@ -60,6 +62,7 @@ void kvxIMDemo::start(const std::string& xmppServer, const std::string& httpServ
   launch(xmppServer, httpServer);
   finish();
   confirm();
+  waitServing();
 }
 
 void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpServer) {
@@ -144,40 +147,87 @@ void kvxIMDemo::finish() {
   items_.set("ofHttpUrl", http + "/fn");
   items_.set("httpPushUrl", http + "/fn");
 
+  // The push channel is turned on by the broker's address; confirm() turns it off again when
+  // the broker does not come (nothing reads it before the messaging login's answer).
   items_.set("openMqtt", "0");
-  if (xmppServer_.empty() && kvxProgramInstalled("mosquitto")) {
-    if (mqttStarted_ && mqtt_.waitForPort(brokerPort(), 5000)) {
-      items_.set("mqttUrl", "127.0.0.1:" + std::to_string(brokerPort()));
-      items_.set("openMqtt", "1");
-    } else {
-      mqtt_.stop();
-      std::fprintf(stderr, "kvxapp: mosquitto did not start (see %s); push is off\n", (dir + "/mosquitto.log").c_str());
-    }
+  if (mqttStarted_) {
+    items_.set("mqttUrl", "127.0.0.1:" + std::to_string(brokerPort()));
+    items_.set("openMqtt", "1");
+  } else if (xmppServer_.empty() && kvxProgramInstalled("mosquitto")) {
+    brokerOff();
   }
   JQIMSDKConfig::setItemsOverFile(items_);
 }
 
+void kvxIMDemo::brokerOff() {
+  mqtt_.stop();
+  std::fprintf(stderr, "kvxapp: mosquitto did not start (see %s); push is off\n",
+               (folder() + "/mosquitto.log").c_str());
+  items_.remove("mqttUrl");
+  items_.set("openMqtt", "0");
+}
+
 void kvxIMDemo::confirm() {
-  // Each server says its port once it serves; one that ended first is said offline.
-  const std::string dir = folder();
-  if (xmppStarted_) {
-    xmppStarted_ = false;
-    const std::string port = xmpp_.readFirstLine(15000);
-    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
-      xmpp_.stop();
-      imDemoOffline("the messaging demo server (imsim.py)", dir + "/imsim.log");
-      // Nothing listens at its address now; no CA of a server that is not there is trusted.
-      if (items_.remove("xmppCACertificate")) JQIMSDKConfig::setItemsOverFile(items_);
+  if (mqttStarted_) {
+    mqttStarted_ = false;
+    if (!mqtt_.waitForPort(brokerPort(), 5000)) {
+      brokerOff();
+      JQIMSDKConfig::setItemsOverFile(items_);
     }
   }
-  if (httpStarted_) {
-    httpStarted_ = false;
-    const std::string line = http_.readFirstLine(15000);
-    const std::string port = line.substr(0, line.find(' '));
-    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
-      http_.stop();
-      imDemoOffline("the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log");
+  // Each python server says its port once it serves. Its clients wait in its socket's queue
+  // meanwhile, so nothing waits for the line but the report of a server that ended first.
+  auto watch = std::make_shared<Watch>();
+  watch_ = watch;
+  const int xmppOut = xmppStarted_ ? xmpp_.takeOutput() : -1, httpOut = httpStarted_ ? http_.takeOutput() : -1;
+  xmppStarted_ = httpStarted_ = false;
+  std::weak_ptr<Watch> weak = watch;
+  std::weak_ptr<const bool> alive = alive_;
+  std::thread([this, watch, weak, alive, xmppOut, httpOut] {
+    auto serves = [](int fd, bool portFirst) {
+      if (fd < 0) return true;
+      std::string port = kvxReadFirstLine(fd, 15000);
+      if (portFirst) port = port.substr(0, port.find(' '));
+      return !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const bool xmpp = serves(xmppOut, false), http = serves(httpOut, true);
+    {
+      std::lock_guard<std::mutex> hold(watch->lock);
+      watch->xmppServes = xmpp;
+      watch->httpServes = http;
+      watch->finished = true;
     }
+    watch->done.notify_all();
+    // Acted on only while this watch is the running one (stop() drops it).
+    gcd::async(gcd::mainQueue(), [this, weak, alive] {
+      if (auto w = weak.lock(); w && alive.lock()) settle(w);
+    });
+  }).detach();
+}
+
+void kvxIMDemo::waitServing() {
+  auto watch = watch_;
+  if (!watch) return;
+  {
+    std::unique_lock<std::mutex> hold(watch->lock);
+    watch->done.wait(hold, [&] { return watch->finished; });
+  }
+  settle(watch);
+}
+
+void kvxIMDemo::settle(const std::shared_ptr<Watch>& watch) {
+  if (watch != watch_) return;
+  watch_.reset();
+  const std::string dir = folder();
+  if (!watch->xmppServes) {
+    xmpp_.stop();
+    imDemoOffline("the messaging demo server (imsim.py)", dir + "/imsim.log");
+    // Nothing listens at its address now; no CA of a server that is not there is trusted.
+    if (items_.remove("xmppCACertificate")) JQIMSDKConfig::setItemsOverFile(items_);
+  }
+  if (!watch->httpServes) {
+    http_.stop();
+    imDemoOffline("the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log");
   }
 }
 
@@ -188,6 +238,7 @@ void kvxIMDemo::terminate() {
 }
 
 void kvxIMDemo::stop() {
+  watch_.reset();
   terminate();
   mqtt_.stop();
   http_.stop();

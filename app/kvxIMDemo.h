@@ -7,8 +7,10 @@
 // configuration. A server named by the caller is used instead of starting that child. A
 // child that does not start leaves its part offline, said in one line on stderr; the rest
 // of the app is not affected.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "foundation/Value.h"
@@ -20,15 +22,18 @@ class kvxIMDemo {
   // xmppServer: HOST:PORT of another XMPP server (empty: the demo server); httpServer: the
   // base URL of another messaging HTTP server, its functions at URL/fn (empty: the demo's).
   void start(const std::string& xmppServer, const std::string& httpServer);
-  // start() in three parts, for a caller with other work meanwhile: launch() starts the
-  // children (all of them before any is waited for; the python servers on sockets made
-  // here) and returns at once; finish() sets the items (it waits only for the broker, which
-  // binds its own port); confirm() waits until the python servers serve, and says offline
-  // one that ended first (clients meanwhile wait in the sockets' queues). Same thread, in
-  // order.
+  // start() in parts, for a caller with other work meanwhile: launch() starts the children
+  // (all of them before any is waited for; the python servers on sockets made here) and
+  // returns at once; finish() sets the items without waiting; confirm() waits for the broker
+  // only (it binds its own port, and is listening by then as a rule) and watches the python
+  // servers' first lines on a thread of its own: clients meanwhile wait in the sockets'
+  // queues, and one that ended first is said offline on the main queue (waitServing() waits
+  // for that instead). Main thread, in order.
   void launch(const std::string& xmppServer, const std::string& httpServer);
   void finish();
   void confirm();
+  // Until the watched servers serve (or were said offline).
+  void waitServing();
   // Signals every child to end without waiting; stop() ends and reaps them.
   void terminate();
   void stop();
@@ -44,7 +49,22 @@ class kvxIMDemo {
   static std::string scriptFolder();
 
  private:
+  // What the watch of the python servers' first lines found, handed to the main thread.
+  struct Watch {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false, xmppServes = true, httpServes = true;
+  };
+  // The watch's outcome acted on (once): a server that did not come stopped and said offline.
+  void settle(const std::shared_ptr<Watch>& watch);
+  // The broker stopped, said off, and the push channel's items with it.
+  void brokerOff();
+
   kvxChildServer xmpp_{"imsim"}, http_{"imhttp"}, mqtt_{"mosquitto"};
+  // The running watch; reset by stop(), so that a late outcome is not acted on.
+  std::shared_ptr<Watch> watch_;
+  // Held only by this object: a report that comes after it is gone finds it expired.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   ns::Dictionary items_;
   std::string xmppServer_, httpServer_;
   bool launched_ = false, xmppStarted_ = false, httpStarted_ = false, mqttStarted_ = false;

@@ -7,6 +7,7 @@
 #include <regex>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -374,6 +375,41 @@ const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
 };
 INSTANTIATE_TEST_SUITE_P(RequestsRoomsAndServiceAccounts, kvxappContactsRoutes,
                          ::testing::ValuesIn(kRequestsRoomsAndServiceAccounts), contactsRouteName);
+
+// A cold start whose messaging servers come up only once the contacts show (their
+// interpreter waits for the texts written then): the tab bar did not wait for them, and the
+// login ends after the message centre and the contacts appeared. The friends and the
+// followed service accounts, asked for when the login ends, are listed all the same.
+TEST(kvxapp, TheContactsAndServiceAccountsComeWhenTheLoginEndsAfterTheyOpened) {
+  kvxAppRun app("kvxapp-home-late-messaging");
+  const std::string gate = (app.home() / "contacts-shown.txt").string(), texts = (app.home() / "texts.txt").string();
+  const auto python = app.home() / "late-python.sh";
+  {
+    std::ofstream out(python);
+    out << "#!/bin/sh\nwhile [ ! -e '" << gate << "' ]; do sleep 0.02; done\n"
+        << "exec " << (::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") << " \"$@\"\n";
+  }
+  std::filesystem::permissions(python, std::filesystem::perms::owner_all);
+  kvxAppRunMode mode;
+  mode.env = {"KVX_PYTHON=" + python.string()};
+  const std::vector<std::string> args =
+      kvxWithSteps(kvxHomeShown, {"--tap",        "22,42",
+                                  "--wait-for",   "消息中心",
+                                  "--tap",        "290,42",
+                                  "--wait-for",   "通讯录",
+                                  "--dump-text",  gate,
+                                  "--wait-for",   "2位联系人",
+                                  "--tap",        kServiceAccountsRow,
+                                  "--wait-for",   "财富资讯",
+                                  "--wait-for",   "2个公众号",
+                                  "--screenshot", app.png("kvxapp-messaging-late-service-accounts"),
+                                  "--dump-text",  texts});
+  ASSERT_TRUE(app.start(args, mode));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : {"财富资讯", "财富服务号", "2个公众号"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
 
 const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
     {"groups", {"--tap", kGroupsRow}, {"群组", "新建群组", "添加公开群", "价值投资交流群", "我的投资小组"}},

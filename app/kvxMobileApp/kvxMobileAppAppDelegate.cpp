@@ -6,6 +6,7 @@
 #include "BDIUtilities.h"
 #include "JQIMDBManager.h"
 #include "JQIMMessage.h"
+#include "JQIMOfficialAccountImpl.h"
 #include "JQIMSDKManager.h"
 #include "JQIMSDKConfig.h"
 #include "JQMqttManager.h"
@@ -484,7 +485,12 @@ void kvxMobileAppAppDelegate::didReceiveServerStatus(int64_t statusCode) {
   if (statusCode != 0) return;
   ns::Dictionary p;
   p.set("role", "customer");
-  JQIMManager::shareInstance()->loadConversationsWithCountFromServer(p, nullptr);
+  auto im = JQIMManager::shareInstance();
+  im->loadConversationsWithCountFromServer(p, nullptr);
+  // The followed service accounts are stored with their answer, which only a logged-in
+  // engine gets: the message centre asks when it appears, and one that appeared before the
+  // login (the servers still starting) would leave them unasked until it appears again.
+  im->officialAccountImpl()->searchAttentionOfficialAccounts(nullptr);
 }
 
 void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {

@@ -88,7 +88,12 @@ void JQFriendListViewController::refresh() {
 
 bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {
   return op == JQIMListenerOp::didReceiveFriendList || op == JQIMListenerOp::didReceiveNotification ||
-         op == JQIMListenerOp::didReceiveFriendRequest_requestMsg || op == JQIMListenerOp::didReceiveFriendListChange;
+         op == JQIMListenerOp::didReceiveFriendRequest_requestMsg || op == JQIMListenerOp::didReceiveFriendListChange ||
+         (op == JQIMListenerOp::didReceiveServerStatus && fetchesFriends_);
+}
+
+void JQFriendListViewController::didReceiveServerStatus(int64_t statusCode) {
+  if (statusCode == 0 && fetchesFriends_ && isViewLoaded()) refresh();
 }
 
 void JQFriendListViewController::didReceiveFriendList(const JQIMUserList& users) {

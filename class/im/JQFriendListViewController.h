@@ -46,6 +46,10 @@ class JQFriendListViewController : public ui::ViewController,
   // The server changed the friends (a request the user accepted went through, say): shown
   // again, fetched first with the server fetch on.
   void didReceiveFriendListChange() override;
+  // The login ended: with the server fetch on, a list that appeared before it (the servers
+  // still starting) fetches the friends it could not ask for then.
+  using JQIMManagerDelegate::didReceiveServerStatus;
+  void didReceiveServerStatus(int64_t statusCode) override;
 
   // ---- the friend view ----
   void toChat(const JQIMUserRef& user) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
 
 #include "KVXAppObj.h"
@@ -40,14 +41,14 @@ void moveToEndOfOpened(const ui::ViewControllerPtr& vc) {
   g_ayOpenedVC.push_back(vc);
 }
 
-std::shared_ptr<kvxUINavigationController> wrap(const ui::ViewControllerPtr& root, const KVXPageInfoItemPtr& item) {
-  if (!root) return nullptr;
-  auto nav = kvxUINavigationController::make(root);
-  nav->setNPageID(static_cast<int32_t>(item->nPageID));
-  nav->setNavigationBarHidden(true, false);
-  nav->setTabBarItem(item->CreateTabBarItem());
-  return nav;
-}
+// Hiding the bar loads the controller's view, and the root's with it: done as the view loads.
+class kvxTabPageNavigationController : public kvxUINavigationController {
+ public:
+  void viewDidLoad() override {
+    kvxUINavigationController::viewDidLoad();
+    setNavigationBarHidden(true, false);
+  }
+};
 
 ui::ViewControllerPtr settingsRoot(const KVXPageInfoItemPtr& item) {
   auto web = kvxMakeScreen("kvxWebViewController");
@@ -145,6 +146,16 @@ std::vector<ui::ViewControllerPtr> kvxMainViewController::makeTabBarViewControll
   if (!profile || !profile->HaveTabBarItem()) return out;
   for (const auto& item : profile->ayTabBarItem)
     if (auto nav = GetTabBarViewController(0, item, 1)) out.push_back(nav);
+  // The pages not shown first are still made at the start, as their tabs' first opening
+  // finds them with their lists asked for (while the server answers, say), but once the tab
+  // bar and its first steps are drawn (on a busy machine the first frame and a fresh home's
+  // disclaimer took more than a tenth of a second) instead of before; a tab opened sooner
+  // makes its own.
+  std::vector<std::weak_ptr<ui::ViewController>> pages(out.begin(), out.end());
+  gcd::after(gcd::seconds(kTabPagesAfterSeconds), gcd::mainQueue(), [pages] {
+    for (const auto& weak : pages)
+      if (auto page = weak.lock()) page->view();
+  });
   return out;
 }
 
@@ -169,7 +180,17 @@ std::shared_ptr<kvxUINavigationController> kvxMainViewController::GetTabBarViewC
   if (!root) return nullptr;
   setVcShowKind(*root, page);
   setVcShowType(*root, ns::Value("-3"));
-  return wrap(root, item);
+  return makeTabPageNavigation(root, item);
+}
+
+std::shared_ptr<kvxUINavigationController> kvxMainViewController::makeTabPageNavigation(
+    const ui::ViewControllerPtr& root, const KVXPageInfoItemPtr& item) {
+  if (!root || !item) return nullptr;
+  auto nav = std::make_shared<kvxTabPageNavigationController>();
+  nav->initWithRootViewController(root);
+  nav->setNPageID(static_cast<int32_t>(item->nPageID));
+  nav->setTabBarItem(item->CreateTabBarItem());
+  return nav;
 }
 
 void kvxMainViewController::setTabRootStandIn(int32_t pageID, std::function<ui::ViewControllerPtr()> maker) {

@@ -31,8 +31,10 @@ class kvxMainViewController : public ui::ViewController {
   // Selects the tab page when there is a root tab bar; its navigation controller becomes the
   // current one.
   static void didSelectNavController(int64_t pageID, const ns::Value& options);
-  // One navigation controller per tab entry of the tab bar profile.
+  // One navigation controller per tab entry of the tab bar profile; the pages are made
+  // kTabPagesAfterSeconds later on the main queue (or when their tab shows them first).
   static std::vector<ui::ViewControllerPtr> makeTabBarViewController();
+  static constexpr double kTabPagesAfterSeconds = 0.5;
   // The root of a tab page wrapped in its navigation controller; nullptr unless the item is
   // given and the flag is 1. The application's builder is asked first, then a stand-in the
   // program set for the page; a page whose root screen is not built gets this placeholder
@@ -40,6 +42,11 @@ class kvxMainViewController : public ui::ViewController {
   static std::shared_ptr<kvxUINavigationController> GetTabBarViewController(int64_t msg, const KVXPageInfoItemPtr& item,
                                                                            int64_t flag);
   static void addViewController(const KVXPageInfoItemPtr& item, const std::shared_ptr<ui::NavigationController>& nav);
+  // A tab page's navigation controller for its root: the item's page id and tab bar item,
+  // its navigation bar hidden. Nothing of the page is built before its view loads (and with
+  // it the root's), which hides the bar.
+  static std::shared_ptr<kvxUINavigationController> makeTabPageNavigation(const ui::ViewControllerPtr& root,
+                                                                          const KVXPageInfoItemPtr& item);
   // A root the program supplies for a page whose own screen is not built yet (none: cleared).
   static void setTabRootStandIn(int32_t pageID, std::function<ui::ViewControllerPtr()> maker);
 

@@ -244,9 +244,14 @@ TEST_F(LookupTest, TabPageRoots) {
     auto nav = kvxMainViewController::GetTabBarViewController(0, item(c.page, "发现"), 1);
     ASSERT_TRUE(nav);
     EXPECT_EQ(nav->nPageID(), int32_t(c.page));
-    EXPECT_TRUE(nav->isNavigationBarHidden());
     auto root = std::dynamic_pointer_cast<FakeScreen>(nav->viewControllers().at(0));
     ASSERT_TRUE(root);
+    // Nothing of the page is built before its tab shows it; then its bar is hidden.
+    EXPECT_FALSE(nav->isViewLoaded());
+    EXPECT_FALSE(root->isViewLoaded());
+    nav->view();
+    EXPECT_TRUE(root->isViewLoaded());
+    EXPECT_TRUE(nav->isNavigationBarHidden());
     EXPECT_EQ(root->className(), c.root);
     EXPECT_EQ(getVcShowType(*root), "-3");
     EXPECT_EQ(root->nsTitle(), c.title);

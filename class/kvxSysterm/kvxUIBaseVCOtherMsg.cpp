@@ -634,11 +634,7 @@ std::shared_ptr<kvxUINavigationController> kvxUIBaseVCOtherMsg::GetTabBarViewCon
     if (!item->pRev1.empty()) kvxSetScreenTitle(root, item->pRev1);
     kvxSetScreenMsgType(root, 0x10002);
   }
-  auto nav = kvxUINavigationController::make(root);
-  nav->setNPageID(page);
-  nav->setNavigationBarHidden(true, false);
-  nav->setTabBarItem(item->CreateTabBarItem());
-  return nav;
+  return kvxMainViewController::makeTabPageNavigation(root, item);
 }
 
 bool kvxUIBaseVCOtherMsg::addViewController(const KVXPageInfoItemPtr& item,
