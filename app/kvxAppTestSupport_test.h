@@ -134,11 +134,13 @@ class kvxAppRun {
     }
     return pid_ > 0;
   }
-  // The exit status once the app has ended (-1 when it did not within the seconds, after its
-  // threads' stacks went to stderr: a hang is read from them once the app is killed).
+  // The exit status once the app has ended (-1 when it did not within the seconds; after a
+  // real wait, its threads' stacks went to stderr: a hang is read from them once the app is
+  // killed). wait(0) only asks, as a poll does.
   int wait(double seconds) {
     int status = 0;
     const bool ended = kvxPollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended && seconds <= 0) return -1;
     if (!ended) {
       std::fprintf(stderr, "\n*** kvxapp (pid %d) still runs after %.0f s: its threads\n", static_cast<int>(pid_),
                    seconds);
