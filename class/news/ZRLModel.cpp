@@ -4,6 +4,7 @@
 
 #include "KORDWEN.h"
 #include "dispatch/Queue.h"
+#include "foundation/Text.h"
 
 namespace {
 
@@ -150,12 +151,8 @@ void ZRLModel::overlay(ZNewsModelArray& list, uint64_t number) const {
 std::string ZRLModel::overlayIDs(const std::string& ids, uint64_t number) const {
   const auto changes = changesAfter(number);
   if (changes.empty()) return ids;
-  std::vector<std::string> list;
-  for (size_t at = 0; at <= ids.size() && !ids.empty();) {
-    const size_t comma = std::min(ids.find(',', at), ids.size());
-    if (comma > at) list.push_back(ids.substr(at, comma - at));
-    at = comma + 1;
-  }
+  std::vector<std::string> list = ns::componentsSeparatedByString(ids, ",");
+  std::erase(list, std::string());
   for (const Change* c : changes) {
     const std::string id = c->item->ID().value_or("");
     if (id.empty()) continue;

@@ -1040,23 +1040,6 @@ struct Layer::ScaledContents {
 };
 
 namespace {
-// The pictures last resampled, shared by the layers that show them: a banner that hands its
-// pictures from view to view as it slides finds each one made at the size and place within
-// a pixel it is shown at. Up to 4 M pixels in all, the least recently used going first.
-struct Resampled {
-  std::weak_ptr<const cg::Image> image;
-  const cg::Image* raw = nullptr;
-  double width = 0, height = 0, phaseX = 0, phaseY = 0;
-  std::shared_ptr<cairo_surface_t> pixels;
-  int opaque[4] = {0, 0, 0, 0};
-};
-std::vector<Resampled>& resampledPictures() {
-  static thread_local std::vector<Resampled> kept;
-  return kept;
-}
-}  // namespace
-
-namespace {
 // The box of the pixels inside s's partly covered edges (a pixel on each side where the
 // picture's edge falls within a pixel) when every pixel there is opaque; else empty.
 void findOpaqueInside(cairo_surface_t* s, double px, double py, double w, double h, int box[4]) {
@@ -1107,11 +1090,14 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
   const bool samePhase = std::fabs(px - k.phaseX) < 1e-6 && std::fabs(py - k.phaseY) < 1e-6;
   if (!k.pixels || !sameImage || std::fabs(w - k.width) > 1e-6 || std::fabs(h - k.height) > 1e-6 ||
       (!samePhase && !movingOnScreen())) {
-    auto& kept = resampledPictures();
-    kept.erase(std::remove_if(kept.begin(), kept.end(), [](const Resampled& e) { return e.image.expired(); }),
-               kept.end());
-    auto found = std::find_if(kept.begin(), kept.end(), [&](const Resampled& e) {
-      return e.raw == &img && e.image.lock().get() == &img && std::fabs(e.width - w) < 1e-6 &&
+    // The pictures last resampled, shared by the layers that show them: a banner that hands
+    // its pictures from view to view as it slides finds each one made at the size and place
+    // within a pixel it is shown at. Up to 4 M pixels in all, the least recently used going
+    // first.
+    static thread_local std::vector<ScaledContents> kept;
+    std::erase_if(kept, [](const ScaledContents& e) { return e.alive.expired(); });
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const ScaledContents& e) {
+      return e.image == &img && e.alive.lock().get() == &img && std::fabs(e.width - w) < 1e-6 &&
              std::fabs(e.height - h) < 1e-6 && std::fabs(e.phaseX - px) < 1e-6 && std::fabs(e.phaseY - py) < 1e-6;
     });
     if (found != kept.end()) {
@@ -1128,9 +1114,9 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
       }
       cairo_destroy(pc);
       cairo_surface_flush(pixels.get());
-      Resampled e;
-      e.image = std::static_pointer_cast<const cg::Image>(contents_);
-      e.raw = &img;
+      ScaledContents e;
+      e.image = &img;
+      e.alive = std::static_pointer_cast<const cg::Image>(contents_);
       e.width = w, e.height = h, e.phaseX = px, e.phaseY = py;
       e.pixels = std::move(pixels);
       findOpaqueInside(e.pixels.get(), px, py, w, h, e.opaque);
@@ -1145,12 +1131,7 @@ bool Layer::drawScaledContents(cg::Context& ctx, const Rect& r) {
         kept.erase(kept.begin());
       }
     }
-    const Resampled& e = kept.back();
-    k.pixels = e.pixels;
-    std::copy(std::begin(e.opaque), std::end(e.opaque), std::begin(k.opaque));
-    k.image = &img;
-    k.alive = std::static_pointer_cast<const cg::Image>(contents_);
-    k.width = w, k.height = h, k.phaseX = px, k.phaseY = py;
+    k = kept.back();
   }
   cairo_save(cr);
   cairo_identity_matrix(cr);
@@ -1259,25 +1240,26 @@ bool samePath(const std::optional<cg::Path>& a, const std::optional<cg::Path>& b
 }
 }  // namespace
 
-bool ShapeLayer::dynamicContentChanged() const {
-  if (!drawn_) return true;
-  const Drawn& d = *drawn_;
-  return !(d.fillColor == fillColor && d.strokeColor == strokeColor && d.lineWidth == lineWidth &&
-           d.lineDashPhase == lineDashPhase && d.strokeStart == strokeStart && d.strokeEnd == strokeEnd &&
-           d.lineDashPattern == lineDashPattern && d.lineCap == lineCap && d.lineJoin == lineJoin &&
-           d.evenOddFill == evenOddFill && samePath(d.path, path));
+ShapeLayer::Drawn ShapeLayer::fields() const {
+  return Drawn{path,      fillColor,       strokeColor, lineWidth, lineDashPhase, strokeStart,
+               strokeEnd, lineDashPattern, lineCap,     lineJoin,  evenOddFill};
 }
 
+bool ShapeLayer::sameFields(const Drawn& d) const {
+  return d.fillColor == fillColor && d.strokeColor == strokeColor && d.lineWidth == lineWidth &&
+         d.lineDashPhase == lineDashPhase && d.strokeStart == strokeStart && d.strokeEnd == strokeEnd &&
+         d.lineDashPattern == lineDashPattern && d.lineCap == lineCap && d.lineJoin == lineJoin &&
+         d.evenOddFill == evenOddFill && samePath(d.path, path);
+}
+
+bool ShapeLayer::dynamicContentChanged() const { return !drawn_ || !sameFields(*drawn_); }
+
 void ShapeLayer::dynamicContentDrawn() {
-  if (!dynamicContentChanged()) return;
-  drawn_ = Drawn{path, fillColor, strokeColor, lineWidth, lineDashPhase, strokeStart, strokeEnd, lineDashPattern,
-                 lineCap, lineJoin, evenOddFill};
+  if (dynamicContentChanged()) drawn_ = fields();
 }
 
 struct ShapeLayer::KeptPixels {
   Drawn fields;
-  Color fill, stroke;
-  double lineWidth = 0, strokeStart = 0, strokeEnd = 0;
   // The transform's turn and scale, and its offset's place within a device pixel.
   double xx = 0, yx = 0, xy = 0, yy = 0, phaseX = 0, phaseY = 0;
   // The pixels' corner, in device pixels less the transform's offset.
@@ -1294,21 +1276,14 @@ bool ShapeLayer::drawKeptPixels(cg::Context& ctx) {
   cairo_get_matrix(cr, &m);
   if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || std::fabs(m.x0) > 1e7 || std::fabs(m.y0) > 1e7) return false;
   // Nothing animates here: the presentation values are the fields.
-  const Color fc = fillColor.value_or(Color::clear()), sc = strokeColor.value_or(Color::clear());
-  const double lw = lineWidth, s0 = strokeStart, s1 = strokeEnd;
   const double phaseX = m.x0 - std::floor(m.x0), phaseY = m.y0 - std::floor(m.y0);
   const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
   KeptPixels* k = keptPixels_ ? keptPixels_.p.get() : nullptr;
-  const bool same = k && k->pixels && samePath(k->fields.path, path) && k->fields.fillColor == fillColor &&
-                    k->fields.strokeColor == strokeColor && k->fields.lineWidth == lineWidth &&
-                    k->fields.lineDashPhase == lineDashPhase && k->fields.lineDashPattern == lineDashPattern &&
-                    k->fields.lineCap == lineCap && k->fields.lineJoin == lineJoin &&
-                    k->fields.evenOddFill == evenOddFill && k->fill == fc && k->stroke == sc && k->lineWidth == lw &&
-                    k->strokeStart == s0 && k->strokeEnd == s1 && k->xx == m.xx && k->yx == m.yx && k->xy == m.xy &&
+  const bool same = k && k->pixels && sameFields(k->fields) && k->xx == m.xx && k->yx == m.yx && k->xy == m.xy &&
                     k->yy == m.yy && near(k->phaseX, phaseX) && near(k->phaseY, phaseY);
   if (!same) {
     // Where the fill and the stroke reach (half the line and a miter past the path's box).
-    const double reach = strokeColor ? std::max(lineWidth, lw) * 5 + 1 : 1;
+    const double reach = strokeColor ? lineWidth * 5 + 1 : 1;
     const Rect r = path->boundingBox().insetBy(-reach, -reach);
     double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
@@ -1345,9 +1320,7 @@ bool ShapeLayer::drawKeptPixels(cg::Context& ctx) {
       keptPixels_.p.reset();
       return false;
     }
-    k->fields = Drawn{path,      fillColor,       strokeColor, lineWidth, lineDashPhase, strokeStart,
-                      strokeEnd, lineDashPattern, lineCap,     lineJoin,  evenOddFill};
-    k->fill = fc, k->stroke = sc, k->lineWidth = lw, k->strokeStart = s0, k->strokeEnd = s1;
+    k->fields = fields();
     k->xx = m.xx, k->yx = m.yx, k->xy = m.xy, k->yy = m.yy, k->phaseX = phaseX, k->phaseY = phaseY;
     k->cornerX = px0 - m.x0, k->cornerY = py0 - m.y0;
   }

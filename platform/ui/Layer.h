@@ -507,6 +507,8 @@ class ShapeLayer : public Layer {
     cg::LineJoin lineJoin = cg::LineJoin::Miter;
     bool evenOddFill = false;
   };
+  Drawn fields() const;
+  bool sameFields(const Drawn& d) const;
   std::optional<Drawn> drawn_;
 };
 

@@ -371,8 +371,9 @@ void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::sha
   // connections' queue is free, sparing the request a hand-over to the queue's thread; every
   // other request still runs on the queue (answer). A class with routes of its own runs
   // them all there.
-  answersFilesAtOnce_ = typeid(*this) == typeid(kvxHTTPConnection) || typeid(*this) == typeid(kvxlocalHTTPConnection);
-  asyncSocket_->setTransfersReportedAtOnce(answersFilesAtOnce_);
+  const bool ownRoutesOnly =
+      typeid(*this) == typeid(kvxHTTPConnection) || typeid(*this) == typeid(kvxlocalHTTPConnection);
+  asyncSocket_->setTransfersReportedAtOnce(ownRoutesOnly);
   // The first head is looked at as it arrives, before the connections' queue takes it: at
   // the connection limit a caller with the secret keeps its place however busy strangers
   // keep that queue. (Only a preference: the request is checked as every other.)

@@ -235,7 +235,6 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   net::HttpRequestParser parser_;
   net::Bytes buffer_;
   bool reading_ = false;
-  bool answersFilesAtOnce_ = false;  // the socket reports at once (attach)
   bool readOnSocketThread_ = false;  // within a read reported at once on the I/O thread
   bool headChecked_ = false;  // the current request's head passed refusalOfHead
   double headDeadline_ = 0;   // dispatch-clock time the current request head must be in by
