@@ -41,6 +41,10 @@ struct ChildPlan {
     if (p.listenFd == kvxChildListenFd) ::fcntl(p.listenFd, F_SETFD, 0);
     else ::dup2(p.listenFd, kvxChildListenFd);
   }
+  // Nothing else of ours reaches the child: a library's pipe opened without close-on-exec
+  // on another thread (the session bus's start-up reads one to its end) would otherwise
+  // stay open as long as this server lives, and its reader would wait for good.
+  ::close_range(p.listenFd >= 0 ? kvxChildListenFd + 1 : kvxChildListenFd, ~0U, 0);
   ::execvpe(p.args[0], p.args, p.envp);
   if (p.sbin) ::execve(p.sbin, p.args, p.envp);
   ::_exit(127);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -38,6 +39,23 @@ TEST(kvxChildServer, ReadsTheFirstLineAndStops) {
   EXPECT_FALSE(child.running());
   EXPECT_FALSE(childServersAlive(pid));
   EXPECT_NE(kvxAppRun::read(log).find("to-the-log"), std::string::npos);
+}
+
+// A pipe another thread opened without close-on-exec (the session bus's start-up reads one
+// until its writer is gone) must not be held open by a server started meanwhile.
+TEST(kvxChildServer, AChildKeepsNoneOfTheParentsOtherDescriptors) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  kvxChildServer child("holder");
+  ASSERT_TRUE(child.start({"sleep", "30"}));
+  ASSERT_TRUE(child.running());
+  ::close(fds[1]);
+  pollfd p{fds[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the child still holds the pipe's writing end";
+  char c;
+  EXPECT_EQ(::read(fds[0], &c, 1), 0);
+  ::close(fds[0]);
+  child.stop();
 }
 
 TEST(kvxChildServer, AChildThatFailsSaysNothingOnItsLine) {

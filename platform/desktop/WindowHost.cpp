@@ -73,9 +73,8 @@ bool WindowHost::open(const WindowOptions& options) {
   error_.clear();
   // Started once and kept for the process: the X libraries SDL loads leave their buffers
   // behind when it unloads them, which the leak checker would count against each test.
-  // Keeping the screen saver off asks the session bus at the video's start, and a bus that
-  // never answers held the window's opening for good: the app window leaves it alone (an
-  // environment setting of the same name still wins).
+  // An app window, not a game's: the screen saver and the screen lock stay the desktop's
+  // (an environment setting of the same name still wins).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!started || !SDL_WasInit(SDL_INIT_VIDEO)) {
