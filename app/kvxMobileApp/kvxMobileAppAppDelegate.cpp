@@ -151,13 +151,10 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   PLWAFinacingViewController::registerByName();
   // The framework screens' "扫一扫" and the stock search's QR button open the brokerage scanner.
   PLWAErWeiMaViewController::install();
-  // The camera shows the made-up demo card and the recognition kit reads it. Its frames are
-  // drawn on a background queue (a twentieth of a second, which the start-up screen would
-  // wait for); nothing opens the camera before the main interface.
-  gcd::async(gcd::globalQueue(), [] {
-    for (bool emblem : {false, true}) kvxIDCardDemo::frame(emblem);
-    gcd::async(gcd::mainQueue(), [] { kvxIDCardDemo::install(); });
-  });
+  // The camera shows the made-up demo card and the recognition kit reads it. The card's
+  // frames are drawn when the camera first runs (a twentieth of a second): a start that never
+  // opens the camera does not pay for them.
+  kvxIDCardDemo::install();
   // The phone's address book holds the demo's contacts.
   kits::AddressBook::loadDemoBook();
   // The demo's user lets the chat's voice input use the microphone when it first asks.

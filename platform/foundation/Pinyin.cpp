@@ -218,7 +218,8 @@ std::vector<std::string> pinyinInitialsReadings(std::string_view text) {
       for (size_t k = 0; k < word->han.size(); k += 3) {  // the tables' characters take 3 bytes
         const std::string_view ch = word->han.substr(k, 3);
         std::vector<std::string> options = readingsOf(ch);
-        if (options.empty()) options.push_back(latinSpelling(ch));
+        // The table's spelling, the transliterator's only for a character it lacks.
+        if (options.empty()) options.push_back(std::move(latinSpellings({std::string(ch)}).front()));
         std::vector<std::string> next;
         for (const auto& c : combos)
           for (const auto& o : options) next.push_back(c + " " + o);

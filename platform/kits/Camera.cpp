@@ -32,6 +32,8 @@ struct CameraState {
   cg::ImagePtr frame;
   std::vector<std::weak_ptr<CaptureSession>> sessions;  // the running ones
   std::vector<CameraScene> scenes;
+  // Makes the scenes when first needed (see setScenesForTesting).
+  std::function<std::vector<CameraScene>()> makeScenes;
   double secondsPerScene = 3600, framesPerSecond = 0, scenesFrom = 0;
   std::deque<StillOutcome> stills;
   Focus focus[3];
@@ -58,8 +60,18 @@ gcd::QueuePtr movieQueue() {
   return q;
 }
 
+// Under the state's lock: scenes given by their maker are made now, once.
+void makeScenesLocked(CameraState& s) {
+  if (!s.makeScenes) return;
+  auto make = std::move(s.makeScenes);
+  s.makeScenes = nullptr;
+  s.scenes = make();
+  std::erase_if(s.scenes, [](const CameraScene& c) { return !c.frame; });
+}
+
 // Under the state's lock.
-std::optional<CameraScene> sceneNowLocked(const CameraState& s) {
+std::optional<CameraScene> sceneNowLocked(CameraState& s) {
+  makeScenesLocked(s);
   if (s.scenes.empty()) return std::nullopt;
   const double elapsed = std::max(0.0, gcd::monotonicNow() - s.scenesFrom);
   const double per = s.secondsPerScene > 0 ? s.secondsPerScene : 3600;
@@ -316,6 +328,18 @@ void CaptureDevice::setScenesForTesting(std::vector<CameraScene> scenes, double 
   std::lock_guard<std::mutex> lock(s.mutex);
   std::erase_if(scenes, [](const CameraScene& c) { return !c.frame; });
   s.scenes = std::move(scenes);
+  s.makeScenes = nullptr;
+  s.secondsPerScene = secondsPerScene;
+  s.framesPerSecond = framesPerSecond;
+  s.scenesFrom = gcd::monotonicNow();
+}
+
+void CaptureDevice::setScenesForTesting(std::function<std::vector<CameraScene>()> make, double secondsPerScene,
+                                        double framesPerSecond) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.scenes.clear();
+  s.makeScenes = std::move(make);
   s.secondsPerScene = secondsPerScene;
   s.framesPerSecond = framesPerSecond;
   s.scenesFrom = gcd::monotonicNow();
@@ -343,6 +367,7 @@ void CaptureDevice::resetForTesting() {
   s.frame = nullptr;
   s.sessions.clear();
   s.scenes.clear();
+  s.makeScenes = nullptr;
   s.secondsPerScene = 3600;
   s.framesPerSecond = 0;
   s.stills.clear();
@@ -695,6 +720,7 @@ void CaptureSession::startRunning() {
     auto& s = cameraState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.sessions.push_back(std::static_pointer_cast<CaptureSession>(shared_from_this()));
+    makeScenesLocked(s);
     if (!s.scenes.empty()) fps = s.framesPerSecond;
   }
   if (hasVideo && fps > 0) {

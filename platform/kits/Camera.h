@@ -187,6 +187,11 @@ class CaptureDevice : public ns::Object {
   // video-data outputs the current frame that often; with 0 only deliverVideoFrameForTesting does.
   static void setScenesForTesting(std::vector<CameraScene> scenes, double secondsPerScene = 3600,
                                   double framesPerSecond = 0);
+  // The same, the scenes made by `make` (once, under the camera's lock) when a session first
+  // runs or a scene is first asked for: a picture that costs to draw is drawn only by a run
+  // that opens the camera. The scenes' clock starts now, as above.
+  static void setScenesForTesting(std::function<std::vector<CameraScene>()> make, double secondsPerScene,
+                                  double framesPerSecond);
   static std::optional<CameraScene> currentSceneForTesting();
   // Outcomes of the next stills, in turn; afterwards stills give the scene's picture.
   static void scriptStillsForTesting(std::vector<StillOutcome> outcomes);

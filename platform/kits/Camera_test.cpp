@@ -297,6 +297,41 @@ TEST(KitsCamera, TheFrameClockHandsFramesOnTheDispatchClock) {
   EXPECT_EQ(counter->count(), 5u);
 }
 
+// Scenes given by a maker are made once, when the camera first runs, and a later list of
+// scenes replaces a maker that never ran.
+TEST(KitsCamera, ScenesFromAMakerAreMadeOnceWhenTheCameraFirstRuns) {
+  gcd::TestClockScope clock;
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  auto made = std::make_shared<std::atomic<int>>(0);
+  auto maker = [made] {
+    ++*made;
+    return std::vector<kits::CameraScene>{{kits::PixelBuffer::fromImage(*halves(64, 36), 64, 36), {}}};
+  };
+  kits::CaptureDevice::setScenesForTesting(maker, 3600, 10);
+  EXPECT_EQ(made->load(), 0);
+  auto session = std::make_shared<kits::CaptureSession>();
+  session->addInput(inputAt(kits::CaptureDevicePosition::Back));
+  auto output = std::make_shared<kits::CaptureVideoDataOutput>();
+  auto counter = std::make_shared<FrameCounter>();
+  output->setSampleBufferDelegate(counter, gcd::createSerialQueue("VideoDataOutputQueue"));
+  session->addOutput(output);
+  session->startRunning();
+  EXPECT_EQ(made->load(), 1);
+  for (int i = 0; i < 3; ++i) clock.advance(100ms);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return counter->count() == 3; }, 5s));
+  ASSERT_TRUE(kits::CaptureDevice::currentSceneForTesting());
+  session->stopRunning();
+  EXPECT_EQ(made->load(), 1);
+
+  kits::CaptureDevice::setScenesForTesting(maker, 3600, 10);
+  kits::CaptureDevice::setScenesForTesting(std::vector<kits::CameraScene>{}, 3600, 10);
+  EXPECT_FALSE(kits::CaptureDevice::currentSceneForTesting());
+  EXPECT_EQ(made->load(), 1);
+  // A maker whose scenes have no frame leaves the camera without scenes.
+  kits::CaptureDevice::setScenesForTesting([] { return std::vector<kits::CameraScene>{{nullptr, {}}}; }, 3600, 10);
+  EXPECT_FALSE(kits::CaptureDevice::currentSceneForTesting());
+}
+
 TEST(KitsCamera, StillsAreTheScenesJpegOrFailAsScripted) {
   gcd::TestClockScope clock;
   kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);

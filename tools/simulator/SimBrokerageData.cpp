@@ -28,18 +28,25 @@ void simBrkChunk(std::string& out, const char* type, const std::string& data) {
 // banner is told apart at a glance.
 std::string simBrkBannerPNG(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
   const uint32_t w = 750, h = 300;
-  std::string raw;
-  raw.reserve((w * 3 + 1) * h);
+  // The four colours a pixel can have (band, stripe), written through a pointer: every start of
+  // the demo server draws the banners, and a call a byte was most of its start's work.
+  uint8_t colours[2][2][3];
+  for (int band = 0; band < 2; ++band)
+    for (int stripe = 0; stripe < 2; ++stripe) {
+      const uint8_t c[3] = {band ? r2 : r1, band ? g2 : g1, band ? b2 : b1};
+      for (int i = 0; i < 3; ++i)
+        colours[band][stripe][i] = stripe ? static_cast<uint8_t>(c[i] + (255 - c[i]) / 4) : c[i];
+    }
+  std::string raw((w * 3 + 1) * h, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(raw.data());
   for (uint32_t y = 0; y < h; ++y) {
-    raw.push_back(0);  // no filter
+    *out++ = 0;  // no filter
     for (uint32_t x = 0; x < w; ++x) {
-      const bool first = x + y < w * 2 / 3;
-      const bool stripe = ((x + 2 * y) / 24) % 5 == 0;
-      uint8_t c[3] = {first ? r1 : r2, first ? g1 : g2, first ? b1 : b2};
-      for (uint8_t& v : c) {
-        if (stripe) v = static_cast<uint8_t>(v + (255 - v) / 4);
-        raw.push_back(static_cast<char>(v));
-      }
+      const uint8_t* c = colours[x + y < w * 2 / 3 ? 0 : 1][((x + 2 * y) / 24) % 5 == 0 ? 1 : 0];
+      out[0] = c[0];
+      out[1] = c[1];
+      out[2] = c[2];
+      out += 3;
     }
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));

@@ -74,16 +74,19 @@ std::map<std::string, std::string> items(bool emblemSide) {
 
 void install(double secondsPerFace) {
   kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::BackAndFront);
-  std::vector<kits::CameraScene> scenes;
-  for (bool emblem : {false, true})
-    if (frame(emblem)) scenes.push_back(scene(emblem));
-  kits::CaptureDevice::setScenesForTesting(std::move(scenes), secondsPerFace, 15);
+  // The faces first, in turn; drawn when the camera first runs, since most runs never open it.
+  auto faces = [](bool firstEmblem) {
+    return [firstEmblem] {
+      std::vector<kits::CameraScene> scenes;
+      for (bool emblem : {firstEmblem, !firstEmblem})
+        if (frame(emblem)) scenes.push_back(scene(emblem));
+      return scenes;
+    };
+  };
+  kits::CaptureDevice::setScenesForTesting(faces(false), secondsPerFace, 15);
   // Each scan starts with the card the side up it asks for, then turns it as before.
-  kvxSetIDCardSideHook([secondsPerFace](bool emblemSide) {
-    std::vector<kits::CameraScene> turned;
-    for (bool emblem : {emblemSide, !emblemSide})
-      if (frame(emblem)) turned.push_back(scene(emblem));
-    kits::CaptureDevice::setScenesForTesting(std::move(turned), secondsPerFace, 15);
+  kvxSetIDCardSideHook([secondsPerFace, faces](bool emblemSide) {
+    kits::CaptureDevice::setScenesForTesting(faces(emblemSide), secondsPerFace, 15);
   });
   struct Seen {
     std::mutex mutex;
