@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
 #include "kvxMoblieStockComm.h"
@@ -439,14 +440,18 @@ void kvxHeadlessPerformer::drag(cg::Point from, cg::Point to, double seconds) {
   ui::Application::shared().renderScreen();
   ui::TestDriver input;
   constexpr int kSteps = 10;
-  auto t = input.touchDown(from);
+  // Each move is stamped with the moment a finger makes it: a busy main thread that reads them
+  // late would otherwise see a slower drag, or a finger held still before it lifted, and the
+  // list would glide less far than the same drag on a quiet machine.
+  const double start = gcd::monotonicNow();
+  auto t = input.touchDown(from, start);
   for (int i = 1; i <= kSteps; ++i) {
-    // Real time passes between the moves, so the drag has the speed a finger gives it.
+    // Real time passes between the moves: what the drag sets going runs meanwhile.
     runFor(seconds / kSteps);
     const double f = static_cast<double>(i) / kSteps;
-    input.touchMove(t, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    input.touchMove(t, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}, start + seconds * f);
   }
-  input.touchUp(t);
+  input.touchUp(t, start + seconds);
   settle();
 }
 

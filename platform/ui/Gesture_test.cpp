@@ -278,3 +278,30 @@ TEST(Gestures, ADragAlongAnAxisAViewKeepsIsLeftToThatView) {
   ASSERT_FALSE(chart->events.empty());
   EXPECT_EQ(chart->events.back(), "cancelled");
 }
+
+// A pan's speed comes from its events' stamps, not from when they are read: a drag stamped
+// long ago reads as the finger made it, and a finger held still before it lifts flings nothing.
+TEST(Gestures, APansSpeedIsTheStampsOfItsTouches) {
+  struct Case {
+    double liftAfterLastMove;
+    double wantVelocity;
+  };
+  for (const Case& c : {Case{0.0, 400}, Case{0.2, 0}}) {
+    uitest::Screen s;
+    auto lone = View::make(Rect(0, 100, 300, 300));
+    s.window->addSubview(lone);
+    Point vel{-1, -1};
+    auto pan = std::make_shared<PanGestureRecognizer>([&](GestureRecognizer& g) {
+      if (g.state() == GestureState::Ended) vel = static_cast<PanGestureRecognizer&>(g).velocityInView(lone.get());
+    });
+    lone->addGestureRecognizer(pan);
+    // Ten moves of 12 points, 0.03 s apart, made 30 s before this test reads them.
+    const double start = gcd::monotonicNow() - 30;
+    auto t = s.driver.touchDown({20, 250}, start);
+    for (int i = 1; i <= 10; ++i) s.driver.touchMove(t, {20.0 + 12 * i, 250}, start + 0.03 * i);
+    s.driver.touchUp(t, start + 0.3 + c.liftAfterLastMove);
+    s.driver.settle();
+    EXPECT_NEAR(vel.x, c.wantVelocity, 1) << c.liftAfterLastMove;
+    EXPECT_NEAR(vel.y, 0, 1e-9);
+  }
+}

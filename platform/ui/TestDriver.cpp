@@ -88,15 +88,17 @@ void TestDriver::settle() {
   runLayoutPass();
 }
 
-void TestDriver::send(const TouchSet& ts) {
+void TestDriver::send(const TouchSet& ts, std::optional<double> timestamp) {
   Event e;
-  e.timestamp = gcd::monotonicNow();
+  e.timestamp = timestamp ? *timestamp : gcd::monotonicNow();
   e.allTouches = ts;
   for (auto& t : ts) t->timestamp = e.timestamp;
   Application::shared().sendEvent(e);
 }
 
-TouchPtr TestDriver::touchDown(Point screen) {
+TouchPtr TestDriver::touchDown(Point screen) { return touchDown(screen, gcd::monotonicNow()); }
+
+TouchPtr TestDriver::touchDown(Point screen, double timestamp) {
   auto t = std::make_shared<Touch>();
   t->phase = TouchPhase::Began;
   double now = gcd::monotonicNow();
@@ -104,13 +106,15 @@ TouchPtr TestDriver::touchDown(Point screen) {
   tapCount_ = (near && now - lastTapTime_ < 0.35) ? tapCount_ + 1 : 1;
   t->tapCount = tapCount_;
   t->windowLocation = t->previousWindowLocation = screen;
-  send({t});
+  send({t}, timestamp);
   return t;
 }
 
 void TestDriver::touchMove(const TouchPtr& t, Point screen) { touchesMove({{t, screen}}); }
 
-void TestDriver::touchesMove(const std::vector<std::pair<TouchPtr, Point>>& moves) {
+void TestDriver::touchMove(const TouchPtr& t, Point screen, double timestamp) { touchesMove({{t, screen}}, timestamp); }
+
+void TestDriver::touchesMove(const std::vector<std::pair<TouchPtr, Point>>& moves, std::optional<double> timestamp) {
   TouchSet ts;
   for (auto& [t, screen] : moves) {
     Point origin{0, 0};
@@ -120,17 +124,19 @@ void TestDriver::touchesMove(const std::vector<std::pair<TouchPtr, Point>>& move
     t->phase = TouchPhase::Moved;
     ts.push_back(t);
   }
-  send(ts);
+  send(ts, timestamp);
 }
 
-void TestDriver::touchUp(const TouchPtr& t) {
+void TestDriver::touchUp(const TouchPtr& t) { touchUp(t, gcd::monotonicNow()); }
+
+void TestDriver::touchUp(const TouchPtr& t, double timestamp) {
   t->previousWindowLocation = t->windowLocation;
   t->phase = TouchPhase::Ended;
   Point origin{0, 0};
   if (auto w = t->window.lock()) origin = w->frame().origin;
   lastTapPoint_ = {t->windowLocation.x + origin.x, t->windowLocation.y + origin.y};
   lastTapTime_ = gcd::monotonicNow();
-  send({t});
+  send({t}, timestamp);
 }
 
 void TestDriver::touchCancel(const TouchPtr& t) {

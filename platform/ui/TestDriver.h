@@ -12,6 +12,7 @@
 //   if (auto png = kvx::testing::pngPath("trade-entry")) driver.writeScreenPNG(*png);
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "Gesture.h"
@@ -66,8 +67,15 @@ class TestDriver {
   void touchMove(const TouchPtr& t, cg::Point screen);
   void touchUp(const TouchPtr& t);
   void touchCancel(const TouchPtr& t);
+  // The same stamped at a moment of the monotonic clock: a finger's events carry the time it
+  // made them, however late a busy app reads them, so a fling's speed does not depend on the
+  // machine's load.
+  TouchPtr touchDown(cg::Point screen, double timestamp);
+  void touchMove(const TouchPtr& t, cg::Point screen, double timestamp);
+  void touchUp(const TouchPtr& t, double timestamp);
   // Several touches moved in one event.
-  void touchesMove(const std::vector<std::pair<TouchPtr, cg::Point>>& moves);
+  void touchesMove(const std::vector<std::pair<TouchPtr, cg::Point>>& moves,
+                   std::optional<double> timestamp = std::nullopt);
 
   // --- time and passes ---
   void advance(double seconds);
@@ -81,7 +89,7 @@ class TestDriver {
   static cg::Point screenCenter(const View* v);
 
  private:
-  void send(const TouchSet& ts);
+  void send(const TouchSet& ts, std::optional<double> timestamp = std::nullopt);
   cg::Point lastTapPoint_{-1e9, -1e9};
   double lastTapTime_ = -1e9;
   int tapCount_ = 0;
