@@ -150,6 +150,20 @@ class kvxAppRun {
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Polls until done() holds, as kvxPollUntil; when it does not within the seconds and the
+  // app still runs, the app's threads' stacks go to stderr, so a hang is read where it waits.
+  bool until(const std::function<bool()>& done, double seconds) {
+    if (kvxPollUntil(done, seconds)) return true;
+    // Asked without reaping it: wait() still reads how it ended.
+    siginfo_t info{};
+    if (pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == 0) {
+      std::fprintf(stderr, "\n*** kvxapp (pid %d) did not get there in %.0f s: its threads\n", static_cast<int>(pid_),
+                   seconds);
+      kvx::testing::printStacks(pid_);
+    }
+    return false;
+  }
   void kill(int sig) { ::kill(pid_, sig); }
   pid_t pid() const { return pid_; }
   const std::string& mark() const { return mark_; }

@@ -370,7 +370,7 @@ TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
     pid_t server = 0;
     ASSERT_TRUE(j.run([&](kvxAppRun& app) {
       // Once the app has reached its checkpoint: the server goes, for good.
-      ASSERT_TRUE(kvxPollUntil([&] { return std::filesystem::exists(j.file("before-kill")); }, 200)) << app.output();
+      ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("before-kill")); }, 200)) << app.output();
       server = imDemoServer(app);
       ASSERT_GT(server, 0);
       ::kill(server, SIGKILL);

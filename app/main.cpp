@@ -5,6 +5,7 @@
 // waits, screenshots, the texts on screen) run in order once the main interface is up (at
 // most 60 s), the window's through its own SDL event queue. No child outlives the program.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,6 +206,12 @@ int main(int argc, char** argv) {
   umask(077);
   // A clock KVX_CLOCK sets is anchored now, before the demo servers inherit it.
   gcd::setClockFromEnvironment();
+  // No session bus and no helper to start one (a bare X server, Xvfb): the video's start would
+  // still fork a child for the missing helper and read its pipe to the end, a read that twice
+  // never ended and held the window's opening for good. Said here, before any thread, so that
+  // every library sees it; a session that has a bus, or the helper, is left as it is.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && ::access("/usr/bin/dbus-launch", X_OK) != 0)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   Options o;
   if (!parse(argc, argv, o)) return 2;
   kvxAppSession app;
