@@ -21,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -305,18 +306,32 @@ class UserFeltApp {
   // Taps the row (the screen drawn before); true once the detail screen's minute chart
   // holds its answer and a frame has been drawn with it. The tap to the drawn frame is
   // timed into *seconds.
-  bool openDetailFromRow(cg::Point row, double* seconds = nullptr) {
+  // The main thread's CPU seconds of the three steps: the tap handled (the screen made and
+  // its requests sent), the wait for the minute chart's answer, the frame drawn.
+  struct TapSteps {
+    double tap = 0, wait = 0, frame = 0;
+  };
+  bool openDetailFromRow(cg::Point row, double* seconds = nullptr, TapSteps* steps = nullptr) {
     ui::Application::shared().renderScreen();
     const auto t0 = Clock::now();
+    const double c0 = threadCpuSeconds();
     driver.tapAt(row);
+    const double c1 = threadCpuSeconds();
     const bool drawn = pumpUntil([&] {
       auto d = detail();
       auto page = d ? d->currentPage() : nullptr;
       return page && page->pTrendView && !page->pTrendView->ayTrendValues.empty();
     });
+    const double c2 = threadCpuSeconds();
     ui::Application::shared().renderScreen();
     if (seconds) *seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (steps) *steps = {c1 - c0, c2 - c1, threadCpuSeconds() - c2};
     return drawn;
+  }
+  static double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   }
 
   // The back button; true once the quote home is back on top and the screen has slid out.
@@ -462,13 +477,24 @@ void BM_TapRankingRowToDrawnMinuteChart(benchmark::State& state) {
   if (!app) return;
   cg::Point row;
   if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
+  UserFeltApp::TapSteps sum;
   for (auto _ : state) {
     double seconds = 0;
-    if (!app->openDetailFromRow(row, &seconds)) return state.SkipWithError("the minute chart was not drawn");
+    UserFeltApp::TapSteps steps;
+    if (!app->openDetailFromRow(row, &seconds, &steps)) return state.SkipWithError("the minute chart was not drawn");
     state.SetIterationTime(seconds);
+    sum.tap += steps.tap;
+    sum.wait += steps.wait;
+    sum.frame += steps.frame;
     if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
     if (!app->rankingRowPoint(row)) return state.SkipWithError("the ranking row went away");
   }
+  // The main thread's CPU a tap (ms): handling the tap, while waiting for the answer, the frame.
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["main_tap_ms"] = sum.tap / n * 1e3;
+  state.counters["main_wait_ms"] = sum.wait / n * 1e3;
+  state.counters["main_frame_ms"] = sum.frame / n * 1e3;
+  state.counters["main_cpu_ms"] = (sum.tap + sum.wait + sum.frame) / n * 1e3;
   state.counters["closed_screens_alive"] = static_cast<double>(app->closedScreensAlive());
 }
 

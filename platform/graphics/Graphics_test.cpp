@@ -195,6 +195,30 @@ TEST(Images, PngAndJpegRoundTripAndScale) {
   EXPECT_EQ(Image::fromFile((dir / "missing.png").string()), nullptr);
 }
 
+// A file read again gives the picture decoded before while its bytes are the same; written
+// again in place (at once, the same length), it gives its new picture.
+TEST(Images, AFileReadAgainIsDecodedAgainOnlyWhenItsBytesChanged) {
+  auto write = [](const std::string& path, const Color& c) {
+    BitmapContext ctx({6, 4}, 1);
+    ctx.setFillColor(c);
+    ctx.fillRect(Rect(0, 0, 6, 4));
+    return ctx.makeImage()->writePNG(path);
+  };
+  const auto png = (kvx::testing::appHome() / "kept.png").string();
+  ASSERT_TRUE(write(png, Color::red()));
+  auto first = Image::fromFile(png);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Image::fromFile(png), first);
+  ASSERT_TRUE(write(png, Color::blue()));
+  auto second = Image::fromFile(png);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->pixelAt(2, 2), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(first->pixelAt(2, 2), (Pixel{255, 0, 0, 255}));
+  std::filesystem::remove(png);
+  EXPECT_EQ(Image::fromFile(png), nullptr);
+}
+
 TEST(Images, StretchableKeepsCapsAndBlendModes) {
   // A 9x9 image: a 3-point blue border around a red middle.
   BitmapContext src({9, 9}, 1);

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "foundation/Bundle.h"
 
@@ -205,11 +207,69 @@ std::shared_ptr<Image> Image::fromData(const std::vector<uint8_t>& data, double 
   return img;
 }
 
+namespace {
+
+// The pictures decoded from files, by path and the file's bytes: a screen opened again shows
+// the same icons, and decoding them was a sixth of its making. The file is read each time
+// (a file written since is decoded afresh); only the decoding is saved. Images do not change
+// once made, so one decoded picture serves every caller. The last kDecodedBytes of pixels
+// and files.
+struct DecodedFile {
+  std::vector<uint8_t> data;
+  std::shared_ptr<Image> image;
+  size_t bytes = 0;
+  std::list<std::string>::iterator use;
+};
+constexpr size_t kDecodedBytes = 32u << 20;
+std::mutex gDecodedMutex;
+std::unordered_map<std::string, DecodedFile> gDecoded;
+std::list<std::string> gDecodedUse;  // most recent first
+size_t gDecodedTotal = 0;
+
+size_t pixelBytes(const Image& image) {
+  auto of = [](const Image& i) {
+    return static_cast<size_t>(std::max(0, i.pixelWidth())) * static_cast<size_t>(std::max(0, i.pixelHeight())) * 4;
+  };
+  size_t n = of(image);
+  for (const auto& f : image.frames())
+    if (f) n += of(*f);
+  return n;
+}
+
+void forgetDecodedLocked(std::unordered_map<std::string, DecodedFile>::iterator it) {
+  gDecodedTotal -= it->second.bytes;
+  gDecodedUse.erase(it->second.use);
+  gDecoded.erase(it);
+}
+
+}  // namespace
+
 std::shared_ptr<Image> Image::fromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return fromData(data, scaleFromName(path));
+  {
+    std::lock_guard<std::mutex> lock(gDecodedMutex);
+    if (auto it = gDecoded.find(path); it != gDecoded.end()) {
+      if (it->second.data == data) {
+        gDecodedUse.splice(gDecodedUse.begin(), gDecodedUse, it->second.use);
+        return it->second.image;
+      }
+      forgetDecodedLocked(it);
+    }
+  }
+  auto image = fromData(data, scaleFromName(path));
+  if (!image) return image;
+  const size_t bytes = pixelBytes(*image) + data.size();
+  if (bytes > kDecodedBytes / 4) return image;
+  std::lock_guard<std::mutex> lock(gDecodedMutex);
+  if (auto it = gDecoded.find(path); it != gDecoded.end()) forgetDecodedLocked(it);
+  while (!gDecodedUse.empty() && gDecodedTotal + bytes > kDecodedBytes)
+    forgetDecodedLocked(gDecoded.find(gDecodedUse.back()));
+  gDecodedUse.push_front(path);
+  gDecoded.emplace(path, DecodedFile{std::move(data), image, bytes, gDecodedUse.begin()});
+  gDecodedTotal += bytes;
+  return image;
 }
 
 std::shared_ptr<Image> Image::named(std::string_view name) {
@@ -247,8 +307,14 @@ std::shared_ptr<Image> Image::named(std::string_view name) {
 }
 
 void Image::resetCache() {
-  std::lock_guard<std::mutex> lock(gCacheMutex);
-  gNamed.clear();
+  {
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    gNamed.clear();
+  }
+  std::lock_guard<std::mutex> lock(gDecodedMutex);
+  gDecoded.clear();
+  gDecodedUse.clear();
+  gDecodedTotal = 0;
 }
 
 std::shared_ptr<Image> Image::withColor(const Color& c, Size size, double scale) {

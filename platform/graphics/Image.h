@@ -52,11 +52,12 @@ class Image {
   // Decodes PNG, JPEG or GIF (by signature; an animated GIF gives an animated image with
   // its frame delays). nullptr for anything else or a damaged file.
   static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& data, double scale = 1);
-  // Scale 2 (3) when the file name ends in "@2x" ("@3x") before the extension.
+  // Scale 2 (3) when the file name ends in "@2x" ("@3x") before the extension. The file is
+  // read each time; the picture decoded before from the same path and bytes is given again.
   static std::shared_ptr<Image> fromFile(const std::string& path);
   // The platform's named lookup in the main bundle: name, name@2x, name@3x, with ".png"
   // added when the name has no extension; also under the bundle's "image" folder.
-  // Cached by name until resetCache().
+  // Cached by name until resetCache(), which also forgets the pictures fromFile keeps.
   static std::shared_ptr<Image> named(std::string_view name);
   static void resetCache();
   // A plain image of a colour.

@@ -810,6 +810,25 @@ double deviceScale(cg::Context& ctx) {
 }
 }  // namespace
 
+namespace {
+bool outsideClip(cg::Context& ctx, const Rect& b) {
+  // A layer's own drawing lands within its bounds (its pixels are made at their size),
+  // softened by a pixel at most at the edges: drawn where the clip leaves nothing of them it
+  // would show nothing, so it waits, still to be drawn, for a frame that shows it (a page
+  // beside the one on screen, a screen sliding in, the rows scrolled away).
+  cairo_t* cr = ctx.cairo();
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  if (x1 <= x0 || y1 <= y0) return true;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double perUnit = std::min(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+  if (!(perUnit > 1e-9)) return false;
+  const double e = 2 / perUnit;
+  return b.maxX() + e <= x0 || b.x() - e >= x1 || b.maxY() + e <= y0 || b.y() - e >= y1;
+}
+}  // namespace
+
 void Layer::renderBody(cg::Context& ctx, double) {
   const bool attached = !animations_.empty();
   const Rect b = attached ? std::get<Rect>(*presentationValue("bounds")) : bounds_;
@@ -857,7 +876,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
     ctx.clip();
   }
   if (contents_) drawContents(ctx, b);
-  paintBacking(ctx, b);
+  if (drawsContent_ && !outsideClip(ctx, b)) paintBacking(ctx, b);
   renderDynamicContent(ctx);
   dynamicContentDrawn();
   if (!sublayers_.empty()) {

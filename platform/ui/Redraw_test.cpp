@@ -747,3 +747,44 @@ TEST(ScreenCompositor, ABoxNoStrokeReachesIsDrawnInTheFrameAsAFreshFrameWould) {
     EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*fresh.root))) << c.what;
   }
 }
+
+// A view that cannot show in a frame (beside a clipping view, as the pages beside a pager's
+// shown page are, or past the frame's edge) is not drawn for it; it is drawn in the first
+// frame that shows any of it, and that frame looks as a fresh tree drawn there does.
+TEST(Redraw, AViewIsDrawnOnlyOnceAFrameShowsIt) {
+  struct Case {
+    const char* what;
+    bool clipped;  // inside a clipping strip of the left half
+    double hiddenX, shownX;
+    int drawnHidden;
+  } cases[] = {
+      {"beside a clipping view", true, 102, 60.5, 0},
+      {"past the frame's edge", false, 230, 150.25, 0},
+      {"a sliver inside the frame", false, 199, 150.25, 1},
+      {"a sliver inside the clipping view", true, 99, 60.5, 1},
+  };
+  uitest::Screen screen;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&](double x, std::shared_ptr<RedrawCountingView>& view) {
+      auto root = View::make(Rect(0, 0, 200, 120));
+      root->setBackgroundColor(Color::rgb255(240, 240, 240));
+      auto strip = View::make(Rect(0, 0, 100, 120));
+      strip->setClipsToBounds(true);
+      root->addSubview(strip);
+      view = std::make_shared<RedrawCountingView>(Rect(x, 30, 40, 16));
+      (c.clipped ? strip : root)->addSubview(view);
+      return root;
+    };
+    std::shared_ptr<RedrawCountingView> view;
+    auto root = make(c.hiddenX, view);
+    redrawFrame(*root);
+    EXPECT_EQ(view->drawn, c.drawnHidden);
+    view->setFrame(Rect(c.shownX, 30, 40, 16));
+    auto shown = redrawFrame(*root);
+    EXPECT_EQ(view->drawn, 1);
+    std::shared_ptr<RedrawCountingView> freshView;
+    auto fresh = make(c.shownX, freshView);
+    EXPECT_TRUE(redrawSamePixels(*shown, *redrawFrame(*fresh)));
+  }
+}

@@ -7,6 +7,7 @@
 #include "BDIUtilities.h"
 #include "KVXInitReportMarketMenu.h"
 #include "device/Device.h"
+#include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAutoPushObj.h"
@@ -119,12 +120,36 @@ void KVXUserStockDetailViewController::requestAsPageIndex(bool toTop) {
   } else if (pages_.size() == 3 && current && !current->stockCode().empty()) {
     const auto at = static_cast<size_t>(std::clamp<int64_t>(pageIndex, 0, 2));
     pages_[at]->setStockInfo(current, true);
-    pages_[(at + 1) % 3]->setStockInfo(nextStockInfo, true);
-    pages_[(at + 2) % 3]->setStockInfo(preStockInfo, true);
+    if (opening_) {
+      neighboursDue_ = true;
+    } else {
+      pages_[(at + 1) % 3]->setStockInfo(nextStockInfo, true);
+      pages_[(at + 2) % 3]->setStockInfo(preStockInfo, true);
+    }
     for (size_t k = 0; k < 3; ++k) pages_[k]->onSetViewRequest(k == at);
   }
   if (toTop)
     for (auto& p : pages_) p->scrollToTop();
+}
+
+void KVXUserStockDetailViewController::fillNeighboursSoon() {
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  gcd::after(gcd::seconds(kNeighboursAfterSeconds), gcd::mainQueue(), [weak] {
+    if (auto vc = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(weak.lock())) vc->fillNeighbours();
+  });
+}
+
+void KVXUserStockDetailViewController::fillNeighbours() {
+  opening_ = false;
+  if (!neighboursDue_) return;
+  neighboursDue_ = false;
+  if (pages_.size() != 3) return;
+  const auto at = static_cast<size_t>(std::clamp<int64_t>(pageIndex, 0, 2));
+  for (auto [k, stock] : {std::pair{(at + 1) % 3, nextStockInfo}, std::pair{(at + 2) % 3, preStockInfo}}) {
+    pages_[k]->setStockInfo(stock, true);
+    pages_[k]->onSetViewRequest(false);
+    pages_[k]->scrollToTop();
+  }
 }
 
 void KVXUserStockDetailViewController::ClearData() {
@@ -163,6 +188,10 @@ void KVXUserStockDetailViewController::viewDidLoad() {
   }
   auto stock = currentStock();
   marketType = stock ? stock->stockType() : 0;
+  // The pages beside the shown one show nothing before a swipe: their securities are set
+  // once the screen's first frames are out (a third of the opening's work each).
+  opening_ = true;
+  fillNeighboursSoon();
   LoadLayoutView();
   showLinkDownStrip(1);  // opened or kept while the quote channel is down: said so, not a blank page
   getStockInfos();
@@ -315,6 +344,7 @@ void KVXUserStockDetailViewController::sendVisit(const kvxStockInfoPtr& stock) {
 }
 
 void KVXUserStockDetailViewController::kvxMutilPageViewDidAppear(int64_t a) {
+  fillNeighbours();
   const auto n = static_cast<int64_t>(stockArray.size());
   const int64_t i = getIndexOfStockInfo();
   if (n == 0 || i < 0) {

@@ -54,6 +54,12 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
   // Posted with the device orientation's number as its object when the device turns.
   static constexpr const char* kDeviceOrientationDidChange = "UIDeviceOrientationDidChangeNotification";
 
+  // The neighbour pages' securities are set this long after the screen's view loads (on
+  // the dispatch clock), or at the first swipe if one comes first.
+  static constexpr double kNeighboursAfterSeconds = 0.15;
+  // True while the neighbour pages still wait for their securities.
+  bool neighboursDue() const { return neighboursDue_; }
+
   // The page shown now, or nullptr without pages.
   std::shared_ptr<KVXUserStockDetailTableView> currentPage() const;
   const std::vector<std::shared_ptr<KVXUserStockDetailTableView>>& pages() const { return pages_; }
@@ -78,6 +84,9 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
   bool watchingOrientation_ = false;
   std::vector<std::shared_ptr<KVXUserStockDetailTableView>> pages_;
   bool observing_ = false;
+  void fillNeighboursSoon();
+  void fillNeighbours();
+  bool opening_ = false, neighboursDue_ = false;
 };
 
 // Registers the screen (and its page) under the names the router makes them by.

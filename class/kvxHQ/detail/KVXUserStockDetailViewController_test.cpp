@@ -185,6 +185,43 @@ TEST_F(StockDetailScreenTest, BackTappedWhileTheScreenSlidesInStillFreesIt) {
   EXPECT_EQ(channelReceivers(), start);
 }
 
+// The pages beside the shown one get their securities a moment after the screen opens, or
+// at a swipe that comes first; then they are as an opening that set them at once leaves them.
+TEST_F(StockDetailScreenTest, TheNeighbourPagesAreSetAMomentAfterTheOpening) {
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
+  for (const bool swipe : {false, true}) {
+    SCOPED_TRACE(swipe ? "a swipe first" : "the moment passes");
+    KVXUIBaseVCMsg::OnMsg(
+        12051, ns::Value(std::static_pointer_cast<ns::Object>(detailtest::detailStock("600001", 0x1101, "B"))),
+        ns::Value(rows));
+    screen.driver.settle();
+    auto vc = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(quoteNav->topViewController());
+    ASSERT_TRUE(vc);
+    ASSERT_EQ(vc->pages().size(), 3u);
+    EXPECT_TRUE(vc->neighboursDue());
+    EXPECT_EQ(pageCodes(*vc), (std::vector<std::string>{"600001", "nil", "nil"}));
+    EXPECT_TRUE(vc->currentPage()->bRequest);
+    if (swipe) {
+      vc->kvxMutilPageViewDidAppear(1);
+      EXPECT_EQ(code(vc->currentStock()), "600036");
+    } else {
+      screen.driver.advance(KVXUserStockDetailViewController::kNeighboursAfterSeconds);
+    }
+    EXPECT_FALSE(vc->neighboursDue());
+    // Either way page 0 holds B, page 1 C and page 2 A (the current one moved to C on the swipe).
+    const auto codes = pageCodes(*vc);
+    EXPECT_EQ(codes, (std::vector<std::string>{"600001", "600036", "600000"}));
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const auto& page = vc->pages()[k];
+      EXPECT_EQ(page->bRequest, static_cast<int64_t>(k) == vc->pageIndex);
+      ASSERT_TRUE(page->pTimeTechView);
+      EXPECT_EQ(code(page->pTimeTechView->pStockInfo), codes[k]);
+    }
+    screen.driver.advance(1);
+  }
+}
+
 TEST_F(StockDetailScreenTest, ListSizesGivePagesAndNeighbours) {
   struct Case {
     const char* what;

@@ -189,7 +189,10 @@ void kvxPriceViewNew::updateContent() {
   if (!lbStatus->isHidden() && price == "--") price = kvxQuoteValueText(q, "Stock_YesTodayPrice");
   char key[96];
   std::snprintf(key, sizeof key, "%s%d", pStockInfo->stockCode().c_str(), pStockInfo->stockType());
-  ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(price), key);
+  // Written (a file written and synced) only when the kept price is another.
+  auto defaults = ns::UserDefaults::standardUserDefaults();
+  if (const ns::Value kept = defaults->objectForKey(key); !kept.isText() || kept.text() != price)
+    defaults->setObject(ns::Value(price), key);
 
   const cg::Color priceColour = kvxQuoteValueColor(q, "Stock_NewPrice").value_or(kvxThemeHQBalanceColor());
   const std::string before = lbPrice->text();
