@@ -216,6 +216,9 @@ TEST_F(LaunchViewTest, APictureReadAheadIsShownOnce) {
   kvxResetResourceCachesForTests();
   kvxInitView::prepareLaunchPicture();
   auto first = std::make_shared<kvxInitView>(screen.window->bounds());
+  // Pictures decoded from a file are kept by the file: forgotten here, the second view's own
+  // read decodes a picture of its own, which tells it from the one read ahead.
+  cg::Image::resetCache();
   auto second = std::make_shared<kvxInitView>(screen.window->bounds());
   for (const auto& view : {first, second}) {
     auto image = view->pictureView()->image();
