@@ -142,9 +142,7 @@ class kvxAppRun {
     const bool ended = kvxPollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
     if (!ended && seconds <= 0) return -1;
     if (!ended) {
-      std::fprintf(stderr, "\n*** kvxapp (pid %d) still runs after %.0f s: its threads\n", static_cast<int>(pid_),
-                   seconds);
-      kvx::testing::printStacks(pid_);
+      printThreads("still runs after", seconds);
       return -1;
     }
     pid_ = 0;
@@ -157,11 +155,8 @@ class kvxAppRun {
     // Asked without reaping it: wait() still reads how it ended.
     siginfo_t info{};
     if (pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == 0) {
-      std::fprintf(stderr, "\n*** kvxapp (pid %d) did not get there in %.0f s: its threads\n", static_cast<int>(pid_),
-                   seconds);
-      kvx::testing::printStacks(pid_);
-    }
+        info.si_pid == 0)
+      printThreads("did not get there in", seconds);
     return false;
   }
   void kill(int sig) { ::kill(pid_, sig); }
@@ -180,6 +175,10 @@ class kvxAppRun {
   }
 
  private:
+  void printThreads(const char* what, double seconds) const {
+    std::fprintf(stderr, "\n*** kvxapp (pid %d) %s %.0f s: its threads\n", static_cast<int>(pid_), what, seconds);
+    kvx::testing::printStacks(pid_);
+  }
   std::filesystem::path home_;
   std::string mark_;
   pid_t pid_ = 0;

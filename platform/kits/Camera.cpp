@@ -324,14 +324,7 @@ cg::ImagePtr CaptureDevice::frameForTesting() {
 }
 
 void CaptureDevice::setScenesForTesting(std::vector<CameraScene> scenes, double secondsPerScene, double framesPerSecond) {
-  auto& s = cameraState();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  std::erase_if(scenes, [](const CameraScene& c) { return !c.frame; });
-  s.scenes = std::move(scenes);
-  s.makeScenes = nullptr;
-  s.secondsPerScene = secondsPerScene;
-  s.framesPerSecond = framesPerSecond;
-  s.scenesFrom = gcd::monotonicNow();
+  setScenesForTesting([scenes = std::move(scenes)] { return scenes; }, secondsPerScene, framesPerSecond);
 }
 
 void CaptureDevice::setScenesForTesting(std::function<std::vector<CameraScene>()> make, double secondsPerScene,

@@ -808,9 +808,6 @@ double deviceScale(cg::Context& ctx) {
   if (!(s > 0)) s = 1;
   return std::clamp(std::ceil(s * 4 - 0.01) / 4, 1.0, 4.0);
 }
-}  // namespace
-
-namespace {
 bool outsideClip(cg::Context& ctx, const Rect& b) {
   // A layer's own drawing lands within its bounds (its pixels are made at their size),
   // softened by a pixel at most at the edges: drawn where the clip leaves nothing of them it
@@ -876,7 +873,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
     ctx.clip();
   }
   if (contents_) drawContents(ctx, b);
-  if (drawsContent_ && !outsideClip(ctx, b)) paintBacking(ctx, b);
+  paintBacking(ctx, b);
   renderDynamicContent(ctx);
   dynamicContentDrawn();
   if (!sublayers_.empty()) {
@@ -914,7 +911,7 @@ void noteKindDrew(const LayerDelegate& d, bool drew) {
 }  // namespace
 
 void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
-  if (!drawsContent_ || b.isEmpty()) return;
+  if (!drawsContent_ || b.isEmpty() || outsideClip(ctx, b)) return;
   // The content is drawn at the model size, where the layer ends up, and shown over the
   // bounds of the moment while they animate: drawn at a passing size (a screen's first
   // layout inside a transition grows its labels from nothing) it would stay clipped.

@@ -88,9 +88,9 @@ void TestDriver::settle() {
   runLayoutPass();
 }
 
-void TestDriver::send(const TouchSet& ts, std::optional<double> timestamp) {
+void TestDriver::send(const TouchSet& ts, double timestamp) {
   Event e;
-  e.timestamp = timestamp ? *timestamp : gcd::monotonicNow();
+  e.timestamp = timestamp;
   e.allTouches = ts;
   for (auto& t : ts) t->timestamp = e.timestamp;
   Application::shared().sendEvent(e);
@@ -124,7 +124,7 @@ void TestDriver::touchesMove(const std::vector<std::pair<TouchPtr, Point>>& move
     t->phase = TouchPhase::Moved;
     ts.push_back(t);
   }
-  send(ts, timestamp);
+  send(ts, timestamp ? *timestamp : gcd::monotonicNow());
 }
 
 void TestDriver::touchUp(const TouchPtr& t) { touchUp(t, gcd::monotonicNow()); }
@@ -141,7 +141,7 @@ void TestDriver::touchUp(const TouchPtr& t, double timestamp) {
 
 void TestDriver::touchCancel(const TouchPtr& t) {
   t->phase = TouchPhase::Cancelled;
-  send({t});
+  send({t}, gcd::monotonicNow());
 }
 
 void TestDriver::tapAt(Point p, int taps) {
@@ -203,7 +203,7 @@ void TestDriver::pinch(View* v, double scale, double seconds, int steps) {
   auto b = std::make_shared<Touch>();
   b->phase = TouchPhase::Began;
   b->windowLocation = b->previousWindowLocation = {c.x + r0, c.y};
-  send({b});
+  send({b}, gcd::monotonicNow());
   for (int i = 1; i <= steps; ++i) {
     advance(seconds / steps);
     double r = r0 * (1 + (scale - 1) * static_cast<double>(i) / steps);
@@ -211,7 +211,7 @@ void TestDriver::pinch(View* v, double scale, double seconds, int steps) {
   }
   a->phase = TouchPhase::Ended;
   b->phase = TouchPhase::Ended;
-  send({a, b});
+  send({a, b}, gcd::monotonicNow());
   settle();
 }
 

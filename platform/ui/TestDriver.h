@@ -11,8 +11,8 @@
 //   driver.advance(0.35);  // the push animation, on the test clock
 //   if (auto png = kvx::testing::pngPath("trade-entry")) driver.writeScreenPNG(*png);
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Gesture.h"
@@ -89,7 +89,7 @@ class TestDriver {
   static cg::Point screenCenter(const View* v);
 
  private:
-  void send(const TouchSet& ts, std::optional<double> timestamp = std::nullopt);
+  void send(const TouchSet& ts, double timestamp);
   cg::Point lastTapPoint_{-1e9, -1e9};
   double lastTapTime_ = -1e9;
   int tapCount_ = 0;
