@@ -140,14 +140,17 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
       .at("skin-blue")
       // Back to 消息中心; the adviser's chat again (off the black list, he answers): a question
       // typed on the window's keyboard and sent with its return key.
-      .then({"--tap", "30,42", "--wait-for", "意见反馈", "--tap", "30,42", "--wait-for", "消息设置", "--tap", "30,42",
-             "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642",
-             "--type", "今天适合加仓吗\n", "--wait-for", kAdviserAnswer})
+      .then({"--tap",      "30,42",        "--wait-for", "意见反馈",      "--tap",
+             "30,42",      "--wait-for",   "消息设置",   "--tap",         "30,42",
+             "--wait-for", "投资顾问王明", "--tap",      "@投资顾问王明", "--wait-for",
+             "成交放量",   "--tap",        "150,642",    "--type",        "今天适合加仓吗\n",
+             "--wait-for", kAdviserAnswer})
       .at("chat")
       // The question held: its menu, 删除.
       .then({"--long-press", "@今天适合加仓吗", "--wait-for", "复制"})
       .at("chat-menu")
-      .then({"--tap", "@删除"})
+      // The row fades out after the tap: the checkpoint waits until it is gone.
+      .then({"--tap", "@删除", "--wait-gone", "@今天适合加仓吗"})
       .at("chat-deleted")
       // 消息中心: a row dragged to the left shows 删除 (the fifth, 在线客服's: the group's row,
       // newest, is first and has none); a tap on the row puts it back.

@@ -1,8 +1,11 @@
 // The login module against the scripted server of tools/imsim: what prosody is not made to
 // do (the four-field PLAIN, DIGEST-MD5, the old digest login, a 409 refusal, silence, a
 // drop). The stream runs without TLS here, so the policy allows the password in clear.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +177,35 @@ TEST_F(JQIMLoginImsimTest, DemoServerOverStartTlsWithTheCAItMade) {
   struct stat st {};
   ASSERT_EQ(::stat((tls + "/server.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
+  ::unsetenv("KVX_IM_DEMO_PASSWORD");
+}
+
+// The app hands the demo server a listening socket and logs in at once: on a fresh home the
+// server is still making its CA when the login sets its stream up, and the client waits in
+// the socket's queue. The CA is read when TLS starts, so the login succeeds.
+TEST_F(JQIMLoginImsimTest, ALoginStartedBeforeTheServerMadeItsCASucceeds) {
+  ::setenv("KVX_IM_DEMO_PASSWORD", "demo-test-pw", 1);
+  const std::string tls = (kvx::testing::appHome() / "tls-late").string();
+  ASSERT_NE(::access((tls + "/ca.pem").c_str(), F_OK), 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 16), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  configureTls(ntohs(addr.sin_port), tls + "/ca.pem");
+  login->loginWithUserName("kvxdemo", "demo-test-pw");
+  // Only now the server starts (the socket is its descriptor fd), and makes its CA.
+  Imsim sim({"--mode", "demo", "--tls-dir", tls, "--listen-fd", std::to_string(fd)});
+  ::close(fd);
+  ASSERT_NE(sim.port(), 0);
+  ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); }));
+  EXPECT_EQ(rec->got[0].first, 0) << rec->got[0].second;
+  EXPECT_TRUE(stream->isSecure());
+  login->disConnect();
   ::unsetenv("KVX_IM_DEMO_PASSWORD");
 }
 

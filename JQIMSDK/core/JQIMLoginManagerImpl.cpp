@@ -7,7 +7,6 @@
 #include "JQIMSDKConfig.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
 #include "foundation/Log.h"
 
 namespace {
@@ -74,12 +73,12 @@ void JQIMLoginManagerImpl::configureStream(const xmpp::XMPPStreamPtr& stream) {
   policy.requireTLS = config->xmppRequireTLS();
   policy.allowPasswordInClear = config->xmppAllowPasswordInClear();
   if (auto ca = config->xmppCACertificate()) {
-    // An absolute path names a file of the installation (a CA made on this machine);
-    // anything else is a file of the bundle.
+    // An absolute path names a file of the installation (a CA made on this machine, by a
+    // server that may still be making it: the stream reads it when TLS starts); anything
+    // else is a file of the bundle.
     std::optional<std::string> path =
         !ca->empty() && ca->front() == '/' ? std::optional<std::string>(*ca) : ns::Bundle::mainBundle()->pathForResource(*ca, "");
-    if (auto bytes = path ? ns::FileManager::contentsAtPath(*path) : std::nullopt)
-      policy.anchorCertificates.push_back(net::Bytes(bytes->begin(), bytes->end()));
+    if (path) policy.anchorFiles.push_back(*path);
     else
       ns::logLine("xmpp CA certificate not found: " + *ca);
   }

@@ -4,6 +4,8 @@
 
 #include "Reachability.h"
 #include "dispatch/Clock.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
 
 namespace xmpp {
 namespace {
@@ -263,9 +265,18 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
       if (name == "proceed" && state == State::Negotiating) {
         net::TlsSettings tls;
         tls.peerName = domain();
+        std::vector<std::string> files;
         {
           std::lock_guard<std::mutex> l(mu);
           tls.anchorCertificates = policy.anchorCertificates;
+          files = policy.anchorFiles;
+        }
+        for (const auto& path : files) {
+          if (auto bytes = ns::FileManager::contentsAtPath(path))
+            tls.anchorCertificates.emplace_back(bytes->begin(), bytes->end());
+          else
+            ns::logLine("xmpp: the CA certificate " + path +
+                        " cannot be read; the server's certificate is checked without it");
         }
         socket->startTLS(std::move(tls));
       } else {

@@ -107,6 +107,9 @@ struct XMPPSecurityPolicy {
   // PLAIN and the non-SASL plain form on a stream without TLS.
   bool allowPasswordInClear = false;
   std::vector<net::Bytes> anchorCertificates;
+  // PEM files of further anchors, read when TLS starts: a CA made on this machine by a server
+  // that may still be making it when the stream connects (its clients wait in its queue).
+  std::vector<std::string> anchorFiles;
 };
 
 class XMPPStream : public std::enable_shared_from_this<XMPPStream> {

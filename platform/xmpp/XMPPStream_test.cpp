@@ -10,6 +10,8 @@
 #include "ProsodyTestServer.h"
 #include "TestServers.h"
 #include "dispatch/Clock.h"
+#include "foundation/FileManager.h"
+#include "kvx_testing.h"
 #include "kvx_test_queues.h"
 #include "net/TestPeerProcess.h"
 
@@ -155,6 +157,31 @@ TEST_F(XMPPStreamTest, CertificateNotFromTheTrustedAuthorityEndsTheConnection) {
   EXPECT_FALSE(r->has("connect"));
   ASSERT_TRUE(r->lastDisconnectError);
   EXPECT_EQ(r->lastDisconnectError->domain, net::kTlsErrorDomain);
+}
+
+// A CA named by file is read when TLS starts, not when the policy is set (a server on this
+// machine may still be writing it then); one that cannot be read then adds nothing.
+TEST_F(XMPPStreamTest, AnAnchorFileIsReadWhenTlsStarts) {
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "written after the policy was set" : "never written");
+    const auto path = kvx::testing::appHome() / (written ? "ca-late.pem" : "ca-absent.pem");
+    auto [s, r] = make("alice", /*anchors=*/false);
+    XMPPSecurityPolicy p;
+    p.anchorFiles = {path.string()};
+    s->setSecurityPolicy(p);
+    if (written) {
+      const auto ca = server->caCertificate();
+      ASSERT_TRUE(ns::writeFile(path.string(), std::string_view(reinterpret_cast<const char*>(ca.data()), ca.size())));
+    }
+    ASSERT_TRUE(s->connectWithTimeout(10));
+    ASSERT_TRUE(waitFor([&] { return r->has("connect") || r->has("disconnect"); }));
+    EXPECT_EQ(r->has("connect"), written);
+    EXPECT_EQ(s->isSecure(), written);
+    if (!written) {
+      ASSERT_TRUE(r->lastDisconnectError);
+      EXPECT_EQ(r->lastDisconnectError->domain, net::kTlsErrorDomain);
+    }
+  }
 }
 
 TEST_F(XMPPStreamTest, RegistrationAndItsConflict) {

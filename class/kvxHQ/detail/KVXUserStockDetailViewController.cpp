@@ -196,6 +196,12 @@ void KVXUserStockDetailViewController::viewDidLoad() {
   showLinkDownStrip(1);  // opened or kept while the quote channel is down: said so, not a blank page
   getStockInfos();
   requestAsPageIndex(false);
+  // Only an appearance that follows at once: one much later asks afresh.
+  askedAtLoad_ = true;
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  gcd::async(gcd::mainQueue(), [weak] {
+    if (auto vc = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(weak.lock())) vc->askedAtLoad_ = false;
+  });
 }
 
 void KVXUserStockDetailViewController::LoadLayoutView() {
@@ -289,8 +295,11 @@ void KVXUserStockDetailViewController::viewWillAppear(bool animated) {
   watchOrientation(kvxFuctionListObj::getShareInstance()->bUserOrientation());
   if (!kvxIsPadIdiom()) KVXUIBaseViewController::viewWillAppear(animated);
   setVcShowKind(*this, 65543);
-  for (size_t k = 0; k < pages_.size(); ++k) pages_[k]->onSetViewRequest(pages_.size() == 1 || static_cast<int64_t>(k) == pageIndex);
-  requestAsPageIndex(false);
+  if (!std::exchange(askedAtLoad_, false)) {
+    for (size_t k = 0; k < pages_.size(); ++k)
+      pages_[k]->onSetViewRequest(pages_.size() == 1 || static_cast<int64_t>(k) == pageIndex);
+    requestAsPageIndex(false);
+  }
   subscribePush(currentPage());
 }
 

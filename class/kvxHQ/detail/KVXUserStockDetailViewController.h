@@ -87,6 +87,8 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
   void fillNeighboursSoon();
   void fillNeighbours();
   bool opening_ = false, neighboursDue_ = false;
+  // The view has just loaded and its page asked: the first appearance asks no second time.
+  bool askedAtLoad_ = false;
 };
 
 // Registers the screen (and its page) under the names the router makes them by.

@@ -496,6 +496,30 @@ TEST_F(StockDetailScreenTest, VisitAppearanceAndOrientationWhileShown) {
   bdi.setOpenBDI(wasOpen);
 }
 
+// An opening asks once for each page's minutes (the shown one's view loads and appears in
+// one go); a return to the screen from one pushed over it asks again.
+TEST_F(StockDetailScreenTest, AnOpeningAsksOnceForEachPageAndAReturnAsksAgain) {
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
+  const size_t before = sim.requests().size();
+  auto minutesFor = [&](const std::string& code) {
+    const auto all = sim.requests();
+    return std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                         [&](const kvxsim::Request& r) { return r.action == 20109 && r.field("StockCode") == code; });
+  };
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  ASSERT_TRUE(until([&] { return !vc->currentPage()->pTrendView->ayTrendValues.empty(); }));
+  EXPECT_EQ(minutesFor("600001"), 1);
+  EXPECT_EQ(minutesFor("600000"), 1);
+  EXPECT_EQ(minutesFor("600036"), 1);
+  quoteNav->pushViewController(std::make_shared<KVXUIBaseViewController>(), false);
+  screen.driver.settle();
+  quoteNav->popViewControllerAnimated(false);
+  screen.driver.settle();
+  ASSERT_EQ(quoteNav->topViewController(), vc);
+  EXPECT_TRUE(until([&] { return minutesFor("600001") >= 2; }));
+}
+
 TEST_F(StockDetailScreenTest, LegendLines) {
   auto lines = [](const std::string& t) { return ns::componentsSeparatedByString(t, "\r\n"); };
   EXPECT_EQ(lines(KVXUserStockDetailViewController::legendText(false)).size(), 13u);
