@@ -1,17 +1,15 @@
 // The login module against the scripted server of tools/imsim: what prosody is not made to
 // do (the four-field PLAIN, DIGEST-MD5, the old digest login, a 409 refusal, silence, a
 // drop). The stream runs without TLS here, so the policy allows the password in clear.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMLoginManagerImpl.h"
+#include "TestServers.h"
 #include "kvx_test_process.h"
 
 namespace {
@@ -187,16 +185,11 @@ TEST_F(JQIMLoginImsimTest, ALoginStartedBeforeTheServerMadeItsCASucceeds) {
   ::setenv("KVX_IM_DEMO_PASSWORD", "demo-test-pw", 1);
   const std::string tls = (kvx::testing::appHome() / "tls-late").string();
   ASSERT_NE(::access((tls + "/ca.pem").c_str(), F_OK), 0);
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  uint16_t port = 0;
+  const int fd = net::testing::listenLoopback(16, &port);
   ASSERT_GE(fd, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 16), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  configureTls(ntohs(addr.sin_port), tls + "/ca.pem");
+  ASSERT_EQ(::fcntl(fd, F_SETFD, 0), 0);  // the server's to inherit
+  configureTls(port, tls + "/ca.pem");
   login->loginWithUserName("kvxdemo", "demo-test-pw");
   // Only now the server starts (the socket is its descriptor fd), and makes its CA.
   Imsim sim({"--mode", "demo", "--tls-dir", tls, "--listen-fd", std::to_string(fd)});
