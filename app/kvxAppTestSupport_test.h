@@ -74,7 +74,7 @@ struct kvxAppRunMode {
   std::vector<std::string> env;  // "NAME=value"
 };
 
-// kvxapp of this build, headless, in its own home under the test's, its output in
+// kvxapp, headless, in its own home under the test's, its output in
 // <home>/kvxapp.out; the mark tells its processes apart from any other run's.
 class kvxAppRun {
  public:
@@ -97,9 +97,16 @@ class kvxAppRun {
     const char* inherited = std::getenv("ASAN_OPTIONS");
     return (inherited && *inherited ? std::string(inherited) + ":" : std::string()) + "detect_leaks=0";
   }
+  // kvxapp of this build, or the one KVX_APP_PROGRAM names (another build's, as the
+  // optimised app of tools/build.sh --app), with that build's demo servers.
   static std::string program() {
+    if (const char* other = std::getenv("KVX_APP_PROGRAM"); other && *other) return other;
     std::error_code ec;
     return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kvxapp").string();
+  }
+  // The demo market of the app's build, for a test that starts one of its own.
+  static std::string simulatorProgram() {
+    return (std::filesystem::path(program()).parent_path().parent_path() / "tools" / "simulator" / "kvxsim").string();
   }
   bool start(const std::vector<std::string>& args, const kvxAppRunMode& mode = {}) {
     // A window run ends once its outputs are written (or at the limit).

@@ -338,8 +338,7 @@ TEST_P(kvxappRouterSweepAlone, EveryRegisteredNumberOpensWhatItShould) {
   kvxListeningSocket socket;
   ASSERT_GE(socket.fd(), 0);
   kvxChildServer sim("kvxsim");
-  const fs::path simProgram =
-      fs::path(kvxAppRun::program()).parent_path().parent_path() / "tools" / "simulator" / "kvxsim";
+  const fs::path simProgram = kvxAppRun::simulatorProgram();
   ASSERT_TRUE(sim.start(
       {simProgram.string(), "0", "--site", (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string(),
        "--state", simState.string(), "--listen-fd", std::to_string(kvxChildListenFd)},

@@ -493,9 +493,7 @@ void runDeadServer(const kvxAppRunMode& mode, const std::string& tag) {
   const uint16_t port = kvxFreeLoopbackPort();
   ASSERT_NE(port, 0);
   std::error_code ec;
-  const std::string prog = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools" /
-                            "simulator" / "kvxsim")
-                               .string();
+  const std::string prog = kvxAppRun::simulatorProgram();
   const std::vector<std::string> argv{prog, std::to_string(port), "--site",
                                       (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string()};
   kvxChildServer sim("kvxsim");

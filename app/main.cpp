@@ -27,6 +27,13 @@
 #include "kvxAppWindow.h"
 #endif
 
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer the app runs without the leak scan at exit, as its tests run it: the
+// web engine, opened with the first page, would take the scan down (platform/web).
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 
 struct Options {

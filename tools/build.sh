@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up and builds; prints the build folder on stdout. Extra arguments go to cmake --build.
-# Every configuration is the one CI builds (unity batches, line tables only):
+# Every configuration is the one CI builds (unity batches; line tables only, none in --app):
 #   default              build/: everything (app, tools, tests, benchmarks) under
 #                        AddressSanitizer and UndefinedBehaviorSanitizer at -O0; the tests all
 #                        run there. The README's two commands share it.
@@ -10,7 +10,8 @@
 #   --app (first argument) build-app/: the app and the demo servers it starts, optimised
 #                        (-O2, no sanitizer, no tests or benchmarks built): what
 #                        tools/run-app.sh runs, so the window a user sees is the fast one
-#                        (the folders no user-felt path runs through at -O1: CMakeLists.txt).
+#                        (the folders no user-felt path runs through at -O1: CMakeLists.txt),
+#                        without debug information.
 #                        Its libraries are static only: both programs link them whole,
 #                        and nothing there would load a shared one
 # A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
@@ -33,7 +34,8 @@ case "$kind" in
   none|0) dir=${KVX_BUILD_DIR:-build-plain}
      extra+=(-DKVX_SANITIZE=OFF) ;;
   app) dir=${KVX_BUILD_DIR:-build-app}
-     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF -DKVX_SHARED_LIBS=OFF -DKVX_COLD_FOLDERS_O1=ON)
+     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF -DKVX_SHARED_LIBS=OFF -DKVX_COLD_FOLDERS_O1=ON
+            -DKVX_LINE_TABLES=OFF)
      targets=(--target kvxapp) ;;
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
