@@ -132,7 +132,7 @@ function(kvx_test_program name label)
   kvx_unity_sources(test_srcs ${name} ${ARGN})
   add_executable(${name} ${test_srcs} ${folder_src})
   target_link_libraries(${name} PRIVATE kvx_testing GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_options(${name} PRIVATE -Wall -Wextra ${KVX_TEST_CODE_OPTIONS})
   if(KVX_PCH)
     # The shared header (platform/testing) holds kvx_test_paths.h.
     target_precompile_headers(${name} REUSE_FROM kvx_test_pch)

@@ -52,9 +52,37 @@ import subprocess
 import sys
 import threading
 import time
-from xml.sax.saxutils import escape, quoteattr, unescape
 
 import imdemo
+
+
+# XML's escapes, written here: xml.sax.saxutils brings urllib.request and the HTTP client with
+# it, a third of this server's start, which every app start pays.
+def escape(data, entities=None):
+    """&, < and > as entities, then the given replacements."""
+    data = data.replace("&", "&amp;").replace(">", "&gt;").replace("<", "&lt;")
+    for old, new in (entities or {}).items():
+        data = data.replace(old, new)
+    return data
+
+
+def unescape(data, entities=None):
+    """&lt; and &gt;, the given entities, then &amp; last."""
+    data = data.replace("&lt;", "<").replace("&gt;", ">")
+    for old, new in (entities or {}).items():
+        data = data.replace(old, new)
+    return data.replace("&amp;", "&")
+
+
+def quoteattr(data):
+    """An attribute value in quotes: escaped, line breaks and tabs as character references,
+    in double quotes unless it holds one and no apostrophe."""
+    data = escape(data, {"\n": "&#10;", "\r": "&#13;", "\t": "&#9;"})
+    if '"' in data:
+        if "'" in data:
+            return '"%s"' % data.replace('"', "&quot;")
+        return "'%s'" % data
+    return '"%s"' % data
 
 HEADER = ("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
           "xmlns:stream='http://etherx.jabber.org/streams' id='{sid}' from='{domain}' version='1.0'>")
