@@ -84,6 +84,7 @@ def quoteattr(data):
         return "'%s'" % data
     return '"%s"' % data
 
+
 HEADER = ("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
           "xmlns:stream='http://etherx.jabber.org/streams' id='{sid}' from='{domain}' version='1.0'>")
 SASL = "urn:ietf:params:xml:ns:xmpp-sasl"
