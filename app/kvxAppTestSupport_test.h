@@ -244,24 +244,24 @@ inline int channelDistance(const cg::Pixel& a, const cg::Pixel& b) {
 }
 
 // Pixels of the area (points) that stand out from its commonest colour: text, lines, marks.
+// The area's pixels are read once and counted in a flat table of 15-bit colours: the sweeps
+// count a whole screen per case.
 inline int inkIn(const cg::Image& img, const cg::Rect& area) {
   const double s = img.scale();
-  const int x0 = static_cast<int>(area.minX() * s), x1 = std::min(img.pixelWidth(), static_cast<int>(area.maxX() * s));
-  const int y0 = static_cast<int>(area.minY() * s), y1 = std::min(img.pixelHeight(), static_cast<int>(area.maxY() * s));
-  std::map<uint32_t, int> counts;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const cg::Pixel p = img.pixelAt(x, y);
-      ++counts[(p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3)];
-    }
-  if (counts.empty()) return 0;
-  const uint32_t common =
-      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-  const cg::Pixel bg{static_cast<uint8_t>((common >> 10) << 3), static_cast<uint8_t>(((common >> 5) & 31) << 3),
-                     static_cast<uint8_t>((common & 31) << 3), 255};
+  const std::vector<cg::Pixel> pixels =
+      img.pixelsIn(static_cast<int>(area.minX() * s), static_cast<int>(area.minY() * s),
+                   static_cast<int>(area.maxX() * s), static_cast<int>(area.maxY() * s));
+  if (pixels.empty()) return 0;
+  // Plain loops over the buffer: the tests are built without optimisation.
+  std::vector<int> counts(1 << 15);
+  const cg::Pixel *from = pixels.data(), *end = from + pixels.size();
+  for (const cg::Pixel* p = from; p != end; ++p) ++counts[(p->r >> 3) << 10 | (p->g >> 3) << 5 | (p->b >> 3)];
+  const uint32_t common = static_cast<uint32_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  const int r = static_cast<int>(common >> 10) << 3, g = static_cast<int>((common >> 5) & 31) << 3,
+            b = static_cast<int>(common & 31) << 3;
   int ink = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) ink += channelDistance(img.pixelAt(x, y), bg) > 90;
+  for (const cg::Pixel* p = from; p != end; ++p)
+    ink += std::abs(p->r - r) + std::abs(p->g - g) + std::abs(p->b - b) > 90;
   return ink;
 }
 

@@ -342,19 +342,44 @@ Size Image::size() const {
   return orientationSwapsSides(orientation_) ? Size{stored.height, stored.width} : stored;
 }
 
+namespace {
+// A pixel of an ARGB32 (premultiplied) or RGB24 surface with straight components.
+Pixel straightPixel(uint32_t p, bool alpha) {
+  const unsigned a = alpha ? (p >> 24) : 255;
+  const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  if (a == 255) return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+  if (a == 0) return {};
+  auto un = [a](unsigned c) { return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+  return {un(r), un(g), un(b), static_cast<uint8_t>(a)};
+}
+}  // namespace
+
 Pixel Image::pixelAt(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
   cairo_surface_flush(surface_);
   const unsigned char* base = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
   uint32_t p = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride)[x];
-  bool alpha = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32;
-  unsigned a = alpha ? (p >> 24) : 255;
-  auto un = [&](unsigned c) -> uint8_t {
-    if (a == 0) return 0;
-    return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
-  };
-  return {un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), static_cast<uint8_t>(a)};
+  return straightPixel(p, cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32);
+}
+
+std::vector<Pixel> Image::pixelsIn(int x0, int y0, int x1, int y1) const {
+  std::vector<Pixel> out;
+  if (!surface_) return out;
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, pixelWidth()), y1 = std::min(y1, pixelHeight());
+  if (x1 <= x0 || y1 <= y0) return out;
+  cairo_surface_flush(surface_);
+  const unsigned char* base = cairo_image_surface_get_data(surface_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface_));
+  const bool alpha = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32;
+  out.resize(static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0));
+  Pixel* to = out.data();
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride);
+    for (int x = x0; x < x1; ++x) *to++ = straightPixel(row[x], alpha);
+  }
+  return out;
 }
 
 std::shared_ptr<Image> Image::copyShared() const {

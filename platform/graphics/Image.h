@@ -69,6 +69,9 @@ class Image {
   int pixelWidth() const;
   int pixelHeight() const;
   Pixel pixelAt(int x, int y) const;
+  // The pixels of a rectangle (device pixels, clipped to the picture), row by row: one read
+  // of the surface where a pixelAt per pixel flushes it each time.
+  std::vector<Pixel> pixelsIn(int x0, int y0, int x1, int y1) const;
 
   // Copy with cap insets; the middle stretches (or tiles), the caps keep their size.
   std::shared_ptr<Image> resizableImage(const EdgeInsets& capInsets,

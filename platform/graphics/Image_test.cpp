@@ -131,3 +131,25 @@ TEST(ImageTint, TheMarkTakesTheColourAtItsOwnCoverage) {
   EXPECT_NEAR(half.r, 120, 3);
   EXPECT_EQ(clear.a, 0);
 }
+
+// A rectangle's pixels read at once are pixelAt's, row by row, clipped to the picture; one
+// outside it or empty reads nothing. Half-covered pixels come out straight, as pixelAt's.
+TEST(ImagePixels, ARectangleReadsAsPixelAtDoesClippedToThePicture) {
+  auto six = sixPixels();
+  const std::vector<Pixel> all = six->pixelsIn(0, 0, 3, 2);
+  ASSERT_EQ(all.size(), 6u);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(all[y * 3 + x], six->pixelAt(x, y)) << x << "," << y;
+  EXPECT_EQ(six->pixelsIn(-5, 1, 2, 9), (std::vector<Pixel>{px(kD), px(kE)}));
+  EXPECT_TRUE(six->pixelsIn(3, 0, 9, 2).empty());
+  EXPECT_TRUE(six->pixelsIn(1, 1, 1, 2).empty());
+  EXPECT_TRUE(six->pixelsIn(2, 1, 0, 0).empty());
+
+  BitmapContext ctx(Size(2, 1), 1, false);
+  ctx.setFillColor(Color::rgb255(200, 100, 50, 0.5));
+  ctx.fillRect(Rect(0, 0, 1, 1));
+  auto half = ctx.makeImage();
+  EXPECT_EQ(half->pixelsIn(0, 0, 2, 1), (std::vector<Pixel>{half->pixelAt(0, 0), half->pixelAt(1, 0)}));
+  EXPECT_NEAR(half->pixelAt(0, 0).r, 200, 2);
+  EXPECT_EQ(half->pixelAt(1, 0).a, 0);
+}
