@@ -42,26 +42,43 @@ bool programInstalled(const std::string& name) {
   return runProgram({"sh", "-c", "command -v \"$0\" >/dev/null 2>&1 || test -x \"/usr/sbin/$0\"", name}) == 0;
 }
 
+namespace {
+// What the child of spawnProgram does before its program runs, all made before the fork.
+struct PeerPlan {
+  int null, out;
+  pid_t parent;
+  char* const* args;
+  const char* sbin;
+};
+
+// The child's side of vfork, in a frame of its own: system calls only (it shares the test's
+// memory until its exec, where fork copied the page tables of a sanitized test program at
+// every server, certificate and account a test made).
+[[noreturn]] __attribute__((noinline)) void execPeer(const PeerPlan& p) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != p.parent) ::_exit(1);
+  ::dup2(p.null, 0);
+  ::dup2(p.out, 1);
+  ::dup2(p.null, 2);
+  ::execvp(p.args[0], p.args);
+  if (p.sbin) ::execv(p.sbin, p.args);
+  ::_exit(127);
+}
+}  // namespace
+
 pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& outFile) {
   if (argv.empty()) return -1;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::string sbin = argv[0].find('/') == std::string::npos ? "/usr/sbin/" + argv[0] : std::string();
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(1);
-    int null = ::open("/dev/null", O_RDWR);
-    int out = outFile.empty() ? null : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(out < 0 ? null : out, 1);
-    ::dup2(null, 2);
-    ::execvp(args[0], args.data());
-    if (!sbin.empty()) ::execv(sbin.c_str(), args.data());
-    ::_exit(127);
-  }
+  const std::string sbin = argv[0].find('/') == std::string::npos ? "/usr/sbin/" + argv[0] : std::string();
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int out = outFile.empty() ? -1 : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const PeerPlan plan{null, out < 0 ? null : out, ::getpid(), args.data(), sbin.empty() ? nullptr : sbin.c_str()};
+  const pid_t pid = ::vfork();
+  if (pid == 0) execPeer(plan);
+  if (out >= 0) ::close(out);
+  if (null >= 0) ::close(null);
   return pid;
 }
 

@@ -46,14 +46,10 @@ class ChildProcess {
     argv.push_back(nullptr);
     int fds[2];
     if (args.empty() || ::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
+    // vfork: the child only makes system calls before its exec, and no copy is made of a
+    // sanitized test program's page tables.
+    pid_ = ::vfork();
+    if (pid_ == 0) execChild(fds, argv.data());
     ::close(fds[1]);
     char c;
     while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line_.push_back(c);
@@ -74,6 +70,14 @@ class ChildProcess {
   uint16_t firstLinePort() const { return static_cast<uint16_t>(std::atoi(line_.c_str())); }
 
  private:
+  // The child's side of vfork, in a frame of its own below the constructor's.
+  [[noreturn]] __attribute__((noinline)) static void execChild(const int* fds, char* const* argv) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execvp(argv[0], argv);
+    ::_exit(127);
+  }
   pid_t pid_ = -1;
   std::string line_;
 };
