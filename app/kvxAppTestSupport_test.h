@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -257,11 +256,10 @@ inline int inkIn(const cg::Image& img, const cg::Rect& area) {
   const cg::Pixel *from = pixels.data(), *end = from + pixels.size();
   for (const cg::Pixel* p = from; p != end; ++p) ++counts[(p->r >> 3) << 10 | (p->g >> 3) << 5 | (p->b >> 3)];
   const uint32_t common = static_cast<uint32_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-  const int r = static_cast<int>(common >> 10) << 3, g = static_cast<int>((common >> 5) & 31) << 3,
-            b = static_cast<int>(common & 31) << 3;
+  const cg::Pixel bg{static_cast<uint8_t>((common >> 10) << 3), static_cast<uint8_t>(((common >> 5) & 31) << 3),
+                     static_cast<uint8_t>((common & 31) << 3), 255};
   int ink = 0;
-  for (const cg::Pixel* p = from; p != end; ++p)
-    ink += std::abs(p->r - r) + std::abs(p->g - g) + std::abs(p->b - b) > 90;
+  for (const cg::Pixel* p = from; p != end; ++p) ink += channelDistance(*p, bg) > 90;
   return ink;
 }
 
