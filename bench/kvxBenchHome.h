@@ -12,24 +12,38 @@
 
 namespace kvxbench {
 
+namespace detail {
+// Never destroyed: the exit handler runs after static objects may be gone.
+inline std::mutex& homesLock() {
+  static auto* lock = new std::mutex();
+  return *lock;
+}
+inline std::vector<std::filesystem::path>& homes() {
+  static auto* homes = new std::vector<std::filesystem::path>();
+  return *homes;
+}
+}  // namespace detail
+
+// Removes the homes benchHome made. Runs at exit; a program that leaves with std::_Exit
+// (past the app's own teardown) calls it first.
+inline void removeBenchHomes() {
+  std::lock_guard<std::mutex> guard(detail::homesLock());
+  for (const auto& h : detail::homes()) {
+    std::error_code ec;
+    std::filesystem::remove_all(h, ec);
+  }
+  detail::homes().clear();
+}
+
 // Points KVX_APP_HOME at <temp>/<prefix><pid> (created) and returns the folder.
 inline std::filesystem::path benchHome(const std::string& prefix) {
-  // Never destroyed: the exit handler runs after static objects may be gone.
-  static auto* lock = new std::mutex();
-  static auto* homes = new std::vector<std::filesystem::path>();
   auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  std::lock_guard<std::mutex> guard(*lock);
-  if (homes->empty())
-    std::atexit([] {
-      std::lock_guard<std::mutex> g(*lock);
-      for (const auto& h : *homes) {
-        std::error_code ec;
-        std::filesystem::remove_all(h, ec);
-      }
-    });
-  homes->push_back(dir);
+  static const bool registered = [] { return std::atexit(removeBenchHomes) == 0; }();
+  (void)registered;
+  std::lock_guard<std::mutex> guard(detail::homesLock());
+  detail::homes().push_back(dir);
   return dir;
 }
 

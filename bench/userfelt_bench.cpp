@@ -867,6 +867,7 @@ BENCHMARK(BM_LaunchReadmeAppToMainInterface)->UseManualTime()->Iterations(5)->Un
 int main(int argc, char** argv) {
   const int rc = kvxbench::runBenchmarks(argc, argv);
   UserFeltApp::finish();
+  kvxbench::removeBenchHomes();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(rc);

@@ -118,7 +118,10 @@ TEST_F(SimNewsDataFixture, SubscriptionsAddAtTheFrontAndDelete) {
 // With a file to keep them in, the subscriptions are there for the next start of the server
 // (a damaged file set aside, unknown ids dropped).
 TEST_F(SimNewsDataFixture, KeptSubscriptionsOutliveTheServer) {
-  const std::string file = ::testing::TempDir() + "/kvxsim-news-" + std::to_string(::getpid()) + ".plist";
+  // TempDir() ends in a slash: the name is joined as a path, so that the clean-up below, which
+  // compares it with the folder's entries, finds the copy set aside.
+  const std::string name = "kvxsim-news-" + std::to_string(::getpid()) + ".plist";
+  const std::string file = (std::filesystem::path(::testing::TempDir()) / name).string();
   std::remove(file.c_str());
   ASSERT_TRUE(news.keepSubscriptionsIn(file));
   call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103,2201"}});
@@ -148,7 +151,7 @@ TEST_F(SimNewsDataFixture, KeptSubscriptionsOutliveTheServer) {
     EXPECT_FALSE(std::filesystem::exists(file));  // set aside
   }
   for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir()))
-    if (e.path().string().rfind(file, 0) == 0) std::filesystem::remove(e.path());
+    if (e.path().filename().string().rfind(name, 0) == 0) std::filesystem::remove(e.path());
 }
 
 TEST_F(SimNewsDataFixture, StockListPricesComeFromTheMarket) {
