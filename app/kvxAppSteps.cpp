@@ -15,6 +15,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
+#include "ZNetwork.h"
 #include "kvxMoblieStockComm.h"
 #include "net/HttpClient.h"
 #include "ui/Controls.h"
@@ -423,7 +424,10 @@ bool kvxScreenStill() {
   if (gcd::drainMainQueue() > 0) return false;
   for (const auto& w : ui::Application::shared().windows())
     if (w && !w->isHidden() && (layerMoving(*w->layer()) || viewBusy(*w))) return false;
-  return net::HttpClient::shared().runningCount() == 0 && !channelsWaiting();
+  // The news module forms its requests on a background queue before the HTTP client has
+  // them: until its answer comes one counts there alone (a topic list's prices, which redraw
+  // the rows a tap is landing on).
+  return net::HttpClient::shared().runningCount() == 0 && ZNetwork::pendingRequests() == 0 && !channelsWaiting();
 }
 
 // --- headless ---------------------------------------------------------------------------

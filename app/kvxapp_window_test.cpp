@@ -387,11 +387,15 @@ kvxAppRunMode windowAt(int scale) {
 struct BothWays {
   kvxAppRun windowRun{"window-home"}, headlessRun{"headless-home"};
   Checkpoints window{windowRun, "window"}, headless{headlessRun, "headless"};
-  void run(const std::function<std::vector<std::string>(const Checkpoints&)>& route) {
-    const kvxAppRunMode w = windowAt(1);
+  // env: more environment for both apps (a moment of their own).
+  void run(const std::function<std::vector<std::string>(const Checkpoints&)>& route,
+           const std::vector<std::string>& env = {}) {
+    kvxAppRunMode w = windowAt(1);
+    w.env.insert(w.env.end(), env.begin(), env.end());
     kvxAppRunMode h;
     h.display = true;
     h.env = {"KVX_SCALE=1"};
+    h.env.insert(h.env.end(), env.begin(), env.end());
     ASSERT_TRUE(windowRun.start(route(window), w));
     ASSERT_TRUE(headlessRun.start(route(headless), h));
     ASSERT_EQ(windowRun.wait(300), 0) << windowRun.output();
@@ -853,7 +857,10 @@ TEST(kvxappWindow, AWatchListRowDraggedByItsHandleMovesAsHeadless) {
 TEST(kvxappWindow, TheDateWheelFollowsADragAndAnArticleIsLeftAsHeadless) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   BothWays both;
-  both.run(wheelRoute);
+  // The drag turns the day wheel three days back from the newest list's day: from a
+  // Friday's that is a Tuesday with its list, from a Tuesday's a Saturday without one. The
+  // apps run on a Monday morning of their own (the newest list Friday's), whatever the day.
+  both.run(wheelRoute, {"KVX_CLOCK=2026-12-28T10:00"});
   for (const Checkpoints* c : {&both.window, &both.headless}) {
     SCOPED_TRACE(c->mode);
     const std::string first = shownDay(c->read("winners"));
