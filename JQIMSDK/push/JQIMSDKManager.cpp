@@ -128,7 +128,9 @@ void JQIMSDKManager::bindingUser(const std::optional<std::string>& appKey, const
   service->getUser(appKey, imUDID(), code, std::nullopt, [service, appKey, callBack](const JQIMResultVo& r) {
     if (r.errorNo != 0) return callBack(r.errorNo, r.errorInfo);
     const ns::Dictionary* row = r.rows().empty() ? nullptr : r.rows().front().ifDictionary();
-    if (!row) return;  // nothing to log in with: the platform's silence is passed on
+    // No row: the platform binds nobody to this customer. Told as its unknown-user answer, so
+    // the caller goes on as a guest instead of waiting for a login that never comes.
+    if (!row) return callBack(kJQIMUnknownPushUser, "推送平台无此用户");
     const auto uid = JQHttpService::rowText(*row, "uid");
     const auto puid = JQHttpService::rowText(*row, "puid");
     JQIMCacheHelper::setValue(ns::Value(puid != getLoginUserPuid()), "SDK_NEEDCHANGEUSERBINGD_TOKEN");

@@ -43,7 +43,8 @@ class JQIMSDKManager {
   // binding), uploads the device identifier as token, answers (0, "初始化成功") at once.
   static void start(const std::optional<std::string>& appKey, int64_t appType, TextCallBack callBack);
   // Binds the customer (empty or nullopt: a guest) and logs into the IM server; a complete
-  // binding ends with the conversation load's answer. Platform errors pass on unchanged.
+  // binding ends with the conversation load's answer. Platform errors pass on unchanged; a
+  // platform answer without the user's row is kJQIMUnknownPushUser.
   static void bindingUser(const std::optional<std::string>& appKey, const std::optional<std::string>& userName,
                           TextCallBack callBack);
   // Logs out, forgets the customer when the logout succeeded, and binds a guest either way.

@@ -307,7 +307,7 @@ TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationL
   }
 }
 
-TEST_F(JQIMSDKManagerBindingTest, PlatformRefusalsPassOnAndAnEmptyFetchStaysSilent) {
+TEST_F(JQIMSDKManagerBindingTest, PlatformRefusalsPassOnAndAnEmptyFetchIsAnUnknownUser) {
   sim->script("{\"1102897\":[" + jqimHttpReply({}, "-110289701") + "," + jqimHttpReply({}) + "]}");
   JQIMCacheHelper::setBool(false, "SDK_IS_BIND_USER");
   auto r = bind("C-1");
@@ -315,11 +315,12 @@ TEST_F(JQIMSDKManagerBindingTest, PlatformRefusalsPassOnAndAnEmptyFetchStaysSile
   EXPECT_EQ(r->first, kJQIMUnknownPushUser);
   EXPECT_FALSE(JQIMSDKManager::isBindUser());
 
-  SdkAnswer silent;
-  JQIMSDKManager::bindingUser("k", "C-1", [&](int64_t c, const std::string& t) { silent = {c, t}; });
-  ASSERT_TRUE(waitForRequests("/fn", 2));
-  ASSERT_TRUE(answersHandled());
-  EXPECT_FALSE(silent);
+  // A success without the user's row binds nobody: the caller hears so (and can go on as a
+  // guest) instead of waiting for a login that never comes.
+  auto empty = bind("C-1");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, std::make_pair(kJQIMUnknownPushUser, std::string("推送平台无此用户")));
+  EXPECT_FALSE(JQIMSDKManager::isBindUser());
   EXPECT_EQ(funcNos(), (std::vector<std::string>{"1102897", "1102897"}));
 }
 

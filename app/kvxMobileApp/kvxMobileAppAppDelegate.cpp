@@ -307,26 +307,42 @@ void kvxMobileAppAppDelegate::registerIM() {
   JQIMSDKConfig::shareInstance()->setDataDecoder(decoder);
   std::weak_ptr<kvxMobileAppAppDelegate> weak = std::static_pointer_cast<kvxMobileAppAppDelegate>(shared_from_this());
   const std::string key = pushAppKey();
-  JQIMSDKManager::start(key, imAppType(), [weak, key, previous](int64_t result, const std::string&) {
-    if (result != 0) return;
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    JQIMSDKManager::bindingUser(key, defaults->stringForKey(kPushUserKey), [weak, key, previous](int64_t r, const std::string&) {
+  JQIMSDKManager::start(key, imAppType(), [weak, key, previous](int64_t result, const std::string& text) {
+    if (result != 0) return bindFailed(result, text);
+    const std::optional<std::string> customer = ns::UserDefaults::standardUserDefaults()->stringForKey(kPushUserKey);
+    JQIMSDKManager::bindingUser(key, customer, [weak, key, previous, customer](int64_t r, const std::string& why) {
       auto self = weak.lock();
       if (!self) return;
-      if (r == kJQIMUnknownPushUser) {
-        ns::UserDefaults::standardUserDefaults()->removeObjectForKey(kPushUserKey);
-        JQIMSDKManager::bindingUser(key, std::nullopt, [weak, previous](int64_t again, const std::string&) {
-          if (auto s = weak.lock(); s && again == 0) s->bindSucceeded(previous);
-        });
-      } else if (r == 0) {
-        self->bindSucceeded(previous);
-      }
+      if (r == 0) return self->bindSucceeded(previous);
+      if (!customer || customer->empty()) return bindFailed(r, why);
+      // The customer could not be bound (the platform knows no such user, has no key to
+      // encrypt the code with, or did not answer): messaging still logs in, as the guest,
+      // on every start. Only the platform's "no such user" forgets the customer.
+      if (r == kJQIMUnknownPushUser) ns::UserDefaults::standardUserDefaults()->removeObjectForKey(kPushUserKey);
+      ns::logLine("push binding of the customer failed (" + std::to_string(r) + " " + why + "): logging in as the guest");
+      JQIMSDKManager::bindingUser(key, std::nullopt, [weak, previous](int64_t again, const std::string& guestWhy) {
+        auto s = weak.lock();
+        if (!s) return;
+        if (again == 0) return s->bindSucceeded(previous);
+        bindFailed(again, guestWhy);
+      });
     });
   });
   JQIMManager::shareInstance()->registerDelegate(std::static_pointer_cast<JQIMManagerDelegate>(weak.lock()));
   JQThemeManager::shareInstance()->setTheme("theme1");
   JQIMNotificationCenter::setBadgeHook([](int64_t n) { ui::Application::shared().setApplicationIconBadgeNumber(n); });
   setBadge(unreadTotal());
+}
+
+void kvxMobileAppAppDelegate::bindFailed(int64_t code, const std::string& text) {
+  ns::logLine("messaging login failed: " + std::to_string(code) + " " + text);
+  // A failure the engine reported itself (refused, timed out) is on the status head already;
+  // one before the engine was asked (the platform's answer) is told there now, as a
+  // connection failure, so the head offers its retry.
+  auto im = JQIMManager::shareInstance();
+  if (auto last = im->lastServerStatus(); last && last->statusCode() != 0) return;
+  if (im->isConnecting() || im->isAuthenticate()) return;
+  im->sendServerStatus(JQIMLoginManagerImpl::makeStatus(100, text.empty() ? "消息服务登录失败" : "消息服务登录失败：" + text));
 }
 
 void kvxMobileAppAppDelegate::bindSucceeded(const std::optional<std::string>& previous) {

@@ -96,6 +96,8 @@ class kvxMobileAppAppDelegate : public ns::Object,
 
  private:
   void bindSucceeded(const std::optional<std::string>& previousPuid);
+  // A messaging start or binding that failed: logged, and told on the status head.
+  static void bindFailed(int64_t code, const std::string& text);
   void openPushPage(const ns::Value& ext);
   void setBadge(int64_t count);
   kvxLaunchDictionary launch_;

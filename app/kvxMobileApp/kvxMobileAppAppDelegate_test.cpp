@@ -180,15 +180,23 @@ TEST_F(DelegateTest, ThePushChain) {
     std::optional<std::string> puidBefore, puidAfter;
     std::vector<ns::Value> boundUsers;
     bool keepsUser, uploads;
+    // The status head's text when messaging could not log in at all ("": none).
+    const char* head;
   } cases[] = {
-      {"C-1", {0}, std::nullopt, "P-1", {ns::Value("C-1")}, true, true},
-      {"C-1", {kJQIMUnknownPushUser, 0}, std::nullopt, "P-2", {ns::Value("C-1"), ns::Value()}, false, true},
-      {"C-1", {0}, "P-1", "P-1", {ns::Value("C-1")}, true, false},  // the same user: no preferences
-      {std::nullopt, {-5}, std::nullopt, "P-3", {ns::Value()}, false, false},
+      {"C-1", {0}, std::nullopt, "P-1", {ns::Value("C-1")}, true, true, ""},
+      {"C-1", {kJQIMUnknownPushUser, 0}, std::nullopt, "P-2", {ns::Value("C-1"), ns::Value()}, false, true, ""},
+      {"C-1", {0}, "P-1", "P-1", {ns::Value("C-1")}, true, false, ""},  // the same user: no preferences
+      // Any other failure of the customer's binding (no platform key, the platform away)
+      // still logs messaging in, as the guest, and keeps the customer for the next start.
+      {"C-1", {-1, 0}, std::nullopt, "P-4", {ns::Value("C-1"), ns::Value()}, true, true, ""},
+      {"C-1", {-1, -5}, std::nullopt, std::nullopt, {ns::Value("C-1"), ns::Value()}, true, false,
+       "消息服务登录失败：scripted"},
+      {std::nullopt, {-5}, std::nullopt, "P-3", {ns::Value()}, false, false, "消息服务登录失败：scripted"},
   };
   for (const auto& c : cases) {
     JQIMCallLog::resetForTests();
     JQIMSDKManager::resetForTests();
+    JQIMManager::resetForTests();
     auto defaults = ns::UserDefaults::standardUserDefaults();
     if (c.saved) defaults->setObject(ns::Value(*c.saved), "PushUserCode");
     else defaults->removeObjectForKey("PushUserCode");
@@ -205,6 +213,14 @@ TEST_F(DelegateTest, ThePushChain) {
     EXPECT_EQ(JQIMCallLog::count("uploadPushPreferences"), c.uploads ? 1u : 0u);
     if (c.uploads) {
       EXPECT_EQ(JQIMCallLog::last("uploadPushPreferences")->args.at(5), ns::Value(ns::Dictionary{{"appkey", "kvxmobile"}}));
+    }
+    auto last = JQIMManager::shareInstance()->lastServerStatus();
+    if (*c.head) {
+      ASSERT_TRUE(last);
+      EXPECT_EQ(last->statusCode(), 100);  // a connection failure: the head offers its retry
+      EXPECT_EQ(last->statusInfo().value_or(""), c.head);
+    } else {
+      EXPECT_FALSE(last && last->statusCode() != 0);
     }
   }
 }
