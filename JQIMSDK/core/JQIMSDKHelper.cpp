@@ -47,7 +47,15 @@ std::string JQIMSDKHelper::legacyPushPasswordKey() {
 }
 
 JQIMSDKHelper::Text JQIMSDKHelper::getLoginUserName() { return textFor(kUserName); }
-void JQIMSDKHelper::setLoginUserName(Text name) { setName(kUserName, name); }
+void JQIMSDKHelper::setLoginUserName(Text name) {
+  setName(kUserName, name);
+  // The decoders tell the user's own messages by this name: it follows at once, not only
+  // when the next stream is set up.
+  auto& ctx = JQIMModelContext::shareInstance();
+  JQIMModelContext::Settings s = ctx.settings();
+  s.loginUserName = getLoginUserName();
+  ctx.setSettings(std::move(s));
+}
 JQIMSDKHelper::Text JQIMSDKHelper::getLoginUserPassword() {
   return JQIMSecretStore::secretForKey(kPassword, legacyPasswordKey());
 }

@@ -6,6 +6,7 @@
 #include "JQIMDataHelper.h"
 #include "JQIMDateHelper.h"
 #include "JQIMManager.h"
+#include "JQIMModelContext.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "foundation/Log.h"
@@ -25,6 +26,14 @@ void chatApplyKind(JQIMMessage& msg, const ns::Value& mtype) {
   if (msg.ext().contains("source")) return;
   bool group = mtype.isText() && mtype.text() == "groupchat";
   msg.setChatUserType(JQIMSDKConfig::shareInstance()->getUserType(group ? "group" : "default"));
+  if (!group) return;
+  // The body was decoded as a one-to-one line (its kind is the row's, not the body's): the
+  // target it may have taken and the sender's name it gave are the group's.
+  msg.setTargetId(std::nullopt);
+  auto& ctx = JQIMModelContext::shareInstance();
+  auto store = ctx.store();
+  auto room = store ? store->queryARoom(msg.targetId()) : nullptr;
+  msg.setTargetName(JQIMModelContext::getRoomName(room.get()));
 }
 
 // A row's sequence number as text (the server sends text or a number).
@@ -54,6 +63,12 @@ void JQIMChatService::setDataDecoder(std::shared_ptr<JQIMDataDecoderProtocol> de
 }
 
 JQIMMessageRef JQIMChatService::decodeRow(const ns::Dictionary& row) {
+  // The decoder tells the user's own lines from his partners' by the login name: without one
+  // his lines would file as received, in a chat with himself. A start that has not logged
+  // in yet still knows the name it will log in with.
+  const std::string login = chatLoginUser();
+  if (login.empty()) return nullptr;
+  if (JQIMModelContext::shareInstance().loginUserName() != login) JQIMSDKHelper::setLoginUserName(login);
   const ns::Value& content = row.get("content");
   std::optional<ns::Value> body = JQIMDataHelper::stringToJson(content);
   if (!body || !body->isDictionary()) return nullptr;

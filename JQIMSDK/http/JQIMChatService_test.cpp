@@ -166,6 +166,42 @@ TEST_F(JQIMChatServiceTest, StoredCopiesTakeTheServerSequenceNumber) {
   EXPECT_EQ(stored->refId(), "77");
 }
 
+TEST_F(JQIMChatServiceTest, RowsFileUnderTheirConversationWhateverTheLoginOrder) {
+  auto room = std::make_shared<JQIMRoom>();
+  room->setRoomId("g1");
+  room->setRoomName("价值投资交流群");
+  db->insertRoom(room);
+  struct Case {
+    const char* name;
+    bool modelKnowsUser;  // false: a start that has not set up its stream yet
+  } cases[] = {{"logged in", true}, {"before the login", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.modelKnowsUser) {
+      auto& ctx = JQIMModelContext::shareInstance();
+      auto settings = ctx.settings();
+      settings.loginUserName.reset();
+      ctx.setSettings(settings);
+    }
+    const std::string p = c.modelKnowsUser ? "a-" : "b-";
+    ns::Array rows{jqimHttpChatRow(p + "mine", 1, "me", "alice"), jqimHttpChatRow(p + "his", 2, "alice", "me"),
+                   jqimHttpChatRow(p + "group", 3, "alice", "g1", "groupchat")};
+    JQIMMessageList fresh = chat->parseResults(rows);
+    ASSERT_EQ(fresh.size(), 3u);
+    // The user's own line is his, in the chat with alice; nobody has a chat with himself.
+    EXPECT_TRUE(fresh[0]->isSender());
+    EXPECT_EQ(fresh[0]->targetId(), "alice");
+    EXPECT_FALSE(fresh[1]->isSender());
+    EXPECT_EQ(fresh[1]->targetId(), "alice");
+    // A group's line is the group's, under the group's name, not its sender's chat.
+    EXPECT_EQ(fresh[2]->targetId(), "g1");
+    EXPECT_EQ(fresh[2]->targetName(), "价值投资交流群");
+  }
+  // Without any user to log in as, nothing is filed.
+  JQIMSDKHelper::setLoginUserName(std::string());
+  EXPECT_TRUE(chat->parseResults(ns::Array{jqimHttpChatRow("c-1", 4, "me", "alice")}).empty());
+}
+
 TEST_F(JQIMChatServiceTest, TimeHistory) {
   store({1, 2});
   sim->script(R"({"1003050": )" + jqimHttpReply(ns::Array{jqimHttpChatRow("t-3", 3)}) + "}");

@@ -349,8 +349,10 @@ def demo_reply(func, fields):
         except ValueError:
             since = 0
         rows = []
+        left = STATE.left_groups()
         for partner, kind, unread, history in imdemo.history():
-            if max(row[-1] for row in history) <= since:
+            # A group the user left no longer brings its lines.
+            if max(row[-1] for row in history) <= since or partner in left:
                 continue
             rows.append({"mtype": kind, "number": unread,
                          "messages": json.dumps(demo_history_rows(partner), ensure_ascii=False)})
@@ -366,7 +368,7 @@ def demo_reply(func, fields):
         if not isinstance(query, dict):
             query = {}
         partner = query.get("G") or query.get("A") or ""
-        rows = demo_history_rows(partner)
+        rows = [] if partner in STATE.left_groups() else demo_history_rows(partner)
         try:
             start, end = int(query.get("S", 1) or 1), int(query.get("E", len(rows)) or len(rows))
         except (TypeError, ValueError):
