@@ -1,0 +1,213 @@
+// A week of use on one home, as a person meets it: each day a start at that day's moment
+// (KVX_CLOCK), what the user does that day, and what the earlier days left read back from the
+// screen in the order he comes to it; the app is killed (SIGKILL, as a phone kills a
+// backgrounded app) between days. The restart sweep proves each state alone on a fresh home;
+// here they are combined: a trade login before messaging, a group left before the history
+// is replayed again, the messaging server away for a day and back.
+//
+// Reset at every start on purpose, and checked as reset here: the trade login (asked again;
+// only the account typed is kept), the quote refresh interval (3 s again) and the messaging
+// skin (the blue one again).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/Image.h"
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+// One day's run: its steps, with checkpoints where the screen's texts are read.
+class kvxWeekDay {
+ public:
+  kvxWeekDay(const std::string& home, std::string name, std::string clock)
+      : home_(kvx::testing::appHome() / home), homeName_(home), name_(std::move(name)), clock_(std::move(clock)) {}
+  kvxWeekDay& then(const std::vector<std::string>& steps) {
+    steps_ = kvxWithSteps(steps_, steps);
+    return *this;
+  }
+  // The screen now shows every text of `shown` and none of `notShown`.
+  kvxWeekDay& check(const std::string& what, std::vector<std::string> shown, std::vector<std::string> notShown = {}) {
+    checks_.push_back({what, std::move(shown), std::move(notShown)});
+    steps_ = kvxWithSteps(steps_, {"--dump-text", file(checks_.size() - 1)});
+    return *this;
+  }
+  kvxWeekDay& env(const std::string& e) {
+    env_.push_back(e);
+    return *this;
+  }
+  // Runs the day on the home, then kills the app once its last step is done.
+  void run() {
+    kvxAppRun app(homeName_);
+    kvxAppRunMode mode;
+    mode.env = env_;
+    mode.env.push_back("KVX_CLOCK=" + clock_);
+    const std::string done = (home_ / (name_ + "-done.txt")).string();
+    std::filesystem::remove(done);
+    for (size_t i = 0; i < checks_.size(); ++i) std::filesystem::remove(file(i));
+    ASSERT_TRUE(app.start(kvxWithSteps(steps_, {"--screenshot", app.png("kvxapp-week-" + name_), "--dump-text", done,
+                                                "--wait", "600"}),
+                          mode));
+    bool ended = false;
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 400))
+        << name_ << "\n" << app.output();
+    ASSERT_FALSE(ended) << name_ << "\n" << app.output();
+    app.kill(SIGKILL);
+    EXPECT_EQ(app.wait(30), 128 + SIGKILL);
+    EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 30));
+    for (size_t i = 0; i < checks_.size(); ++i) {
+      const auto& c = checks_[i];
+      const std::string shown = kvxAppRun::read(file(i));
+      for (const auto& s : c.shown)
+        EXPECT_NE(shown.find(s), std::string::npos) << name_ << ", " << c.what << ": " << s << " in\n" << shown;
+      for (const auto& s : c.notShown)
+        EXPECT_EQ(shown.find(s), std::string::npos) << name_ << ", " << c.what << ": not " << s << " in\n" << shown;
+    }
+    shot_ = app.png("kvxapp-week-" + name_);
+  }
+  const std::string& screenshot() const { return shot_; }
+
+ private:
+  struct Check {
+    std::string what;
+    std::vector<std::string> shown, notShown;
+  };
+  std::string file(size_t i) const { return (home_ / (name_ + "-" + std::to_string(i) + ".txt")).string(); }
+  std::filesystem::path home_;
+  std::string homeName_, name_, clock_;
+  std::vector<std::string> steps_, env_;
+  std::vector<Check> checks_;
+  std::string shot_;
+};
+
+// 行情's logo: the message centre with the demo's rows in.
+// (行情 opens on its page last shown: the market or the watch list.)
+const std::vector<std::string> kWeekMessages{"--tap", "93,645", "--wait-for", "自选", "--tap", "32,42",
+                                             "--wait-for", "消息中心", "--wait-for", "投资顾问王明"};
+// From the message centre: the adviser's chat.
+const std::vector<std::string> kWeekAdviser{"--tap", "@投资顾问王明", "--wait-gone", "消息中心"};
+// Back from a chat to the message centre.
+const std::vector<std::string> kWeekBackToList{"--tap", "22,42", "--wait-for", "消息中心"};
+// From the message centre back to 行情.
+const std::vector<std::string> kWeekBackToQuotes{"--tap", "22,42", "--wait-for", "自选"};
+// An adviser's question asked and answered (in a chat just opened: the input at the bottom).
+std::vector<std::string> weekAsk(const std::string& q) {
+  return {"--tap", "150,642", "--type", q + "\n", "--wait-for", "收到“" + q + "”"};
+}
+// The same once the input has the focus (the keyboard up: the input above it).
+std::vector<std::string> weekAskAgain(const std::string& q) {
+  return {"--type", q + "\n", "--wait-for", "收到“" + q + "”"};
+}
+// 我的's settings page: 行情设置's 刷新间隔.
+const std::vector<std::string> kWeekRefresh{"--tap", "279,645", "--wait-for", "银证转账", "--tap", "351,42",
+                                            "--wait-for", "行情刷新设置", "--tap", "100,137", "--wait-for", "刷新间隔"};
+
+// Whether the top bar of a screenshot is the blue skin's (not the black one's).
+bool weekBlueBar(const std::string& png) {
+  const auto shot = cg::Image::fromFile(png);
+  if (!shot) return false;
+  const double k = shot->pixelWidth() / 375.0;
+  const auto p = shot->pixelAt(static_cast<int>(300 * k), static_cast<int>(10 * k));
+  return p.b > 180 && p.r < 100;
+}
+
+TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
+  const std::string home = "kvxapp-week";
+  std::filesystem::remove_all(kvx::testing::appHome() / home);
+
+  // Monday in trading hours: the home customised, a watch-list row deleted, a trade login,
+  // then messaging: the adviser asked, a draft left, the black skin, a group left.
+  kvxWeekDay monday(home, "monday", "2026-12-28T10:30");
+  monday.then(kvxHomeShown)
+      .then({"--tap", "262,487", "--wait-for", "我要定制", "--tap", "343,42", "--wait-for", "完成", "--tap", "141,492",
+             "--tap", "343,42", "--wait-gone", "完成", "--tap", "22,42", "--wait-gone", "我要定制", "--wait-for",
+             "国债逆回购"})
+      .then(kvxWatchList)
+      .then({"--tap", "307,42", "--wait-for", "拖动", "--tap", "20,120", "--wait-for", "确定删除该股票?", "--tap",
+             "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数", "--tap", "22,42",
+             "--wait-for", "+添加自选股"})
+      .then(kvxTradeLoginAsked)
+      .then(kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:C88*001"}))
+      .then({"--tap", "22,42", "--wait-for", "融资融券"})
+      .then(kvxWithSteps(kWeekRefresh, {"--tap", "240,95", "--wait-for", "关闭", "--tap", "166,182", "--wait-gone",
+                                        "关闭", "--tap", "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42",
+                                        "--wait-for", "银证转账"}))
+      .then(kWeekMessages)
+      .then(kWeekAdviser)
+      .then({"--wait-for", "成交放量"})
+      .then(weekAsk("周一的提问"))
+      .then({"--type", "周一没写完的话"})  // the input keeps its focus after a send
+      .then(kWeekBackToList)
+      .then({"--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for", "切换皮肤", "--tap",
+             "187,248", "--wait-for", "黑色主题", "--tap", "187,156", "--tap", "22,42", "--tap", "22,42", "--tap",
+             "22,42", "--wait-for", "消息中心"})
+      .then({"--wait-for", "价值投资交流群", "--tap", "@价值投资交流群", "--wait-for", "大家好，今天的成交量很大。",
+             "--tap", "350,42", "--wait-for", "全部群成员(", "--tap", "350,42", "--wait-for", "退出群组", "--tap",
+             "187,591", "--wait-for", "你确定要退出群", "--tap", "255,375", "--wait-for", "消息中心", "--wait-gone",
+             "价值投资交流群"})
+      .check("the list after the group was left", {"投资顾问王明", "在线客服"}, {"价值投资交流群", "演示用户"});
+  monday.run();
+  if (HasFatalFailure()) return;
+
+  // Tuesday before the open: messaging logs in after Monday's trade login, the adviser
+  // answers; Monday's draft and answer are there, the group stays left, the history filed
+  // under its own people; the trade login, the refresh interval and the skin were reset.
+  kvxWeekDay tuesday(home, "tuesday", "2026-12-29T09:00");
+  tuesday.then(kWeekMessages)
+      .check("the list", {"投资顾问王明", "在线客服", "财富资讯"}, {"价值投资交流群", "演示用户", "点击重新连接"})
+      .then(kWeekAdviser)
+      .then({"--wait-for", "收到“周一的提问”"})
+      .check("Monday's chat", {"周一没写完的话", "收到“周一的提问”", "投资顾问王明"},
+             {"adviser01", "量能配合，短线可以关注。", "大家好，今天的成交量很大。"})
+      .then({"--tap", "150,642", "--type", "\n", "--wait-for", "收到“周一没写完的话”"})
+      .then(weekAskAgain("周二的问题"))
+      .then(kWeekBackToList)
+      .then(kWeekBackToQuotes)
+      .then(kWeekRefresh)
+      .check("the refresh interval", {"刷新间隔(秒)\n3\n"})
+      .then({"--tap", "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42", "--wait-for", "银证转账"})
+      .then({"--tap", "31,645", "--wait-for", "我的资讯", "--wait-for", "国债逆回购"})
+      .check("the home", {"国债逆回购", "定制"})
+      .then(kvxWatchList)
+      .then({"--wait-for", "示范银行"})
+      .check("the watch list", {"海岳银行", "示范银行"}, {"上证指数"})
+      .then(kvxTradeLoginAsked)
+      .check("the trade login", {"880001", "登 录"})
+      .then({"--tap", "22,42", "--wait-for", "融资融券"})
+      .then(kWeekMessages);
+  tuesday.run();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(weekBlueBar(tuesday.screenshot())) << "the skin is the blue one again";
+
+  // Wednesday afternoon with the messaging server away: the list says so and offers its
+  // retry; the chat keeps its history, a line written is told as not sent.
+  kvxWeekDay wednesday(home, "wednesday", "2026-12-30T14:00");
+  wednesday.then({"--im-server", "127.0.0.1:1"})
+      .then(kWeekMessages)
+      .then({"--wait-for", "点击重新连接"})
+      .check("the list offline", {"连接被拒，点击重新连接", "投资顾问王明"}, {"价值投资交流群", "演示用户"})
+      .then(kWeekAdviser)
+      .then({"--wait-for", "收到“周二的问题”", "--tap", "150,642", "--type", "周三离线\n", "--wait-for",
+             "网络未连接，消息未发出，可长按消息重发"})
+      .check("the chat offline", {"收到“周二的问题”", "周三离线"});
+  wednesday.run();
+  if (HasFatalFailure()) return;
+
+  // Saturday, the market at rest, the server back: the adviser answers again, Wednesday's
+  // line stays marked failed with its 重发, nobody has a chat with himself.
+  kvxWeekDay saturday(home, "saturday", "2027-01-02T10:00");
+  saturday.then(kWeekMessages)
+      .check("the list", {"投资顾问王明"}, {"价值投资交流群", "演示用户", "点击重新连接"})
+      .then(kWeekAdviser)
+      .then(weekAsk("周六的问题"))
+      .check("the chat", {"收到“周六的问题”", "周三离线"}, {"adviser01"})
+      .then({"--long-press", "@周三离线", "--wait-for", "重发"})
+      .check("Wednesday's line", {"删除", "重发"});
+  saturday.run();
+}
+
+}  // namespace
