@@ -496,13 +496,28 @@ void WindowHost::pushPaste() {
 
 // --- drawing --------------------------------------------------------------------------
 
+std::optional<uint64_t> WindowHost::animationSignature() {
+  uint64_t h = 0;
+  for (auto& w : screenWindows()) {
+    auto s = w->layer()->animatedTreeSignature(scale_);
+    if (!s) return std::nullopt;
+    h = h * 1099511628211ull ^ *s;
+  }
+  return h;
+}
+
 bool WindowHost::screenMayHaveChanged() {
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return true;
   // Found still, and since then nothing ran and no layer changed: still (an animation is
   // added or ends as a change; fields drawn afresh are set by code that ran).
   if (!ranSinceStill_ && stillChanges_ == drawnChanges_) return false;
   for (auto& w : screenWindows())
-    if (!w->layer()->treeIsStill()) return true;
+    if (!w->layer()->treeIsStill()) {
+      // Only animations move: a frame that would show them as the last one did, to the
+      // device pixel, is not drawn (a line rolling slowly needs a frame a pixel it moves).
+      auto now = animationSignature();
+      return !now || !drawnSignature_ || *now != *drawnSignature_;
+    }
   stillChanges_ = drawnChanges_;
   ranSinceStill_ = false;
   return false;
@@ -516,6 +531,7 @@ void WindowHost::draw() {
     w->layoutTreeIfNeeded();
     trees.push_back(w->layer().get());
   }
+  drawnSignature_ = animationSignature();
   std::vector<ui::ScreenCompositor::Box> damage;
   auto bmp = compositor_.render(trees, points_, scale_, damage);
   // What rendering changed (a layer drawing its content) belongs to this frame.

@@ -108,6 +108,8 @@ class WindowHost {
   void sendTouch(double time);
   cg::Point screenPoint(int x, int y) const;
   bool screenMayHaveChanged();
+  // The screen's running animations as they show now (ui::Layer::animatedTreeSignature).
+  std::optional<uint64_t> animationSignature();
   void draw();
   void settle();
 
@@ -126,6 +128,7 @@ class WindowHost {
   uint64_t stillChanges_ = ~uint64_t{0};
   bool ranSinceStill_ = true;
   uint64_t frames_ = 0;
+  std::optional<uint64_t> drawnSignature_;  // of the last frame drawn
   uint64_t pixelsSent_ = 0;
   std::shared_ptr<ui::Touch> touch_;
   cg::Point lastTapPoint_{-1e9, -1e9};

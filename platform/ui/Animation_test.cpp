@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Layer.h"
 #include "TestSupport_test.h"
@@ -218,4 +219,41 @@ TEST(Animation, LayerAnimationsGivePresentationValuesWhileRunning) {
   auto bmp = v->renderToBitmap(1);
   EXPECT_EQ(bmp->pixelAt(25, 50).a, 0);
   EXPECT_EQ(bmp->pixelAt(75, 50).a, 255);
+}
+
+TEST(Animation, ATreeSignatureChangesOnlyWhenAnAnimationMovesAVisibleStep) {
+  uitest::Screen s;
+  auto label = View::make(Rect(0, 0, 200, 20));
+  s.window->addSubview(label);
+  // A long line rolling slowly, as a marquee: 10 points in 10 s, linearly.
+  auto roll = std::make_shared<BasicAnimation>("position");
+  roll->fromValue = cg::Point(100, 10);
+  roll->toValue = cg::Point(90, 10);
+  roll->duration = 10;
+  roll->timing = TimingFunction::linear();
+  roll->repeatCount = std::numeric_limits<double>::infinity();
+  label->layer()->addAnimation(roll, "roll");
+  s.driver.settle();
+  auto root = s.window->layer();
+  const auto at0 = root->animatedTreeSignature(2);
+  ASSERT_TRUE(at0);
+  // A hundredth of a point is no device pixel at scale 2: the same picture.
+  s.driver.advance(0.1);
+  EXPECT_EQ(root->animatedTreeSignature(2), at0);
+  // Half a point is one at scale 2, none yet at scale 1.
+  const auto at1 = root->animatedTreeSignature(1);
+  s.driver.advance(0.4);
+  EXPECT_NE(root->animatedTreeSignature(2), at0);
+  EXPECT_EQ(root->animatedTreeSignature(1), at1);
+  // A fade shows in steps of its own (1/255), whatever the scale.
+  auto fade = std::make_shared<BasicAnimation>("opacity");
+  fade->fromValue = 1.0;
+  fade->toValue = 0.0;
+  fade->duration = 10;
+  fade->timing = TimingFunction::linear();
+  label->layer()->addAnimation(fade, "fade");
+  s.driver.settle();
+  const auto faded = root->animatedTreeSignature(1);
+  s.driver.advance(0.1);  // 1/100 of the way: two steps of 1/255
+  EXPECT_NE(root->animatedTreeSignature(1), faded);
 }

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <typeindex>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
+#include <variant>
 
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
@@ -697,6 +699,82 @@ bool Layer::treeIsStill() const {
   if (mask_ && !mask_->treeIsStill()) return false;
   for (auto& s : sublayers_)
     if (!s->treeIsStill()) return false;
+  return true;
+}
+
+namespace {
+
+void signMix(uint64_t& h, int64_t v) {
+  h ^= static_cast<uint64_t>(v);
+  h *= 1099511628211ull;
+}
+
+// Keys whose values are lengths in points: a change shows once it reaches a device pixel.
+bool isGeometryKey(const std::string& key) {
+  for (const char* k : {"position", "bounds", "frame", "cornerRadius", "borderWidth", "shadowOffset", "shadowRadius",
+                        "lineWidth", "zPosition"})
+    if (key == k) return true;
+  return false;
+}
+
+void signValue(uint64_t& h, const std::string& key, const AnimValue& v, double scale) {
+  const double unit = isGeometryKey(key) ? scale : 255;
+  auto q = [&](double x, double k) { signMix(h, static_cast<int64_t>(std::llround(x * k))); };
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, double>) {
+          q(x, unit);
+        } else if constexpr (std::is_same_v<T, cg::Point>) {
+          q(x.x, unit), q(x.y, unit);
+        } else if constexpr (std::is_same_v<T, cg::Size>) {
+          q(x.width, unit), q(x.height, unit);
+        } else if constexpr (std::is_same_v<T, cg::Rect>) {
+          q(x.origin.x, unit), q(x.origin.y, unit), q(x.size.width, unit), q(x.size.height, unit);
+        } else if constexpr (std::is_same_v<T, cg::Color>) {
+          q(x.r, 255), q(x.g, 255), q(x.b, 255), q(x.a, 255);
+        } else if constexpr (std::is_same_v<T, cg::AffineTransform>) {
+          // A factor's change shows across a whole screen's width in device pixels.
+          const double factor = 1024 * scale;
+          q(x.a, factor), q(x.b, factor), q(x.c, factor), q(x.d, factor), q(x.tx, scale), q(x.ty, scale);
+        }
+      },
+      v);
+}
+
+}  // namespace
+
+std::optional<uint64_t> Layer::animatedTreeSignature(double scale) const {
+  uint64_t h = 1469598103934665603ull;
+  if (!signAnimatedTree(scale, h)) return std::nullopt;
+  return h;
+}
+
+bool Layer::signAnimatedTree(double scale, uint64_t& h) const {
+  if (hidden_) return true;
+  bool animating = false;
+  for (auto& a : animations_) animating = animating || !a.finished;
+  if (!animating && opacity_ <= 0) return true;
+  if (dynamicContentChanged()) return false;
+  if (animating) {
+    signMix(h, static_cast<int64_t>(reinterpret_cast<uintptr_t>(this)));
+    auto sign = [&](const Animation& anim) {
+      const std::string& path = anim.keyPath();
+      const std::string key = path.substr(0, path.find('.'));
+      if (auto v = presentationValue(key)) signValue(h, key, *v, scale);
+    };
+    for (auto& a : animations_) {
+      if (a.finished) continue;
+      if (auto g = std::dynamic_pointer_cast<AnimationGroup>(a.anim)) {
+        for (auto& child : g->animations) sign(*child);
+      } else {
+        sign(*a.anim);
+      }
+    }
+  }
+  if (mask_ && !mask_->signAnimatedTree(scale, h)) return false;
+  for (auto& s : sublayers_)
+    if (!s->signAnimatedTree(scale, h)) return false;
   return true;
 }
 

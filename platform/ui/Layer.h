@@ -263,6 +263,12 @@ class Layer : public ns::Object {
   // Nothing under this layer animates or draws differently from its last frame (hidden
   // layers left out): a host that drew the tree may keep showing that frame.
   bool treeIsStill() const;
+  // What the tree's running animations show now, as a signature quantised to what can
+  // differ on screen: geometry to the device pixel at `scale`, the rest (opacity, colours,
+  // fractions) to 1/255. Two moments with one signature look the same, so a host need not
+  // draw the second; nullopt when something besides animations may have changed (content
+  // drawn afresh each frame).
+  std::optional<uint64_t> animatedTreeSignature(double scale) const;
   // Renders this layer alone into a new bitmap of its bounds size.
   std::shared_ptr<cg::BitmapContext> renderToBitmap(double scale);
 
@@ -345,6 +351,7 @@ class Layer : public ns::Object {
     uint64_t serial = 0;
   };
   void finishAnimation(uint64_t serial);
+  bool signAnimatedTree(double scale, uint64_t& hash) const;
   // A change to what this layer itself shows (besides the tree-wide counter).
   void noteOwnChange();
   cg::Rect contentsRect(const cg::Rect& b) const;
