@@ -49,12 +49,13 @@ class kvxWeekDay {
     const std::string done = (home_ / (name_ + "-done.txt")).string();
     std::filesystem::remove(done);
     for (size_t i = 0; i < checks_.size(); ++i) std::filesystem::remove(file(i));
-    ASSERT_TRUE(app.start(kvxWithSteps(steps_, {"--screenshot", app.png("kvxapp-week-" + name_), "--dump-text", done,
-                                                "--wait", "600"}),
-                          mode));
+    ASSERT_TRUE(app.start(
+        kvxWithSteps(steps_, {"--screenshot", app.png("kvxapp-week-" + name_), "--dump-text", done, "--wait", "600"}),
+        mode));
     bool ended = false;
     ASSERT_TRUE(app.until([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 400))
-        << name_ << "\n" << app.output();
+        << name_ << "\n"
+        << app.output();
     ASSERT_FALSE(ended) << name_ << "\n" << app.output();
     app.kill(SIGKILL);
     EXPECT_EQ(app.wait(30), 128 + SIGKILL);
@@ -86,8 +87,8 @@ class kvxWeekDay {
 
 // 行情's logo: the message centre with the demo's rows in.
 // (行情 opens on its page last shown: the market or the watch list.)
-const std::vector<std::string> kWeekMessages{"--tap", "93,645", "--wait-for", "自选", "--tap", "32,42",
-                                             "--wait-for", "消息中心", "--wait-for", "投资顾问王明"};
+const std::vector<std::string> kWeekMessages{"--tap", "93,645",     "--wait-for", "自选",       "--tap",
+                                             "32,42", "--wait-for", "消息中心",   "--wait-for", "投资顾问王明"};
 // From the message centre: the adviser's chat.
 const std::vector<std::string> kWeekAdviser{"--tap", "@投资顾问王明", "--wait-gone", "消息中心"};
 // Back from a chat to the message centre.
@@ -103,8 +104,9 @@ std::vector<std::string> weekAskAgain(const std::string& q) {
   return {"--type", q + "\n", "--wait-for", "收到“" + q + "”"};
 }
 // 我的's settings page: 行情设置's 刷新间隔.
-const std::vector<std::string> kWeekRefresh{"--tap", "279,645", "--wait-for", "银证转账", "--tap", "351,42",
-                                            "--wait-for", "行情刷新设置", "--tap", "100,137", "--wait-for", "刷新间隔"};
+const std::vector<std::string> kWeekRefresh{"--tap", "279,645", "--wait-for", "银证转账",
+                                            "--tap", "351,42",  "--wait-for", "行情刷新设置",
+                                            "--tap", "100,137", "--wait-for", "刷新间隔"};
 
 // Whether the top bar of a screenshot is the blue skin's (not the black one's).
 bool weekBlueBar(const std::string& png) {
@@ -123,32 +125,33 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   // then messaging: the adviser asked, a draft left, the black skin, a group left.
   kvxWeekDay monday(home, "monday", "2026-12-28T10:30");
   monday.then(kvxHomeShown)
-      .then({"--tap", "262,487", "--wait-for", "我要定制", "--tap", "343,42", "--wait-for", "完成", "--tap", "141,492",
-             "--tap", "343,42", "--wait-gone", "完成", "--tap", "22,42", "--wait-gone", "我要定制", "--wait-for",
-             "国债逆回购"})
+      .then({"--tap", "262,487", "--wait-for",  "我要定制", "--tap",      "343,42",      "--wait-for",
+             "完成",  "--tap",   "141,492",     "--tap",    "343,42",     "--wait-gone", "完成",
+             "--tap", "22,42",   "--wait-gone", "我要定制", "--wait-for", "国债逆回购"})
       .then(kvxWatchList)
       .then({"--tap", "307,42", "--wait-for", "拖动", "--tap", "20,120", "--wait-for", "确定删除该股票?", "--tap",
-             "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数", "--tap", "22,42",
-             "--wait-for", "+添加自选股"})
+             "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数", "--tap", "22,42", "--wait-for",
+             "+添加自选股"})
       .then(kvxTradeLoginAsked)
       .then(kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:C88*001"}))
       .then({"--tap", "22,42", "--wait-for", "融资融券"})
-      .then(kvxWithSteps(kWeekRefresh, {"--tap", "240,95", "--wait-for", "关闭", "--tap", "166,182", "--wait-gone",
-                                        "关闭", "--tap", "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42",
-                                        "--wait-for", "银证转账"}))
+      .then(kvxWithSteps(kWeekRefresh,
+                         {"--tap", "240,95", "--wait-for", "关闭", "--tap", "166,182", "--wait-gone", "关闭", "--tap",
+                          "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42", "--wait-for", "银证转账"}))
       .then(kWeekMessages)
       .then(kWeekAdviser)
       .then({"--wait-for", "成交放量"})
       .then(weekAsk("周一的提问"))
       .then({"--type", "周一没写完的话"})  // the input keeps its focus after a send
       .then(kWeekBackToList)
-      .then({"--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for", "切换皮肤", "--tap",
-             "187,248", "--wait-for", "黑色主题", "--tap", "187,156", "--tap", "22,42", "--tap", "22,42", "--tap",
-             "22,42", "--wait-for", "消息中心"})
-      .then({"--wait-for", "价值投资交流群", "--tap", "@价值投资交流群", "--wait-for", "大家好，今天的成交量很大。",
-             "--tap", "350,42", "--wait-for", "全部群成员(", "--tap", "350,42", "--wait-for", "退出群组", "--tap",
-             "187,591", "--wait-for", "你确定要退出群", "--tap", "255,375", "--wait-for", "消息中心", "--wait-gone",
-             "价值投资交流群"})
+      .then({"--tap", "350,42",  "--wait-for", "消息设置", "--tap",      "350,42",  "--wait-for", "切换皮肤",
+             "--tap", "187,248", "--wait-for", "黑色主题", "--tap",      "187,156", "--tap",      "22,42",
+             "--tap", "22,42",   "--tap",      "22,42",    "--wait-for", "消息中心"})
+      .then(
+          {"--wait-for", "价值投资交流群", "--tap",      "@价值投资交流群", "--wait-for",  "大家好，今天的成交量很大。",
+           "--tap",      "350,42",         "--wait-for", "全部群成员(",     "--tap",       "350,42",
+           "--wait-for", "退出群组",       "--tap",      "187,591",         "--wait-for",  "你确定要退出群",
+           "--tap",      "255,375",        "--wait-for", "消息中心",        "--wait-gone", "价值投资交流群"})
       .check("the list after the group was left", {"投资顾问王明", "在线客服"}, {"价值投资交流群", "演示用户"});
   monday.run();
   if (HasFatalFailure()) return;

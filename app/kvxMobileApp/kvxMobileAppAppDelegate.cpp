@@ -319,7 +319,8 @@ void kvxMobileAppAppDelegate::registerIM() {
       // encrypt the code with, or did not answer): messaging still logs in, as the guest,
       // on every start. Only the platform's "no such user" forgets the customer.
       if (r == kJQIMUnknownPushUser) ns::UserDefaults::standardUserDefaults()->removeObjectForKey(kPushUserKey);
-      ns::logLine("push binding of the customer failed (" + std::to_string(r) + " " + why + "): logging in as the guest");
+      ns::logLine("push binding of the customer failed (" + std::to_string(r) + " " + why +
+                  "): logging in as the guest");
       JQIMSDKManager::bindingUser(key, std::nullopt, [weak, previous](int64_t again, const std::string& guestWhy) {
         auto s = weak.lock();
         if (!s) return;
@@ -342,7 +343,8 @@ void kvxMobileAppAppDelegate::bindFailed(int64_t code, const std::string& text) 
   auto im = JQIMManager::shareInstance();
   if (auto last = im->lastServerStatus(); last && last->statusCode() != 0) return;
   if (im->isConnecting() || im->isAuthenticate()) return;
-  im->sendServerStatus(JQIMLoginManagerImpl::makeStatus(100, text.empty() ? "消息服务登录失败" : "消息服务登录失败：" + text));
+  im->sendServerStatus(
+      JQIMLoginManagerImpl::makeStatus(100, text.empty() ? "消息服务登录失败" : "消息服务登录失败：" + text));
 }
 
 void kvxMobileAppAppDelegate::bindSucceeded(const std::optional<std::string>& previous) {

@@ -189,7 +189,13 @@ TEST_F(DelegateTest, ThePushChain) {
       // Any other failure of the customer's binding (no platform key, the platform away)
       // still logs messaging in, as the guest, and keeps the customer for the next start.
       {"C-1", {-1, 0}, std::nullopt, "P-4", {ns::Value("C-1"), ns::Value()}, true, true, ""},
-      {"C-1", {-1, -5}, std::nullopt, std::nullopt, {ns::Value("C-1"), ns::Value()}, true, false,
+      {"C-1",
+       {-1, -5},
+       std::nullopt,
+       std::nullopt,
+       {ns::Value("C-1"), ns::Value()},
+       true,
+       false,
        "消息服务登录失败：scripted"},
       {std::nullopt, {-5}, std::nullopt, "P-3", {ns::Value()}, false, false, "消息服务登录失败：scripted"},
   };
