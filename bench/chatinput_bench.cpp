@@ -14,6 +14,7 @@
 
 #include "desktop/WindowHost.h"
 #endif
+#include "kvxBenchCheck.h"
 #include "kvxBenchInk.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -55,13 +56,14 @@ template <class Type, class Erase, class Length>
 void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase, Length length) {
   window.layoutTreeIfNeeded();
   benchmark::DoNotOptimize(window.renderToBitmap(1));
-  bool drawn = false;
   for (auto _ : state) {
     type();
     window.layoutTreeIfNeeded();
     auto frame = window.renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
-    if (!drawn && !(drawn = frame && kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))) break;
+    if (!kvxbench::check(state, frame != nullptr, "no frame") ||
+        !kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))
+      break;
     state.PauseTiming();
     if (length() != kMessageCharacters + 1) {
       state.ResumeTiming();
