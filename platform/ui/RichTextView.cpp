@@ -46,15 +46,20 @@ class RichTextView::Content : public View {
     cg::Context* c = cg::currentContext();
     if (!c) return;
     const ns::Range sel = owner_->selection_;
-    cg::TextLayout& layout = owner_->layout();
     // The owner's content coordinates, shifted to where this view stands in them.
     const double dy = -frame().y();
     const cg::Point o(owner_->textOrigin().x, owner_->textOrigin().y + dy);
-    if (owner_->editing_ && sel.length > 0) {
-      c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
-      for (Rect r : layout.rectsForRange(sel.location, sel.length)) c->fillRect(r.offsetBy(o.x, o.y));
+    // Only the blocks this view shows: a long text draws what is on screen.
+    for (const Block& b : owner_->blocks()) {
+      const double top = o.y + b.top;
+      if (top + b.height < 0 || top > bounds().height()) continue;
+      const size_t s = std::max(sel.location, b.location), e = std::min(sel.location + sel.length, b.location + b.length);
+      if (owner_->editing_ && sel.length > 0 && s < e) {
+        c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
+        for (Rect r : b.layout->rectsForRange(s - b.location, e - s)) c->fillRect(r.offsetBy(o.x, top));
+      }
+      if (b.length > 0) b.layout->draw(*c, cg::Point(o.x, top), owner_->textColor_);
     }
-    if (owner_->text_.length() > 0) layout.draw(*c, o, owner_->textColor_);
     if (owner_->editing_ && owner_->editable && sel.length == 0) {
       c->setFillColor(cg::Color(0.0, 0.48, 1.0, 1));
       c->fillRect(owner_->caretRectForPosition(sel.location).offsetBy(0, dy));
@@ -129,8 +134,8 @@ void RichTextView::selectionChanged(ns::Range old) {
 }
 
 void RichTextView::textChanged() {
-  layout_.reset();
-  followCaret_ = true;
+  blocks_.clear();
+  blocksWhole_ = false;
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
@@ -148,16 +153,76 @@ std::unique_ptr<cg::TextLayout> RichTextView::makeLayout() const {
   return layout;
 }
 
-cg::TextLayout& RichTextView::layout() const {
-  // One layout serves the height, the caret, hit tests and drawing until the text, its
-  // attributes or the width change: a key in a long text lays it out once, not once a query.
+namespace {
+// A block's share of the text to lay out at a time: its lines but the last are kept.
+constexpr size_t kBlockCharacters = 400;
+
+// Blocks work where a line's place does not depend on the paragraph's other lines.
+bool richTextBlocksApply(const cg::ParagraphStyle& p) {
+  return p.firstLineHeadIndent == p.headIndent && p.lineSpacing == 0 && p.minimumLineHeight == 0 &&
+         p.alignment != cg::TextAlignment::Justified;
+}
+}  // namespace
+
+void RichTextView::layoutChangedFrom(size_t index) {
+  // The block before the one edited goes too: a word made shorter at a line's start may
+  // move back to the line above.
+  size_t keep = 0;
+  while (keep < blocks_.size() && blocks_[keep].location + blocks_[keep].length < index) ++keep;
+  blocks_.resize(keep > 0 ? keep - 1 : 0);
+  blocksWhole_ = false;
+  content_->setNeedsDisplay();
+  setNeedsLayout();
+}
+
+const std::vector<RichTextView::Block>& RichTextView::blocks() const {
   const double w = layoutWidth();
-  if (!layout_ || layoutWidthUsed_ != w) {
-    layout_ = makeLayout();
-    layout_->size();  // applies the width before pango is asked
+  if (layoutWidthUsed_ != w) {
+    blocks_.clear();
+    blocksWhole_ = false;
     layoutWidthUsed_ = w;
   }
-  return *layout_;
+  if (blocksWhole_) return blocks_;
+  const size_t total = text_.length();
+  const bool chunked = richTextBlocksApply(text_.paragraphStyle());
+  size_t at = blocks_.empty() ? 0 : blocks_.back().location + blocks_.back().length;
+  double top = blocks_.empty() ? 0 : blocks_.back().top + blocks_.back().height;
+  // An empty text still lays out one line of the view's font (the caret's line).
+  while (at < total || blocks_.empty()) {
+    size_t n = chunked ? std::min(kBlockCharacters, total - at) : total - at;
+    const bool last = at + n >= total;
+    // Never half a surrogate pair.
+    if (!last && n > 0 && (text_.substring(at + n - 1, 1).size() > 3)) ++n;
+    auto layout = std::make_unique<cg::TextLayout>(text_.attributedSubstring(at, n), font_);
+    layout->setWidth(w);
+    layout->setLineBreakMode(cg::LineBreakMode::WordWrap);
+    if (!last) {
+      // Its lines but the last (cut where the piece ends, not where the text would break).
+      auto lines = layout->lines();
+      if (lines.size() >= 2 && lines.back().location > 0) {
+        n = lines.back().location;
+        layout->setMaxLines(static_cast<int>(lines.size()) - 1);
+      }
+    }
+    Block b;
+    b.location = at;
+    b.length = n;
+    b.top = top;
+    b.height = layout->size().height;
+    b.layout = std::move(layout);
+    top += b.height;
+    at += n;
+    blocks_.push_back(std::move(b));
+    if (n == 0) break;
+  }
+  blocksWhole_ = true;
+  return blocks_;
+}
+
+const RichTextView::Block& RichTextView::blockAt(size_t index) const {
+  const auto& all = blocks();
+  auto it = std::upper_bound(all.begin(), all.end(), index, [](size_t i, const Block& b) { return i < b.location; });
+  return it == all.begin() ? all.front() : *(it - 1);
 }
 
 cg::Point RichTextView::textOrigin() const {
@@ -166,22 +231,34 @@ cg::Point RichTextView::textOrigin() const {
 
 Rect RichTextView::caretRectForPosition(size_t index) const {
   index = std::min(index, text_.length());
+  const Block& b = blockAt(index);
   PangoRectangle strong{};
-  const int byte = static_cast<int>(cg::utf16ToByteOffset(text_.string(), index));
-  pango_layout_get_cursor_pos(layout().pangoLayout(), byte, &strong, nullptr);
+  PangoLayout* pl = b.layout->pangoLayout();
+  const char* t = pango_layout_get_text(pl);
+  const int byte = static_cast<int>(cg::utf16ToByteOffset(t ? t : "", index - b.location));
+  pango_layout_get_cursor_pos(pl, byte, &strong, nullptr);
   const cg::Point o = textOrigin();
   const double scale = PANGO_SCALE;
   double h = strong.height / scale;
   if (h <= 0) h = font_.lineHeight();
-  return Rect(o.x + strong.x / scale, o.y + strong.y / scale, 2, h);
+  return Rect(o.x + strong.x / scale, o.y + b.top + strong.y / scale, 2, h);
 }
 
 size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
-  cg::TextLayout& layout = this->layout();
   const cg::Point o = textOrigin();
-  cg::Point q(p.x - o.x, p.y - o.y);
+  const auto& all = blocks();
+  // The block level with the point (the last one below the text).
+  size_t bi = all.size() - 1;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (p.y - o.y < all[i].top + all[i].height) {
+      bi = i;
+      break;
+    }
+  const Block& b = all[bi];
+  cg::TextLayout& layout = *b.layout;
+  cg::Point q(p.x - o.x, p.y - o.y - b.top);
   auto lines = layout.lines();
-  if (lines.empty()) return 0;
+  if (lines.empty()) return b.location;
   size_t li = lines.size() - 1;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (q.y < lines[i].rect().maxY()) {
@@ -192,16 +269,16 @@ size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
   const auto& line = lines[li];
   if (q.x >= line.rect().maxX()) {
     // Past a line's end: before its break, or the text's end on the last line.
-    size_t end = line.location + line.length;
-    if (end > line.location && text_.substring(end - 1, 1) == "\n") --end;
+    size_t end = b.location + line.location + line.length;
+    if (end > b.location + line.location && text_.substring(end - 1, 1) == "\n") --end;
     return std::min(end, text_.length());
   }
   auto at = layout.characterIndexInLine(li, q.x - line.origin.x);
   if (!at) return text_.length();
   // The nearer edge of the character under the point.
   auto rects = layout.rectsForRange(*at, 1);
-  if (!rects.empty() && q.x > rects.front().midX()) return std::min(*at + 1, text_.length());
-  return *at;
+  if (!rects.empty() && q.x > rects.front().midX()) return std::min(b.location + *at + 1, text_.length());
+  return b.location + *at;
 }
 
 bool RichTextView::replaceRange(ns::Range r, const std::string& s) {
@@ -220,7 +297,8 @@ void RichTextView::applyUserEdit(ns::Range r, const cg::AttributedString& with) 
   r = clampRange(r);
   text_.replaceCharacters(r.location, r.length, with);
   selection_ = {r.location + with.length(), 0};
-  textChanged();
+  layoutChangedFrom(r.location);
+  followCaret_ = true;
   auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock()) d->textViewDidChange(*this);
   richTextPost(TextViewTextDidChangeNotification, this);
@@ -255,7 +333,8 @@ void RichTextView::replaceCharacters(ns::Range r, const cg::AttributedString& wi
     sel = {r.location + with.length(), 0};
   }
   selection_ = clampRange(sel);
-  textChanged();
+  layoutChangedFrom(r.location);
+  followCaret_ = true;
   selectionChanged(old);
 }
 
@@ -263,18 +342,19 @@ void RichTextView::addCustomAttribute(const std::string& name, std::any value, n
   r = clampRange(r);
   if (r.length == 0) return;
   text_.addCustomAttribute(name, std::move(value), r.location, r.length);
-  layout_.reset();
+  layoutChangedFrom(r.location);
 }
 
 void RichTextView::addAttributes(const cg::TextAttributes& attrs, ns::Range r) {
   r = clampRange(r);
   if (r.length == 0) return;
   text_.addAttributes(attrs, r.location, r.length);
-  textChanged();
+  layoutChangedFrom(r.location);
+  followCaret_ = true;
 }
 
 double RichTextView::textHeight() const {
-  double h = text_.length() == 0 ? font_.lineHeight() : layout().size().height;
+  double h = text_.length() == 0 ? font_.lineHeight() : blocks().back().top + blocks().back().height;
   return h + textContainerInset.top + textContainerInset.bottom;
 }
 

@@ -25,6 +25,7 @@
 #include <any>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Pasteboard.h"
 #include "ScrollView.h"
@@ -113,8 +114,6 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   double textHeight() const;
   // The text framed for drawing, laid out at the view's width: a new layout each call.
   std::unique_ptr<cg::TextLayout> makeLayout() const;
-  // The view's own layout of its text at its width, made again only after a change.
-  cg::TextLayout& layout() const;
   // Where the text's layout box starts in the content.
   cg::Point textOrigin() const;
 
@@ -154,7 +153,22 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   std::shared_ptr<View> content_;
   bool editing_ = false;
   double layoutWidth() const;
-  mutable std::unique_ptr<cg::TextLayout> layout_;
+  // The view's own layout of its text at its width, in blocks of whole lines one under the
+  // other, each a layout of its own: an edit lays out again only the block it falls in, the
+  // one before (its last line may take back a word) and those after, so a key at the end of
+  // a long text costs what two blocks cost, not what the whole text does.
+  struct Block {
+    size_t location = 0, length = 0;  // UTF-16, of the text
+    double top = 0, height = 0;
+    std::unique_ptr<cg::TextLayout> layout;
+  };
+  const std::vector<Block>& blocks() const;
+  // The block holding the index (the last for the text's end).
+  const Block& blockAt(size_t index) const;
+  // Drops the blocks an edit at the index changes.
+  void layoutChangedFrom(size_t index);
+  mutable std::vector<Block> blocks_;
+  mutable bool blocksWhole_ = false;  // the blocks reach the text's end
   mutable double layoutWidthUsed_ = 0;
   bool followCaret_ = false;
 };
