@@ -4,9 +4,13 @@
 // the same key in a plain text field holding the same message.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JQIMToolBar.h"
 #if KVX_BENCH_WINDOW
@@ -165,6 +169,74 @@ void BM_ChatInputKeyInTheWindow(benchmark::State& state) {
 BENCHMARK(BM_ChatInputKeyInTheWindow)->Unit(benchmark::kMillisecond);
 #endif
 
+// The message typed one key at a time into an empty chat input, each key with its layout
+// pass and frame, as a user types it: the whole message a round, the last keys' time beside
+// it (a key's cost must not grow with what was typed before it). Pasting puts the message in
+// at once; typing leaves it as the keys made it, and that is what each key after meets.
+// Argument 0: the long message of Chinese and Latin words; 1: one Latin letter held down (a
+// line with no place to break, which pango lays out in time growing with the square of it).
+// KVX_BENCH_KEYS types fewer keys (CI's smoke run).
+void BM_ChatInputTypedKeyByKey(benchmark::State& state) {
+  inputBenchScreen();
+  const char* smoke = std::getenv("KVX_BENCH_KEYS");
+  const size_t keys = smoke && *smoke ? std::min<size_t>(kMessageCharacters, std::strtoul(smoke, nullptr, 10))
+                                      : kMessageCharacters;
+  std::vector<std::string> typed;  // the message's characters, one a key
+  const std::string message = state.range(0) == 0 ? longMessage() : std::string(kMessageCharacters, 'a');
+  for (size_t i = 0; i < message.size() && typed.size() < keys;) {
+    size_t len = 1;
+    while (i + len < message.size() && (static_cast<unsigned char>(message[i + len]) & 0xC0) == 0x80) ++len;
+    typed.push_back(message.substr(i, len));
+    i += len;
+  }
+  const std::string whole = message.substr(0, [&] {
+    size_t n = 0;
+    for (const std::string& k : typed) n += k.size();
+    return n;
+  }());
+  const size_t lastKeys = std::max<size_t>(1, keys / 10);
+  double lastKeysSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+    window->makeKeyAndVisible();
+    auto none = std::make_shared<NoSend>();
+    auto bar = JQIMToolBar::create(cg::Rect(0, 617, 375, 50), 0);
+    bar->setDelegate(none);
+    window->addSubview(bar);
+    auto input = bar->input();
+    input->becomeFirstResponder();
+    window->layoutTreeIfNeeded();
+    benchmark::DoNotOptimize(window->renderToBitmap(1));
+    state.ResumeTiming();
+    std::shared_ptr<cg::BitmapContext> frame;
+    auto lastStart = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < typed.size(); ++k) {
+      if (k == typed.size() - lastKeys) lastStart = std::chrono::steady_clock::now();
+      input->insertText(typed[k]);
+      gcd::drainMainQueue();
+      window->layoutTreeIfNeeded();
+      frame = window->renderToBitmap(1);
+    }
+    lastKeysSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastStart).count();
+    // Every key reached the text, in order, and the last frame shows the input.
+    if (!kvxbench::check(state, input->length() == keys && input->text() == whole, [&] {
+          return "the keys left " + std::to_string(input->length()) + " of " + std::to_string(keys) + " characters";
+        }) ||
+        !kvxbench::check(state, frame != nullptr, "no frame") ||
+        !kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))
+      break;
+    state.PauseTiming();
+    input->resignFirstResponder();
+    window->setHidden(true);
+    state.ResumeTiming();
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+  state.counters["last_key_ms"] = lastKeysSeconds * 1000 / static_cast<double>(lastKeys);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys));
+}
+BENCHMARK(BM_ChatInputTypedKeyByKey)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+
 void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
   inputBenchScreen();
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
@@ -185,5 +257,28 @@ void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
   window->setHidden(true);
 }
 BENCHMARK(BM_PlainFieldKeyInLongMessage)->Unit(benchmark::kMillisecond);
+
+// The same key in a plain multi-line text view (a signature's, a form's) holding the message.
+void BM_TextViewKeyInLongMessage(benchmark::State& state) {
+  inputBenchScreen();
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto view = std::make_shared<ui::TextView>(cg::Rect(20, 400, 335, 120));
+  view->setFont(cg::Font::systemFont(15));
+  window->addSubview(view);
+  view->becomeFirstResponder();
+  view->insertText(longMessage());
+  gcd::drainMainQueue();
+  keyFrames(
+      state, *window, [&] { view->insertText("涨"); }, [&] { view->deleteBackward(); },
+      [&] {
+        int n = 0;  // characters: the bytes that start one
+        for (unsigned char c : view->text()) n += (c & 0xC0) != 0x80;
+        return n;
+      });
+  view->resignFirstResponder();
+  window->setHidden(true);
+}
+BENCHMARK(BM_TextViewKeyInLongMessage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
