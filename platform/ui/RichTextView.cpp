@@ -50,7 +50,7 @@ class RichTextView::Content : public View {
     const double dy = -frame().y();
     const cg::Point o(owner_->textOrigin().x, owner_->textOrigin().y + dy);
     // Only the blocks this view shows: a long text draws what is on screen.
-    for (const Block& b : owner_->blocks()) {
+    for (const TextBlocks::Block& b : owner_->blocks()) {
       const double top = o.y + b.top;
       if (top + b.height < 0 || top > bounds().height()) continue;
       const size_t s = std::max(sel.location, b.location), e = std::min(sel.location + sel.length, b.location + b.length);
@@ -135,7 +135,6 @@ void RichTextView::selectionChanged(ns::Range old) {
 
 void RichTextView::textChanged() {
   blocks_.clear();
-  blocksWhole_ = false;
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
@@ -153,77 +152,13 @@ std::unique_ptr<cg::TextLayout> RichTextView::makeLayout() const {
   return layout;
 }
 
-namespace {
-// A block's share of the text to lay out at a time: its lines but the last are kept.
-constexpr size_t kBlockCharacters = 400;
-
-// Blocks work where a line's place does not depend on the paragraph's other lines.
-bool richTextBlocksApply(const cg::ParagraphStyle& p) {
-  return p.firstLineHeadIndent == p.headIndent && p.lineSpacing == 0 && p.minimumLineHeight == 0 &&
-         p.alignment != cg::TextAlignment::Justified;
-}
-}  // namespace
-
 void RichTextView::layoutChangedFrom(size_t index) {
-  // The block before the one edited goes too: a word made shorter at a line's start may
-  // move back to the line above.
-  size_t keep = 0;
-  while (keep < blocks_.size() && blocks_[keep].location + blocks_[keep].length < index) ++keep;
-  blocks_.resize(keep > 0 ? keep - 1 : 0);
-  blocksWhole_ = false;
+  blocks_.changedFrom(index);
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
 
-const std::vector<RichTextView::Block>& RichTextView::blocks() const {
-  const double w = layoutWidth();
-  if (layoutWidthUsed_ != w) {
-    blocks_.clear();
-    blocksWhole_ = false;
-    layoutWidthUsed_ = w;
-  }
-  if (blocksWhole_) return blocks_;
-  const size_t total = text_.length();
-  const bool chunked = richTextBlocksApply(text_.paragraphStyle());
-  size_t at = blocks_.empty() ? 0 : blocks_.back().location + blocks_.back().length;
-  double top = blocks_.empty() ? 0 : blocks_.back().top + blocks_.back().height;
-  // An empty text still lays out one line of the view's font (the caret's line).
-  while (at < total || blocks_.empty()) {
-    size_t n = chunked ? std::min(kBlockCharacters, total - at) : total - at;
-    const bool last = at + n >= total;
-    // Never half a surrogate pair.
-    if (!last && n > 0 && (text_.substring(at + n - 1, 1).size() > 3)) ++n;
-    auto layout = std::make_unique<cg::TextLayout>(text_.attributedSubstring(at, n), font_);
-    layout->setWidth(w);
-    layout->setLineBreakMode(cg::LineBreakMode::WordWrap);
-    if (!last) {
-      // Its lines but the last (cut where the piece ends, not where the text would break).
-      auto lines = layout->lines();
-      if (lines.size() >= 2 && lines.back().location > 0) {
-        n = lines.back().location;
-        layout->setMaxLines(static_cast<int>(lines.size()) - 1);
-      }
-    }
-    Block b;
-    b.location = at;
-    b.length = n;
-    b.top = top;
-    b.height = layout->size().height;
-    b.layout = std::move(layout);
-    top += b.height;
-    at += n;
-    blocks_.push_back(std::move(b));
-    if (n == 0) break;
-  }
-  blocksWhole_ = true;
-  return blocks_;
-}
-
-const RichTextView::Block& RichTextView::blockAt(size_t index) const {
-  const auto& all = blocks();
-  auto it = std::upper_bound(all.begin(), all.end(), index, [](size_t i, const Block& b) { return i < b.location; });
-  return it == all.begin() ? all.front() : *(it - 1);
-}
+const std::vector<TextBlocks::Block>& RichTextView::blocks() const { return blocks_.of(text_, font_, layoutWidth()); }
 
 cg::Point RichTextView::textOrigin() const {
   return cg::Point(textContainerInset.left + lineFragmentPadding, textContainerInset.top);
@@ -231,7 +166,8 @@ cg::Point RichTextView::textOrigin() const {
 
 Rect RichTextView::caretRectForPosition(size_t index) const {
   index = std::min(index, text_.length());
-  const Block& b = blockAt(index);
+  blocks();
+  const TextBlocks::Block& b = blocks_.at(index);
   PangoRectangle strong{};
   PangoLayout* pl = b.layout->pangoLayout();
   const char* t = pango_layout_get_text(pl);
@@ -254,7 +190,7 @@ size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
       bi = i;
       break;
     }
-  const Block& b = all[bi];
+  const TextBlocks::Block& b = all[bi];
   cg::TextLayout& layout = *b.layout;
   cg::Point q(p.x - o.x, p.y - o.y - b.top);
   auto lines = layout.lines();
@@ -354,7 +290,8 @@ void RichTextView::addAttributes(const cg::TextAttributes& attrs, ns::Range r) {
 }
 
 double RichTextView::textHeight() const {
-  double h = text_.length() == 0 ? font_.lineHeight() : blocks().back().top + blocks().back().height;
+  blocks();
+  double h = text_.length() == 0 ? font_.lineHeight() : blocks_.height();
   return h + textContainerInset.top + textContainerInset.bottom;
 }
 

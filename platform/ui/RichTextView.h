@@ -29,6 +29,7 @@
 
 #include "Pasteboard.h"
 #include "ScrollView.h"
+#include "TextBlocks.h"
 #include "TextInput.h"
 #include "foundation/Text.h"
 #include "graphics/Text.h"
@@ -153,23 +154,12 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   std::shared_ptr<View> content_;
   bool editing_ = false;
   double layoutWidth() const;
-  // The view's own layout of its text at its width, in blocks of whole lines one under the
-  // other, each a layout of its own: an edit lays out again only the block it falls in, the
-  // one before (its last line may take back a word) and those after, so a key at the end of
-  // a long text costs what two blocks cost, not what the whole text does.
-  struct Block {
-    size_t location = 0, length = 0;  // UTF-16, of the text
-    double top = 0, height = 0;
-    std::unique_ptr<cg::TextLayout> layout;
-  };
-  const std::vector<Block>& blocks() const;
-  // The block holding the index (the last for the text's end).
-  const Block& blockAt(size_t index) const;
+  // The view's own layout of its text at its width (TextBlocks: an edit lays out again only
+  // from the block before it).
+  const std::vector<TextBlocks::Block>& blocks() const;
   // Drops the blocks an edit at the index changes.
   void layoutChangedFrom(size_t index);
-  mutable std::vector<Block> blocks_;
-  mutable bool blocksWhole_ = false;  // the blocks reach the text's end
-  mutable double layoutWidthUsed_ = 0;
+  mutable TextBlocks blocks_;
   bool followCaret_ = false;
 };
 using RichTextViewPtr = std::shared_ptr<RichTextView>;
