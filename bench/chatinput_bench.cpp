@@ -22,6 +22,7 @@
 #include "kvxBenchInk.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "ui/RichTextView.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
 
@@ -95,16 +96,30 @@ class NoSend : public JQIMToolBarDelegate {
   void keyBoardHide(double, double) override {}
 };
 
+// The chat's input bar at the foot of the screen's window, its input taking the keys.
+struct ChatBarScreen {
+  std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  std::shared_ptr<NoSend> none = std::make_shared<NoSend>();
+  std::shared_ptr<JQIMToolBar> bar = JQIMToolBar::create(cg::Rect(0, 617, 375, 50), 0);
+  std::shared_ptr<ui::RichTextView> input;
+  ChatBarScreen() {
+    inputBenchScreen();
+    window->makeKeyAndVisible();
+    bar->setDelegate(none);
+    window->addSubview(bar);
+    input = bar->input();
+    input->becomeFirstResponder();
+  }
+  ~ChatBarScreen() {
+    input->resignFirstResponder();
+    window->setHidden(true);
+  }
+};
+
 void BM_ChatInputKeyInLongMessage(benchmark::State& state) {
-  inputBenchScreen();
-  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
-  window->makeKeyAndVisible();
-  auto none = std::make_shared<NoSend>();
-  auto bar = JQIMToolBar::create(cg::Rect(0, 617, 375, 50), 0);
-  bar->setDelegate(none);
-  window->addSubview(bar);
-  auto input = bar->input();
-  input->becomeFirstResponder();
+  ChatBarScreen screen;
+  auto& window = screen.window;
+  auto& input = screen.input;
   // Typed once so the bar grew as a user's typing makes it grow.
   input->insertText(longMessage());
   gcd::drainMainQueue();
@@ -112,8 +127,6 @@ void BM_ChatInputKeyInLongMessage(benchmark::State& state) {
       state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); },
       [&] { return static_cast<int>(input->length()); });
   state.counters["characters"] = static_cast<double>(input->length());
-  input->resignFirstResponder();
-  window->setHidden(true);
 }
 BENCHMARK(BM_ChatInputKeyInLongMessage)->Unit(benchmark::kMillisecond);
 
@@ -198,14 +211,9 @@ void BM_ChatInputTypedKeyByKey(benchmark::State& state) {
   double lastKeysSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
-    window->makeKeyAndVisible();
-    auto none = std::make_shared<NoSend>();
-    auto bar = JQIMToolBar::create(cg::Rect(0, 617, 375, 50), 0);
-    bar->setDelegate(none);
-    window->addSubview(bar);
-    auto input = bar->input();
-    input->becomeFirstResponder();
+    auto screen = std::make_unique<ChatBarScreen>();
+    auto& window = screen->window;
+    auto& input = screen->input;
     window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(window->renderToBitmap(1));
     state.ResumeTiming();
@@ -227,8 +235,7 @@ void BM_ChatInputTypedKeyByKey(benchmark::State& state) {
         !kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))
       break;
     state.PauseTiming();
-    input->resignFirstResponder();
-    window->setHidden(true);
+    screen.reset();
     state.ResumeTiming();
   }
   state.counters["keys"] = static_cast<double>(keys);
@@ -237,48 +244,39 @@ void BM_ChatInputTypedKeyByKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatInputTypedKeyByKey)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
-void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
+// A key and its take-back in a plain input (a field or a text view) holding the text.
+template <class Input>
+void plainInputKeys(benchmark::State& state, const std::shared_ptr<Input>& input, const std::string& text) {
   inputBenchScreen();
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
   window->makeKeyAndVisible();
-  auto field = std::make_shared<ui::TextField>(cg::Rect(45, 625, 240, 34));
-  window->addSubview(field);
-  field->becomeFirstResponder();
-  field->insertText(longMessage());
+  window->addSubview(input);
+  input->becomeFirstResponder();
+  input->insertText(text);
   gcd::drainMainQueue();
   keyFrames(
-      state, *window, [&] { field->insertText("涨"); }, [&] { field->deleteBackward(); },
+      state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); },
       [&] {
         int n = 0;  // characters: the bytes that start one
-        for (unsigned char c : field->text()) n += (c & 0xC0) != 0x80;
+        for (unsigned char c : input->text()) n += (c & 0xC0) != 0x80;
         return n;
       });
-  field->resignFirstResponder();
+  input->resignFirstResponder();
   window->setHidden(true);
+}
+
+void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
+  plainInputKeys(state, std::make_shared<ui::TextField>(cg::Rect(45, 625, 240, 34)), longMessage());
 }
 BENCHMARK(BM_PlainFieldKeyInLongMessage)->Unit(benchmark::kMillisecond);
 
-// The same key in a plain multi-line text view (a signature's, a form's) holding the message.
+// The same key in a plain multi-line text view (a signature's, a form's) holding the message
+// (argument 0) or a line of one letter held down (1).
 void BM_TextViewKeyInLongMessage(benchmark::State& state) {
-  inputBenchScreen();
-  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
-  window->makeKeyAndVisible();
   auto view = std::make_shared<ui::TextView>(cg::Rect(20, 400, 335, 120));
   view->setFont(cg::Font::systemFont(15));
-  window->addSubview(view);
-  view->becomeFirstResponder();
-  view->insertText(longMessage());
-  gcd::drainMainQueue();
-  keyFrames(
-      state, *window, [&] { view->insertText("涨"); }, [&] { view->deleteBackward(); },
-      [&] {
-        int n = 0;  // characters: the bytes that start one
-        for (unsigned char c : view->text()) n += (c & 0xC0) != 0x80;
-        return n;
-      });
-  view->resignFirstResponder();
-  window->setHidden(true);
+  plainInputKeys(state, view, state.range(0) == 0 ? longMessage() : std::string(kMessageCharacters, 'a'));
 }
-BENCHMARK(BM_TextViewKeyInLongMessage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextViewKeyInLongMessage)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace
