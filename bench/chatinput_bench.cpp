@@ -192,8 +192,8 @@ BENCHMARK(BM_ChatInputKeyInTheWindow)->Unit(benchmark::kMillisecond);
 void BM_ChatInputTypedKeyByKey(benchmark::State& state) {
   inputBenchScreen();
   const char* smoke = std::getenv("KVX_BENCH_KEYS");
-  const size_t keys = smoke && *smoke ? std::min<size_t>(kMessageCharacters, std::strtoul(smoke, nullptr, 10))
-                                      : kMessageCharacters;
+  const size_t keys =
+      smoke && *smoke ? std::min<size_t>(kMessageCharacters, std::strtoul(smoke, nullptr, 10)) : kMessageCharacters;
   std::vector<std::string> typed;  // the message's characters, one a key
   const std::string message = state.range(0) == 0 ? longMessage() : std::string(kMessageCharacters, 'a');
   for (size_t i = 0; i < message.size() && typed.size() < keys;) {
@@ -228,9 +228,11 @@ void BM_ChatInputTypedKeyByKey(benchmark::State& state) {
     }
     lastKeysSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastStart).count();
     // Every key reached the text, in order, and the last frame shows the input.
-    if (!kvxbench::check(state, input->length() == keys && input->text() == whole, [&] {
-          return "the keys left " + std::to_string(input->length()) + " of " + std::to_string(keys) + " characters";
-        }) ||
+    if (!kvxbench::check(state, input->length() == keys && input->text() == whole,
+                         [&] {
+                           return "the keys left " + std::to_string(input->length()) + " of " + std::to_string(keys) +
+                                  " characters";
+                         }) ||
         !kvxbench::check(state, frame != nullptr, "no frame") ||
         !kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))
       break;

@@ -259,9 +259,8 @@ void TimeOutCheckWith1000Outstanding(benchmark::State& state) {
   for (auto _ : state) {
     ch->OnSendTimer(32);
     // None of them is due: the check keeps all 1,000 waiting.
-    if (!kvxbench::check(state, ch->sendObjectCount() == 1000, [&] {
-          return std::to_string(ch->sendObjectCount()) + " requests left outstanding";
-        }))
+    if (!kvxbench::check(state, ch->sendObjectCount() == 1000,
+                         [&] { return std::to_string(ch->sendObjectCount()) + " requests left outstanding"; }))
       break;
   }
   state.counters["outstanding"] = static_cast<double>(ch->sendObjectCount());

@@ -61,16 +61,15 @@ std::shared_ptr<kvxTechView> klineViewBenchDrawn() {
 // have their lines; else the benchmark stops with an error.
 bool klineViewBenchShown(benchmark::State& state, kvxTechView& v, int64_t bars = 110) {
   const int64_t visible = v.TechEndIndex - v.TechStartIndex;
-  const int64_t fit = v.KLineCellWidth > 0 ? static_cast<int64_t>((v.KLineDrawRect.size.width - v.YAxisWidth - 2) /
-                                                                  v.KLineCellWidth)
-                                           : 0;
+  const int64_t fit = v.KLineCellWidth > 0
+                          ? static_cast<int64_t>((v.KLineDrawRect.size.width - v.YAxisWidth - 2) / v.KLineCellWidth)
+                          : 0;
   if (visible >= bars && visible >= std::min<int64_t>(fit, static_cast<int64_t>(v.ayTechValue.size())) &&
       !v.TechObjPKLine->ayParamsValue.empty() && !v.TechObjVol->ayParamsValue.empty() &&
       v.TechObjMACD->ayParamsValue.size() == 3)
     return true;
-  state.SkipWithError(("the chart is not filled (" + std::to_string(visible) + " / " + std::to_string(fit) +
-                       " bars shown)")
-                          .c_str());
+  state.SkipWithError(
+      ("the chart is not filled (" + std::to_string(visible) + " / " + std::to_string(fit) + " bars shown)").c_str());
   return false;
 }
 

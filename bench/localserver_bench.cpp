@@ -32,8 +32,7 @@ bool roundTrip(int fd, const std::string& request, std::string& in, int want,
   std::string body;
   int status = 0;
   for (;;) {
-    if (kvxBenchTakeReply(in, &body, &status))
-      return status == want && (!wantBody || body == *wantBody);
+    if (kvxBenchTakeReply(in, &body, &status)) return status == want && (!wantBody || body == *wantBody);
     char buf[65536];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;

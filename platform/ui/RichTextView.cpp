@@ -53,7 +53,8 @@ class RichTextView::Content : public View {
     for (const TextBlocks::Block& b : owner_->blocks()) {
       const double top = o.y + b.top;
       if (top + b.height < 0 || top > bounds().height()) continue;
-      const size_t s = std::max(sel.location, b.location), e = std::min(sel.location + sel.length, b.location + b.length);
+      const size_t s = std::max(sel.location, b.location),
+                   e = std::min(sel.location + sel.length, b.location + b.length);
       if (owner_->editing_ && sel.length > 0 && s < e) {
         c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
         for (Rect r : b.layout->rectsForRange(s - b.location, e - s)) c->fillRect(r.offsetBy(o.x, top));

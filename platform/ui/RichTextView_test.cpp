@@ -265,14 +265,15 @@ TEST(RichTextView, ALongTextFollowsTheCaretAndDrawsTheLinesShown) {
 TEST(RichTextView, ALongTypedTextBreaksItsLinesAsOneLayoutOfItDoes) {
   RichTextFixture f;
   f.view->becomeFirstResponder();
-  const std::vector<std::string> words{"今天大盘震荡走高，", "volume ", "up ", "3.5%，", "关注成交量变化",
-                                       "averyveryverylongwordwithoutanyspaceinit ", "北向资金。", "\n"};
+  const std::vector<std::string> words{
+      "今天大盘震荡走高，", "volume ", "up ", "3.5%，", "关注成交量变化", "averyveryverylongwordwithoutanyspaceinit ",
+      "北向资金。",         "\n"};
   auto sameAsOneLayout = [&](const char* when) {
     SCOPED_TRACE(when);
     auto whole = f.view->makeLayout();
     const cg::Point o = f.view->textOrigin();
-    EXPECT_NEAR(f.view->textHeight(), whole->size().height + f.view->textContainerInset.top +
-                                          f.view->textContainerInset.bottom, 0.01);
+    EXPECT_NEAR(f.view->textHeight(),
+                whole->size().height + f.view->textContainerInset.top + f.view->textContainerInset.bottom, 0.01);
     const auto lines = whole->lines();
     ASSERT_GT(lines.size(), 40u);
     // The caret everywhere where the whole layout puts it.

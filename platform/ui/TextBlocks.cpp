@@ -71,8 +71,8 @@ const std::vector<TextBlocks::Block>& TextBlocks::of(const cg::AttributedString&
 }
 
 const TextBlocks::Block& TextBlocks::at(size_t index) const {
-  auto it = std::upper_bound(blocks_.begin(), blocks_.end(), index,
-                             [](size_t i, const Block& b) { return i < b.location; });
+  auto it =
+      std::upper_bound(blocks_.begin(), blocks_.end(), index, [](size_t i, const Block& b) { return i < b.location; });
   return it == blocks_.begin() ? blocks_.front() : *(it - 1);
 }
 
