@@ -234,16 +234,18 @@ void TextField::touchesEnded(const TouchSet& t, const Event& e) {
 class TextView::Content : public View {
  public:
   explicit Content(TextView* owner) : owner_(owner) { setUserInteractionEnabled(false); }
-  void drawRect(const Rect& dirty) override {
+  void drawRect(const Rect&) override {
     cg::Context* c = cg::currentContext();
     if (!c || owner_->text_.empty()) return;
     Rect r = cg::insetRect(bounds(), owner_->textContainerInset).insetBy(5, 0);
-    // The blocks the drawn rectangle reaches.
-    for (const TextBlocks::Block& b : owner_->blocks()) {
-      const double top = r.y() + b.top;
-      if (top + b.height < dirty.minY() || top > dirty.maxY()) continue;
-      b.layout->draw(*c, cg::Point(r.x(), top), owner_->textColor);
+    if (owner_->attributed_) {
+      cg::TextLayout l(owner_->framedAttributed(), owner_->font_);
+      l.setWidth(r.width());
+      l.draw(*c, r.origin, owner_->textColor);
+      return;
     }
+    cg::drawText(*c, owner_->text_, Rect(r.origin, {r.width(), 1e6}), owner_->font_, owner_->textColor,
+                 cg::LineBreakMode::WordWrap, owner_->textAlignment);
   }
 
  private:
@@ -259,16 +261,12 @@ TextView::TextView(const Rect& frame) : ScrollView(frame) {
 void TextView::setText(const std::string& t) {
   text_ = t;
   attributed_.reset();
-  framed_.reset();
-  blocks_.clear();
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
 void TextView::setAttributedText(std::optional<cg::AttributedString> a) {
   attributed_ = std::move(a);
   text_ = attributed_ ? attributed_->string() : std::string();
-  framed_.reset();
-  blocks_.clear();
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
@@ -281,41 +279,16 @@ cg::AttributedString TextView::framedAttributed() const {
 }
 void TextView::setFont(const cg::Font& f) {
   font_ = f;
-  framed_.reset();
-  blocks_.clear();
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
 
-double TextView::layoutWidth() const {
-  return std::max(1.0, bounds().width() - textContainerInset.left - textContainerInset.right - 10);
-}
-
-const std::vector<TextBlocks::Block>& TextView::blocks() const {
-  // The alignment is a plain member: a new one is seen here.
-  if (framed_ && framedAlignment_ != textAlignment) {
-    framed_.reset();
-    blocks_.clear();
-  }
-  if (!framed_) {
-    framedAlignment_ = textAlignment;
-    if (attributed_) {
-      framed_ = framedAttributed();
-    } else {
-      cg::TextAttributes a;
-      a.font = font_;
-      cg::ParagraphStyle p;
-      p.alignment = textAlignment;
-      framed_ = cg::AttributedString(text_, a, p);
-    }
-  }
-  return blocks_.of(*framed_, font_, layoutWidth());
-}
-
 double TextView::textHeight() const {
-  if (text_.empty()) return font_.lineHeight() + textContainerInset.top + textContainerInset.bottom;
-  blocks();
-  return blocks_.height() + textContainerInset.top + textContainerInset.bottom;
+  double w = bounds().width() - textContainerInset.left - textContainerInset.right - 10;
+  Size s = text_.empty()  ? Size{0, font_.lineHeight()}
+           : attributed_ ? cg::boundingSize(framedAttributed(), font_, {std::max(1.0, w), 0})
+                         : cg::sizeWithFont(text_, font_, {std::max(1.0, w), 0}, cg::LineBreakMode::WordWrap);
+  return s.height + textContainerInset.top + textContainerInset.bottom;
 }
 
 void TextView::layoutSubviews() {
@@ -367,11 +340,7 @@ bool TextView::replaceRange(ns::Range r, const std::string& s) {
   auto keep = weak_from_this().lock();
   if (auto d = tvDelegate_.lock(); d && !d->textViewShouldChangeText(*this, r, s)) return false;
   text_ = replaceUtf16(text_, r, s);
-  // Editing goes back to plain text: what was attributed is laid out again whole.
-  if (attributed_) blocks_.clear();
   attributed_.reset();
-  framed_.reset();
-  blocks_.changedFrom(r.location);
   changed();
   return true;
 }

@@ -13,11 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Controls.h"
 #include "ScrollView.h"
-#include "TextBlocks.h"
 #include "Window.h"
 #include "foundation/Text.h"
 #include "graphics/Text.h"
@@ -180,13 +178,6 @@ class TextView : public ScrollView {
   ViewPtr inputView_, accessory_;
   std::shared_ptr<View> content_;
   bool editing_ = false;
-  // The text laid out at the view's width in blocks of lines (TextBlocks), each edit laying
-  // out again only from the block before it.
-  const std::vector<TextBlocks::Block>& blocks() const;
-  double layoutWidth() const;
-  mutable TextBlocks blocks_;
-  mutable std::optional<cg::AttributedString> framed_;  // what the blocks lay out
-  mutable cg::TextAlignment framedAlignment_ = cg::TextAlignment::Natural;
 };
 using TextViewPtr = std::shared_ptr<TextView>;
 
