@@ -28,13 +28,16 @@ one() {  # <program>: leaves its exit code and seconds in $out/<name>.rc
     shell=(xvfb-run -a -s "-screen 0 800x1400x24")
   fi
   # The oldest form of the flag (Debian 12's library): seconds as a bare number.
-  env -u DISPLAY KVX_BENCH_KEYS=500 "${shell[@]}" "$1" --benchmark_min_time=0.01 >"$out/$name.log" 2>&1
+  # The launch benchmark starts this build's app: the optimised one may be being built beside.
+  env -u DISPLAY KVX_BENCH_KEYS=500 KVX_LAUNCH_APP="$app" "${shell[@]}" "$1" --benchmark_min_time=0.01 \
+    >"$out/$name.log" 2>&1
   rc=$?
   # A program that ran nothing proved nothing.
   [ $rc = 0 ] && ! grep -qE '^[A-Za-z_][^ ]* +[0-9.]+ [mun]?s ' "$out/$name.log" && rc=2
   echo "$rc $(echo "$(date +%s.%N) - $t0" | bc)" >"$out/$name.rc"
 }
 programs=("$dir"/bench/*_bench)
+app="$(cd "$dir" && pwd)/app/kvxapp"
 [ -x "${programs[0]}" ] || { echo "bench smoke: no benchmark programs in $dir/bench"; exit 1; }
 for p in "${programs[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
