@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "JQIMSDKConfig.h"
 #include "dispatch/Queue.h"
@@ -183,7 +182,8 @@ void kvxIMDemo::confirm() {
   xmppStarted_ = httpStarted_ = false;
   std::weak_ptr<Watch> weak = watch;
   std::weak_ptr<const bool> alive = alive_;
-  std::thread([this, watch, weak, alive, xmppOut, httpOut] {
+  // A queue of its own: the wait for the servers' lines (up to 15 s) holds no other work up.
+  gcd::async(gcd::createSerialQueue("kvx.imdemo.watch"), [this, watch, weak, alive, xmppOut, httpOut] {
     auto serves = [](int fd, bool portFirst) {
       if (fd < 0) return true;
       std::string port = kvxReadFirstLine(fd, 15000);
@@ -202,7 +202,7 @@ void kvxIMDemo::confirm() {
     gcd::async(gcd::mainQueue(), [this, weak, alive] {
       if (auto w = weak.lock(); w && alive.lock()) settle(w);
     });
-  }).detach();
+  });
 }
 
 void kvxIMDemo::waitServing() {

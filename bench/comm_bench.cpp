@@ -19,6 +19,7 @@
 #include "SimServer.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchHome.h"
 #include "kvxFrame.h"
 #include "kvxGCDDataSocket.h"
@@ -255,7 +256,13 @@ void TimeOutCheckWith1000Outstanding(benchmark::State& state) {
   auto ch = kvxMoblieStockComm::create(1);
   for (int i = 0; i < 1000; ++i)
     ch->addSendObject(ns::Dictionary{{"Action", "300"}, {"Reqno", kvxMakeReqno(1, i)}, {"kvxtimeout", "-1"}});
-  for (auto _ : state) ch->OnSendTimer(32);
+  for (auto _ : state) {
+    ch->OnSendTimer(32);
+    // None of them is due: the check keeps all 1,000 waiting.
+    if (!kvxbench::check(state, ch->sendObjectCount() == 1000,
+                         [&] { return std::to_string(ch->sendObjectCount()) + " requests left outstanding"; }))
+      break;
+  }
   state.counters["outstanding"] = static_cast<double>(ch->sendObjectCount());
 }
 

@@ -48,12 +48,12 @@ void BM_RenderTreeFrame(benchmark::State& state) {
   cg::BitmapContext ctx({375, 667}, 2);
   root->layer()->renderInContext(ctx);
   ctx.reset();  // the first timed frame must draw the tree on blank pixels
-  bool drawn = false;
   for (auto _ : state) {
     root->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "the label tree"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.03, 4, "the label tree")) break;
   }
+  root->layer()->renderInContext(ctx);  // the last frame again: the loop cleared it
   state.counters["frame_hash"] = kvxBenchPixelHash(ctx);
 }
 BENCHMARK(BM_RenderTreeFrame)->Unit(benchmark::kMillisecond);
@@ -62,13 +62,13 @@ BENCHMARK(BM_RenderTreeFrame)->Unit(benchmark::kMillisecond);
 void BM_RenderTreeFrameAllLabelsChanged(benchmark::State& state) {
   auto root = labelTree();
   cg::BitmapContext ctx({375, 667}, 2);
-  bool drawn = false;
   for (auto _ : state) {
     for (auto& v : root->subviews()) v->setNeedsDisplay();
     root->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "the label tree"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.03, 4, "the label tree")) break;
   }
+  root->layer()->renderInContext(ctx);  // the last frame again: the loop cleared it
   state.counters["frame_hash"] = kvxBenchPixelHash(ctx);
 }
 BENCHMARK(BM_RenderTreeFrameAllLabelsChanged)->Unit(benchmark::kMillisecond);
@@ -76,7 +76,6 @@ BENCHMARK(BM_RenderTreeFrameAllLabelsChanged)->Unit(benchmark::kMillisecond);
 // The chart's own drawing: one 200-segment path stroked per frame.
 void BM_Stroke200SegmentPath(benchmark::State& state) {
   cg::BitmapContext ctx({375, 667}, 2);
-  bool drawn = false;
   for (auto _ : state) {
     ctx.beginPath();
     for (int i = 0; i <= 200; ++i) {
@@ -87,7 +86,7 @@ void BM_Stroke200SegmentPath(benchmark::State& state) {
         ctx.addLineToPoint(i * 375.0 / 200, y);
     }
     ctx.strokePath();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.0005, 2, "the path"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.0005, 2, "the path")) break;
   }
 }
 BENCHMARK(BM_Stroke200SegmentPath)->Unit(benchmark::kMicrosecond);

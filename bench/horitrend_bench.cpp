@@ -66,7 +66,6 @@ void markTree(ui::View& v) {
 void HoriTrendFrame(benchmark::State& state) {
   auto v = benchHoriView();
   cg::BitmapContext ctx(cg::Size(667, 375), 1);
-  bool drawn = false;
   for (auto _ : state) {
     markTree(*v->pTrendView);
     markTree(*v->pPriceView);
@@ -76,7 +75,7 @@ void HoriTrendFrame(benchmark::State& state) {
       state.SkipWithError("the chart does not hold the day's 241 minutes");
       break;
     }
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 6, "landscape trend"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.05, 6, "landscape trend")) break;
   }
 }
 BENCHMARK(HoriTrendFrame)->Unit(benchmark::kMillisecond);
@@ -85,7 +84,6 @@ BENCHMARK(HoriTrendFrame)->Unit(benchmark::kMillisecond);
 void HoriTrendFramePlain(benchmark::State& state) {
   cg::BitmapContext ctx(cg::Size(667, 375), 1);
   cg::Font font("HelveticaNeue", 12);
-  bool drawn = false;
   for (auto _ : state) {
     ctx.beginPath();
     for (int i = 0; i < 241; ++i) {
@@ -101,7 +99,7 @@ void HoriTrendFramePlain(benchmark::State& state) {
       cg::drawText(ctx, "10.08", cg::Point(560, 25 + r * 33), font, cg::Color::red());
     }
     benchmark::ClobberMemory();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.005, 3, "the plain landscape trend"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.005, 3, "the plain landscape trend")) break;
   }
 }
 BENCHMARK(HoriTrendFramePlain)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
+#include "kvxBenchCheck.h"
 #include "kvxBenchImStore.h"
 
 namespace {
@@ -139,14 +140,24 @@ void BM_PageBack20AtATime(benchmark::State& state) {
   db->insertMsgs(makeMessages());
   for (auto _ : state) {
     double t = static_cast<double>(kImdb_benchT0 + kCount);
-    int pages = 0;
+    int pages = 0, items = 0;
+    bool inOrder = true;
     for (;;) {
       auto page = db->queryHisMessageByTargetId_timestamp("bob", t, 20);
       if (page.empty()) break;
-      t = static_cast<double>(JQIMMessageTimeMs(page.front()->time()).value_or(0));
+      const double oldest = static_cast<double>(JQIMMessageTimeMs(page.front()->time()).value_or(0));
+      // Each page lies before the one read last: a page that came again would never end.
+      inOrder = inOrder && oldest < t && page.size() <= 20;
+      if (!inOrder) break;
+      t = oldest;
       ++pages;
+      items += static_cast<int>(page.size());
     }
-    benchmark::DoNotOptimize(pages);
+    // The whole conversation, 20 a page, back to its first message.
+    if (!kvxbench::check(state, inOrder && items == kCount && pages == kCount / 20, [&] {
+          return "paged back " + std::to_string(items) + " messages in " + std::to_string(pages) + " pages";
+        }))
+      break;
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }

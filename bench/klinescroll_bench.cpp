@@ -79,11 +79,10 @@ BENCHMARK(KLinePairScrollStep)->Unit(benchmark::kMicrosecond);
 void KLinePairRedraw(benchmark::State& state) {
   auto v = klineScrollBenchPair();
   cg::BitmapContext bmp(cg::Size(568, 300), 1);
-  bool drawn = false;
   for (auto _ : state) {
     klineScrollBenchDraw(*v, bmp);
     if (!klineScrollBenchShown(state, *v)) break;
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, bmp, 0.05, 4, "K-line pair"))) break;
+    if (!kvxBenchCheckFreshInk(state, bmp, 0.05, 4, "K-line pair")) break;
   }
 }
 BENCHMARK(KLinePairRedraw)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // Anchor: filling the same 375 x 300 bitmap once with the background colour.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kvxBenchCheck.h"
@@ -33,6 +34,9 @@ std::shared_ptr<kvxTechView> klineViewBenchChart() {
   v->onSetTechZoom(0);
   v->CalculateValue();
   double cell = (375 - v->YAxisWidth - 2) / 120.5;
+  // The view widens its cells from its zoom's cell width on every window pass: that is the
+  // width to set, else the next pass puts the level's back.
+  v->zoomCellWidth = cell;
   v->KLineCellWidth = cell;
   for (auto* p : {v->TechObjPKLine.get(), v->TechObjVol.get(), v->TechObjMACD.get()}) {
     p->setKLineCellWidth(cell);
@@ -51,28 +55,33 @@ std::shared_ptr<kvxTechView> klineViewBenchDrawn() {
   return v;
 }
 
-// The chart shows at least `bars` bars (120 at the benchmark's cells, about 60 at the zoom
-// steps' 4 and 5 points) and its three panes have their lines; else the benchmark stops with
-// an error.
-bool klineViewBenchShown(benchmark::State& state, kvxTechView& v, int64_t bars = 120) {
+// The chart is filled: it shows as many bars as its cells fit beside its price axis (which
+// widens to the widest label the window met, so 116 to 120 at the benchmark's cells), at
+// least `bars` of them (about 60 at the zoom steps' 4 and 5 points), and its three panes
+// have their lines; else the benchmark stops with an error.
+bool klineViewBenchShown(benchmark::State& state, kvxTechView& v, int64_t bars = 110) {
   const int64_t visible = v.TechEndIndex - v.TechStartIndex;
-  if (visible >= bars && !v.TechObjPKLine->ayParamsValue.empty() && !v.TechObjVol->ayParamsValue.empty() &&
+  const int64_t fit = v.KLineCellWidth > 0
+                          ? static_cast<int64_t>((v.KLineDrawRect.size.width - v.YAxisWidth - 2) / v.KLineCellWidth)
+                          : 0;
+  if (visible >= bars && visible >= std::min<int64_t>(fit, static_cast<int64_t>(v.ayTechValue.size())) &&
+      !v.TechObjPKLine->ayParamsValue.empty() && !v.TechObjVol->ayParamsValue.empty() &&
       v.TechObjMACD->ayParamsValue.size() == 3)
     return true;
-  state.SkipWithError(("the chart is not filled (" + std::to_string(visible) + " bars shown)").c_str());
+  state.SkipWithError(
+      ("the chart is not filled (" + std::to_string(visible) + " / " + std::to_string(fit) + " bars shown)").c_str());
   return false;
 }
 
 void KLineViewFrame(benchmark::State& state) {
   auto v = klineViewBenchChart();
   cg::BitmapContext bmp(cg::Size(375, 300), 1);
-  bool drawn = false;
   for (auto _ : state) {
     cg::pushContext(&bmp);
     v->drawRect(cg::Rect(0, 0, 375, 300));
     cg::popContext();
     if (!klineViewBenchShown(state, *v)) break;
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, bmp, 0.05, 4, "K-line frame"))) break;
+    if (!kvxBenchCheckFreshInk(state, bmp, 0.05, 4, "K-line frame")) break;
   }
   state.counters["visible"] = static_cast<double>(v->TechEndIndex - v->TechStartIndex);
 }
@@ -107,7 +116,6 @@ void KLineViewNewAnswer(benchmark::State& state) {
   const kvxTechValues held = v->ayTechValue;
   cg::BitmapContext bmp(cg::Size(375, 300), 1);
   int32_t step = 0;
-  bool drawn = false;
   for (auto _ : state) {
     v->dealParse(kvxBenchKLineRefreshAnswer(held, ++step), true);
     cg::pushContext(&bmp);
@@ -118,7 +126,7 @@ void KLineViewNewAnswer(benchmark::State& state) {
       break;
     }
     if (!klineViewBenchShown(state, *v)) break;
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, bmp, 0.05, 4, "K-line after an answer"))) break;
+    if (!kvxBenchCheckFreshInk(state, bmp, 0.05, 4, "K-line after an answer")) break;
   }
   state.counters["bars"] = static_cast<double>(v->ayTechValue.size());
 }

@@ -35,13 +35,9 @@ inline kvxBenchInk kvxBenchInkOf(const cg::BitmapContext& bmp, int step = 3) {
   return ink;
 }
 
-// Stops the benchmark with an error unless the frame has at least `share` of its pixels
-// drawn in at least `colours` colours (checked with the timer paused); reports both.
-inline bool kvxBenchCheckInk(benchmark::State& state, const cg::BitmapContext& bmp, double share, size_t colours,
-                             const char* what) {
-  state.PauseTiming();
-  const kvxBenchInk ink = kvxBenchInkOf(bmp);
-  state.ResumeTiming();
+// Whether the ink makes a frame (else the benchmark stops with the figures); reports both.
+inline bool kvxBenchInkEnough(benchmark::State& state, const kvxBenchInk& ink, double share, size_t colours,
+                              const char* what) {
   state.counters["ink%"] = ink.share * 100;
   state.counters["colours"] = static_cast<double>(ink.colours);
   if (ink.share >= share && ink.colours >= colours) return true;
@@ -49,6 +45,28 @@ inline bool kvxBenchCheckInk(benchmark::State& state, const cg::BitmapContext& b
                        std::to_string(ink.colours) + " colours)")
                           .c_str());
   return false;
+}
+
+// Stops the benchmark with an error unless the frame has at least `share` of its pixels
+// drawn in at least `colours` colours (checked with the timer paused).
+inline bool kvxBenchCheckInk(benchmark::State& state, const cg::BitmapContext& bmp, double share, size_t colours,
+                             const char* what) {
+  state.PauseTiming();
+  const kvxBenchInk ink = kvxBenchInkOf(bmp);
+  state.ResumeTiming();
+  return kvxBenchInkEnough(state, ink, share, colours, what);
+}
+
+// The same for a bitmap drawn into every round: the pixels are cleared after the check in
+// the same pause, so the next round's frame must draw them again and a round that draws
+// nothing fails.
+inline bool kvxBenchCheckFreshInk(benchmark::State& state, cg::BitmapContext& bmp, double share, size_t colours,
+                                  const char* what) {
+  state.PauseTiming();
+  const kvxBenchInk ink = kvxBenchInkOf(bmp);
+  bmp.reset();
+  state.ResumeTiming();
+  return kvxBenchInkEnough(state, ink, share, colours, what);
 }
 
 // A 32-bit hash of every pixel (exact in a counter): a change meant to leave the drawing as

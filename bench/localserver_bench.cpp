@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "kvxBenchCheck.h"
@@ -24,14 +25,14 @@ namespace {
 const bool kHome = kvxBenchHome("localserver");
 
 // Sends the request and reads one reply whose length the "Content-Length" gives; true when
-// it came with the status `want` (and, when given, a body of `bodySize` bytes).
-bool roundTrip(int fd, const std::string& request, std::string& in, int want, size_t bodySize = std::string::npos) {
+// it came with the status `want` and, when given, the body `wantBody` byte for byte.
+bool roundTrip(int fd, const std::string& request, std::string& in, int want,
+               const std::optional<std::string>& wantBody = std::nullopt) {
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return false;
   std::string body;
   int status = 0;
   for (;;) {
-    if (kvxBenchTakeReply(in, &body, &status))
-      return status == want && (bodySize == std::string::npos || body.size() == bodySize);
+    if (kvxBenchTakeReply(in, &body, &status)) return status == want && (!wantBody || body == *wantBody);
     char buf[65536];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
@@ -42,8 +43,11 @@ bool roundTrip(int fd, const std::string& request, std::string& in, int want, si
 struct Site {
   std::shared_ptr<kvxlocalHTTPServer> server;
   std::string etag;
+  // 8 KiB of text that is not one byte repeated, so a shifted or mixed-up body differs.
+  std::string page;
   Site() {
-    std::string page(8 * 1024, 'p');
+    for (int i = 0; page.size() < 8 * 1024; ++i) page += "<p>row " + std::to_string(i) + "</p>\n";
+    page.resize(8 * 1024);
     ns::Data entry(page.begin(), page.end());
     for (int i = 0; i < 4; ++i) entry.push_back(uint8_t(i + 1));
     kvxHTTPFile::getShareInstance(2)->writeToFile(entry, "/bench/page.png", 2);
@@ -63,9 +67,9 @@ Site& site() {
 void BM_StoreFileKeepAlive(benchmark::State& state) {
   int fd = kvxBenchConnect(site().server->port());
   std::string req = site().request(), in;
-  // The stored page whole (8 KiB), not an error page.
+  // The stored page whole (8 KiB, byte for byte), not an error page.
   for (auto _ : state)
-    if (!kvxbench::check(state, roundTrip(fd, req, in, 200, 8 * 1024), "no 200 reply with the page")) break;
+    if (!kvxbench::check(state, roundTrip(fd, req, in, 200, site().page), "no 200 reply with the page")) break;
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }
@@ -95,7 +99,7 @@ void BM_NotModifiedKeepAlive(benchmark::State& state) {
   in.clear();
   std::string req = site().request("If-None-Match: " + tag + "\r\n");
   for (auto _ : state)
-    if (!kvxbench::check(state, roundTrip(fd, req, in, 304, 0), "no 304 reply")) break;
+    if (!kvxbench::check(state, roundTrip(fd, req, in, 304, ""), "no 304 reply")) break;
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }
@@ -125,7 +129,7 @@ void BM_EchoAnchorKeepAlive(benchmark::State& state) {
   // An HTTP-shaped exchange: the echo of a head that announces no body.
   std::string req = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", in;
   for (auto _ : state)
-    if (!kvxbench::check(state, roundTrip(fd, req, in, 200, 0), "no echo")) break;
+    if (!kvxbench::check(state, roundTrip(fd, req, in, 200, ""), "no echo")) break;
   ::close(fd);
   listener->disconnect();
   state.SetItemsProcessed(state.iterations());

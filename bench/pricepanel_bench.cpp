@@ -38,7 +38,6 @@ std::shared_ptr<kvxPriceView> benchPanel(bool grid) {
 void draw(benchmark::State& state, bool grid) {
   auto p = benchPanel(grid);
   cg::BitmapContext ctx({140, 300}, 2);
-  bool drawn = false;
   for (auto _ : state) {
     cg::pushContext(&ctx);
     p->drawRect(p->bounds());
@@ -51,7 +50,7 @@ void draw(benchmark::State& state, bool grid) {
     }
     cg::popContext();
     benchmark::ClobberMemory();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 4, grid ? "panel with the grid" : "panel with the book"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.05, 4, grid ? "panel with the grid" : "panel with the book")) break;
   }
 }
 
@@ -66,13 +65,12 @@ void redraw(benchmark::State& state, bool grid) {
   cg::BitmapContext ctx({140, 300}, 2);
   p->layer()->renderInContext(ctx);
   ctx.reset();  // the first timed frame must draw the panel on blank pixels
-  bool drawn = false;
   for (auto _ : state) {
     p->setNeedsDisplay();
     p->pScrollViewIn()->setNeedsDisplay();
     p->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 4, grid ? "rendered grid" : "rendered book"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.05, 4, grid ? "rendered grid" : "rendered book")) break;
   }
 }
 
@@ -87,7 +85,6 @@ void PlainTextsOfTheGrid(benchmark::State& state) {
   auto p = benchPanel(true);
   kvxPriceGrid g = p->layoutStockPrice(cg::Rect(0, 20, 140, 280));
   cg::BitmapContext ctx({140, 300}, 2);
-  bool drawn = false;
   for (auto _ : state) {
     ctx.setFillColor(cg::Color::black());
     ctx.fillRect(cg::Rect(0, 0, 140, 300));
@@ -96,7 +93,7 @@ void PlainTextsOfTheGrid(benchmark::State& state) {
       cg::drawText(ctx, r.value, cg::Point(80, r.y), g.font, r.color);
     }
     benchmark::ClobberMemory();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 4, "the grid's texts"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.05, 4, "the grid's texts")) break;
   }
 }
 BENCHMARK(PlainTextsOfTheGrid)->Unit(benchmark::kMillisecond);

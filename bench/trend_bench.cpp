@@ -66,7 +66,6 @@ std::shared_ptr<kvxTrendView> benchTrendChart() {
 // Frames of a chart holding `minutes` minutes; the first frame must be drawn.
 void benchTrendFrames(benchmark::State& state, kvxTrendView& v, size_t minutes) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
-  bool drawn = false;
   for (auto _ : state) {
     cg::pushContext(&ctx);
     v.drawRect(v.bounds());
@@ -76,14 +75,13 @@ void benchTrendFrames(benchmark::State& state, kvxTrendView& v, size_t minutes) 
       state.SkipWithError(("the chart holds " + std::to_string(v.ayTrendValues.size()) + " minutes").c_str());
       break;
     }
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "minute chart"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.03, 4, "minute chart")) break;
   }
 }
 
 // n price points stroked as one path.
 void benchTrendPlainLine(benchmark::State& state, int n) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
-  bool drawn = false;
   for (auto _ : state) {
     ctx.beginPath();
     for (int i = 0; i < n; ++i) {
@@ -94,7 +92,7 @@ void benchTrendPlainLine(benchmark::State& state, int n) {
         ctx.addLineToPoint(x, y);
     }
     ctx.strokePath();
-    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.0005, 2, "the plain minute line"))) break;
+    if (!kvxBenchCheckFreshInk(state, ctx, 0.0005, 2, "the plain minute line")) break;
   }
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "kvx_testing.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -125,22 +127,22 @@ TEST(Clock, SecondsHelperKeepsFractions) {
 
 namespace {
 
-// The test main runs the dispatch reset between tests: what one test leaves behind
-// (clock installed, blocks queued) is gone in the next.
-bool gLeftoverRan = false;
-
-TEST(ResetBetweenTests, ATestLeavesStateBehind) {
+// The test main runs the resets before and after each test: what one test leaves behind
+// (a clock installed, blocks queued, one of them due later) is gone in the next. One case
+// leaves the state, runs the same resets and looks, so it proves them where each case runs
+// as its own process too.
+TEST(ResetBetweenTests, WhatATestLeavesIsGoneAfterTheReset) {
+  bool leftoverRan = false;
   gcd::useTestClock(5.0);
-  gcd::async(gcd::mainQueue(), [] { gLeftoverRan = true; });
-  gcd::after(std::chrono::seconds(1), gcd::mainQueue(), [] { gLeftoverRan = true; });
-}
-
-TEST(ResetBetweenTests, TheNextTestStartsClean) {
+  gcd::async(gcd::mainQueue(), [&] { leftoverRan = true; });
+  gcd::after(std::chrono::seconds(1), gcd::mainQueue(), [&] { leftoverRan = true; });
+  ASSERT_TRUE(gcd::testClockActive());
+  kvx::testing::runResets();
   EXPECT_FALSE(gcd::testClockActive());
   EXPECT_EQ(gcd::drainMainQueue(), 0u);
-  gcd::useTestClock();
   gcd::useTestClock().advance(std::chrono::seconds(5));
-  EXPECT_FALSE(gLeftoverRan);
+  EXPECT_EQ(gcd::drainMainQueue(), 0u);
+  EXPECT_FALSE(leftoverRan);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::filesystem::path& currentHome() {
 }
 
 // The platform's own singletons first, then those the test program registered.
-void runResets() {
+void resetAll() {
   gcd::resetForTests();
   ns::resetFoundationForTests();
   for (auto& h : hooks()) h.fn();
@@ -55,10 +55,10 @@ class FreshHome : public ::testing::EmptyTestEventListener {
     std::filesystem::create_directories(dir);
     currentHome() = dir;
     ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-    runResets();
+    resetAll();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
-    runResets();
+    resetAll();
     std::error_code ec;
     std::filesystem::remove_all(currentHome(), ec);
   }
@@ -129,6 +129,8 @@ bool registerReset(const char* name, std::function<void()> reset) {
   hooks().push_back({name, std::move(reset)});
   return true;
 }
+
+void runResets() { resetAll(); }
 
 const std::filesystem::path& appHome() { return currentHome(); }
 

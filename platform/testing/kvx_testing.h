@@ -23,6 +23,10 @@ inline constexpr const char* kDefaultTestMoment = "2026-12-26T10:00";
 // Returns a value so it can initialise a static at namespace scope.
 bool registerReset(const char* name, std::function<void()> reset);
 
+// Runs every reset the test main runs before and after each test (the platform's, then the
+// registered hooks): for a test of the resets themselves, within one case.
+void runResets();
+
 // The app home of the current test.
 const std::filesystem::path& appHome();
 

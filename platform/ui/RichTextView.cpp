@@ -46,15 +46,21 @@ class RichTextView::Content : public View {
     cg::Context* c = cg::currentContext();
     if (!c) return;
     const ns::Range sel = owner_->selection_;
-    cg::TextLayout& layout = owner_->layout();
     // The owner's content coordinates, shifted to where this view stands in them.
     const double dy = -frame().y();
     const cg::Point o(owner_->textOrigin().x, owner_->textOrigin().y + dy);
-    if (owner_->editing_ && sel.length > 0) {
-      c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
-      for (Rect r : layout.rectsForRange(sel.location, sel.length)) c->fillRect(r.offsetBy(o.x, o.y));
+    // Only the blocks this view shows: a long text draws what is on screen.
+    for (const TextBlocks::Block& b : owner_->blocks()) {
+      const double top = o.y + b.top;
+      if (top + b.height < 0 || top > bounds().height()) continue;
+      const size_t s = std::max(sel.location, b.location),
+                   e = std::min(sel.location + sel.length, b.location + b.length);
+      if (owner_->editing_ && sel.length > 0 && s < e) {
+        c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
+        for (Rect r : b.layout->rectsForRange(s - b.location, e - s)) c->fillRect(r.offsetBy(o.x, top));
+      }
+      if (b.length > 0) b.layout->draw(*c, cg::Point(o.x, top), owner_->textColor_);
     }
-    if (owner_->text_.length() > 0) layout.draw(*c, o, owner_->textColor_);
     if (owner_->editing_ && owner_->editable && sel.length == 0) {
       c->setFillColor(cg::Color(0.0, 0.48, 1.0, 1));
       c->fillRect(owner_->caretRectForPosition(sel.location).offsetBy(0, dy));
@@ -129,8 +135,7 @@ void RichTextView::selectionChanged(ns::Range old) {
 }
 
 void RichTextView::textChanged() {
-  layout_.reset();
-  followCaret_ = true;
+  blocks_.clear();
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
@@ -148,17 +153,13 @@ std::unique_ptr<cg::TextLayout> RichTextView::makeLayout() const {
   return layout;
 }
 
-cg::TextLayout& RichTextView::layout() const {
-  // One layout serves the height, the caret, hit tests and drawing until the text, its
-  // attributes or the width change: a key in a long text lays it out once, not once a query.
-  const double w = layoutWidth();
-  if (!layout_ || layoutWidthUsed_ != w) {
-    layout_ = makeLayout();
-    layout_->size();  // applies the width before pango is asked
-    layoutWidthUsed_ = w;
-  }
-  return *layout_;
+void RichTextView::layoutChangedFrom(size_t index) {
+  blocks_.changedFrom(index);
+  content_->setNeedsDisplay();
+  setNeedsLayout();
 }
+
+const std::vector<TextBlocks::Block>& RichTextView::blocks() const { return blocks_.of(text_, font_, layoutWidth()); }
 
 cg::Point RichTextView::textOrigin() const {
   return cg::Point(textContainerInset.left + lineFragmentPadding, textContainerInset.top);
@@ -166,22 +167,35 @@ cg::Point RichTextView::textOrigin() const {
 
 Rect RichTextView::caretRectForPosition(size_t index) const {
   index = std::min(index, text_.length());
+  blocks();
+  const TextBlocks::Block& b = blocks_.at(index);
   PangoRectangle strong{};
-  const int byte = static_cast<int>(cg::utf16ToByteOffset(text_.string(), index));
-  pango_layout_get_cursor_pos(layout().pangoLayout(), byte, &strong, nullptr);
+  PangoLayout* pl = b.layout->pangoLayout();
+  const char* t = pango_layout_get_text(pl);
+  const int byte = static_cast<int>(cg::utf16ToByteOffset(t ? t : "", index - b.location));
+  pango_layout_get_cursor_pos(pl, byte, &strong, nullptr);
   const cg::Point o = textOrigin();
   const double scale = PANGO_SCALE;
   double h = strong.height / scale;
   if (h <= 0) h = font_.lineHeight();
-  return Rect(o.x + strong.x / scale, o.y + strong.y / scale, 2, h);
+  return Rect(o.x + strong.x / scale, o.y + b.top + strong.y / scale, 2, h);
 }
 
 size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
-  cg::TextLayout& layout = this->layout();
   const cg::Point o = textOrigin();
-  cg::Point q(p.x - o.x, p.y - o.y);
+  const auto& all = blocks();
+  // The block level with the point (the last one below the text).
+  size_t bi = all.size() - 1;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (p.y - o.y < all[i].top + all[i].height) {
+      bi = i;
+      break;
+    }
+  const TextBlocks::Block& b = all[bi];
+  cg::TextLayout& layout = *b.layout;
+  cg::Point q(p.x - o.x, p.y - o.y - b.top);
   auto lines = layout.lines();
-  if (lines.empty()) return 0;
+  if (lines.empty()) return b.location;
   size_t li = lines.size() - 1;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (q.y < lines[i].rect().maxY()) {
@@ -192,16 +206,16 @@ size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
   const auto& line = lines[li];
   if (q.x >= line.rect().maxX()) {
     // Past a line's end: before its break, or the text's end on the last line.
-    size_t end = line.location + line.length;
-    if (end > line.location && text_.substring(end - 1, 1) == "\n") --end;
+    size_t end = b.location + line.location + line.length;
+    if (end > b.location + line.location && text_.substring(end - 1, 1) == "\n") --end;
     return std::min(end, text_.length());
   }
   auto at = layout.characterIndexInLine(li, q.x - line.origin.x);
   if (!at) return text_.length();
   // The nearer edge of the character under the point.
   auto rects = layout.rectsForRange(*at, 1);
-  if (!rects.empty() && q.x > rects.front().midX()) return std::min(*at + 1, text_.length());
-  return *at;
+  if (!rects.empty() && q.x > rects.front().midX()) return std::min(b.location + *at + 1, text_.length());
+  return b.location + *at;
 }
 
 bool RichTextView::replaceRange(ns::Range r, const std::string& s) {
@@ -220,7 +234,8 @@ void RichTextView::applyUserEdit(ns::Range r, const cg::AttributedString& with) 
   r = clampRange(r);
   text_.replaceCharacters(r.location, r.length, with);
   selection_ = {r.location + with.length(), 0};
-  textChanged();
+  layoutChangedFrom(r.location);
+  followCaret_ = true;
   auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock()) d->textViewDidChange(*this);
   richTextPost(TextViewTextDidChangeNotification, this);
@@ -255,7 +270,8 @@ void RichTextView::replaceCharacters(ns::Range r, const cg::AttributedString& wi
     sel = {r.location + with.length(), 0};
   }
   selection_ = clampRange(sel);
-  textChanged();
+  layoutChangedFrom(r.location);
+  followCaret_ = true;
   selectionChanged(old);
 }
 
@@ -263,18 +279,20 @@ void RichTextView::addCustomAttribute(const std::string& name, std::any value, n
   r = clampRange(r);
   if (r.length == 0) return;
   text_.addCustomAttribute(name, std::move(value), r.location, r.length);
-  layout_.reset();
+  layoutChangedFrom(r.location);
 }
 
 void RichTextView::addAttributes(const cg::TextAttributes& attrs, ns::Range r) {
   r = clampRange(r);
   if (r.length == 0) return;
   text_.addAttributes(attrs, r.location, r.length);
-  textChanged();
+  layoutChangedFrom(r.location);
+  followCaret_ = true;
 }
 
 double RichTextView::textHeight() const {
-  double h = text_.length() == 0 ? font_.lineHeight() : layout().size().height;
+  blocks();
+  double h = text_.length() == 0 ? font_.lineHeight() : blocks_.height();
   return h + textContainerInset.top + textContainerInset.bottom;
 }
 

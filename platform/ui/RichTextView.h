@@ -25,9 +25,11 @@
 #include <any>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Pasteboard.h"
 #include "ScrollView.h"
+#include "TextBlocks.h"
 #include "TextInput.h"
 #include "foundation/Text.h"
 #include "graphics/Text.h"
@@ -113,8 +115,6 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   double textHeight() const;
   // The text framed for drawing, laid out at the view's width: a new layout each call.
   std::unique_ptr<cg::TextLayout> makeLayout() const;
-  // The view's own layout of its text at its width, made again only after a change.
-  cg::TextLayout& layout() const;
   // Where the text's layout box starts in the content.
   cg::Point textOrigin() const;
 
@@ -154,8 +154,12 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   std::shared_ptr<View> content_;
   bool editing_ = false;
   double layoutWidth() const;
-  mutable std::unique_ptr<cg::TextLayout> layout_;
-  mutable double layoutWidthUsed_ = 0;
+  // The view's own layout of its text at its width (TextBlocks: an edit lays out again only
+  // from the block before it).
+  const std::vector<TextBlocks::Block>& blocks() const;
+  // Drops the blocks an edit at the index changes.
+  void layoutChangedFrom(size_t index);
+  mutable TextBlocks blocks_;
   bool followCaret_ = false;
 };
 using RichTextViewPtr = std::shared_ptr<RichTextView>;

@@ -4,6 +4,7 @@
 #include "RichTextView.h"
 
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include <any>
 #include <memory>
@@ -256,4 +257,66 @@ TEST(RichTextView, ALongTextFollowsTheCaretAndDrawsTheLinesShown) {
   f.view->setFrame(Rect(0, 100, 375, 34));
   f.s.driver.settle();
   EXPECT_LT(f.view->textHeight(), narrow);
+}
+
+// The view lays a long text out in blocks of lines and lays out again only from an edit on:
+// its lines must be the ones one layout of the whole text makes, after typing at the end,
+// an edit in the middle and a deletion that lets a word move back up a line.
+TEST(RichTextView, ALongTypedTextBreaksItsLinesAsOneLayoutOfItDoes) {
+  RichTextFixture f;
+  f.view->becomeFirstResponder();
+  const std::vector<std::string> words{
+      "今天大盘震荡走高，", "volume ", "up ", "3.5%，", "关注成交量变化", "averyveryverylongwordwithoutanyspaceinit ",
+      "北向资金。",         "\n"};
+  auto sameAsOneLayout = [&](const char* when) {
+    SCOPED_TRACE(when);
+    auto whole = f.view->makeLayout();
+    const cg::Point o = f.view->textOrigin();
+    EXPECT_NEAR(f.view->textHeight(),
+                whole->size().height + f.view->textContainerInset.top + f.view->textContainerInset.bottom, 0.01);
+    const auto lines = whole->lines();
+    ASSERT_GT(lines.size(), 40u);
+    // The caret everywhere where the whole layout puts it.
+    const std::string text = f.view->text();
+    for (size_t i = 0; i <= f.view->length(); i += 7) {
+      PangoRectangle strong{};
+      pango_layout_get_cursor_pos(whole->pangoLayout(), static_cast<int>(cg::utf16ToByteOffset(text, i)), &strong,
+                                  nullptr);
+      const Rect caret = f.view->caretRectForPosition(i);
+      ASSERT_NEAR(caret.y(), o.y + strong.y / double(PANGO_SCALE), 0.01) << "at " << i;
+      ASSERT_NEAR(caret.x(), o.x + strong.x / double(PANGO_SCALE), 0.01) << "at " << i;
+    }
+    for (const auto& line : lines) {
+      const Rect caret = f.view->caretRectForPosition(line.location);
+      // A tap a little into the line finds a character of it.
+      const size_t at = f.view->characterIndexAtPoint({o.x + line.origin.x + 1, caret.midY()});
+      ASSERT_GE(at, line.location);
+      ASSERT_LE(at, line.location + 1);
+    }
+  };
+  size_t keys = 0;
+  while (f.view->length() < 1500) {
+    const std::string& w = words[keys % words.size()];
+    for (size_t i = 0; i < w.size();) {
+      const unsigned char c = static_cast<unsigned char>(w[i]);
+      const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : 3;
+      f.view->insertText(w.substr(i, len));
+      i += len;
+      // As the bar asks after each key, now and then: the blocks are made as the text grows.
+      if (++keys % 37 == 0) f.view->caretRectForPosition(f.view->length());
+    }
+  }
+  sameAsOneLayout("typed");
+  f.view->setSelectedRange({700, 0});
+  f.view->insertText("插入的一句话 and words ");
+  sameAsOneLayout("an edit in the middle");
+  // A line's first characters deleted one by one: the rest of its word may fit above.
+  auto whole = f.view->makeLayout();
+  const size_t lineStart = whole->lines()[20].location;
+  for (int i = 0; i < 6; ++i) {
+    f.view->setSelectedRange({lineStart + 1, 0});
+    f.view->deleteBackward();
+    f.view->caretRectForPosition(lineStart);
+  }
+  sameAsOneLayout("deleted at a line's start");
 }

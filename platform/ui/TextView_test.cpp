@@ -41,6 +41,35 @@ TEST(TextView, EditsThroughItsDelegateAndGrowsItsContent) {
   EXPECT_EQ(ns::utf16Length(tv->text()), 40u);
 }
 
+// A long text typed key by key (laid out in blocks, again from each edit) takes the height one
+// layout of it takes, and its last line is drawn.
+TEST(TextView, ALongTypedTextTakesTheHeightOfOneLayoutAndDrawsItsEnd) {
+  uitest::Screen s;
+  auto tv = std::make_shared<TextView>(Rect(10, 40, 300, 600));
+  const cg::Font font("HelveticaNeue", 15);
+  tv->setFont(font);
+  s.window->addSubview(tv);
+  tv->becomeFirstResponder();
+  std::string typed;
+  for (int i = 0; ns::utf16Length(typed) < 700; ++i) {
+    const std::string key = i % 97 == 96 ? "\n" : i % 7 == 6 ? " " : i % 3 ? "股" : "k";
+    tv->insertText(key);
+    typed += key;
+    if (i % 41 == 0) tv->textHeight();  // as a layout pass asks while the text grows
+  }
+  tv->setFrame(Rect(10, 40, 300, tv->textHeight()));
+  s.driver.settle();
+  const double whole = cg::sizeWithFont(typed, font, {300 - 10, 0}, cg::LineBreakMode::WordWrap).height;
+  EXPECT_NEAR(tv->textHeight(), whole + tv->textContainerInset.top + tv->textContainerInset.bottom, 0.01);
+  auto bmp = s.driver.renderScreen(1);
+  ASSERT_LT(40 + tv->textHeight(), bmp->size().height);
+  int dark = 0;  // the last line's ink
+  const double lastLine = 40 + tv->textHeight() - tv->textContainerInset.bottom - font.lineHeight();
+  for (int y = static_cast<int>(lastLine); y < static_cast<int>(lastLine + font.lineHeight()); ++y)
+    for (int x = 15; x < 300; ++x) dark += bmp->pixelAt(x, y).r < 128;
+  EXPECT_GT(dark, 20);
+}
+
 TEST(ImageView, AnimatesFramesOnTheClockAndDriverFindsByClass) {
   uitest::Screen s;
   auto red = cg::Image::withColor(cg::Color::red(), {4, 4});
