@@ -144,9 +144,11 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .then(weekAsk("周一的提问"))
       .then({"--type", "周一没写完的话"})  // the input keeps its focus after a send
       .then(kWeekBackToList)
-      .then({"--tap", "350,42",  "--wait-for", "消息设置", "--tap",      "350,42",  "--wait-for", "切换皮肤",
-             "--tap", "187,248", "--wait-for", "黑色主题", "--tap",      "187,156", "--tap",      "22,42",
-             "--tap", "22,42",   "--tap",      "22,42",    "--wait-for", "消息中心"})
+      // The black skin (消息设置, 更多, 切换皮肤), then back a screen at a time.
+      .then({"--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for", "切换皮肤"})
+      .then({"--tap", "187,248", "--wait-for", "黑色主题", "--tap", "187,156", "--tap", "22,42"})
+      .then({"--wait-for", "意见反馈", "--tap", "22,42", "--wait-for", "消息提醒设置", "--tap", "22,42"})
+      .then({"--wait-for", "消息中心", "--wait-gone", "消息提醒设置"})
       .then(
           {"--wait-for", "价值投资交流群", "--tap",      "@价值投资交流群", "--wait-for",  "大家好，今天的成交量很大。",
            "--tap",      "350,42",         "--wait-for", "全部群成员(",     "--tap",       "350,42",
