@@ -499,7 +499,12 @@ ui::View* focusedView(ui::Window* window) {
 }  // namespace
 
 void kvxHeadlessPerformer::type(const std::string& text) {
-  if (auto* focused = focusedView(window_.get())) ui::TestDriver().type(focused, text);
+  ui::View* focused = focusedView(window_.get());
+  // A page's field takes the keys once the page said it has the focus (the web process
+  // answers the tap in its own time); a person types once the caret shows.
+  if (!focused)
+    gcd::runMainLoopUntil([&] { return (focused = focusedView(window_.get())) != nullptr; }, std::chrono::seconds(5));
+  if (focused) ui::TestDriver().type(focused, text);
   settle();
 }
 
