@@ -498,13 +498,15 @@ ui::View* focusedView(ui::Window* window) {
 }
 }  // namespace
 
+bool kvxKeyTakerShown() {
+  for (const auto& w : ui::Application::shared().windows())
+    if (w && !w->isHidden() && focusedView(w.get())) return true;
+  return false;
+}
+
 void kvxHeadlessPerformer::type(const std::string& text) {
-  ui::View* focused = focusedView(window_.get());
-  // A page's field takes the keys once the page said it has the focus (the web process
-  // answers the tap in its own time); a person types once the caret shows.
-  if (!focused)
-    gcd::runMainLoopUntil([&] { return (focused = focusedView(window_.get())) != nullptr; }, std::chrono::seconds(5));
-  if (focused) ui::TestDriver().type(focused, text);
+  if (!kvxKeyTakerShown()) gcd::runMainLoopUntil([] { return kvxKeyTakerShown(); }, std::chrono::seconds(5));
+  if (auto* focused = focusedView(window_.get())) ui::TestDriver().type(focused, text);
   settle();
 }
 
