@@ -87,7 +87,11 @@ bool kvxAppSession::simulatorServes() {
   // A child that dies ends the read at once; the bound is for one that hangs, and a start
   // on a busy machine took more than 5 s.
   const std::string line = sim_.readFirstLine(30000);
-  if (line.find("listening on ") != std::string::npos) return true;
+  if (line.find("listening on ") != std::string::npos) {
+    // Killed or crashed later: reaped, and said so; the screens say the channels are down.
+    sim_.watch([](const std::string& how) { std::fprintf(stderr, "kvxapp: the simulator ended (%s)\n", how.c_str()); });
+    return true;
+  }
   sim_.stop();
   std::fprintf(stderr, "kvxapp: the simulator did not start\n");
   return false;

@@ -498,7 +498,14 @@ ui::View* focusedView(ui::Window* window) {
 }
 }  // namespace
 
+bool kvxKeyTakerShown() {
+  for (const auto& w : ui::Application::shared().windows())
+    if (w && !w->isHidden() && focusedView(w.get())) return true;
+  return false;
+}
+
 void kvxHeadlessPerformer::type(const std::string& text) {
+  if (!kvxKeyTakerShown()) gcd::runMainLoopUntil([] { return kvxKeyTakerShown(); }, std::chrono::seconds(5));
   if (auto* focused = focusedView(window_.get())) ui::TestDriver().type(focused, text);
   settle();
 }

@@ -103,6 +103,10 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& perform
 // the quote or trade channels waiting for its answer, no web view on screen loading and no
 // scroll view or picker wheel on screen dragged, gliding, bouncing back or turning to rest.
 bool kvxScreenStill();
+// Whether a view of a shown window takes the keys: the typing steps wait for one, as a person
+// waits for the caret (a page's field has it once the web process answered the tap that
+// focused it, in its own time).
+bool kvxKeyTakerShown();
 
 // The texts of the views on screen, one a line, in the order of the view tree (labels,
 // buttons' titles and the badges they hold, text fields, text views, rich labels, rich text

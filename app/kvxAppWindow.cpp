@@ -39,6 +39,7 @@ void kvxWindowPerformer::wheel(cg::Point p, double steps) {
 }
 
 void kvxWindowPerformer::type(const std::string& text) {
+  if (!kvxKeyTakerShown()) host_.runUntil([] { return kvxKeyTakerShown(); }, 5);
   host_.pushText(text);
   host_.pump(0);
 }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <thread>
 
+#include "dispatch/Queue.h"
+
 namespace {
 
 // What a started child does before its program runs.
@@ -160,12 +162,36 @@ bool kvxChildServer::waitForPort(uint16_t port, int timeoutMs) {
   return false;
 }
 
+void kvxChildServer::watch(std::function<void(const std::string& how)> ended) {
+  watch_.cancel();
+  if (pid_ <= 0) return;
+  // No handler of SIGCHLD: the web engine's libraries wait for children of their own.
+  watch_ = gcd::TimerSource(gcd::mainQueue(), std::chrono::milliseconds(500), std::chrono::milliseconds(500),
+                            [this, ended = std::move(ended)] {
+                              int status = 0;
+                              if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) != pid_) return;
+                              watch_.cancel();
+                              if (pid_ <= 0) return;  // reaped by running() meanwhile
+                              pid_ = 0;
+                              terminated_ = false;
+                              if (ended) ended(endedHow(status));
+                            });
+}
+
+std::string kvxChildServer::endedHow(int status) {
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
+  return "ended";
+}
+
 void kvxChildServer::terminate() {
+  watch_.cancel();
   if (pid_ > 0 && !terminated_) ::kill(pid_, SIGTERM);
   terminated_ = pid_ > 0;
 }
 
 void kvxChildServer::stop() {
+  watch_.cancel();
   if (out_ >= 0) {
     ::close(out_);
     out_ = -1;

@@ -3,12 +3,16 @@
 // messaging servers (XMPP and HTTP, python3) and a local MQTT broker. Each child is told by
 // the kernel to end when this program ends, however it ends (PR_SET_PDEATHSIG, set between
 // fork and exec), and stop() ends it at once; none outlives the program. The signal follows
-// the thread that forked: start children from the main thread.
+// the thread that forked: start children from the main thread. A child that ends of itself
+// is reaped by its watch (watch()), so that it stays no zombie while this program runs.
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "dispatch/Timer.h"
 
 class kvxChildServer {
  public:
@@ -38,7 +42,16 @@ class kvxChildServer {
   // SIGTERM without waiting (so that several children end side by side before stop()).
   void terminate();
   // SIGTERM (unless terminate() sent it), then SIGKILL after a second; reaps the child.
+  // Both end the watch first: a child stopped is not reported as ended.
   void stop();
+  // Looks every half second on the main queue whether the running child ended of itself
+  // (killed, crashed, exited); once it has, reaps it and calls ended, once, with how it
+  // ended ("killed by signal 9", "exited with 1"). Nothing when no child runs. Main thread;
+  // this object must outlive the main queue's blocks or be stopped before it goes (its
+  // destructor stops).
+  void watch(std::function<void(const std::string& how)> ended);
+  // How a wait status says a child ended.
+  static std::string endedHow(int status);
   pid_t pid() const { return pid_; }
   const std::string& name() const { return name_; }
   const std::string& error() const { return error_; }
@@ -48,6 +61,7 @@ class kvxChildServer {
   pid_t pid_ = 0;
   int out_ = -1;
   bool terminated_ = false;
+  gcd::TimerSource watch_;
 };
 
 // A socket listening on a free port of the loopback interface, for a child to serve

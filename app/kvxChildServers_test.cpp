@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "dispatch/Clock.h"
 #include "kvxAppTestSupport_test.h"
 #include "kvx_testing.h"
 
@@ -25,6 +27,64 @@ bool childServersAlive(pid_t pid) {
   std::getline(stat, text);
   const size_t paren = text.rfind(')');
   return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] != 'Z';
+}
+
+bool childServersZombie(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z';
+}
+
+// A watched child that ends of itself (killed, or exiting) is reaped at the watch's next look
+// and told once, with how it ended; one stopped or terminated is told nothing.
+TEST(kvxChildServer, AWatchedChildThatEndsIsReapedAndToldOnce) {
+  gcd::TestClockScope clock;
+  struct Case {
+    std::vector<std::string> argv;
+    bool killed;
+    const char* how;
+  } cases[] = {{{"sleep", "30"}, true, "killed by signal 9"}, {{"sh", "-c", "exit 3"}, false, "exited with 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    kvxChildServer child("watched");
+    ASSERT_TRUE(child.start(c.argv));
+    std::vector<std::string> told;
+    child.watch([&](const std::string& how) { told.push_back(how); });
+    const pid_t pid = child.pid();
+    if (c.killed) {
+      // Looked at while it runs: nothing to tell.
+      clock.advance(std::chrono::seconds(1));
+      EXPECT_TRUE(told.empty());
+      ::kill(pid, SIGKILL);
+    }
+    ASSERT_TRUE(kvxPollUntil([&] { return childServersZombie(pid); }, 30));
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(told, std::vector<std::string>{c.how});
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+    EXPECT_EQ(child.pid(), 0);
+    EXPECT_FALSE(child.running());
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(told.size(), 1u);
+  }
+  for (const bool terminated : {false, true}) {
+    kvxChildServer child("stopped");
+    ASSERT_TRUE(child.start({"sleep", "30"}));
+    bool told = false;
+    child.watch([&](const std::string&) { told = true; });
+    const pid_t pid = child.pid();
+    if (terminated) {
+      child.terminate();
+      ASSERT_TRUE(kvxPollUntil([&] { return childServersZombie(pid); }, 30));
+    } else {
+      child.stop();
+    }
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_FALSE(told);
+    child.stop();
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+  }
 }
 
 TEST(kvxChildServer, ReadsTheFirstLineAndStops) {

@@ -32,6 +32,13 @@ void imDemoOffline(const std::string& what, const std::string& log) {
   std::fprintf(stderr, "kvxapp: %s did not start (see %s); messaging is offline\n", what.c_str(), log.c_str());
 }
 
+// A server that served ended of itself (reaped by its watch): said as a start that failed is.
+void imDemoWatch(kvxChildServer& child, const std::string& what, const std::string& log, const char* offline) {
+  child.watch([what, log, offline](const std::string& how) {
+    std::fprintf(stderr, "kvxapp: %s ended (%s; see %s); %s\n", what.c_str(), how.c_str(), log.c_str(), offline);
+  });
+}
+
 // The interpreter of the scripts: $KVX_PYTHON, else the system's python3 when there is one
 // (the scripts need only its standard library; a version manager's shim found first on the
 // PATH costs a tenth of a second or more at every start), else python3 on the PATH.
@@ -172,6 +179,8 @@ void kvxIMDemo::confirm() {
     if (!mqtt_.waitForPort(brokerPort(), 5000)) {
       brokerOff();
       JQIMSDKConfig::setItemsOverFile(items_);
+    } else {
+      imDemoWatch(mqtt_, "mosquitto", folder() + "/mosquitto.log", "push is off");
     }
   }
   // Each python server says its port once it serves. Its clients wait in its socket's queue
@@ -224,10 +233,14 @@ void kvxIMDemo::settle(const std::shared_ptr<Watch>& watch) {
     imDemoOffline("the messaging demo server (imsim.py)", dir + "/imsim.log");
     // Nothing listens at its address now; no CA of a server that is not there is trusted.
     if (items_.remove("xmppCACertificate")) JQIMSDKConfig::setItemsOverFile(items_);
+  } else {
+    imDemoWatch(xmpp_, "the messaging demo server (imsim.py)", dir + "/imsim.log", "messaging is offline");
   }
   if (!watch->httpServes) {
     http_.stop();
     imDemoOffline("the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log");
+  } else {
+    imDemoWatch(http_, "the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log", "messaging is offline");
   }
 }
 

@@ -371,15 +371,22 @@ TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
         .then({"--tap", "22,42", "--wait-for", "消息中心"})
         .backToTheTabs();
     pid_t server = 0;
+    kvxAppRun* ran = nullptr;
     ASSERT_TRUE(j.run([&](kvxAppRun& app) {
+      ran = &app;
       // Once the app has reached its checkpoint: the server goes, for good.
       ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("before-kill")); }, 200)) << app.output();
       server = imDemoServer(app);
       ASSERT_GT(server, 0);
       ::kill(server, SIGKILL);
       ASSERT_TRUE(kvxPollUntil([&] { return imDemoServer(app) == 0; }, 30));
+      // The app reaps it: no zombie child stays until the app ends.
+      EXPECT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(server)); }, 30));
       std::ofstream(killed) << "killed\n";
     }));
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(imShows(ran->output(), "the messaging demo server (imsim.py) ended (killed by signal 9;"))
+        << ran->output();
     j.expectShows("before-kill", {listOpen ? "投资顾问王明" : "涨幅榜"});
     j.expectShows("gone", {"消息中心", "点击重新连接"});
     j.expectShows("retried", {"连接被拒，点击重新连接"});

@@ -952,3 +952,35 @@ TEST(kvxappWindow, AChatsTextCopiedAndPastedAndAHeldMicrophone) {
   EXPECT_TRUE(has(w.read("chat-voice"), "收到“[语音]”")) << w.read("chat-voice");
   EXPECT_TRUE(has(w.read("chat-voice-short"), "录音时间太短")) << w.read("chat-voice-short");
 }
+
+// 预警 on a stock's detail: an alert saved (股价涨到, 保存提醒), the app killed as a phone
+// kills it, and the next start's page has it again from the demo server, which keeps it in
+// the home. The page runs the engine: a display, headless.
+TEST(kvxappWindow, APriceAlertSavedIsThereAfterTheAppIsKilled) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxAppRunMode mode;
+  mode.display = true;
+  const std::vector<std::string> toTheAlert{"--tap", "@海岳银行", "--wait-for", "盘口", "--tap", "262,645"};
+  const std::string saved = "window-test-alert-saved";
+  {
+    kvxAppRun app{"window-home-alert"};
+    const std::string marker = app.png(saved);
+    std::error_code ec;
+    std::filesystem::remove(marker, ec);
+    ASSERT_TRUE(app.start(kvxWithSteps(kvxWithSteps(kvxWithSteps(kvxHomeShown, kvxWatchList), toTheAlert),
+                                       {"--wait-for", "尚未设置提醒", "--tap", "272,195", "--type", "11.50", "--tap",
+                                        "98,373", "--wait-for", "提醒已保存", "--screenshot", marker, "--wait", "600"}),
+                          mode));
+    ASSERT_TRUE(kvxPollUntil([&] { return std::filesystem::exists(marker) || app.wait(0) != -1; }, 200))
+        << app.output();
+    ASSERT_TRUE(std::filesystem::exists(marker)) << app.output();
+    app.kill(SIGKILL);
+    EXPECT_EQ(app.wait(30), 128 + SIGKILL);
+    EXPECT_TRUE(has(kvxAppRun::read(app.home() / "kvxsim" / "price-alerts.plist"), "<string>11.50</string>"));
+  }
+  kvxAppRun app{"window-home-alert"};
+  ASSERT_TRUE(app.start(kvxWithSteps(kvxWithSteps(kvxWithSteps(kvxLaterStart(kvxHomeShown), kvxWatchList), toTheAlert),
+                                     {"--wait-for", "已设置提醒", "--screenshot", app.png("window-test-alert-again")}),
+                        mode));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+}

@@ -12,8 +12,11 @@
 #include "JQIMManageGroupController.h"
 #include "JQIMManager.h"
 #include "JQIMMessage.h"
+#include "JQIMNetHelper.h"
 #include "JQIMSDKHelper.h"
 #include "JQViewTheme.h"
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -90,31 +93,52 @@ void JQIMGroupInformationController::viewWillAppear(bool animated) {
   auto im = JQIMManager::shareInstance();
   im->unRegisterDelegate(this);
   im->registerDelegate(std::dynamic_pointer_cast<JQIMGroupInformationController>(sharedSelf()));
-  if (invitedAway_) {
-    invitedAway_ = false;
-    requestGroupDetailData();
-  }
 }
 
 void JQIMGroupInformationController::requestGroupDetailData() {
+  // The service drops a request identical to one still out, unanswered: this one goes once
+  // that is answered. One of ours dropped as another screen's duplicate is never answered,
+  // so that wait ends with the service's time limit.
+  if (asking_ && gcd::monotonicNow() - askedAt_ < JQIMNetHelper::kTimeoutSeconds + 5) {
+    askAgain_ = true;
+    return;
+  }
+  asking_ = true;
+  askAgain_ = false;
+  askedAt_ = gcd::monotonicNow();
   layerUtils()->showLoading(true);
   std::weak_ptr<JQIMGroupInformationController> weak =
       std::dynamic_pointer_cast<JQIMGroupInformationController>(sharedSelf());
-  // The engine may answer twice: its kept copy at once, then the server's.
-  JQIMManager::shareInstance()->roomImpl()->queryGroupDetailInfo(room_->roomId(), [weak](const JQIMResultVoRef& r) {
+  // The engine may answer twice: its kept copy at once (within this call), then the server's.
+  auto calling = std::make_shared<bool>(true);
+  auto answered = [weak, calling](const JQIMResultVoRef& r) {
     auto self = weak.lock();
     if (!self) return;
     self->layerUtils()->showLoading(false);
-    if (!r) return;
-    if (r->errorNo != 0) {
-      self->layerUtils()->showTip(r->errorInfo.value_or(""));
-      return;
-    }
-    auto rooms = JQIMObjectsOf<JQIMRoom>(r->results);
-    if (rooms.empty()) return;
-    self->room_ = rooms.front();
-    self->groupDetailView()->setRoom(self->room_);
-  });
+    const bool last = !*calling || !r || r->errorNo != 0;
+    if (last) self->asking_ = false;
+    self->showGroupDetail(r);
+    // After the answer's own callback: the service counts a request made within it as a
+    // duplicate still.
+    if (last && std::exchange(self->askAgain_, false))
+      gcd::async(gcd::mainQueue(), [weak] {
+        if (auto again = weak.lock()) again->requestGroupDetailData();
+      });
+  };
+  JQIMManager::shareInstance()->roomImpl()->queryGroupDetailInfo(room_->roomId(), answered);
+  *calling = false;
+}
+
+void JQIMGroupInformationController::showGroupDetail(const JQIMResultVoRef& r) {
+  if (!r) return;
+  if (r->errorNo != 0) {
+    layerUtils()->showTip(r->errorInfo.value_or(""));
+    return;
+  }
+  auto rooms = JQIMObjectsOf<JQIMRoom>(r->results);
+  if (rooms.empty()) return;
+  room_ = rooms.front();
+  groupDetailView()->setRoom(room_);
 }
 
 void JQIMGroupInformationController::push(const ui::ViewControllerPtr& vc) {
@@ -211,7 +235,6 @@ void JQIMGroupInformationController::inviteFriend() {
     for (const auto& m : *room_->members()) names.push_back(ns::Value(JQIMMemberField(m, "username")));
   kvxperformSelectorWithArguments(vc.get(), "setGroupMembers:", {ns::Value(std::move(names))});
   kvxperformSelectorWithArguments(vc.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room_))});
-  invitedAway_ = true;
   push(vc);
 }
 
@@ -265,7 +288,16 @@ bool JQIMGroupInformationController::routerEventWithName(const std::string& name
 }
 
 bool JQIMGroupInformationController::respondsTo(JQIMListenerOp op) const {
-  return op == JQIMListenerOp::didReceiveBeBanFromGroup || op == JQIMListenerOp::didReceiveGroupDestroy;
+  return op == JQIMListenerOp::didReceiveBeBanFromGroup || op == JQIMListenerOp::didReceiveGroupDestroy ||
+         op == JQIMListenerOp::didReceiveNotification;
+}
+
+// A person invited joined this group: the server counts him in its members by then.
+void JQIMGroupInformationController::didReceiveNotification(const JQIMNotifyRef& notify) {
+  if (!notify || notify->type() != kInvitationAcceptedNotice || !room_ || !isViewLoaded()) return;
+  const auto& info = notify->userInfo();
+  if (!info || info->get("roomId").stringValue() != room_->roomId()) return;
+  requestGroupDetailData();
 }
 
 // Whatever group the notice names: the stack under this screen may show it.

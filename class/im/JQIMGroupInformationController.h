@@ -7,7 +7,9 @@
 // invitations (opened by name) and a one-to-one chat with a member (the owner only, never
 // with oneself). "●●●" offers quitting, or dissolving for the owner, after a confirmation;
 // both act on this screen's group. Removed from a group or a group dissolved: back to the
-// root. Events it does not know go on up the chain. Main thread.
+// root. The members are asked for again when the server relays that a person the user
+// invited accepted (into this group): one request at a time, as the service drops a request
+// identical to one still out. Events it does not know go on up the chain. Main thread.
 //
 //   auto info = std::make_shared<JQIMGroupInformationController>();
 //   info->setRoom(room);
@@ -21,6 +23,7 @@
 #include "chat/JQIMLayerUtils.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMRecords.h"
+#include "JQIMXmppRequestHelper.h"
 #include "chat/JQIMRouterEvent.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -63,6 +66,7 @@ class JQIMGroupInformationController : public ui::ViewController,
 
   bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
   bool respondsTo(JQIMListenerOp op) const override;
+  void didReceiveNotification(const JQIMNotifyRef& notify) override;
   void didReceiveBeBanFromGroup(const std::shared_ptr<JQIMRoom>& room) override;
   void didReceiveGroupDestroy(const std::shared_ptr<JQIMRoom>& room) override;
   void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
@@ -71,9 +75,15 @@ class JQIMGroupInformationController : public ui::ViewController,
  private:
   void push(const ui::ViewControllerPtr& vc);
   void backToRoot();
+  // An answer of the detail request drawn (a failure said as a tip).
+  void showGroupDetail(const JQIMResultVoRef& r);
+  // The notification the server's relay of an accepted invitation makes.
+  static constexpr int64_t kInvitationAcceptedNotice = 7;
   std::shared_ptr<JQIMRoom> room_;
-  // Invitations were sent from the screen it opened: the members are fetched again on return.
-  bool invitedAway_ = false;
+  // A request of this screen is out (since askedAt_, monotonic seconds) and another is to go
+  // once it is answered.
+  bool asking_ = false, askAgain_ = false;
+  double askedAt_ = 0;
   NameBlock nameBlock_;
   std::shared_ptr<JQIMGroupDetailView> groupDetailView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;

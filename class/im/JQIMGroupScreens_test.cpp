@@ -457,6 +457,45 @@ TEST_F(JQIMGroupScreensTest, ABanOrDestroyNoticeReturnsToTheRootEvenUnderASubScr
   }
 }
 
+// The server relays that a person the user invited accepted into this group: the screen asks
+// for the members again; with its request still out it asks once that is answered (the
+// service would drop an identical one unanswered). Another group's or kind's notice asks
+// nothing.
+TEST_F(JQIMGroupScreensTest, AnAcceptedInvitationIntoThisGroupFetchesTheMembersAgain) {
+  auto room = group("alice", 3);
+  auto info = openInfo(room);
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(waitFor([&] { return info->groupDetailView()->dataSource().size() == 5; }));
+  ASSERT_TRUE(waitForAnswers());
+  auto notice = [&](int64_t type, const std::string& roomId) {
+    auto n = std::make_shared<JQIMNotify>();
+    n->setType(type);
+    n->setUserInfo(ns::Dictionary{{"roomId", roomId}, {"userId", "bob"}, {"type", "invite"}});
+    JQIMManager::shareInstance()->didReceiveNotification(n);
+  };
+  sim->clearLog();
+  notice(7, "elsewhere");
+  notice(1, room->roomId());
+  driver().advance(1);
+  ASSERT_TRUE(waitForAnswers());
+  EXPECT_TRUE(calls("1003019").empty());
+
+  // The first accept's request held by the server, a second accept meanwhile.
+  auto held = sim->hold("detail");
+  sim->script("{\"1003019\": " + detailReply(*group("alice", 4), "0", "", true) + "}");
+  notice(7, room->roomId());
+  driver().advance(1);
+  ASSERT_TRUE(waitFor([&] { return calls("1003019").size() == 1; }));
+  sim->script("{\"1003019\": " + detailReply(*group("alice", 5)) + "}");
+  notice(7, room->roomId());
+  driver().advance(1);
+  held.release();
+  ASSERT_TRUE(waitFor([&] { return info->groupDetailView()->dataSource().size() == 7; }));
+  ASSERT_TRUE(waitForAnswers());
+  EXPECT_EQ(calls("1003019").size(), 2u);
+  EXPECT_TRUE(showsText("全部群成员(5)"));
+}
+
 // ---------------------------------------------------------------- name editor
 
 TEST_F(JQIMGroupScreensTest, SaveIsOnForOneToTwentyUnits) {

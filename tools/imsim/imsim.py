@@ -474,6 +474,21 @@ class DemoSession:
             self.send("<presence from='%s/demo' to=%s/>" % (jid, quoteattr(self.me)))
         self.later(1.0, agree)
 
+    def accepted(self, room, uid, reason):
+        """The room tells the user that a person accepted the user's invitation into it."""
+        try:
+            asked = json.loads(reason) if reason else {}
+        except ValueError:
+            asked = {}
+        if not isinstance(asked, dict):
+            asked = {}
+        name = dict(self.server.state.groups()).get(room) or (imdemo.group_by_id(room) or (room,))[0]
+        answer = {"reason": "", "type": "invite", "roomJid": "%s@%s" % (room, self.conference),
+                  "roomName": asked.get("roomName") or name, "roomId": room, "nickname": imdemo.nick_of(uid)}
+        self.send("<message from=%s to=%s><x xmlns='%s'><accept from=%s><reason>%s</reason></accept></x></message>"
+                  % (quoteattr(answer["roomJid"]), quoteattr(self.me), MUC_USER, quoteattr("%s@%s" % (uid, self.domain)),
+                     escape(json.dumps(answer, ensure_ascii=False))))
+
     def roster_push(self, who, nick):
         self.send("<iq type='set' id='push-%d' to=%s><query xmlns='jabber:iq:roster'><item jid='%s@%s' name=%s "
                   "subscription='both'><group>%s</group></item></query></iq>"
@@ -542,9 +557,14 @@ class DemoSession:
         invited = [unescape(j).split("@", 1)[0] for j in re.findall(r"<invite\b[^>]*\bto=[\"']([^\"']+)[\"']", stanza)]
         if invited and "@" + self.conference in to:
             # The demo's people accept an invitation at once: members of the group from now on.
-            self.server.state.change_members(to.split("@", 1)[0], added=[(u, imdemo.nick_of(u)) for u in invited])
+            room = to.split("@", 1)[0]
+            self.server.state.change_members(room, added=[(u, imdemo.nick_of(u)) for u in invited])
             for uid in invited:
                 self.server.keep(to, "invite", {"to": uid})
+            # Then the room relays each acceptance to the inviter, as a server does once the
+            # members are counted in: the inviter's screens ask for the members on it.
+            for uid in invited:
+                self.accepted(room, uid, element_text(stanza, "reason"))
             return
         if raw is None or not mid:
             return

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/Plist.h"
+
 namespace kvxsim {
 namespace {
 
@@ -31,7 +33,41 @@ bool alertNumber(const std::string& text, int decimals, double* out) {
   return *out > 0;
 }
 
+// Whether the alert's values are what a save takes for the security.
+bool alertFits(const SimAlert& a, const Instrument& i) {
+  double up = 0, down = 0, rise = 0;
+  return alertNumber(a.up, i.decimals, &up) && alertNumber(a.down, i.decimals, &down) &&
+         alertNumber(a.rise, 2, &rise) && rise < 100 && !(up > 0 && down > 0 && down >= up);
+}
+
 }  // namespace
+
+bool PriceAlerts::keepIn(const std::string& path) {
+  ns::PlistFileRead r = ns::readKeptPlistFile(path, ns::Value::Type::Dictionary, true);
+  std::lock_guard<std::mutex> l(mu_);
+  file_ = path;
+  if (r.state != ns::PlistFileState::Read) return r.state == ns::PlistFileState::Missing;
+  for (const auto& [code, kept] : r.value->dictionary()) {
+    const Instrument* i = market_.find(code);
+    if (!i || !kept.isDictionary()) continue;
+    auto text = [&kept](const char* key) {
+      const ns::Value* v = kept.dictionary().find(key);
+      return v && v->isText() ? v->text() : std::string();
+    };
+    SimAlert a{text("Up"), text("Down"), text("Rise")};
+    if ((!a.up.empty() || !a.down.empty() || !a.rise.empty()) && alertFits(a, *i)) alerts_[code] = a;
+  }
+  return true;
+}
+
+void PriceAlerts::save() {
+  if (file_.empty()) return;
+  ns::Dictionary all;
+  for (const auto& [code, a] : alerts_)
+    all.set(code, ns::Value(ns::Dictionary{{"Up", a.up}, {"Down", a.down}, {"Rise", a.rise}}));
+  if (!ns::writePlistFile(file_, ns::Value(std::move(all))))
+    std::fprintf(stderr, "kvxsim: cannot write %s\n", file_.c_str());
+}
 
 PriceAlerts::PriceAlerts(Server& server, const Market& market) : market_(market), handlers_(server) {
   handlers_.add(kSimPriceAlert, [this](const Request& r) { return answer(r); });
@@ -50,18 +86,16 @@ Answer PriceAlerts::answer(const Request& req) {
   const std::string op = req.field("op");
   if (op == "save") {
     SimAlert a{req.field("up"), req.field("down"), req.field("rise")};
-    double up = 0, down = 0, rise = 0;
-    if (!alertNumber(a.up, i->decimals, &up) || !alertNumber(a.down, i->decimals, &down) ||
-        !alertNumber(a.rise, 2, &rise) || rise >= 100 || (up > 0 && down > 0 && down >= up))
-      return Answer::error(-(kSimPriceAlert + 1), "提醒条件有误");
+    if (!alertFits(a, *i)) return Answer::error(-(kSimPriceAlert + 1), "提醒条件有误");
     std::lock_guard<std::mutex> l(mu_);
     if (a.up.empty() && a.down.empty() && a.rise.empty())
       alerts_.erase(code);
     else
       alerts_[code] = a;
+    save();
   } else if (op == "clear") {
     std::lock_guard<std::mutex> l(mu_);
-    alerts_.erase(code);
+    if (alerts_.erase(code) > 0) save();
   }
   Quote q = market_.quote(*i);
   const double div = i->divisor;

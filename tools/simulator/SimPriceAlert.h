@@ -1,7 +1,8 @@
 #pragma once
 // The price alerts of the demo: the price-alert page (股价提醒) reads a security's quote and
 // the alerts kept for it, and saves or clears them, through the local server's channel
-// route. The alerts live as long as the simulator runs.
+// route. The alerts live as long as the simulator runs, or in a file given (keepIn), as a
+// deployment keeps them across its restarts.
 //   34110  "code" (required): "Code", "Name", "NewPrice", "PreClose", "UpDown", "Range"
 //          (change in per cent, "%.2f%%"), "Decimals", and the alert kept: "Up" (price at or
 //          above), "Down" (price at or below), "Rise" (change in per cent at or beyond, either
@@ -36,11 +37,17 @@ class PriceAlerts {
   Answer answer(const Request& req);
   // The alert kept for a code; nothing set when none.
   SimAlert alertOf(const std::string& code) const;
+  // Keeps the alerts in the file (a property list, written whole at each change) and takes
+  // those it holds that still fit their security. A file that does not read is logged and
+  // set aside; false when there is one and it did not read.
+  bool keepIn(const std::string& path);
 
  private:
+  void save();  // under mu_
   const Market& market_;
   mutable std::mutex mu_;
   std::map<std::string, SimAlert> alerts_;
+  std::string file_;
   HandlerSet handlers_;  // last: removed before the rest goes
 };
 

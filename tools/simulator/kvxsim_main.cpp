@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   winnersData.priceFrom(&kline);  // the dragon-tiger list quotes what the quote screens do
   brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
+  if (!stateFolder.empty()) priceAlerts.keepIn(stateFolder + "/price-alerts.plist");
   kvxsim::NewsPages newsPages(server, &newsData);  // the brokerage's own pages, not the test page
   kvxsim::WitnessQueue witnessQueue(server);
   kvxsim::AccountOpeningPages accountOpeningPages(server, kvxsim::AccountOpeningSite::Brokerage);
