@@ -82,7 +82,7 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   // The list asks again half a second after the answer, on a timer nothing pending announces:
   // its answer is waited for by the withdrawn order's row going (the alert that names the
   // order stays, so the row's cell by its whole text).
-  add({"--tap", "107,370", "--wait-for", "撤单成功,合同号:1001", "--wait-gone", "@1001"});
+  add({"--tap", "@确定", "--wait-for", "撤单成功,合同号:1001", "--wait-gone", "@1001"});
   add(c.at("withdrawn"));
   return r;
 }
@@ -782,9 +782,15 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
     for (const Checkpoints* c : {&both.window, &both.headless})
       EXPECT_FALSE(stripValue(c->read("detail-dayK-held"), title).empty()) << c->mode << " " << title;
   const std::regex minuteTime("[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]");
-  for (const Checkpoints* c : {&both.window, &both.headless})
-    EXPECT_TRUE(std::regex_match(stripValue(c->read("detail-m5-held"), "时:"), minuteTime))
-        << c->mode << ": " << stripValue(c->read("detail-m5-held"), "时:");
+  // A five-minute bar is stamped with its period's end, and its volume has its unit.
+  const std::regex fiveMinutes(".* [0-2][0-9]:[0-5][05]");
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    const std::string time = stripValue(c->read("detail-m5-held"), "时:");
+    EXPECT_TRUE(std::regex_match(time, minuteTime)) << c->mode << ": " << time;
+    EXPECT_TRUE(std::regex_match(time, fiveMinutes)) << c->mode << ": " << time;
+    const std::string volume = stripValue(c->read("detail-m5-held"), "量:");
+    EXPECT_TRUE(volume.size() > 3 && volume.compare(volume.size() - 3, 3, "手") == 0) << c->mode << ": " << volume;
+  }
   const auto paged = lines(w.read("detail-paged"));
   ASSERT_GE(paged.size(), 2u);
   EXPECT_EQ(paged[0], "海岳银行");

@@ -179,27 +179,34 @@ TEST_F(TradePagesEngine, PositionStripsListTheHoldingsAndATapGoesBackToTheForm) 
     const char* fund;
     std::string codes;
     std::string routed;  // the first holding tapped
+    std::string count;   // the strip's count: the kind's holdings by market, the account's when more
   } cases[] = {
-      {"/trade/pt/chicang.html?type=0", kvxsim::kSimPtAccount, "600001,000002,300001", "3102:12310/?stockcode=600001"},
-      {"/trade/pt/chicang.html?type=1", kvxsim::kSimPtAccount, "600001,000002,300001", "3102:12311/?stockcode=600001"},
+      {"/trade/pt/chicang.html?type=0", kvxsim::kSimPtAccount, "600001,000002,300001", "3102:12310/?stockcode=600001",
+       "沪深 3 只(共5)"},
+      {"/trade/pt/chicang.html?type=1", kvxsim::kSimPtAccount, "600001,000002,300001", "3102:12311/?stockcode=600001",
+       "沪深 3 只(共5)"},
       // A kind the page does not know sends no number of its own: the sell form.
       {"/trade/pt/chicang.html?type=99999", kvxsim::kSimPtAccount, "600001,000002,300001",
-       "3102:12311/?stockcode=600001"},
-      {"/trade/fjjj/chicang.html?type=0", kvxsim::kSimPtAccount, "600001,000002,300001", "3102:12770/?stockcode=600001"},
-      {"/trade/xy/chicang.html?type=15012", kvxsim::kSimCreditAccount, "600001,000002", "3102:15012/?stockcode=600001"},
-      {"/trade/xy/chicang.html?type=3924", kvxsim::kSimCreditAccount, "600001,000002", "3100:3924/?stockcode=600001"},
-      {"/trade/hk/chicang.html?type=16010", kvxsim::kSimPtAccount, "00801,00802", "3102:16010/?stockcode=00801"},
+       "3102:12311/?stockcode=600001", "沪深 3 只(共5)"},
+      {"/trade/fjjj/chicang.html?type=0", kvxsim::kSimPtAccount, "600001,000002,300001", "3102:12770/?stockcode=600001",
+       "沪深 3 只(共5)"},
+      {"/trade/xy/chicang.html?type=15012", kvxsim::kSimCreditAccount, "600001,000002", "3102:15012/?stockcode=600001",
+       "沪深 2 只"},
+      {"/trade/xy/chicang.html?type=3924", kvxsim::kSimCreditAccount, "600001,000002", "3100:3924/?stockcode=600001",
+       "沪深 2 只"},
+      {"/trade/hk/chicang.html?type=16010", kvxsim::kSimPtAccount, "00801,00802", "3102:16010/?stockcode=00801",
+       "港股通 2 只"},
       // The connect trade home's tab: no form under it.
-      {"/trade/hk/chicang.html?type=", kvxsim::kSimPtAccount, "00801,00802", "3102:16011/?stockcode=00801"},
+      {"/trade/hk/chicang.html?type=", kvxsim::kSimPtAccount, "00801,00802", "3102:16011/?stockcode=00801",
+       "港股通 2 只"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
     ASSERT_TRUE(open(c.page));
     ASSERT_TRUE(settled("tr-list")) << state("tr-list");
     EXPECT_EQ(texts("#tr-list tr", "data-code"), c.codes);
-    const size_t n = ns::componentsSeparatedByString(c.codes, ",").size();
-    EXPECT_NE(js("document.getElementById('tr-sum').textContent").find("持仓 " + std::to_string(n) + " 只"),
-              std::string::npos);
+    const std::string sum = js("document.getElementById('tr-sum').textContent");
+    EXPECT_EQ(sum.substr(0, c.count.size()), c.count) << sum;
     // The first row's quantities are the server's.
     std::string first = ns::componentsSeparatedByString(c.codes, ",")[0];
     const auto held = customer(c.fund).holdings;

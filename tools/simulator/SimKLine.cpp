@@ -63,6 +63,16 @@ KBar klineJoin(const std::vector<KBar>& v, size_t from, size_t to) {
   return b;
 }
 
+// The end of the period a minute group started at hhmm spans: a bar still forming is stamped
+// with its period's end (10:35 for five minutes at 10:32), as a closed one is.
+int klinePeriodEnd(Session s, int hhmm, int per) {
+  const int m = hhmm / 100 * 60 + hhmm % 100;
+  const int want = Market::tradingMinutes(s, m) + per - 1;
+  for (int x = m; x < 24 * 60; ++x)
+    if (Market::tradingMinutes(s, x) >= want) return x / 60 * 100 + x % 60;
+  return hhmm;
+}
+
 void klinePut32(ns::Data& d, uint32_t v) {
   for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -168,8 +178,10 @@ std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights)
     }
     if (minute) {
       for (const auto& [date, v] : c.minutes)
-        for (size_t k = 0; k < v.size(); k += static_cast<size_t>(per))
+        for (size_t k = 0; k < v.size(); k += static_cast<size_t>(per)) {
           base.push_back(klineJoin(v, k, std::min(v.size(), k + static_cast<size_t>(per))));
+          base.back().hhmm = klinePeriodEnd(i.session, v[k].hhmm, per);
+        }
     } else if (cycle == 5 || cycle == 6) {
       const auto& v = c.days;
       for (size_t k = 0; k < v.size();) {

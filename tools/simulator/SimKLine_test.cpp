@@ -104,6 +104,14 @@ TEST_F(SimKLineTest, MinuteCyclesOfTheLatestDays) {
   EXPECT_EQ(kline.bars(i, 8, 1, 1).size(), one.size());
   auto two = kline.bars(i, 90, 0, 1);
   EXPECT_EQ(two.size(), 4u * 2 + 1);  // two a day for four days, one begun today
+  // Each bar is stamped with its period's end, the one still forming as well: at 10:31 the
+  // five-minute bar is 10:35's, the half-hour's 11:00, the two hours' 11:30; a closed day's
+  // last bars end at the close.
+  EXPECT_EQ(five.back().hhmm, 1035);
+  EXPECT_EQ(kline.bars(i, 3, 0, 1).back().hhmm, 1100);
+  EXPECT_EQ(two.back().hhmm, 1130);
+  EXPECT_EQ(two[two.size() - 2].hhmm, 1500);
+  for (const auto& b : five) EXPECT_EQ(b.hhmm % 5, 0) << b.date << " " << b.hhmm;
 }
 
 TEST_F(SimKLineTest, RightsModesAroundTheExRightsDate) {

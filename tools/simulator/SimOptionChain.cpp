@@ -243,7 +243,7 @@ Answer OptionChain::answer(const Request& req) const {
     std::string grid = "名称|合约|类型|行权价|标的|标的名称";
     if (c) {
       const Instrument* inst = market.find(c->underlying);
-      grid += "\r\n" + c->name + "|" + c->code + "|" + std::string(1, c->kind) + "|" + chainFixed(c->strike, 10000, 3) +
+      grid += "\r\n" + c->name + "|" + c->code + "|" + std::string(1, c->kind) + "|" + chainFixed(c->strike, 10000, 4) +
               "|" + c->underlying + "|" + (inst ? inst->name : "");
     }
     return Answer::reply({{"Grid", grid}});
@@ -274,7 +274,7 @@ Answer OptionChain::answer(const Request& req) const {
         callColours.insert(callColours.end(), colours.begin(), colours.end());
         callNames += (rows ? "|" : "") + c.name;
         if (!strikes.empty()) strikes += "\r\n";
-        strikes += chainFixed(c.strike, 10000, 3);
+        strikes += chainFixed(c.strike, 10000, 4);
         kinds += (rows ? "|" : "") + std::to_string(kSimOptionKind);
         ++rows;
       } else {

@@ -49,7 +49,7 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
   ASSERT_EQ(calls.size(), 10u);
   ASSERT_EQ(puts.size(), 10u);
   ASSERT_EQ(strikes.size(), 9u);
-  EXPECT_EQ(strikes[0], "2.300");
+  EXPECT_EQ(strikes[0], "2.3000");
   EXPECT_EQ(calls[1].rfind("SH.10001210|", 0), 0u) << calls[1];
   EXPECT_EQ(ns::componentsSeparatedByString(board.fields.get("FILENAME").text(), "|").size(), 9u);
   EXPECT_EQ(board.fields.get("STOCKCODEINDEX").text(), "0");

@@ -31,12 +31,8 @@ std::string price4(int64_t v) {
   return b;
 }
 
-// A strike as the chain lists it: three decimals.
-std::string strikeText(int32_t v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%d.%03d", v / 10000, (v % 10000) / 10);
-  return b;
-}
+// A strike as the chain, the quote and the order lists show it: four decimals.
+std::string strikeText(int32_t v) { return price4(v); }
 
 // A price text in ten-thousandths; -1 when it is not a number.
 int64_t parse4(const std::string& s) {
@@ -56,6 +52,18 @@ int32_t underlyingPrev(const std::string& code) {
   const Instrument* inst = Market::demo().find(code);
   if (!inst) return 0;
   return int32_t(int64_t(inst->prevClose) * 10000 / std::max(inst->divisor, 1));
+}
+
+// The underlying's latest price (its previous close before it trades) as its quote shows it.
+std::string underlyingLastText(const std::string& code) {
+  const Market& market = Market::demo();
+  const Instrument* inst = market.find(code);
+  if (!inst) return "";
+  const Quote q = market.quote(*inst);
+  const int32_t p = q.trading && q.last > 0 ? q.last : inst->prevClose;
+  char b[32];
+  std::snprintf(b, sizeof b, "%.*f", inst->decimals, double(p) / std::max(inst->divisor, 1));
+  return b;
 }
 
 // Deep out of the money: three strike steps or more on the wrong side of the underlying.
@@ -128,6 +136,62 @@ SimHolding* holdingOf(SimCustomer& c, const std::string& code, const std::string
   for (auto& h : c.holdings)
     if (h.market == "OPT" + side && h.code == code) return &h;
   return nullptr;
+}
+
+bool isExercise(const SimOrder& o) { return o.side.size() > 1 && o.side[1] == 'X'; }
+
+// What of a long position open exercises hold back: it stays held until they settle.
+int64_t pendingExercises(const SimCustomer& c, const std::string& code) {
+  int64_t n = 0;
+  for (const auto& o : c.orders)
+    if (isExercise(o) && o.code == code && o.status == "已报") n += std::atoll(o.amount.c_str());
+  return n;
+}
+
+// The money an exercise moves: a call pays the strike for the underlying, a put is paid it.
+double exerciseMoney(const OptionContract& oc, int64_t volume) {
+  return double(oc.strike) * kOptionUnit * double(volume) / 10000.0;
+}
+
+// Exercises settle once their exercise day is over: the position goes, the call's money held
+// back at the request is paid, the put's strike comes in.
+void settleExercises(SimCustomer& c) {
+  const int32_t today = Market::demo().now().date;
+  for (auto& o : c.orders) {
+    if (!isExercise(o) || o.status != "已报") continue;
+    const OptionContract* oc = OptionChain::demo().find(o.code);
+    if (!oc || today <= oc->expiry) continue;
+    const int64_t volume = std::atoll(o.amount.c_str());
+    if (SimHolding* h = holdingOf(c, o.code, "B")) h->quantity -= static_cast<int>(std::min<int64_t>(volume, h->quantity));
+    const double money = exerciseMoney(*oc, volume);
+    if (oc->kind == 'C') {
+      c.balance -= money;
+    } else {
+      c.balance += money;
+      c.available += money;
+    }
+    o.status = "已成";
+    c.fills.push_back(o);
+  }
+  c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
+                                  [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
+                   c.holdings.end());
+}
+
+std::string dateText(int32_t ymd) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d", ymd / 10000, ymd / 100 % 100, ymd % 100);
+  return b;
+}
+
+// The contracts are European: an exercise is taken on the exercise day (the expiry day) only,
+// from 09:15 to 15:30; "" when now is such a moment, else the refusal.
+std::string exerciseRefusal(const OptionContract& oc) {
+  const MarketTime now = Market::demo().now();
+  if (now.date != oc.expiry) return "非行权日,不能行权!该合约行权日为" + dateText(oc.expiry);
+  const int minute = now.minuteOfDay();
+  if (minute < 9 * 60 + 15 || minute > 15 * 60 + 30) return "非行权申报时间,行权日申报时间为09:15-15:30";
+  return "";
 }
 
 }  // namespace
@@ -211,11 +275,12 @@ Answer simOptionInfo(const Request& req) {
   // The lookup by contract code.
   std::string code = req.field("optionCode");
   std::string grid = row({"合约代码", "合约名称", "标的名称", "标的代码", "类型", "行权价", "合约单位", "账户类别",
-                          "到期日", "提示", "价外"});
+                          "到期日", "提示", "价外", "标的现价"});
   if (const OptionContract* c = chain.find(code))
     grid += row({c->code, c->name, underlyingName(c->underlying), c->underlying, std::string(1, c->kind),
                  strikeText(c->strike), std::to_string(kOptionUnit), simOptionAccountType(c->underlying),
-                 std::to_string(c->expiry), reminder(*c), deepOut(*c) ? "1" : "0"});
+                 std::to_string(c->expiry), reminder(*c), deepOut(*c) ? "1" : "0",
+                 underlyingLastText(c->underlying)});
   return Answer::reply({{"Grid", grid},
                         {"OPTIONCODEINDEX", "0"},
                         {"OPTIONNAMEINDEX", "1"},
@@ -227,10 +292,12 @@ Answer simOptionInfo(const Request& req) {
                         {"WTACCOUNTTYPEINDEX", "7"},
                         {"EXERCISEDATEINDEX", "8"},
                         {"REMINDMSGINDEX", "9"},
-                        {"outofpriceIndex", "10"}});
+                        {"outofpriceIndex", "10"},
+                        {"UnderlyingPriceIndex", "11"}});
 }
 
-Answer simOptionUsable(const Request& req, const SimCustomer& c) {
+Answer simOptionUsable(const Request& req, SimCustomer& c) {
+  settleExercises(c);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");
   std::string octype = upper(req.field("octype")), dir = upper(req.field("Direction"));
@@ -249,6 +316,7 @@ Answer simOptionUsable(const Request& req, const SimCustomer& c) {
     std::string side = req.field("coveredflag") == "1" ? "C" : octype == "X" || dir != "B" ? "B" : "S";
     for (const auto& h : c.holdings)
       if (h.market == "OPT" + side && h.code == oc->code) n += h.quantity;
+    if (side == "B") n -= pendingExercises(c, oc->code);
   }
   return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
 }
@@ -260,10 +328,12 @@ const char* sideName(const std::string& market) {
 }
 
 // The option holdings of one side ("B", "S", "C") or, for an empty side, of every side.
-Answer holdingsOf(const SimCustomer& c, const std::string& side) {
+Answer holdingsOf(SimCustomer& c, const std::string& side) {
+  settleExercises(c);
   // What a list shows first leads: the side and the quantities; the codes the forms use follow.
+  // The list shows the kind and the exchange in words; the codes the forms send follow, not shown.
   std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏",
-                          "类型", "账户类别", "合约单位", "股东账号"});
+                          "类型", "账户类别", "合约单位", "股东账号", "期权类型", "交易类别"});
   for (const auto& h : c.holdings) {
     if (h.market.rfind("OPT", 0) != 0 || h.quantity <= 0 || (!side.empty() && h.market != "OPT" + side)) continue;
     const OptionContract* oc = OptionChain::demo().find(h.code);
@@ -273,15 +343,19 @@ Answer holdingsOf(const SimCustomer& c, const std::string& side) {
     const int64_t gain = (h.market == "OPTB" ? last - cost : cost - last) * kOptionUnit * h.quantity;
     char money[40];
     std::snprintf(money, sizeof money, "%.2f", static_cast<double>(gain) / 10000.0);
-    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(h.quantity),
-                 price4(cost), price4(last), money, std::string(1, oc->kind), simOptionAccountType(oc->underlying),
-                 std::to_string(kOptionUnit), h.shareholder});
+    const int64_t usable = h.quantity - (h.market == "OPTB" ? pendingExercises(c, oc->code) : 0);
+    const std::string account = simOptionAccountType(oc->underlying);
+    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(std::max<int64_t>(usable, 0)),
+                 price4(cost), price4(last), money, oc->kind == 'C' ? "认购" : "认沽",
+                 account == "SZACCOUNT" ? "深市" : "沪市", std::to_string(kOptionUnit), h.shareholder,
+                 std::string(1, oc->kind), account});
   }
   return Answer::reply({{"Grid", grid},
                         {"OPTIONCODEINDEX", "0"},
                         {"OPTIONNAMEINDEX", "1"},
-                        {"wtaccounttype", "9"},
-                        {"OPTIONTYPEINDEX", "8"},
+                        {"wtaccounttype", "13"},
+                        {"OPTIONTYPEINDEX", "12"},
+                        {"HideSegmentIndex", "12"},
                         {"StockCodeIndex", "0"},
                         {"StockNameIndex", "1"},
                         {"AccountIndex", "11"}});
@@ -289,12 +363,12 @@ Answer holdingsOf(const SimCustomer& c, const std::string& side) {
 
 }  // namespace
 
-Answer simOptionHoldings(const Request& req, const SimCustomer& c) {
+Answer simOptionHoldings(const Request& req, SimCustomer& c) {
   std::string side = req.field("optionside");
   return holdingsOf(c, side == "0" ? "B" : side == "1" ? "S" : side == "2" ? "C" : "");
 }
 
-Answer simOptionExercisable(const Request&, const SimCustomer& c) { return holdingsOf(c, "B"); }
+Answer simOptionExercisable(const Request&, SimCustomer& c) { return holdingsOf(c, "B"); }
 
 void simSeedOptionHoldings(SimCustomer& c) {
   // Long 10001150 (call), short 10001151 (put), covered 10001170 (call).
@@ -361,7 +435,8 @@ Answer optionDayList(const Request& req, std::vector<std::string> header, std::v
 
 }  // namespace
 
-Answer simOptionTodayOrders(const Request& req, const SimCustomer& c) {
+Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
+  settleExercises(c);
   std::vector<SimOrder> orders;
   // "octype" "X": the day's exercises only.
   const bool exercises = upper(req.field("octype")) == "X";
@@ -372,12 +447,14 @@ Answer simOptionTodayOrders(const Request& req, const SimCustomer& c) {
       optionDayRows(c, orders, false));
 }
 
-Answer simOptionTodayFills(const Request& req, const SimCustomer& c) {
+Answer simOptionTodayFills(const Request& req, SimCustomer& c) {
+  settleExercises(c);
   return optionDayList(req, {"合约名称", "买卖", "成交价格", "成交数量", "成交金额", "成交时间", "委托编号", "合约代码", "股东账号"},
                        optionDayRows(c, c.fills, true));
 }
 
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
+  settleExercises(c);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");
   int64_t volume = std::atoll(req.field("volume").c_str());
@@ -398,15 +475,18 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   if (octype == "O" && dir == "B" && money > c.available) return Answer::error(-150906, "可用资金不足");
   SimHolding* h = holdingOf(c, oc->code, side);
   if (octype == "X") {
-    // An exercise is settled at the strike: a call pays it for the underlying, a put is
-    // paid it for delivering the underlying.
-    if (!h || h->quantity < volume) return Answer::error(-1, "可行权数量不足");
-    const double strike = double(oc->strike) * kOptionUnit * double(volume) / 10000.0;
+    // An exercise is a request on the exercise day: the long position and, for a call, the
+    // strike's money are held back until it settles after the close.
+    if (std::string refusal = exerciseRefusal(*oc); !refusal.empty()) return Answer::error(-1, refusal);
+    if (!h || h->quantity - pendingExercises(c, oc->code) < volume) return Answer::error(-1, "可行权数量不足");
+    const double strike = exerciseMoney(*oc, volume);
     if (oc->kind == 'C' && strike > c.available) return Answer::error(-150906, "可用资金不足");
-    h->quantity -= static_cast<int>(volume);
-    c.available += oc->kind == 'C' ? -strike : strike;
-    c.balance += oc->kind == 'C' ? -strike : strike;
-    price = oc->strike;
+    if (oc->kind == 'C') c.available -= strike;
+    const std::string id = std::to_string(nextOrder++);
+    SimOrder o{id, oc->code, dir + octype, strikeText(oc->strike), std::to_string(volume), "已报", req.field("WTAccount")};
+    c.orders.push_back(o);
+    c.orderTimes[id] = optionNowText();
+    return Answer::reply({{"ErrorMessage", "行权委托成功,合同号:" + id + ",收市后交收"}, {"EntrustNo", id}});
   } else if (octype == "C") {
     if (!h || h->quantity < volume) return Answer::error(-1, "可用持仓不足");
     h->quantity -= static_cast<int>(volume);

@@ -8,18 +8,24 @@
 //         "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "WTAccountTypeIndex", "LastPriceIndex",
 //         "OPTIONUNITINDEX", "REMINDMSGINDEX", "outofpriceIndex", "StockNameIndex"); no type:
 //         the contract of "optionCode" (the lookup columns, with its underlying, type, strike,
-//         expiry and account type);
+//         expiry, account type and the underlying's latest price at "UnderlyingPriceIndex");
+//         strikes have four decimals, as prices;
 //   5406  the usable quantity ("ANSWERNO") from the account's funds for a buy to open, a
 //         fixed margin allowance for a sell to open, the held quantity for a close ("octype"
 //         "C") or an exercise ("X");
 //   5404  an order: it fills at once at its price, a limit across the book (and a market
 //         type) at the book's best price, and changes the account's funds, option holdings,
-//         orders and fills; an exercise ("octype" "X") takes the long position and settles at
-//         the strike; refusals for an unknown contract, no quantity, a limit price of 0 or
-//         outside the contract's limits, too little money or position;
+//         orders and fills; an exercise ("octype" "X") is taken on the contract's exercise
+//         day (its expiry, 09:15 to 15:30; refused with the day at any other moment) as an
+//         open request ("已报") that holds the long position (and a call's strike money)
+//         back and settles at the strike once that trading day is over; refusals for an
+//         unknown contract, no quantity, a limit price of 0 or outside the contract's limits,
+//         too little money or position;
 //   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered; none:
-//         every side): "Grid" with the side, held and usable quantities, cost, last price and
-//         profit, "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
+//         every side): "Grid" with the side, held and usable quantities, cost, last price,
+//         profit, kind (认购/认沽) and exchange (沪市/深市) in words, then, past
+//         "HideSegmentIndex", the codes "OPTIONTYPEINDEX" ("C"/"P") and "wtaccounttype";
+//         "OPTIONCODEINDEX", "OPTIONNAMEINDEX";
 //   5456  exercisable positions (the long ones), the same columns;
 //   5412 / 5413  today's options orders / fills ("octype" "X": exercises only), oldest first, in windows ("StartPos",
 //         "MaxCount"): contract name, what it did (买入开仓, 卖出平仓, 备兑开仓, 行权 ...),
@@ -42,14 +48,14 @@ std::string simOptionAccountType(const std::string& underlying);
 bool simIsOptionQuote(const Request& req);
 Answer simOptionQuote(const Request& req);
 Answer simOptionInfo(const Request& req);
-Answer simOptionUsable(const Request& req, const SimCustomer& c);
-Answer simOptionHoldings(const Request& req, const SimCustomer& c);
-Answer simOptionExercisable(const Request& req, const SimCustomer& c);
+Answer simOptionUsable(const Request& req, SimCustomer& c);
+Answer simOptionHoldings(const Request& req, SimCustomer& c);
+Answer simOptionExercisable(const Request& req, SimCustomer& c);
 // The demo options account's starting positions (a long call, a short put, a covered call)
 // and the day's orders so far: the long call's filled opening buy and a withdrawn order.
 void simSeedOptionHoldings(SimCustomer& c);
-Answer simOptionTodayOrders(const Request& req, const SimCustomer& c);
-Answer simOptionTodayFills(const Request& req, const SimCustomer& c);
+Answer simOptionTodayOrders(const Request& req, SimCustomer& c);
+Answer simOptionTodayFills(const Request& req, SimCustomer& c);
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder);
 
 }  // namespace kvxsim

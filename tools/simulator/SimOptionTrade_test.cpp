@@ -114,11 +114,14 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
   EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001151"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
             "0");
 
+  // The demo market's day is 10001110's exercise day: the request is taken and holds the
+  // position back until the day is over.
   const auto* contract = kvxsim::OptionChain::demo().find("10001110");
   ASSERT_TRUE(contract);
+  ASSERT_EQ(contract->expiry, kvxsim::Market::demo().now().date);
   const double cash = accounts.customer(kvxsim::kSimOptionAccount)->available;
   auto exercise = ask(5404, {{"optionCode", "10001110"},
-                             {"Price", "2.400"},
+                             {"Price", "2.4000"},
                              {"volume", "2"},
                              {"Direction", "S"},
                              {"entrustprop", "100"},
@@ -126,8 +129,9 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
                              {"coveredflag", "0"},
                              {"WTAccount", "O880801001"}});
   ASSERT_NE(kvxsim::simField(exercise, "ErrorMessage").find("委托成功"), std::string::npos);
-  const double settled = contract->strike * 2.0 * (contract->kind == 'C' ? -1 : 1);  // 2 x 10000 x strike
-  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash + settled, 0.005);
+  const double strike = contract->strike * 2.0;  // 2 x 10000 x strike
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash - (contract->kind == 'C' ? strike : 0), 0.005);
+  EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001150", "10001110"}));  // still held, until it settles
   EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
             "1");
   EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001110"},
@@ -142,6 +146,100 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
   ASSERT_GE(exercises.size(), 2u);
   EXPECT_NE(exercises[1].find("|行权|"), std::string::npos) << exercises[1];
   EXPECT_EQ(exercises.size(), 3u);  // header, the exercise, the empty tail
+}
+
+// The contracts are European: an exercise is refused before the exercise day and after its
+// hours with the server's words and changes nothing; on the day it is an open request that
+// holds the position back, and once the day is over it settles at the strike.
+TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
+  kvxsim::Market& market = kvxsim::Market::demo();
+  const kvxsim::MarketTime was = market.now();
+  struct Restore {
+    kvxsim::Market& m;
+    kvxsim::MarketTime t;
+    ~Restore() { m.setTime(t); }
+  } restore{market, was};
+  const auto* contract = kvxsim::OptionChain::demo().find("10001250");  // the next month's call
+  ASSERT_TRUE(contract);
+  ASSERT_GT(contract->expiry, was.date);
+  auto buy = ask(5404, {{"optionCode", "10001250"}, {"volume", "3"}, {"Direction", "B"}, {"entrustprop", "134"},
+                        {"octype", "O"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "") << kvxsim::simField(buy, "ErrorMessage");
+  auto exercise = [&](const char* volume) {
+    return ask(5404, {{"optionCode", "10001250"}, {"Price", "2.5000"}, {"volume", volume}, {"Direction", "S"},
+                      {"entrustprop", "100"}, {"octype", "X"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  };
+  auto usable = [&] {
+    return kvxsim::simField(ask(5406, {{"optionCode", "10001250"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO");
+  };
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", contract->expiry / 10000, contract->expiry / 100 % 100,
+                contract->expiry % 100);
+  const auto before = *accounts.customer(kvxsim::kSimOptionAccount);
+  struct {
+    kvxsim::MarketTime at;
+    std::string error;
+  } refused[] = {
+      {was, std::string("非行权日,不能行权!该合约行权日为") + day},
+      {{contract->expiry, 9, 10}, "非行权申报时间,行权日申报时间为09:15-15:30"},
+      {{contract->expiry, 15, 31}, "非行权申报时间,行权日申报时间为09:15-15:30"},
+  };
+  for (const auto& r : refused) {
+    market.setTime(r.at);
+    auto a = exercise("1");
+    EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), "-1") << r.at.date << " " << r.at.hour;
+    EXPECT_EQ(kvxsim::simField(a, "ErrorMessage"), r.error);
+  }
+  const auto after = *accounts.customer(kvxsim::kSimOptionAccount);
+  EXPECT_EQ(after.orders.size(), before.orders.size());
+  EXPECT_DOUBLE_EQ(after.available, before.available);
+  EXPECT_EQ(usable(), "3");
+
+  market.setTime({contract->expiry, 10, 0});
+  auto taken = exercise("2");
+  ASSERT_EQ(kvxsim::simField(taken, "ErrorNo"), "") << kvxsim::simField(taken, "ErrorMessage");
+  const double money = contract->strike * 2.0;  // 2 x 10000 x the strike in ten-thousandths
+  auto c = accounts.customer(kvxsim::kSimOptionAccount);
+  ASSERT_TRUE(c);
+  EXPECT_NEAR(c->available, before.available - money, 0.005);  // a call's strike is held back
+  EXPECT_DOUBLE_EQ(c->balance, before.balance);
+  EXPECT_EQ(c->orders.back().status, "已报");
+  EXPECT_EQ(c->orders.back().price, "2.5000");
+  EXPECT_EQ(usable(), "1");
+  EXPECT_EQ(kvxsim::simField(exercise("2"), "ErrorMessage"), "可行权数量不足");
+  auto held = kvxsim::simField(ask(5456, {}), "Grid");
+  EXPECT_NE(held.find("10001250|" + contract->name + "|权利仓|3|1|"), std::string::npos) << held;
+
+  market.setTime({contract->expiry + 1, 10, 0});
+  EXPECT_EQ(usable(), "1");
+  c = accounts.customer(kvxsim::kSimOptionAccount);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->orders.back().status, "已成");
+  EXPECT_NEAR(c->balance, before.balance - money, 0.005);
+  EXPECT_NEAR(c->available, before.available - money, 0.005);
+  held = kvxsim::simField(ask(5456, {}), "Grid");
+  EXPECT_NE(held.find("10001250|" + contract->name + "|权利仓|1|1|"), std::string::npos) << held;
+}
+
+// 持仓查询 reads the kind and the exchange in words; the forms' codes follow, past the shown columns.
+TEST_F(OptionAccount, HoldingsShowTheKindAndExchangeInWords) {
+  auto a = ask(5410, {});
+  auto rows = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+  ASSERT_GE(rows.size(), 3u);
+  const size_t shown = std::stoul(kvxsim::simField(a, "HideSegmentIndex"));
+  const auto head = ns::componentsSeparatedByString(rows[0], "|");
+  for (size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].empty()) continue;
+    auto cells = ns::componentsSeparatedByString(rows[r], "|");
+    ASSERT_EQ(cells.size(), head.size());
+    for (size_t i = 0; i < shown; ++i) EXPECT_TRUE(cells[i] != "C" && cells[i] != "P" && cells[i].find("ACCOUNT") == std::string::npos) << head[i] << " " << cells[i];
+    const auto* oc = kvxsim::OptionChain::demo().find(cells[0]);
+    ASSERT_TRUE(oc);
+    EXPECT_EQ(cells[std::stoul(kvxsim::simField(a, "OPTIONTYPEINDEX"))], std::string(1, oc->kind));
+    EXPECT_EQ(cells[std::stoul(kvxsim::simField(a, "wtaccounttype"))], "SHACCOUNT");
+    EXPECT_EQ(cells[8], oc->kind == 'C' ? "认购" : "认沽");
+    EXPECT_EQ(cells[9], "沪市");
+  }
 }
 
 TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
@@ -237,7 +335,8 @@ TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
   EXPECT_EQ(covered[1] + covered[2] + covered[3] + covered[4] + covered[7], "备兑开仓0.03001已成10001170");
   EXPECT_TRUE(covered[5].size() == 8 && covered[5][2] == ':' && covered[5][5] == ':') << orders[3];  // its time
   EXPECT_NE(orders[4].find("|行权|"), std::string::npos);
-  EXPECT_EQ(rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}})).size(), 4u);
+  EXPECT_NE(orders[4].find("|已报|"), std::string::npos) << orders[4];  // it settles after the day
+  EXPECT_EQ(rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}})).size(), 3u);
   // A later window has no header; the count is of records.
   auto second = ask(5412, {{"StartPos", "4"}, {"MaxCount", "10"}});
   EXPECT_EQ(rowsOf(second).size(), 1u);

@@ -468,7 +468,17 @@ ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary&
     add("开:", text("Stock_StartPrice"), open);
     add("高:", text("Stock_MaxPrice"), against(text("Stock_MaxPrice"), ref, open));
     add("涨:", text("Stock_UpDown"), close);
-    add("量:", text("Stock_NowVolume"), flat);
+    // The bar's volume with its unit, as on every cycle: hands, or the shares or contracts
+    // a market counts in.
+    std::string volume = text("Stock_NowVolume");
+    if (!volume.empty() && volume != "--" && stock) {
+      const int32_t k = stock->stockType();
+      volume += kvxIsStockOptionKind(k)                        ? "张"
+                : kvxIsHKKind(k) || kvxIsShareCountKind(k)     ? "股"
+                : kvxIsOuterMarketKind(k)                      ? ""
+                                                               : "手";
+    }
+    add("量:", volume, flat);
     add("收:", text("Stock_NewPrice"), close);
     add("低:", text("Stock_MinPrice"), against(text("Stock_MinPrice"), ref, close));
     add("幅:", text("Stock_PriceRange"), close);

@@ -164,6 +164,22 @@ TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
   minute.set("Stock_Time", ns::Value("12-28\r\n13:40"));
   EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, minute, index.get())[0].dictionary().get("kvxValue").stringValue(),
             "12-28 13:40");
+  // The bar's volume with its unit on every cycle: "42456" read as nothing.
+  struct {
+    const char* code;
+    int32_t kind;
+    const char* volume;
+    const char* shown;
+  } units[] = {{"600001", 0x1101, "42456", "42456手"}, {"600001", 0x1101, "179.41万", "179.41万手"},
+               {"00801", 0x2101, "1200", "1200股"},    {"10000873", 0x6101, "35", "35张"},
+               {"600001", 0x1101, "", ""}};
+  for (const auto& u : units) {
+    ns::Dictionary v = minute;
+    v.set("Stock_NowVolume", ns::Value(u.volume));
+    EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, v, detailStock(u.code, u.kind).get())[4].dictionary().get("kvxValue").stringValue(),
+              u.shown)
+        << u.code << " " << u.volume;
+  }
   EXPECT_EQ(colour(kline, 2), kvxThemeHQUpColor()) << "a high at the previous close takes the open's colour";
   EXPECT_EQ(colour(kline, 6), kvxThemeHQDownColor()) << "a low at the previous close takes the close's colour";
 }

@@ -1,5 +1,8 @@
 #include "kvxTipsView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "KVXPriceData.h"
 #include "graphics/Text.h"
 #include "kvxThemeColor.h"
@@ -33,13 +36,19 @@ void kvxTipsView::layoutSubviews() {
     rows = n / L + (n % L ? 1 : 0);
     perRow = std::min(n, L);
   }
-  const cg::Font font("HelveticaNeue", 13);
+  // Two rows in a tab bar's height are shorter than a line of 13 points: a point smaller, and
+  // each label as tall as its line around its row's middle, so no line is cut.
+  const cg::Font font("HelveticaNeue", rows > 1 ? 12 : 13);
   if (rows >= 1 && perRow >= 1) {
     const double h = (B.size.height - 6 - static_cast<double>(rows + 1)) / static_cast<double>(rows);
     const double u = (B.size.width - 10 - 5 * static_cast<double>(perRow) - 1) / static_cast<double>(perRow);
+    const double lh = std::max(h, std::ceil(cg::sizeWithFont("量", font).height));
     // Finds the label of a tag, or makes it once.
     auto labelOf = [this, &font](int64_t tag) {
-      if (auto* l = viewWithTagAs<ui::Label>(tag)) return l;
+      if (auto* l = viewWithTagAs<ui::Label>(tag)) {
+        l->setFont(font);
+        return l;
+      }
       auto l = std::make_shared<ui::Label>();
       l->setTag(tag);
       l->setBackgroundColor(cg::Color::clear());
@@ -64,11 +73,11 @@ void kvxTipsView::layoutSubviews() {
         if (!title.empty()) {
           tw = cg::sizeWithFont(title, font).width + 2;
           auto* t = labelOf(kTitleTag + i);
-          t->setFrame(cg::Rect(x, y, tw, h));
+          t->setFrame(cg::Rect(x, y + (h - lh) / 2, tw, lh));
           t->setText(title);
         }
         auto* v = labelOf(kValueTag + i);
-        v->setFrame(cg::Rect(x + tw, y, u - tw, h));
+        v->setFrame(cg::Rect(x + tw, y + (h - lh) / 2, u - tw, lh));
         v->setText(d.get(kvxValueKey).stringValue());
         auto colour = d.get(kvxColorKey).objectAs<kvxColorObj>();
         v->setTextColor(colour ? colour->color : kvxThemeTextColorLabel());

@@ -5,6 +5,7 @@
 
 #include "KVXPriceData.h"
 #include "kvxThemeColor.h"
+#include "graphics/Text.h"
 #include "ui/Controls.h"
 #include "ui/TestSupport_test.h"
 
@@ -51,13 +52,29 @@ TEST_F(TipsTest, RowsAndSlots) {
       SCOPED_TRACE(testing::Message() << c.items << " by " << c.perRow << " item " << i);
       const cg::Rect s = slot(i);
       EXPECT_DOUBLE_EQ(s.origin.x, 5 + (i % c.slotsPerRow) * (u + 5));
-      EXPECT_DOUBLE_EQ(s.origin.y, (i / c.slotsPerRow) * (h + 1));
+      // Each label is centred on its row and at least as tall as the row and its line.
+      EXPECT_DOUBLE_EQ(s.origin.y + s.size.height / 2, (i / c.slotsPerRow) * (h + 1) + h / 2);
       EXPECT_DOUBLE_EQ(s.size.width, u);
-      EXPECT_DOUBLE_EQ(s.size.height, h);
+      EXPECT_GE(s.size.height, h);
+      EXPECT_GE(s.size.height, cg::sizeWithFont("量", value(i)->font()).height);
       EXPECT_EQ(value(i)->text(), std::to_string(i));
       EXPECT_EQ(title(i)->text(), "价:");
     }
   }
+}
+
+// The K-line's two rows in a tab bar's height: neither line is cut at its label's edge, and
+// the lower one stays above the strip's bottom line.
+TEST_F(TipsTest, TwoRowsInATabBarsHeightAreNotCut) {
+  tips->setFrame(cg::Rect(0, 0, 375, 32));
+  show(8, 4);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const cg::Rect f = value(i)->frame();
+    EXPECT_GE(f.size.height, cg::sizeWithFont(value(i)->text(), value(i)->font()).height);
+    EXPECT_LE(f.maxY(), tips->pLineView->frame().origin.y + 0.01);
+  }
+  EXPECT_LT(value(3)->frame().maxY(), value(4)->frame().maxY());
 }
 
 TEST_F(TipsTest, UntitledItemTakesItsSlotAndColours) {

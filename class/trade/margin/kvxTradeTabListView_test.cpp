@@ -157,9 +157,14 @@ TEST_F(TabListTest, OrdinaryWithdrawTabListsTheOpenOrdersAndWithdrawsTheChosenOn
   screen.driver.tap(withdraw);
   auto boxes = KVXUIMessageBox::shownBoxes();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back()->m_nsContent(), "确定要对该委托进行撤单处理么?");
   auto* wd = dynamic_cast<kvxTradeWithDrawView*>(&list);
   ASSERT_TRUE(wd);
+  // The box names the order: its number first.
+  EXPECT_EQ(boxes.back()->m_nsContent().rfind("确定要对该委托进行撤单处理么?\r\n\r\n合同号:" +
+                                                  kvxTradeSearchView::CellText(wd->SelectedRow(), wd->nContactIDIndex),
+                                              0),
+            0u)
+      << boxes.back()->m_nsContent();
   wd->KVXUIMessageBox_clickedButtonAtIndex(*boxes.back(), 0);
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 120));
   EXPECT_EQ(sim.requests(120)[0].field("CommBatchEntrustInfo"), "," + customer->orders[1].shareholder + ",902;");

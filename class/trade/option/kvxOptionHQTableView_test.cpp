@@ -75,7 +75,7 @@ TEST_F(OptionBoard, MonthsThenContractsFromTheSimulator) {
   // Rows: the first cell after its ".", strikes in orange, names and kinds for every row.
   EXPECT_EQ(board->ayDataLeft[0][0][0]->text(), "10001110");
   EXPECT_EQ(board->ayDataRight[0][0][0]->text(), "10001111");
-  EXPECT_EQ(board->ayDataCenter[0][0][0]->text(), "2.300");
+  EXPECT_EQ(board->ayDataCenter[0][0][0]->text(), "2.3000");
   EXPECT_EQ(board->ayDataCenter[0][0][0]->textColor(), cg::Color::orange());
   ASSERT_EQ(board->ayLeftContactName.size(), 9u);
   EXPECT_EQ(board->ayLeftContactName[0], "50ETF购3月2300");
@@ -356,7 +356,7 @@ TEST_F(OptionBoard, TapsReportTheDrawnRowButNotOnStrikesOrTitles) {
 TEST_F(OptionBoard, MonthChoiceEmptiesAndRequestsThatMonth) {
   point("159001");
   ASSERT_TRUE(loaded());
-  EXPECT_EQ(board->ayDataCenter[0][0][0]->text(), "1.600");
+  EXPECT_EQ(board->ayDataCenter[0][0][0]->text(), "1.6000");
   size_t before = seen(20412).size();
   auto menu = std::make_shared<kvxPopMenuListView>();
   board->kvxPopMenuListView_didSelectAtIndex(*menu, 2, board->ayDates[2]);

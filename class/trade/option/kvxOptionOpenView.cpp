@@ -1032,11 +1032,15 @@ void kvxOptionOpenView::OnSendBuySellData() {
   openConfirmation(confirmationText(WTAccountFor(nsWTAccountType), price, volume, limit));
 }
 
+std::string kvxOptionOpenView::confirmationWarning() const {
+  return _nOutOfPriceFlag > 0 ? "该合约为严重价外期权" : "";
+}
+
 void kvxOptionOpenView::openConfirmation(std::string text) {
   if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) return;
   kvxOrderSendGate{bIsSending, bOrderOutstanding}.open();
-  const std::string warning = "该合约为严重价外期权";
-  if (_nOutOfPriceFlag > 0) text += "\r\n\r\n" + warning;
+  const std::string warning = confirmationWarning();
+  if (!warning.empty()) text += "\r\n\r\n" + warning;
   // Everything the order sends is taken now: a late answer or a rebuilt list cannot change it.
   ns::Dictionary order;
   fillOrderRequest(order);
@@ -1047,7 +1051,7 @@ void kvxOptionOpenView::openConfirmation(std::string text) {
                                    if (s && kvxOrderSendGate{s->bIsSending, s->bOrderOutstanding}.confirmed(index))
                                      s->sendCapturedOrder(order);
                                  });
-  if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown); box && _nOutOfPriceFlag > 0) {
+  if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown); box && !warning.empty()) {
     cg::TextAttributes red;
     red.foregroundColor = kWarnRed;
     red.font = cg::Font::named("HelveticaNeue", 13);

@@ -189,6 +189,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   virtual void dealUsable(kvxNewMSParse& a);
   // Appends the deep out-of-the-money warning, captures the order and opens the box.
   void openConfirmation(std::string text);
+  // The red line under the confirmation ("" for none): the deep out-of-the-money warning.
+  virtual std::string confirmationWarning() const;
   // The local address of the positions page: the path, then the message number.
   virtual std::string positionsURL() const;
 

@@ -389,10 +389,35 @@ void kvxOptionExerciseView::setNMsgType(int64_t type) {
   _bBuyFlag = false;
 }
 
+void kvxOptionExerciseView::build() {
+  kvxOptionPositionView::build();
+  lbXQPriceTitle = std::make_shared<ui::Label>();
+  lbXQPriceTitle->setText("行权价格");
+  lbXQPriceTitle->setFont(cg::Font::named("HelveticaNeue", 15));
+  lbXQPriceTitle->setTextAlignment(cg::TextAlignment::Center);
+  lbXQPriceTitle->setTextColor(cg::Color::rgb255(90, 90, 90));
+  lbXQPriceTitle->setBackgroundColor(cg::Color::rgb255(233, 233, 233));
+  if (pContactPrice) pContactPrice->addSubview(lbXQPriceTitle);
+}
+
 void kvxOptionExerciseView::layoutControls() {
   kvxOptionPositionView::layoutControls();
-  // The price is the exercise price; the order-type row shows the maximum quantity.
-  if (pContactPrice) pContactPrice->setEnabled(false);
+  // The price is the contract's exercise price: no steps, no limit prices; its title stands
+  // where the steps were. The order-type row shows the maximum quantity.
+  if (pContactPrice) {
+    pContactPrice->setEnabled(false);
+    for (ui::View* v : {static_cast<ui::View*>(pContactPrice->buttonLeft.get()),
+                        static_cast<ui::View*>(pContactPrice->buttonRight.get())})
+      if (v) v->setHidden(true);
+    const cg::Rect b = pContactPrice->bounds();
+    const double tw = std::min(b.size.width / 2, 80.0);
+    if (lbXQPriceTitle) lbXQPriceTitle->setFrame(cg::Rect(0, 0, tw, b.size.height));
+    if (pContactPrice->textField)
+      pContactPrice->textField->setFrame(cg::Rect(tw + 1, 0, std::max(0.0, b.size.width - tw - 1), b.size.height));
+  }
+  for (ui::View* v : {static_cast<ui::View*>(lbZTTitle.get()), static_cast<ui::View*>(lbDTTitle.get()),
+                      static_cast<ui::View*>(btnZTValue.get()), static_cast<ui::View*>(btnDTValue.get())})
+    if (v) v->setHidden(true);
   if (pWTTypeListView) {
     pWTTypeListView->setPlaceholder("最大可行");
     if (pWTTypeListView->dropbtn) pWTTypeListView->dropbtn->setHidden(true);
@@ -408,6 +433,8 @@ void kvxOptionExerciseView::InquireChicangContactData() {
 void kvxOptionExerciseView::ClearDataWithOutCode() {
   kvxOptionPositionView::ClearDataWithOutCode();
   nsXQPrice.clear();
+  nsUnderlyingPrice.clear();
+  if (pContactPrice) pContactPrice->setText("", "行权价格", false);
   if (pWTTypeListView) pWTTypeListView->setText("");
   if (pContactPrice) pContactPrice->setEnabled(false);
 }
@@ -418,8 +445,10 @@ void kvxOptionExerciseView::dealInfoAnswer(kvxNewMSParse& a) {
   int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
   int64_t unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), trade = kvxOptionColumn(a, "WTAccountTypeIndex");
   int64_t type = kvxOptionColumn(a, "OptionTypeIndex"), strike = kvxOptionColumn(a, "ExercisePriceIndex"), out = kvxOptionColumn(a, "outofpriceIndex");
+  int64_t underlying = kvxOptionColumn(a, "UnderlyingPriceIndex");
   int64_t widest = std::max({code, name, trade});
   int matches = 0;
+  nsUnderlyingPrice.clear();
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
     if (static_cast<int64_t>(row.size()) <= widest) continue;
@@ -430,6 +459,7 @@ void kvxOptionExerciseView::dealInfoAnswer(kvxNewMSParse& a) {
                  static_cast<int32_t>(ns::textIntegerValue(kvxOptionCell(row, out))));
     if (std::string t = kvxOptionCell(row, type); !t.empty()) nsOptionType = t;
     nsXQPrice = kvxOptionCell(row, strike);
+    nsUnderlyingPrice = kvxOptionCell(row, underlying);
   }
   if (matches != 1) {
     // Two rows leave the exercise price unknown: OK then asks for it.
@@ -493,8 +523,21 @@ std::string kvxOptionExerciseView::confirmationText(const std::string& account, 
   std::string name = pContactName ? pContactName->text() : "";
   std::string code = pStockCodeList ? pStockCodeList->text() : CurStockCode;
   std::string text = account.empty() ? "" : "委托账号:" + account + "\r\n";
-  return text + "合约代码:" + code + "\r\n合约名称:" + name + "\r\n委托价格:" + price + "\r\n委托数量:" + volume +
+  return text + "合约代码:" + code + "\r\n合约名称:" + name + "\r\n行权价格:" + price + "\r\n委托数量:" + volume +
          "\r\n\r\n确认进行该委托？";
+}
+
+bool kvxOptionExerciseView::outOfTheMoney() const {
+  const double s = ns::textDoubleValue(nsUnderlyingPrice), k = ns::textDoubleValue(nsXQPrice);
+  if (!(s > 0) || !(k > 0)) return false;
+  const bool put = ns::equalsIgnoreCase(nsOptionType, "P");
+  return put ? k < s : k > s;
+}
+
+std::string kvxOptionExerciseView::confirmationWarning() const {
+  if (_nOutOfPriceFlag > 0) return kvxOptionPositionView::confirmationWarning();
+  if (!outOfTheMoney()) return "";
+  return "该合约为价外期权(标的现价" + nsUnderlyingPrice + ",行权价格" + nsXQPrice + "),行权将产生亏损";
 }
 
 void kvxOptionExerciseView::OnSendBuySellData() {

@@ -86,9 +86,18 @@ class kvxOptionExerciseView : public kvxOptionPositionView {
   void dealUsable(kvxNewMSParse& a) override;
   std::string confirmationText(const std::string& account, const std::string& price, const std::string& volume,
                                bool limit) const override;
+  std::string confirmationWarning() const override;
+
+  // The underlying's price the contract answer gave ("" when none): an exercise of a call
+  // above it or a put below it loses the difference, and the confirmation says so.
+  std::string nsUnderlyingPrice;
+  bool outOfTheMoney() const;
 
  protected:
+  void build() override;
   void layoutControls() override;
+  // "行权价格" in front of the exercise price, which has no steps.
+  std::shared_ptr<ui::Label> lbXQPriceTitle;
 };
 
 class kvxOptionPositionViewController : public kvxOptionOpenViewController {

@@ -3,8 +3,11 @@
 // hand the choice among several contracts, the empty holdings and the order counter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 
 #include "KVXUIMessageBox.h"
+#include "SimOptionChain.h"
 #include "SimTestRequest.h"
 #include "KVXUserInfoDeal.h"
 #include "kvxAddDelTextView.h"
@@ -208,7 +211,67 @@ TEST_F(HeldForms, ExerciseFromTheExercisableListIsRecorded) {
   EXPECT_EQ(order.field("entrustprop"), "100");
   EXPECT_EQ(order.field("Price"), f->nsXQPrice);
   ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
-  EXPECT_EQ(heldOf("OPTB", "10001150"), 4);
+  // Taken on the exercise day, it holds the position until the day is over.
+  EXPECT_EQ(heldOf("OPTB", "10001150"), 5);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimOptionAccount)->orders.back().status, "已报");
+}
+
+// The exercise form shows the strike as 行权价格 with no steps or limit prices, warns of an
+// out-of-the-money exercise, is taken on the contract's exercise day (the demo market's day is
+// the first month's expiry) and refused before it with the server's words.
+TEST_F(HeldForms, ExerciseShowsTheStrikeWarnsOutOfTheMoneyAndFollowsTheExerciseDay) {
+  for (const char* code : {"10001160", "10001260"}) {  // a step above the money: this month, the next
+    auto buy = accounts->answer(kvxsim::simRequest(5404, {{"Token", accounts->tokenOf(kvxsim::kSimOptionAccount)},
+                                                          {"optionCode", code},
+                                                          {"volume", "1"},
+                                                          {"Direction", "B"},
+                                                          {"entrustprop", "134"},
+                                                          {"octype", "O"},
+                                                          {"coveredflag", "0"},
+                                                          {"WTAccount", "O880801001"}}));
+    ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "") << kvxsim::simField(buy, "ErrorMessage");
+  }
+  auto f = make<kvxOptionExerciseView>(17618);
+  auto exercise = [&](const std::string& code) {
+    closeBoxes();
+    f->setStockCode(code);
+    EXPECT_TRUE(until([&] { return !f->nsXQPrice.empty() && !f->nsCanUseAmount.empty(); })) << code;
+    f->pContactAmount->setText("1", std::nullopt, false);
+    f->OnSendBuySellData();
+    auto b = box();
+    std::string shown = b ? b->m_nsContent() : "";
+    if (b) b->blockcomple()(0);
+    return shown;
+  };
+  std::string confirm = exercise("10001160");
+  const auto* contract = kvxsim::OptionChain::demo().find("10001160");
+  ASSERT_TRUE(contract);
+  char strike[16];
+  std::snprintf(strike, sizeof strike, "%d.%04d", contract->strike / 10000, contract->strike % 10000);
+  EXPECT_EQ(f->nsXQPrice, strike);  // four decimals, as the board and the lists
+  EXPECT_NE(confirm.find(std::string("行权价格:") + strike), std::string::npos) << confirm;
+  EXPECT_EQ(confirm.find("委托价格"), std::string::npos) << confirm;
+  ASSERT_LT(ns::textDoubleValue(f->nsUnderlyingPrice), ns::textDoubleValue(f->nsXQPrice));
+  EXPECT_NE(confirm.find("该合约为价外期权(标的现价" + f->nsUnderlyingPrice + ",行权价格" + strike + "),行权将产生亏损"),
+            std::string::npos)
+      << confirm;
+  EXPECT_TRUE(f->pContactPrice->buttonLeft->isHidden());
+  EXPECT_TRUE(f->pContactPrice->buttonRight->isHidden());
+  EXPECT_TRUE(f->btnZTValue->isHidden());
+  EXPECT_TRUE(f->btnDTValue->isHidden());
+  EXPECT_TRUE(screen.driver.findByText("行权价格"));
+  ASSERT_TRUE(until([&] { return lastBox().find("委托成功") != std::string::npos; })) << lastBox();
+  EXPECT_EQ(accounts->customer(kvxsim::kSimOptionAccount)->orders.back().status, "已报");
+
+  const auto* next = kvxsim::OptionChain::demo().find("10001260");
+  ASSERT_TRUE(next);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", next->expiry / 10000, next->expiry / 100 % 100, next->expiry % 100);
+  const size_t orders = accounts->customer(kvxsim::kSimOptionAccount)->orders.size();
+  exercise("10001260");
+  ASSERT_TRUE(until([&] { return lastBox() == std::string("非行权日,不能行权!该合约行权日为") + day; })) << lastBox();
+  EXPECT_EQ(accounts->customer(kvxsim::kSimOptionAccount)->orders.size(), orders);
+  EXPECT_EQ(heldOf("OPTB", "10001260"), 1);
 }
 
 TEST_F(HeldForms, ExerciseOrderAnswerSurvivesAListOpenedMeanwhileAndTwoRowsLeaveNoPrice) {
@@ -444,7 +507,7 @@ TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
   ASSERT_TRUE(box());
   box()->blockcomple()(0);
   ASSERT_TRUE(until([&] { return lastBox().find("委托成功") != std::string::npos; })) << lastBox();
-  EXPECT_EQ(heldOf("OPTB", "10001110"), 1);
+  EXPECT_EQ(heldOf("OPTB", "10001110"), 3);  // held back until the exercise day is over
   closeBoxes();
   form->removeFromSuperview();
   form.reset();
@@ -457,6 +520,7 @@ TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
   ASSERT_TRUE(until([&] { return dayListRows(*exercises->pSearchView()) == 1; }));
   EXPECT_EQ(dayListCell(*exercises->pSearchView(), 0, 1), "行权");
   EXPECT_EQ(dayListCell(*exercises->pSearchView(), 0, 3), "2");
+  EXPECT_EQ(dayListCell(*exercises->pSearchView(), 0, 4), "已报");
   EXPECT_EQ(seen(5412).back().field("octype"), "X");
 }
 

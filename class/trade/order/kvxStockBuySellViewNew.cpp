@@ -673,9 +673,13 @@ std::string kvxStockBuySellViewNew::selectedMaximum() const {
 
 // --- money tip -------------------------------------------------------------------------------
 
+std::string kvxStockBuySellViewNew::moneyTipAmount(const std::string& quantity) const {
+  return kvxOrderMoneyTip(pStockPrice ? pStockPrice->text() : "", quantity, steps);
+}
+
 void kvxStockBuySellViewNew::setTipsShow(const std::string& quantity) {
   if (!labelMoneyTips) return;
-  std::string amount = kvxOrderMoneyTip(pStockPrice ? pStockPrice->text() : "", quantity, steps);
+  std::string amount = moneyTipAmount(quantity);
   if (amount.empty()) {
     nTimerCount = 0;
     labelMoneyTips->setAlpha(0);

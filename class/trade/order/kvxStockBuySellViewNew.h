@@ -163,6 +163,8 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void SetTransType(const std::string& accountType, int64_t index);
   void kvxDidKeyboardViewClicked(int64_t key);
   void setTipsShow(const std::string& quantity);
+  // The money the tip names for a quantity: price × quantity; "" for none.
+  virtual std::string moneyTipAmount(const std::string& quantity) const;
   void OnTimer();
 
   // Checks, confirmation and order.

@@ -197,7 +197,9 @@ void kvxTradeHisSearchViewController::LoadLayoutView() {
   pBtnEndDate->setFrame(cg::Rect(4 + bw + 33, 37.5, bw, 35));
   double sx = 4 + bw + 33 + bw + 10;
   pBtnSearch->setFrame(cg::Rect(sx, 37.5, std::max(0.0, w - 4 - sx), 35));
-  SetDate(nCurrentTagIndex);
+  // Dates picked by hand stay as they were (no period is selected then).
+  if (nCurrentTagIndex >= 0) SetDate(nCurrentTagIndex);
+  else showDates();
   double top = r.origin.y + titleH + 80;
   cg::Rect page(0, top, w, std::max(0.0, r.maxY() - top));
   if (strURL.empty() && !pWebView) {
@@ -301,6 +303,26 @@ void kvxTradeHisSearchViewController::shouldDatePickerChanged(double picked) {
   else if (nPickerMark == 2) pEndDate = picked;
   else return;
   showDates();
+  // The bar names a period only while the dates are that period's.
+  int64_t period = -1;
+  for (int64_t i = 0; i < 3 && period < 0; ++i) {
+    auto [b, e] = PeriodRange(i, bIncludeToday, nowSeconds());
+    if (StringWithNSDate(b, false) == StringWithNSDate(pBeginDate, false) &&
+        StringWithNSDate(e, false) == StringWithNSDate(pEndDate, false))
+      period = i;
+  }
+  if (period == nCurrentTagIndex) return;
+  nCurrentTagIndex = period;
+  if (!kvxTagView) return;
+  if (period < 0) {
+    kvxTagView->showNoSelection();
+    return;
+  }
+  // Marked without asking: the dates are already the user's.
+  for (size_t i = 0; i < kvxTagView->ayButton.size(); ++i) kvxTagView->ayButton[i]->setSelected(static_cast<int64_t>(i) == period);
+  kvxTagView->nDefaultSelectIndex = period;
+  kvxTagView->setFrame(kvxTagView->frame());
+  if (kvxTagView->selectedSegmentLayer) kvxTagView->selectedSegmentLayer->setHidden(false);
 }
 
 void kvxTradeHisSearchViewController::OnSearch() {
@@ -323,7 +345,8 @@ void kvxTradeHisSearchViewController::kvxTagView_OnButtonClick(KVXTagView&, ui::
 }
 
 void kvxTradeHisSearchViewController::kvxOnSwipe(int64_t direction) {
-  int64_t next = direction == 1 ? (nCurrentTagIndex + 1) % 3 : (nCurrentTagIndex + 2) % 3;
+  int64_t from = nCurrentTagIndex < 0 ? (direction == 1 ? -1 : 0) : nCurrentTagIndex;
+  int64_t next = direction == 1 ? (from + 1) % 3 : (from + 2) % 3;
   if (kvxTagView && kvxTagView->kvxTagView_setSelectIndex(next)) return;
   kvxTagView_OnButtonClick(*kvxTagView, nullptr, next);
 }

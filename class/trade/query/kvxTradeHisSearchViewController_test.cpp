@@ -126,9 +126,27 @@ TEST_F(TradeHistoryTest, PickedDatesAreTheUsersAndOkAsksThePage) {
   ASSERT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-09");
   vc->OnBeginDate();
   EXPECT_FALSE(vc->pAlphaView->isHidden());
+  auto selected = [&] {
+    std::vector<bool> on;
+    for (auto& b : vc->kvxTagView->ayButton) on.push_back(b->isSelected());
+    return on;
+  };
+  EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));  // 一周
   vc->shouldDatePickerChanged(kHisNow - 40 * 86400);  // a free range of forty days
   EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-01-29");
   EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-09");
+  // No period names that range: the bar marks none, and a new layout keeps the dates.
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(vc->nCurrentTagIndex, -1);
+  EXPECT_TRUE(vc->kvxTagView->selectedSegmentLayer->isHidden());
+  vc->LoadLayoutView();
+  EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-01-29");
+  // Back to the week's first day: 一周 again.
+  vc->shouldDatePickerChanged(kHisNow - 7 * 86400);
+  EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-03-03");
+  EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(vc->kvxTagView->selectedSegmentLayer->isHidden());
+  vc->shouldDatePickerChanged(kHisNow - 40 * 86400);
   vc->OnEndDate();
   vc->shouldDatePickerChanged(kHisNow - 20 * 86400);
   EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-01-29");

@@ -314,7 +314,10 @@ TEST_F(WithdrawTest, AConfirmedWithdrawSendsTheBoxOrderOnceAndTheMoneyComesBack)
   select(*l, 1);
   EXPECT_TRUE(l->OnToolbarMenuClick(6807));
   ASSERT_TRUE(box());
-  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?");
+  // The box names the order it withdraws.
+  const std::string contact = kvxTradeSearchView::CellText(l->SelectedRow(), l->nContactIDIndex);
+  ASSERT_FALSE(contact.empty());
+  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?\r\n\r\n合同号:" + contact + "\r\n证券:示范银行(600000)\r\n委托:买入 100 @ 9.00");
   EXPECT_EQ(box()->tag(), kvxTradeWithDrawView::kWithdrawBoxTag);
   png("trade_withdraw_confirm");
   // The list refreshes and another row is selected while the box is open: the order of the
@@ -592,7 +595,7 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   ASSERT_TRUE(withdraw);
   vc->OnToolbarMenuClick(*withdraw);
   screen.driver.settle();
-  EXPECT_EQ(lastBox(), "确定要对该委托进行撤单处理么?");
+  EXPECT_EQ(lastBox().rfind("确定要对该委托进行撤单处理么?\r\n\r\n合同号:", 0), 0u) << lastBox();
   closeBoxes();
   png("trade_withdraw_screen");
   // 详细 lays the row over the list; the bar becomes 上条, 下条 and the screen's withdraw.

@@ -156,6 +156,13 @@ kvxGuoZhaiTradeView::RepoReturn kvxGuoZhaiTradeView::kvxRepoReturn(const std::st
   return r;
 }
 
+std::string kvxGuoZhaiTradeView::moneyTipAmount(const std::string& quantity) const {
+  auto q = kvxOrderDecimal::parse(quantity);
+  auto p = kvxOrderDecimal::parse(pStockPrice ? pStockPrice->text() : "");
+  if (!q || q->integerPart() <= 0 || !p || !(*p > kvxOrderDecimal())) return "";
+  return kvxOrderDecimal::ofInteger(q->integerPart()).times(kvxOrderDecimal::ofInteger(static_cast<int64_t>(kRepoUnitFace))).text(2);
+}
+
 void kvxGuoZhaiTradeView::refreshRepoRows() {
   if (!pLabelSYValue) return;
   RepoReturn r = kvxRepoReturn(pStockPrice ? pStockPrice->text() : "", pStockAmount ? pStockAmount->text() : "",

@@ -46,6 +46,9 @@ class kvxGuoZhaiTradeView : public kvxStockBuySellViewNew {
                                   const std::string& feeRate);
   // Rewrites the three rows from the form's price and quantity.
   void refreshRepoRows();
+  // The money a loan of the quantity takes from the account (units × 100 yuan): the price is
+  // a yield, not money.
+  std::string moneyTipAmount(const std::string& quantity) const override;
 
   std::shared_ptr<ui::Label> pLabelSYTitle, pLabelSYValue, pLabelYQSYTitle, pLabelYQSYValue, pLabelSXFTitle,
       pLabelSXFValue;

@@ -72,6 +72,7 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   EXPECT_EQ(form->pLabelPriceAdd->text(), "0.005");  // the code's step from the stock information
   form->pStockPrice->setText("2.500");
   form->pStockAmount->setText("1000");
+  const double before = accounts->customer(kvxsim::kSimPtAccount)->available;
   ASSERT_TRUE(form->OnSendBuySell());
   EXPECT_NE(lastBox().find("确认借出该证券？"), std::string::npos) << lastBox();
   EXPECT_EQ(lastBox().find("买入"), std::string::npos) << lastBox();
@@ -88,6 +89,8 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(form->pLabelPriceAdd->text(), "0.001");  // cleared back to the defaults
+  // The loan takes what the money tip named: 1000 units of 100 yuan.
+  EXPECT_NEAR(before - accounts->customer(kvxsim::kSimPtAccount)->available, 100000, 0.005);
 }
 
 TEST(ReverseRepoReturn, WhatALoanBringsAndDashesForWhatIsMissing) {
@@ -133,6 +136,8 @@ TEST_F(ReverseRepoTest, RowsFollowTheTypedPriceAndTheSteppedQuantityAndThePagesS
   EXPECT_EQ(form->pLabelSYValue->text(), "2.135%");
   screen.driver.tap(form->pAmountAdd.get());
   ASSERT_EQ(form->pStockAmount->text(), "1000");
+  // The tip names the money the loan takes (units of 100 yuan), not the yield times the units.
+  EXPECT_EQ(form->labelMoneyTips->text(), "100000.00  不含手续费");
   EXPECT_EQ(form->pLabelYQSYValue->text(), "5.85元");
   EXPECT_EQ(form->pLabelSXFValue->text(), "1.00元");
   // One price step (0.005) up by the plus button.

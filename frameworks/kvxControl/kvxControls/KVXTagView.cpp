@@ -107,6 +107,16 @@ void KVXTagView::OnButtonClick(ui::Button& button) {
   DealClickAtIndex(index);
 }
 
+void KVXTagView::showNoSelection() {
+  for (auto& b : ayButton) {
+    b->setSelected(false);
+    b->titleLabel()->setFont(titleFont());
+  }
+  nPreSelectIndex = nDefaultSelectIndex;
+  nDefaultSelectIndex = -1;
+  if (selectedSegmentLayer) selectedSegmentLayer->setHidden(true);
+}
+
 bool KVXTagView::DealClickAtIndex(int64_t a) {
   auto keep = shared_from_this();
   nPreSelectIndex = nDefaultSelectIndex;
@@ -121,6 +131,7 @@ bool KVXTagView::DealClickAtIndex(int64_t a) {
   }
   if (valid) nDefaultSelectIndex = a;
   if (selectedSegmentLayer && button) {
+    selectedSegmentLayer->setHidden(false);
     cg::Rect bf = button->frame();
     cg::Size size(std::min(selImageSize_.width, bf.size.width), std::min(selImageSize_.height, bounds().size.height));
     if (bSelectAllBack && !bUseImageSel) size = cg::Size(bf.size.width, bounds().size.height);

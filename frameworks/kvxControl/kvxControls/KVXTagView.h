@@ -45,6 +45,9 @@ class KVXTagView : public ui::View {
   void OnButtonClick(ui::Button& button);
   bool kvxTagView_setSelectIndex(int64_t index) { return DealClickAtIndex(index); }
   bool DealClickAtIndex(int64_t index);
+  // Marks no item (the delegate is not told): what the bar offers no longer names what is
+  // shown. A tap on an item selects it again.
+  void showNoSelection();
   void setDelegate(std::weak_ptr<kvxTagViewDelegate> d) { delegate_ = std::move(d); }
 
   std::vector<std::string> ayData;

@@ -547,40 +547,51 @@ void kvxTechObjBase::onDrawXAxis(cg::Context& ctx) {
   int64_t q = w0 > 0 ? static_cast<int64_t>(KLineCellWidth_ * static_cast<double>(d) / w0) : 0;
   int64_t m = std::max<int64_t>(1, 2 * (q / 5));
   double y = r.maxY() + fKLineViewChangeHeight + 14 - h0;
+
+  // The cursor's date chip, placed first: an axis date it would cover is left out rather
+  // than shown cut.
+  std::string chipText;
+  cg::Rect chip;
+  const bool cursor = !newer_ && KLineDrawCursor;
+  if (cursor) {
+    KLineCurIndex = std::clamp<int64_t>(KLineCurIndex, 0, n - 1);
+    uint32_t t = b[static_cast<size_t>(KLineCurIndex)]->ulTime;
+    if (KLineCycleStyle == 0 && bSupportHisTxt) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, " %02d-%02d 分时> ", static_cast<int>(t % 10000 / 100), static_cast<int>(t % 100));
+      chipText = buf;
+    } else {
+      chipText = " " + getTimeString(t) + " ";
+    }
+    cg::Size ws = cg::sizeWithFont(chipText, font);
+    double bx = KLineCursor.x - ws.width / 2;
+    if (bx <= r.minX()) bx = r.minX();
+    if (bx + ws.width >= r.maxX()) bx = r.maxX() - ws.width;
+    chip = cg::Rect(bx, r.maxY(), ws.width, std::max(ws.height, 16.0));
+  }
+
   for (int64_t i = 0; i <= m; ++i) {
     int64_t idx = S + i * (d - 1) / m;
     if (idx >= n) idx = n - 1;
     if (idx < 0) continue;
     double x = i == 0 ? r.minX() : i == m ? r.maxX() - w0 : r.minX() + static_cast<double>(i) * r.size.width / m - w0 / 2;
-    cg::drawText(ctx, getTimeString(b[static_cast<size_t>(idx)]->ulTime), cg::Point(x, y), font, colour);
+    const std::string label = getTimeString(b[static_cast<size_t>(idx)]->ulTime);
+    const double lw = cg::sizeWithFont(label, font).width;
+    if (!cursor || x + lw <= chip.minX() || x >= chip.maxX()) cg::drawText(ctx, label, cg::Point(x, y), font, colour);
     if (i > 0 && i < m) {
       ctx.setStrokeColor(kvxThemeHQGridColor());
       techDrawDashed(ctx, x + w0 / 2, r.maxY() + 2, x + w0 / 2, r.maxY() - 2);
     }
   }
 
-  if (newer_ || !KLineDrawCursor) return;
-  KLineCurIndex = std::clamp<int64_t>(KLineCurIndex, 0, n - 1);
-  uint32_t t = b[static_cast<size_t>(KLineCurIndex)]->ulTime;
-  std::string text;
-  if (KLineCycleStyle == 0 && bSupportHisTxt) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, " %02d-%02d 分时> ", static_cast<int>(t % 10000 / 100), static_cast<int>(t % 100));
-    text = buf;
-  } else {
-    text = " " + getTimeString(t) + " ";
-  }
-  cg::Size ws = cg::sizeWithFont(text, font);
-  double bx = KLineCursor.x - ws.width / 2;
-  if (bx <= r.minX()) bx = r.minX();
-  if (bx + ws.width >= r.maxX()) bx = r.maxX() - ws.width;
-  double bh = std::max(ws.height, 16.0);
-  cg::Rect box(bx, r.maxY(), ws.width, bh);
+  if (!cursor) return;
+  cg::Size ws = cg::sizeWithFont(chipText, font);
   ctx.saveGState();
-  techDrawCursorBox(ctx, box);
-  cg::drawText(ctx, text, cg::Point(bx, r.maxY() + (bh - ws.height) / 2), font, kvxThemeHQCursorTextColor());
+  techDrawCursorBox(ctx, chip);
+  cg::drawText(ctx, chipText, cg::Point(chip.minX(), r.maxY() + (chip.size.height - ws.height) / 2), font,
+               kvxThemeHQCursorTextColor());
   ctx.restoreGState();
-  rcCursorTime = box.insetBy(-10, -10);
+  rcCursorTime = chip.insetBy(-10, -10);
 }
 
 // --- parameter line -----------------------------------------------------------------------

@@ -350,6 +350,25 @@ TEST_F(TechObjDrawTest, TimeAxisLabelsByTheirWidth) {
   draw(*p, true, cg::Point(60, 50), 0);
   EXPECT_TRUE(hasText(" 12-14 分时> "));
   EXPECT_FALSE(p->getTimeDrawRect().isEmpty());
+
+  // A chip at the right end leaves the end date out rather than cover half of it; without the
+  // cursor the date is drawn.
+  owner->bars.clear();
+  for (int i = 0; i < 28; ++i) owner->bars.push_back(bar(1, 1, 1, 1, 1, 20261201 + i));
+  auto e = pane(1900, 10);
+  e->bSupportHisTxt = true;
+  const std::string endDate = e->getTimeString(20261228);
+  draw(*e);
+  ctx->clearRecords();
+  e->onDrawXAxis(*ctx);
+  ASSERT_TRUE(hasText(endDate));
+  const size_t labels = ctx->recordsOf("text").size();
+  draw(*e, true, cg::Point(295, 50), 27);
+  ctx->clearRecords();
+  e->onDrawXAxis(*ctx);
+  EXPECT_TRUE(hasText(" 12-28 分时> "));
+  EXPECT_FALSE(hasText(endDate));
+  EXPECT_EQ(ctx->recordsOf("text").size(), labels);  // the dates the chip misses, and the chip
 }
 
 TEST_F(TechObjDrawTest, FactoryParameterLines) {

@@ -21,7 +21,8 @@
       forms: { "0": "/reqaction?action=12310", "1": "/reqaction?action=12311" },
       buy: "/reqaction?action=12310",
       sell: "/reqaction?action=12311",
-      markets: /^(SH|SZ)/
+      markets: /^(SH|SZ)/,
+      scope: "沪深"
     },
     fjjj: {
       funds: "/reqxml?Action=116&tokentype=0",
@@ -32,7 +33,8 @@
       forms: { "0": "/reqaction?action=12770", "1": "/reqaction?action=12771" },
       buy: "/reqaction?action=12770",
       sell: "/reqaction?action=12771",
-      markets: /^(SH|SZ)/
+      markets: /^(SH|SZ)/,
+      scope: "沪深"
     },
     xy: {
       funds: "/reqxml?Action=402&tokentype=1",
@@ -51,7 +53,8 @@
       },
       buy: "/reqaction?action=15010",
       sell: "/reqaction?action=15011",
-      markets: /^(SH|SZ)/
+      markets: /^(SH|SZ)/,
+      scope: "沪深"
     },
     gz: {
       funds: "/reqxml?Action=116&tokentype=0",
@@ -68,7 +71,8 @@
       },
       buy: "/reqaction?action=13012",
       sell: "/reqaction?action=13013",
-      markets: /^SB/
+      markets: /^SB/,
+      scope: "股转"
     },
     hk: {
       positions: "/reqxml?Action=5106&tokentype=0",
@@ -80,6 +84,7 @@
       buy: "/reqaction?action=16010",
       sell: "/reqaction?action=16011",
       markets: /^HK/,
+      scope: "港股通",
       unpriced: true
     },
     // Options: every side the options account holds, asked with its token; a tapped
@@ -299,8 +304,9 @@
     var box = document.getElementById("tr-list");
     var funds = kind.funds ? ask(kind.funds).catch(function () { return null; }) : Promise.resolve(null);
     return Promise.all([ask(kind.positions, { StartPos: 0, MaxCount: 100 }), funds]).then(function (got) {
-      var list = table(got[0], POSITION).filter(ofThisKind).map(worth);
-      showFunds(got[1], list);
+      var all = table(got[0], POSITION);
+      var list = all.filter(ofThisKind).map(worth);
+      showFunds(got[1], list, all.length);
       if (!list.length) return note(box, "暂无持仓", "empty");
       box.textContent = "";
       var opened = args.get("code");
@@ -313,7 +319,9 @@
       note(box, e.message || "查询失败", "error");
     });
   }
-  function showFunds(d, list) {
+  // The strip counts what it lists: this kind's holdings by their market, and the account's
+  // when it holds more (the 持仓 tab lists every market).
+  function showFunds(d, list, held) {
     var value = 0, gain = 0, priced = false;
     list.forEach(function (p) {
       if (isFinite(p.value)) { value += p.value; priced = true; }
@@ -322,7 +330,8 @@
     var f = d ? table(d, { balance: { titles: ["资金余额"] }, usable: { titles: ["可用资金"] },
                            debt: { titles: ["融资负债"] }, ratio: { titles: ["维持担保比例"] } })[0] : null;
     if (page === "chicang") {
-      var text = "持仓 " + list.length + " 只";
+      var text = (kind.scope ? kind.scope + " " : "持仓 ") + list.length + " 只";
+      if (held > list.length) text += "(共" + held + ")";
       if (priced) text += " · 市值 " + money(value) + " · 盈亏 " + signed(gain);
       return summary(text, "filled");
     }
