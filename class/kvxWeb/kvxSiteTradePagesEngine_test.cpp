@@ -51,9 +51,9 @@ class TradePagesEngine : public kvxwebtest::BrowserTest {
     queries = std::make_unique<kvxsim::TradeQueries>(sim, *accounts);
     bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
     hk = std::make_unique<kvxsim::TradeHK>(sim, *accounts, market);
-    kvxsim::TradeQueries::seedOpenOrders(*accounts);
+    kvxsim::TradeQueries::seedOpenOrders(*accounts, kvxsim::simOrderSession());
     kvxsim::TradeQueries::seedCreditHoldings(*accounts);
-    kvxsim::TradeBank::seedCreditOrders(*accounts);
+    kvxsim::TradeBank::seedCreditOrders(*accounts, kvxsim::simOrderSession());
     kvxsim::TradeHK::seedHoldings(*accounts);
     kvxHTTPDataExten::registerHooks();
     kvxRegisterLocalService();

@@ -266,7 +266,7 @@ struct WithdrawTest : TradeQueryTest {
 };
 
 TEST_F(WithdrawTest, OrdersShowTheSideInWordsAndTheMarketsAccountNameAndWithdrawWithItsCode) {
-  kvxsim::TradeQueries::seedOpenOrders(*accounts);  // a buy on Shanghai, a sell on Shenzhen
+  kvxsim::TradeQueries::seedOpenOrders(*accounts, kvxsim::simOrderSession());  // a buy on Shanghai, a sell on Shenzhen
   loginOrdinary();
   auto l = std::static_pointer_cast<kvxTradeWithDrawView>(open());
   auto customer = accounts->customer(kvxsim::kSimPtAccount);
