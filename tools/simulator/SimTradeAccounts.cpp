@@ -374,7 +374,7 @@ double TradeAccounts::holdingLast(const SimHolding& h) const {
   const Instrument* i = market_->find(h.code);
   if (!i || i->divisor <= 0) return h.cost;
   Quote q = market_->quote(*i);
-  int32_t last = q.trading && q.last > 0 ? q.last : i->prevClose;
+  int32_t last = q.trading && q.last > 0 ? q.last : q.prevClose;
   return last > 0 ? static_cast<double>(last) / i->divisor : h.cost;
 }
 
