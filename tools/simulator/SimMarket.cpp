@@ -441,19 +441,23 @@ int32_t Market::sessionDate() const {
   }
   const MarketTime beijing = simMarketBeijing(wall);
   // A trading day's own date, before its open too; else the next trading day.
-  if (isTradingDay(beijing.date)) return beijing.date;
+  return isTradingDay(beijing.date) ? beijing.date : nextTradingDay(beijing.date);
+}
+
+int32_t Market::nextTradingDay(int32_t date) {
   using namespace std::chrono;
-  year_month_day ymd{year{beijing.date / 10000}, month{static_cast<unsigned>(beijing.date / 100 % 100)},
-                     day{static_cast<unsigned>(beijing.date % 100)}};
-  if (!ymd.ok()) return beijing.date;
+  year_month_day ymd{year{date / 10000}, month{static_cast<unsigned>(date / 100 % 100)},
+                     day{static_cast<unsigned>(date % 100)}};
+  if (!ymd.ok()) return date;
   auto d = sys_days{ymd};
   for (int ahead = 0; ahead < 7; ++ahead) {
     d += days{1};
     year_month_day after{d};
-    int32_t date = static_cast<int32_t>(int(after.year()) * 10000 + unsigned(after.month()) * 100 + unsigned(after.day()));
-    if (isTradingDay(date)) return date;
+    const int32_t next =
+        static_cast<int32_t>(int(after.year()) * 10000 + unsigned(after.month()) * 100 + unsigned(after.day()));
+    if (isTradingDay(next)) return next;
   }
-  return beijing.date;
+  return date;
 }
 
 MarketTime Market::restingAt(MarketTime beijing) {

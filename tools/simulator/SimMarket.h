@@ -198,6 +198,8 @@ class Market {
   // (yyyymmdd), oldest first; whether a date is a valid weekday.
   static std::vector<int32_t> tradingDays(int32_t last, int count);
   static bool isTradingDay(int32_t date);
+  // The first trading day after a date; the date itself when it is no valid date.
+  static int32_t nextTradingDay(int32_t date);
 
  private:
   struct Derived {

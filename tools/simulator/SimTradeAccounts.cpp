@@ -327,16 +327,7 @@ MarketTime tradeBeijingNow() {
 int32_t simOrderSession(int closeMinute) {
   const MarketTime now = tradeBeijingNow();
   if (Market::isTradingDay(now.date) && now.minuteOfDay() < closeMinute) return now.date;
-  // The first trading day after today.
-  std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
-  for (int k = 0; k < 7; ++k) {
-    t += 86400;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    const int32_t d = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
-    if (Market::isTradingDay(d)) return d;
-  }
-  return now.date;
+  return Market::nextTradingDay(now.date);
 }
 
 int32_t simLastSession() { return Market::restingAt(tradeBeijingNow()).date; }
