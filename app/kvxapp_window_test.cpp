@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/Clock.h"
 #include "graphics/Image.h"
 #include "kvxAppTestSupport_test.h"
 #include "kvxChildServers.h"
@@ -56,6 +58,16 @@ struct Checkpoints {
 // confirmation. What the server answers is waited for by the text it brings (the form's
 // holdings by their last row); the moves the screens make then (pushes, the keyboard
 // going) end in the settle before each output.
+// Whether the demo server's seeded day orders are still open: kvxsim places them in the last
+// session begun, and they lapse at its close (15:00 Beijing time).
+bool seededOrdersOpen() {
+  const std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  const int minute = tm.tm_hour * 60 + tm.tm_min;
+  return tm.tm_wday != 0 && tm.tm_wday != 6 && minute >= 9 * 60 + 31 && minute < 15 * 60;
+}
+
 std::vector<std::string> tradeRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
@@ -73,11 +85,12 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   add(c.at("order-confirm"));
   add({"--tap", "107,424", "--wait-for", "委托成功,合同号:1001"});
   add(c.at("order-placed"));
-  // The open orders (901, 902 and the new one) come in one answer.
-  add({"--tap", "187,370", "--wait-gone", "委托成功", "--tap", "187,85", "--wait-for", "902"});
+  // The open orders (the new one, with the seeded 901 and 902 while their session trades)
+  // come in one answer.
+  add({"--tap", "187,370", "--wait-gone", "委托成功", "--tap", "187,85", "--wait-for", "1001"});
   add(c.at("withdraw-list"));
   // The row chosen; 撤单 waited for (it shows already) lets the choice settle before its tap.
-  add({"--tap", "60,260", "--wait-for", "撤单", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?"});
+  add({"--tap", "@1001", "--wait-for", "撤单", "--tap", "312,645", "--wait-for", "确定要对该委托进行撤单处理么?"});
   add(c.at("withdraw-confirm"));
   // The list asks again half a second after the answer, on a timer nothing pending announces:
   // its answer is waited for by the withdrawn order's row going (the alert that names the
@@ -651,8 +664,11 @@ TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
   const std::string placed = w.read("order-placed");
   EXPECT_TRUE(has(placed, "委托成功,合同号:1001")) << placed;
   const auto list = lines(w.read("withdraw-list"));
-  for (const char* t : {"合同号", "901", "902", "1001", "撤单"})
+  for (const char* t : {"合同号", "1001", "撤单"})
     EXPECT_NE(std::find_if(list.begin(), list.end(), [&](const std::string& l) { return has(l, t); }), list.end()) << t;
+  // The seeded day orders are withdrawable while their session trades; outside it they lapsed.
+  for (const char* t : {"901", "902"})
+    EXPECT_EQ(std::find(list.begin(), list.end(), t) != list.end(), seededOrdersOpen()) << t;
   EXPECT_TRUE(has(w.read("withdraw-confirm"), "确定要对该委托进行撤单处理么?"));
   const std::string withdrawn = w.read("withdrawn");
   EXPECT_TRUE(has(withdrawn, "撤单成功,合同号:1001")) << withdrawn;

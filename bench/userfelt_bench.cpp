@@ -393,9 +393,9 @@ class UserFeltApp {
     explicit DemoServer(const std::string& site) {
       market.setTime({20170322, 14, 30});
       tradeAccounts.priceFrom(&market);
-      kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
+      kvxsim::TradeQueries::seedOpenOrders(tradeAccounts, kvxsim::simOrderSession());
       kvxsim::TradeQueries::seedCreditHoldings(tradeAccounts);
-      kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
+      kvxsim::TradeBank::seedCreditOrders(tradeAccounts, kvxsim::simOrderSession());
       kvxsim::TradeHK::seedHoldings(tradeAccounts);
       server.onFunction(255, kvxsim::pageSiteHandler(site));
       // The record of requests would grow by every request of the run.

@@ -51,9 +51,9 @@ class TradePagesEngine : public kvxwebtest::BrowserTest {
     queries = std::make_unique<kvxsim::TradeQueries>(sim, *accounts);
     bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
     hk = std::make_unique<kvxsim::TradeHK>(sim, *accounts, market);
-    kvxsim::TradeQueries::seedOpenOrders(*accounts);
+    kvxsim::TradeQueries::seedOpenOrders(*accounts, kvxsim::simOrderSession());
     kvxsim::TradeQueries::seedCreditHoldings(*accounts);
-    kvxsim::TradeBank::seedCreditOrders(*accounts);
+    kvxsim::TradeBank::seedCreditOrders(*accounts, kvxsim::simOrderSession());
     kvxsim::TradeHK::seedHoldings(*accounts);
     kvxHTTPDataExten::registerHooks();
     kvxRegisterLocalService();
@@ -365,7 +365,10 @@ TEST_F(TradePagesEngine, WholePagesOpenARowAndReachTheFormsAndTheWithdraw) {
   ASSERT_TRUE(web::WebView::waitFor([&] { return state("tr-msg") == "done"; }, 20)) << state("tr-msg");
   EXPECT_EQ(sim.requests(120).size(), 1u);
   EXPECT_EQ(orderStatus(kvxsim::kSimPtAccount, "902"), "已撤");
-  ASSERT_TRUE(web::WebView::waitFor([&] { return texts("#tr-list > li", "data-id") == "901"; }));
+  // Today's orders keep it, withdrawn.
+  ASSERT_TRUE(web::WebView::waitFor(
+      [&] { return js("document.getElementById('tr-sum').textContent") == "当日委托 2 笔，可撤 1 笔"; }));
+  EXPECT_EQ(texts("#tr-list > li", "data-id"), "901,902");
 
   // The credit orders list the filled ones too; only the open one can be withdrawn.
   auto c = customer(kvxsim::kSimCreditAccount);

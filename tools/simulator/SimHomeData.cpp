@@ -81,7 +81,7 @@ Answer HomeData::answer(const Request& req) {
         const Instrument* i = market.find(p.code);
         if (!i) continue;
         Quote q = market.quote(*i);
-        int32_t last = q.last > 0 ? q.last : i->prevClose;
+        int32_t last = q.last > 0 ? q.last : q.prevClose;
         char gain[48];
         std::snprintf(gain, sizeof gain, "%.2f", (double(last) / i->divisor - p.cost) * p.quantity);
         if (!grid.empty()) grid += "\r\n";

@@ -327,6 +327,7 @@ Quote Market::derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t
   const size_t n = std::hash<std::string>{}(i.code);
   const int32_t tick = i.tick();
   const int32_t prev = i.prevClose;
+  q.prevClose = prev;
   q.limitUp = prev + std::max(prev, tick * 1000);
   q.limitDown = tick;
   q.settlement = prev;
@@ -405,13 +406,9 @@ void Market::followClock(WallClock clock) {
   refreshDerived(date);
 }
 
-MarketTime Market::now() const {
-  std::chrono::system_clock::time_point wall;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!wall_) return time_;
-    wall = wall_();
-  }
+namespace {
+// The Beijing wall time at a moment.
+MarketTime simMarketBeijing(std::chrono::system_clock::time_point wall) {
   using namespace std::chrono;
   auto beijing = wall + hours(8);
   auto day = floor<days>(beijing);
@@ -421,7 +418,46 @@ MarketTime Market::now() const {
   t.date = static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
   t.hour = static_cast<int>(tod / 60);
   t.minute = static_cast<int>(tod % 60);
-  return restingAt(t);
+  return t;
+}
+}  // namespace
+
+MarketTime Market::now() const {
+  std::chrono::system_clock::time_point wall;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!wall_) return time_;
+    wall = wall_();
+  }
+  return restingAt(simMarketBeijing(wall));
+}
+
+int32_t Market::sessionDate() const {
+  std::chrono::system_clock::time_point wall;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!wall_) return time_.date;
+    wall = wall_();
+  }
+  const MarketTime beijing = simMarketBeijing(wall);
+  // A trading day's own date, before its open too; else the next trading day.
+  return isTradingDay(beijing.date) ? beijing.date : nextTradingDay(beijing.date);
+}
+
+int32_t Market::nextTradingDay(int32_t date) {
+  using namespace std::chrono;
+  year_month_day ymd{year{date / 10000}, month{static_cast<unsigned>(date / 100 % 100)},
+                     day{static_cast<unsigned>(date % 100)}};
+  if (!ymd.ok()) return date;
+  auto d = sys_days{ymd};
+  for (int ahead = 0; ahead < 7; ++ahead) {
+    d += days{1};
+    year_month_day after{d};
+    const int32_t next =
+        static_cast<int32_t>(int(after.year()) * 10000 + unsigned(after.month()) * 100 + unsigned(after.day()));
+    if (isTradingDay(next)) return next;
+  }
+  return date;
 }
 
 MarketTime Market::restingAt(MarketTime beijing) {
@@ -493,8 +529,8 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
   if (!i.twin.empty())
     if (const Instrument* twin = find(i.twin)) {
       Quote tq = ownQuoteAt(*twin, t);
-      q.twinLast = tq.trading && tq.last > 0 ? tq.last : twin->prevClose;
-      q.twinPrevClose = twin->prevClose;
+      q.twinLast = tq.trading && tq.last > 0 ? tq.last : tq.prevClose;
+      q.twinPrevClose = tq.prevClose;
     }
   // The sector's change as its own record has it, so the detail's industry row reads what
   // the sector's screens show, whatever the share itself does; a sector the demo does not
@@ -503,7 +539,7 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
     const Instrument* sector = find(i.industryCode);
     if (sector && sector->prevClose > 0) {
       const Quote sq = ownQuoteAt(*sector, t);
-      q.industryChange = static_cast<int32_t>(int64_t{sq.change()} * 10000 / sector->prevClose);
+      q.industryChange = static_cast<int32_t>(int64_t{sq.change()} * 10000 / std::max(sq.prevClose, 1));
     } else if (!sector) {
       q.industryChange = static_cast<int32_t>(membersChange(i.industryCode, t).value_or(0) * 10000);
     }
@@ -517,8 +553,8 @@ std::optional<double> Market::membersChange(const std::string& sector, MarketTim
   for (const auto& m : instruments_) {
     if (m.cls != Class::Share || m.industryCode != sector || m.prevClose <= 0) continue;
     const Quote mq = ownQuoteAt(m, t);
-    if (!mq.trading || mq.last <= 0) continue;
-    sum += static_cast<double>(mq.last - m.prevClose) / m.prevClose;
+    if (!mq.trading || mq.last <= 0 || mq.prevClose <= 0) continue;
+    sum += static_cast<double>(mq.last - mq.prevClose) / mq.prevClose;
     ++counted;
   }
   if (counted == 0) return std::nullopt;
@@ -557,6 +593,18 @@ int marketDaySteps(const Instrument& i) {
 }  // namespace
 
 double Market::dayRatio(const Instrument& i, size_t n, int32_t date) const {
+  // A sector's past day moves with its member shares, as its sessions do: their average.
+  if (i.cls == Class::Sector) {
+    double sum = 0;
+    int counted = 0;
+    for (size_t k = 0; k < instruments_.size(); ++k) {
+      const Instrument& m = instruments_[k];
+      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0 || m.suspended) continue;
+      sum += dayRatio(m, k, date);
+      ++counted;
+    }
+    if (counted > 0) return sum / counted;
+  }
   const int32_t base = std::max(i.prevClose, 1), tick = i.tick();
   int64_t sum = static_cast<int64_t>(marketStep(i, tick, seed_, n, date, 0, base)) * 3;
   for (int s = 1, steps = marketDaySteps(i); s <= steps; ++s) sum += marketStep(i, tick, seed_, n, date, s, base);
@@ -567,7 +615,7 @@ double Market::dayRatio(const Instrument& i, size_t n, int32_t date) const {
 
 int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {
   if (derivedOf(i)) return i.prevClose;
-  const int32_t anchor = now().date;
+  const int32_t anchor = sessionDate();
   if (date >= anchor || i.prevClose <= 0) return i.prevClose;
   size_t n = static_cast<size_t>(&i - instruments_.data());
   if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
@@ -611,7 +659,7 @@ int64_t Market::dayLean(const Instrument& i, size_t n, int32_t date, int32_t pre
   std::lock_guard<std::mutex> lock(chainMu_);
   // The chain may have been begun again for a new market date meanwhile: keep what holds now.
   DayChain& c = chains_[i.code];
-  if (c.anchor == now().date) c.leans[date] = close - prev - all;
+  if (c.anchor == sessionDate()) c.leans[date] = close - prev - all;
   return close - prev - all;
 }
 
@@ -624,8 +672,9 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
   const int32_t tick = i.tick();
   // A past day's session starts from its own previous close and ends at the next day's.
-  const bool past = t.date < now().date;
+  const bool past = t.date < sessionDate();
   const int32_t prev = past ? prevCloseOn(i, t.date) : i.prevClose;
+  q.prevClose = prev;
   // A-share style limits of ten per cent, on the tick grid.
   int32_t band = std::max(prev / 10 / tick * tick, tick);
   q.limitUp = prev + band;

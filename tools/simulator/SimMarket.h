@@ -127,6 +127,10 @@ struct Quote {
   Level bid[10], ask[10];
   int32_t limitUp = 0, limitDown = 0;
   int32_t volumeRatio = 0;   // x 100
+  // The previous close of the quote's day: the instrument's listed one on the market's
+  // session date, a past day's from the chain of days (a weekend shows Friday against
+  // Thursday's close).
+  int32_t prevClose = 0;
   // Indexes and sectors.
   int rise = 0, fall = 0;
   // Futures.
@@ -139,7 +143,7 @@ struct Quote {
   // The industry sector's change at the same moment, % x 100; 0 without a sector.
   int32_t industryChange = 0;
 
-  int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
+  int32_t change() const { return trading && last > 0 ? last - prevClose : 0; }
 };
 
 class Market {
@@ -174,8 +178,13 @@ class Market {
   // The market clock at a Beijing wall time: the time itself once a trading day's first
   // minute has traded (9:31), else the close of the trading day before.
   static MarketTime restingAt(MarketTime beijing);
+  // The trading day whose previous close is each instrument's listed one (prevClose): the
+  // market date while a trading day has begun; on a weekend and before the open the next
+  // trading day, so the last session shown is a past day that closed at that previous close
+  // (Friday's close on Sunday is Monday's 昨收). A set clock's own date.
+  int32_t sessionDate() const;
 
-  // The close a trading day starts from: today's (the market date's, and any later) is the
+  // The close a trading day starts from: the session date's (and any later) is the
   // instrument's previous close; each earlier day's is the close before it, so that the day's
   // session ends at the next day's previous close. Every quote, minute, bar and figure of a
   // past day lies on this one chain.
@@ -189,6 +198,8 @@ class Market {
   // (yyyymmdd), oldest first; whether a date is a valid weekday.
   static std::vector<int32_t> tradingDays(int32_t last, int count);
   static bool isTradingDay(int32_t date);
+  // The first trading day after a date; the date itself when it is no valid date.
+  static int32_t nextTradingDay(int32_t date);
 
  private:
   struct Derived {

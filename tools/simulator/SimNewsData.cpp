@@ -295,8 +295,8 @@ ns::Value NewsData::stockRows(const std::string& codeStr) const {
     if (!i || windCode(*i) != code) continue;
     Quote q = market_.quote(*i);
     const double divisor = i->divisor > 0 ? i->divisor : 1000;
-    const double prev = i->prevClose / divisor;
-    const double last = (q.trading && q.last > 0 ? q.last : i->prevClose) / divisor;
+    const double prev = q.prevClose / divisor;
+    const double last = (q.trading && q.last > 0 ? q.last : q.prevClose) / divisor;
     // A fraction, as the client's cells show it times 100 (0.0154 is +1.54%).
     const double change = prev > 0 ? (last - prev) / prev : 0;
     rows.push_back(ns::Value(ns::Dictionary{{"code", ns::Value(code)},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 
 #include "SimKLine.h"
 #include "SimMarket.h"
@@ -57,6 +59,80 @@ TEST(SimOneMarket, BarsMinutesAndQuotesOfEveryInstrumentAgree) {
                                  return a.price < b.price;
                                })->price;
       EXPECT_LE(pastHigh, before.high) << before.date;
+    }
+  }
+}
+
+// One history at every moment: the Friday the weekend and Monday's pre-open show (every
+// quote, and the charts' bars) is the Friday Monday trades from: its close is Monday's 昨收,
+// its bar and the days before it are Monday's bars.
+TEST(SimOneMarket, TheWeekendAndThePreOpenShowTheFridayMondayTradesFrom) {
+  using namespace std::chrono;
+  auto beijing = [](int day, int hour, int minute) {  // December 2026
+    return sys_days{year{2026} / December / day} + hours(hour - 8) + minutes(minute);
+  };
+  constexpr int32_t kFriday = 20261225;
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline(sim, market, false);
+  const char* charted[] = {"600005", "600000", "300001", "1A0001", "2A01"};
+  // The daily bars up to Friday's, oldest first.
+  auto upToFriday = [&](const kvxsim::Instrument& i) {
+    auto bars = kline.bars(i, 0, 0, 1);
+    bars.erase(std::remove_if(bars.begin(), bars.end(), [](const kvxsim::KBar& b) { return b.date > kFriday; }),
+               bars.end());
+    if (bars.size() > 5) bars.erase(bars.begin(), bars.end() - 5);
+    return bars;
+  };
+  auto at = [&](sys_time<minutes> t) { market.followClock([t] { return system_clock::time_point(t); }); };
+  at(beijing(28, 10, 30));
+  std::map<std::string, int32_t> mondayPrev;
+  for (const auto& i : market.instruments()) mondayPrev[i.code] = market.quote(i).prevClose;
+  std::map<std::string, std::vector<kvxsim::KBar>> mondayBars;
+  for (const char* code : charted) mondayBars[code] = upToFriday(*market.find(code));
+  ASSERT_EQ(mondayBars["600005"].back().date, kFriday);
+  EXPECT_EQ(mondayBars["600005"].back().close, mondayPrev["600005"]);
+
+  for (auto moment : {beijing(26, 10, 0), beijing(27, 10, 0), beijing(28, 9, 0)}) {
+    at(moment);
+    ASSERT_EQ(market.now().date, kFriday);
+    for (const auto& i : market.instruments()) {
+      SCOPED_TRACE(i.code + " on the " + std::to_string(year_month_day{floor<days>(moment + hours(8))}.day().operator unsigned()));
+      const kvxsim::Quote q = market.quote(i);
+      if (!q.trading) continue;  // suspended
+      EXPECT_EQ(q.last, mondayPrev[i.code]);
+      // Friday's own move: against Thursday's close, the bar before.
+      EXPECT_EQ(q.prevClose, market.prevCloseOn(i, kFriday));
+    }
+    for (const char* code : charted) {
+      SCOPED_TRACE(code);
+      const auto bars = upToFriday(*market.find(code));
+      const auto& monday = mondayBars[code];
+      ASSERT_EQ(bars.size(), monday.size());
+      for (size_t k = 0; k < bars.size(); ++k) {
+        EXPECT_EQ(bars[k].date, monday[k].date);
+        EXPECT_EQ(bars[k].open, monday[k].open) << bars[k].date;
+        EXPECT_EQ(bars[k].high, monday[k].high) << bars[k].date;
+        EXPECT_EQ(bars[k].low, monday[k].low) << bars[k].date;
+        EXPECT_EQ(bars[k].close, monday[k].close) << bars[k].date;
+        EXPECT_EQ(bars[k].volume, monday[k].volume) << bars[k].date;
+      }
+      EXPECT_EQ(market.quote(*market.find(code)).prevClose, bars[bars.size() - 2].close);
+    }
+    // A sector's Friday moved with its member shares then as it does while trading.
+    for (const auto& sector : market.instruments()) {
+      if (sector.cls != kvxsim::Class::Sector) continue;
+      double sum = 0;
+      int members = 0;
+      for (const auto& share : market.instruments())
+        if (share.cls == kvxsim::Class::Share && share.industryCode == sector.code && !share.suspended) {
+          const kvxsim::Quote q = market.quote(share);
+          sum += static_cast<double>(q.change()) / q.prevClose;
+          ++members;
+        }
+      if (members == 0) continue;
+      const kvxsim::Quote q = market.quote(sector);
+      EXPECT_NEAR(static_cast<double>(q.change()) / q.prevClose, sum / members, 0.003) << sector.code;
     }
   }
 }

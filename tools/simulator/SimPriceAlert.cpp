@@ -99,13 +99,13 @@ Answer PriceAlerts::answer(const Request& req) {
   }
   Quote q = market_.quote(*i);
   const double div = i->divisor;
-  const int32_t last = q.trading && q.last > 0 ? q.last : i->prevClose;
+  const int32_t last = q.trading && q.last > 0 ? q.last : q.prevClose;
   const int32_t change = q.change();
-  const double ratio = i->prevClose > 0 ? 100.0 * change / i->prevClose : 0;
+  const double ratio = q.prevClose > 0 ? 100.0 * change / q.prevClose : 0;
   ns::Dictionary f{{"Code", code},
                    {"Name", i->name},
                    {"NewPrice", alertFixed(last / div, i->decimals)},
-                   {"PreClose", alertFixed(i->prevClose / div, i->decimals)},
+                   {"PreClose", alertFixed(q.prevClose / div, i->decimals)},
                    {"UpDown", alertFixed(change / div, i->decimals)},
                    {"Range", alertFixed(ratio, 2) + "%"},
                    {"Decimals", std::to_string(i->decimals)}};

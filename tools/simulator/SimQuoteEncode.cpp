@@ -127,7 +127,7 @@ Image baseImage(const Quote& q) {
   r.bytes(1, name, 16);
   r.i32(17, static_cast<int32_t>(std::min<size_t>(t.name.size(), 16)));
   r.bytes(22, i.cls == Class::Option ? i.code.substr(0, 6) : i.code, 6);
-  r.i32(28, i.prevClose);
+  r.i32(28, q.prevClose);
   r.i32(32, q.open);
   r.i32(36, q.high);
   r.i32(40, q.low);
@@ -174,7 +174,7 @@ Image baseImage(const Quote& q) {
   r.i32(151, q.inner);
   r.i32(155, q.outer);
   r.i32(159, q.average);
-  int32_t prev = i.prevClose;
+  int32_t prev = q.prevClose;
   r.i32(163, q.change());
   r.i32(167, prev ? static_cast<int32_t>(int64_t{q.change()} * 10000 / prev) : 0);
   r.i32(171, prev && q.trading ? static_cast<int32_t>(int64_t{q.high - q.low} * 10000 / prev) : 0);
@@ -208,7 +208,7 @@ Image baseImage(const Quote& q) {
     // The twin's price in thousandths and its change of the day as its own quote has them
     // (the strip beside them colours both by that change); the premium of the A side over
     // the H side at 0.88 a dollar, both at their latest prices (the strip's 溢价(A/H)).
-    int32_t own = q.trading && q.last > 0 ? q.last : i.prevClose;
+    int32_t own = q.trading && q.last > 0 ? q.last : q.prevClose;
     int32_t twinPrice = q.twinLast;
     r.i32(289, twinPrice);
     if (q.twinPrevClose > 0 && twinPrice > 0)
@@ -228,7 +228,7 @@ Image baseImage(const Quote& q) {
     r.i32(375, daysBetween(q.time.date, i.expiry));
     int32_t underlying = 25120 + q.change();  // the ETF in ten-thousandths, near 2.512
     int32_t intrinsic = std::max(0, i.optionKind == 'C' ? underlying - i.exercisePrice : i.exercisePrice - underlying);
-    int32_t price = q.last ? q.last : i.prevClose;
+    int32_t price = q.last ? q.last : q.prevClose;
     r.i32(379, intrinsic);
     r.i32(383, price - intrinsic);
     r.i32(387, static_cast<int32_t>(int64_t{price} * 10000 / underlying));
@@ -244,7 +244,7 @@ Image baseImage(const Quote& q) {
   r.bytes(440, t.hkBegin, 8);
   r.bytes(448, t.hkEnd, 8);
   if (i.cls == Class::HongKong) {
-    r.i32(456, i.prevClose);
+    r.i32(456, q.prevClose);
     r.i32(460, q.limitDown);
     r.i32(464, q.limitUp);
     r.u8(480, 'N');
@@ -278,9 +278,9 @@ std::optional<std::array<std::string, 5>> extraParts(const Quote& q, Image* into
     return std::array<std::string, 5>{simBase64(&r.b[545], 4), simBase64(&r.b[549], 4), "Y", "N", i.code};
   }
   if ((i.kind == 0x1103 || i.kind == 0x1203) && isRepoCode(i)) {
-    r.i32(565, (q.last ? q.last : i.prevClose) * 100);  // hundred-thousandths
+    r.i32(565, (q.last ? q.last : q.prevClose) * 100);  // hundred-thousandths
     r.u32(569, static_cast<uint32_t>(i.repoDays));
-    r.i32(573, i.prevClose * 100);
+    r.i32(573, q.prevClose * 100);
     r.u32(577, static_cast<uint32_t>(i.repoDays));
     r.u32(581, static_cast<uint32_t>(i.repoDays + (i.repoDays > 1 ? 1 : 0)));
     r.u32(585, static_cast<uint32_t>(dateAfter(q.time.date, i.repoDays)));
@@ -305,7 +305,7 @@ int divisorPower(const Instrument& i) { return i.divisor == 10000 ? 4 : 3; }
 ns::Data trendBody(const Quote& q) {
   Image r(31);
   const Instrument& i = *q.instrument;
-  r.i32(0, i.prevClose);
+  r.i32(0, q.prevClose);
   r.i32(4, q.open);
   r.u8(8, static_cast<uint8_t>(i.decimals));
   r.u8(9, static_cast<uint8_t>(divisorPower(i)));
@@ -325,7 +325,7 @@ ns::Data klineBody(const Quote& q) {
 
 ns::Data detailBody(const Quote& q) {
   Image r(5);
-  r.i32(0, q.instrument->prevClose);
+  r.i32(0, q.prevClose);
   r.u8(4, static_cast<uint8_t>(q.instrument->decimals));
   return r.b;
 }

@@ -28,7 +28,7 @@ std::string rankFixed(double v, int decimals) {
 // The figures of one row, from the quote at the market clock.
 struct RankFigures {
   const Instrument* inst = nullptr;
-  int32_t last = 0, change = 0, open = 0, high = 0, low = 0;
+  int32_t last = 0, prev = 0, change = 0, open = 0, high = 0, low = 0;
   double ratio = 0, amplitude = 0, turnover = 0, amount = 0, inflow = 0;
   uint32_t volume = 0;
 };
@@ -37,14 +37,15 @@ RankFigures rankFiguresOf(const Market& market, const Instrument& i) {
   RankFigures f;
   f.inst = &i;
   Quote q = market.quote(i);
-  f.last = q.trading && q.last > 0 ? q.last : i.prevClose;
+  f.prev = q.prevClose;
+  f.last = q.trading && q.last > 0 ? q.last : f.prev;
   f.change = q.change();
   f.open = q.open, f.high = q.high, f.low = q.low;
   f.volume = q.volume;
   f.amount = q.amount;
-  if (i.prevClose > 0) {
-    f.ratio = 100.0 * f.change / i.prevClose;
-    if (q.high > 0 && q.low > 0) f.amplitude = 100.0 * (q.high - q.low) / i.prevClose;
+  if (f.prev > 0) {
+    f.ratio = 100.0 * f.change / f.prev;
+    if (q.high > 0 && q.low > 0) f.amplitude = 100.0 * (q.high - q.low) / f.prev;
   }
   if (i.floatShares > 0) f.turnover = 100.0 * q.volume / (i.floatShares * 10000.0);
   // A made-up net inflow: a share of the amount on the side of the move.
@@ -123,7 +124,7 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<Ranking
       RankFigures f = rankFiguresOf(market, i);
       double div = i.divisor;
       auto price = [&](int32_t v) { return v > 0 ? rankFixed(v / div, i.decimals) : std::string("--"); };
-      auto against = [&](int32_t v) { return v > 0 ? rankMoveColour(v - i.prevClose) : kSimRankFlat; };
+      auto against = [&](int32_t v) { return v > 0 ? rankMoveColour(v - f.prev) : kSimRankFlat; };
       cells = {
           {"S." + (e.name.empty() ? i.name : e.name), kSimRankName},
           {price(f.last), rankMoveColour(f.change)},
@@ -136,7 +137,7 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<Ranking
           {price(f.open), against(f.open)},
           {price(f.high), against(f.high)},
           {price(f.low), against(f.low)},
-          {price(i.prevClose), kSimRankFlat},
+          {price(f.prev), kSimRankFlat},
           {rankAmount(f.inflow), rankMoveColour(f.inflow)},
           {i.code, kSimRankName},
       };

@@ -49,7 +49,7 @@ std::string simInitialsColumn(const std::string& name) {
 
 std::string simPrice(const Instrument& i) {
   Quote q = Market::demo().quote(i);
-  int32_t p = q.last > 0 ? q.last : i.prevClose;
+  int32_t p = q.last > 0 ? q.last : q.prevClose;
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.*f", i.decimals, double(p) / i.divisor);
   return buf;

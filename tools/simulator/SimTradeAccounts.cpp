@@ -4,11 +4,13 @@
 #include "SimTradeBank.h"
 #include "SimTradeHK.h"
 #include "SimTradeQueries.h"
+#include "dispatch/Clock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 namespace kvxsim {
@@ -312,6 +314,30 @@ void simAddToHolding(SimHolding& h, long long quantity, double price) {
 
 std::string simTradeDay() { return simTradingDayBack(0); }
 
+namespace {
+// The wall clock (KVX_CLOCK's) in China Standard Time.
+MarketTime tradeBeijingNow() {
+  std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return {(tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday, tm.tm_hour, tm.tm_min};
+}
+}  // namespace
+
+int32_t simOrderSession(int closeMinute) {
+  const MarketTime now = tradeBeijingNow();
+  if (Market::isTradingDay(now.date) && now.minuteOfDay() < closeMinute) return now.date;
+  return Market::nextTradingDay(now.date);
+}
+
+int32_t simLastSession() { return Market::restingAt(tradeBeijingNow()).date; }
+
+bool simSessionClosed(int32_t session, int closeMinute) { return simOrderSession(closeMinute) > session; }
+
+bool simWithdrawable(const SimOrder& o) {
+  return o.status == "已报" && (o.session == 0 || !simSessionClosed(o.session, o.closeMinute));
+}
+
 long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
   // Connect shares and options trade back the same day.
   if (h.market != "SH" && h.market != "SZ" && h.market != "SB" && h.market != "NEEQ") return 0;
@@ -326,7 +352,7 @@ long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
 long long simSellable(const SimCustomer& c, const SimHolding& h) {
   long long n = h.quantity - simBoughtToday(c, h);
   for (const auto& o : c.orders)
-    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && o.status == "已报")
+    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && simWithdrawable(o))
       n -= std::atoll(o.amount.c_str());
   return std::max(0LL, n);
 }
@@ -339,7 +365,7 @@ double TradeAccounts::holdingLast(const SimHolding& h) const {
   const Instrument* i = market_->find(h.code);
   if (!i || i->divisor <= 0) return h.cost;
   Quote q = market_->quote(*i);
-  int32_t last = q.trading && q.last > 0 ? q.last : i->prevClose;
+  int32_t last = q.trading && q.last > 0 ? q.last : q.prevClose;
   return last > 0 ? static_cast<double>(last) / i->divisor : h.cost;
 }
 
@@ -417,6 +443,29 @@ Answer TradeAccounts::answer(const Request& req) {
   }
 }
 
+double TradeAccounts::heldBy(const SimCustomer& c, const SimOrder& o) const {
+  if (o.side != "B") return 0;
+  // A repo loan holds its face value back, not its yield times the units.
+  if (auto sec = securities(o.code); !sec.empty() && !sec[0].repoDays.empty())
+    return static_cast<double>(kSimRepoUnitFace) * std::atof(o.amount.c_str());
+  double held = std::atof(o.price.c_str()) * std::atof(o.amount.c_str());
+  // A connect buy was held in renminbi at the buy rate.
+  auto hk = c.shareholders.find("HK");
+  if ((hk != c.shareholders.end() && hk->second == o.shareholder) ||
+      (!o.shareholder.empty() && o.shareholder == TradeHK::accountOf(c, "HKSZACCOUNT")))
+    held *= std::strtod(TradeHK::kBuyRate, nullptr);
+  return held;
+}
+
+void TradeAccounts::endDayOrders(SimCustomer& c) const {
+  // Unfilled at its session's close an order lapses, and gives back what it held.
+  for (auto& o : c.orders)
+    if (o.status == "已报" && o.session != 0 && !simWithdrawable(o)) {
+      o.status = "已撤";
+      c.available += heldBy(c, o);
+    }
+}
+
 Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answer(SimCustomer&)>& fn) {
   if (!sessionLive(req)) return sessionEnded();
   std::lock_guard<std::mutex> l(mu_);
@@ -424,13 +473,22 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
   if (s == sessions_.end()) return sessionEnded();
   auto c = customers_.find(s->second.fundAccount);
   if (c == customers_.end()) return sessionEnded();
+  endDayOrders(c->second);
+  // Orders the function placed join the session of this moment.
+  auto stamp = [&c] {
+    for (auto& o : c->second.orders)
+      if (o.session == 0) o.session = simOrderSession(o.closeMinute);
+  };
   if (auto d = drops_.find(req.action); d != drops_.end()) {
     bool apply = d->second;
     drops_.erase(d);
     if (apply) fn(c->second);
+    stamp();
     return Answer::close();
   }
-  return fn(c->second);
+  Answer a = fn(c->second);
+  stamp();
+  return a;
 }
 
 Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {

@@ -70,11 +70,27 @@ long long simSellable(const SimCustomer& c, const SimHolding& h);
 // yyyyMMdd (China Standard Time) of today, the day a fill is stamped with.
 std::string simTradeDay();
 
+// Day orders live for one session, as at the exchanges: unfilled at its close they lapse.
+// The trading day (yyyymmdd, China Standard Time) an order placed now lives in: today's
+// until its close, else the next trading day's (one placed on a weekend waits for Monday).
+int32_t simOrderSession(int closeMinute = 15 * 60);
+// The trading day of the last session begun: today's from its first minute, else the one
+// before (the day of the demo's seeded open orders, and the first one today's orders list).
+int32_t simLastSession();
+// Whether the session of that day has closed.
+bool simSessionClosed(int32_t session, int closeMinute = 15 * 60);
+
 struct SimOrder {
   std::string id, code, side, price, amount, status;
   std::string shareholder;
   std::string day{};  // a fill's trading day (simTradeDay); empty: today
+  // An order's session (simOrderSession; 0: that of the request that placed it) and the
+  // minute of day its market closes.
+  int32_t session = 0;
+  int closeMinute = 15 * 60;
 };
+// Whether an order can be withdrawn: reported, unfilled, and its session not closed.
+bool simWithdrawable(const SimOrder& o);
 
 // A credit contract: money a financed buy owes, or shares a short sell owes.
 struct SimContract {
@@ -135,6 +151,10 @@ class TradeAccounts {
   explicit TradeAccounts(Server& server, bool install = true);
   void install();
 
+  // What a buy order holds back of the available money until it fills, is withdrawn or
+  // lapses (0 for a sell).
+  double heldBy(const SimCustomer& c, const SimOrder& o) const;
+
   // A copy of the customer of a fund account; nullopt for an unknown one.
   std::optional<SimCustomer> customer(const std::string& fundAccount) const;
   void setCustomer(SimCustomer c);
@@ -184,6 +204,8 @@ class TradeAccounts {
   Answer maximum(const Request& req, const SimCustomer& c) const;
   Answer placeOrder(const Request& req, SimCustomer& c);
   Answer sessionEnded() const;
+  // Lapses the open orders whose session has closed.
+  void endDayOrders(SimCustomer& c) const;
 
   Server& server_;
   mutable std::mutex mu_;

@@ -224,16 +224,16 @@ TEST(SimTradeAccounts, WhatIsBoughtTodaySellsFromTheNextTradingDay) {
   EXPECT_EQ(simMaximumOf(ask(151, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}})), "700");
   EXPECT_EQ(simPositionOf(queries.answer(kvxsim::simRequest(117, {{"Token", token}})), "600001"), "1200/700");
 
-  // Thursday: yesterday's buys have settled.
+  // Thursday: yesterday's buys have settled, and the open sell lapsed at its close.
   clock->setNow(*wednesday + 86400);
   auto positions = queries.answer(kvxsim::simRequest(117, {{"Token", token}}));
-  EXPECT_EQ(simPositionOf(positions, "600001"), "1200/900");
-  EXPECT_EQ(simMaximumOf(ask(151, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}})), "900");
+  EXPECT_EQ(simPositionOf(positions, "600001"), "1200/1200");
+  EXPECT_EQ(simMaximumOf(ask(151, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}})), "1200");
   EXPECT_EQ(simPositionOf(positions, "430001"), "2200/2200");
   EXPECT_EQ(kvxsim::simField(order(110, "600001", "SHACCOUNT", sh, "S", "10.20", "900"), "ErrorNo"), "");
   EXPECT_EQ(kvxsim::simField(order(178, "430001", "SBACCOUNT", sb, "S", "5.20", "2200"), "ErrorNo"), "");
   positions = queries.answer(kvxsim::simRequest(117, {{"Token", token}}));
-  EXPECT_EQ(simPositionOf(positions, "600001"), "300/0");
+  EXPECT_EQ(simPositionOf(positions, "600001"), "300/300");
   EXPECT_EQ(simPositionOf(positions, "430001"), "");
 }
 

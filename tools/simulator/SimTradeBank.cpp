@@ -77,10 +77,11 @@ std::string TradeBank::LoginGrid() {
   return grid;
 }
 
-void TradeBank::seedCreditOrders(TradeAccounts& accounts) {
+void TradeBank::seedCreditOrders(TradeAccounts& accounts, int32_t session) {
   auto c = accounts.customer(kSimCreditAccount);
   if (!c) return;
   c->orders.push_back({"C901", "600000", "B", "9.80", "100", "已报", c->shareholders["SH"]});
+  c->orders.back().session = session;
   c->available -= 980;
   accounts.setCustomer(std::move(*c));
 }
@@ -147,7 +148,7 @@ Answer TradeBank::answer(const Request& req) {
         const bool openOnly = req.field("Direction") == "1";
         std::vector<std::vector<std::string>> rows;
         for (const auto& o : c.orders)
-          if (o.status != "已撤" && (!openOnly || o.status == "已报"))
+          if ((o.session == 0 || o.session >= simLastSession()) && (!openOnly || simWithdrawable(o)))
             rows.push_back({o.id, o.code, simSideText(o.side, accounts_.securities(o.code)), o.price, o.amount,
                             o.status, o.shareholder, o.side});
         ns::Dictionary f = simListWindow(
@@ -253,9 +254,9 @@ Answer TradeBank::withdraw(const Request& req, SimCustomer& c) {
   }
   auto o = std::find_if(c.orders.begin(), c.orders.end(),
                         [&](const SimOrder& x) { return x.id == id && x.shareholder == account; });
-  if (o == c.orders.end() || o->status != "已报") return Answer::error(-1, "委托不存在或不可撤");
+  if (o == c.orders.end() || !simWithdrawable(*o)) return Answer::error(-1, "委托不存在或不可撤");
   o->status = "已撤";
-  if (o->side == "B") c.available += std::atof(o->price.c_str()) * std::atof(o->amount.c_str());
+  c.available += accounts_.heldBy(c, *o);
   return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
 }
 

@@ -45,8 +45,9 @@ class TradeBank {
   static const std::vector<SimBank>& banks();
   // The bank grid of a login answer (bank code, name, currency code, currency, flag).
   static std::string LoginGrid();
-  // An open order and an open collateral transfer of the credit account, to withdraw.
-  static void seedCreditOrders(TradeAccounts& accounts);
+  // An open order and an open collateral transfer of the credit account, to withdraw; the
+  // order a day order of that session (as the ordinary account's seeded ones).
+  static void seedCreditOrders(TradeAccounts& accounts, int32_t session = simLastSession());
 
   // The money a fund account holds at a bank (in hundredths).
   long long bankBalance(const std::string& fundAccount, const std::string& bankCode) const;

@@ -34,7 +34,7 @@ long long TradeHK::sellable(const SimCustomer& c, const std::string& code) {
   for (const auto& h : c.holdings)
     if (h.market == "HK" && h.code == code) n += h.quantity;
   for (const auto& o : c.orders)
-    if (o.code == code && o.side == "S" && o.status == "已报" &&
+    if (o.code == code && o.side == "S" && simWithdrawable(o) &&
         (o.shareholder == accountOf(c, "HKACCOUNT") || o.shareholder == accountOf(c, "HKSZACCOUNT")))
       n -= std::atoll(o.amount.c_str());
   return std::max<long long>(n, 0);
@@ -186,6 +186,7 @@ Answer TradeHK::order(const Request& req, SimCustomer& c) {
   }
   std::string id = std::to_string(nextOrder_++);
   c.orders.push_back({id, code, side, req.field("price"), std::to_string(volume), fills ? "已成" : "已报", own});
+  c.orders.back().closeMinute = 16 * 60;
   if (fills) {
     c.fills.push_back({id, code, side, hkFixed(deal, i->decimals), std::to_string(volume), "已成", own});
     auto h = std::find_if(c.holdings.begin(), c.holdings.end(),

@@ -81,7 +81,7 @@ std::string queryMarketOf(const SimCustomer& c, const std::string& shareholder) 
   return "";
 }
 
-bool queryOpen(const SimOrder& o) { return o.status == "已报"; }
+bool queryOpen(const SimOrder& o) { return simWithdrawable(o); }
 
 // --- the past days ---
 // The demo account's history: each holding was bought on an earlier trading day at its cost,
@@ -156,12 +156,14 @@ TradeQueries::TradeQueries(Server& server, TradeAccounts& accounts) : accounts_(
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
-void TradeQueries::seedOpenOrders(TradeAccounts& accounts) {
+void TradeQueries::seedOpenOrders(TradeAccounts& accounts, int32_t session) {
   auto c = accounts.customer(kSimPtAccount);
   if (!c) return;
   c->orders.push_back({"901", "600000", "B", "9.80", "100", "已报", c->shareholders["SH"]});
   c->available -= 980;
   c->orders.push_back({"902", "000002", "S", "23.00", "100", "已报", c->shareholders["SZ"]});
+  for (auto& o : c->orders)
+    if (o.id == "901" || o.id == "902") o.session = session;
   accounts.setCustomer(std::move(*c));
 }
 
@@ -186,9 +188,12 @@ Answer TradeQueries::answer(const Request& req) {
         // order form's lookup send back follow, hidden.
         QueryRow header{"合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "可撤", "股东账号", "账户类型",
                         "买卖标志", "市场"};
+        // Today's orders are those of the last session begun and the next (withdrawn and
+        // lapsed ones listed as 已撤); the withdrawable ones are those still open.
         std::vector<QueryRow> rows;
+        const int32_t first = simLastSession();
         for (const auto& o : c.orders) {
-          if (o.status == "已撤" || (req.action == 152 && !queryOpen(o))) continue;
+          if ((o.session != 0 && o.session < first) || (req.action == 152 && !queryOpen(o))) continue;
           std::string market = queryMarketOf(c, o.shareholder);
           rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.status,
                           queryOpen(o) ? "1" : "0", o.shareholder, simAccountName(market), o.side,
@@ -320,16 +325,7 @@ Answer TradeQueries::answer(const Request& req) {
         if (o == c.orders.end()) return Answer::error(-1, "委托不存在");
         if (!queryOpen(*o)) return Answer::error(-1, "该委托不可撤");
         o->status = "已撤";
-        if (o->side == "B") {
-          // What the buy held back: a connect buy was held in renminbi at the buy rate.
-          double held = std::atof(o->price.c_str()) * std::atof(o->amount.c_str());
-          std::string market = queryMarketOf(c, o->shareholder);
-          if (market == "HK" || market == "HKSZ") held *= std::strtod(TradeHK::kBuyRate, nullptr);
-          // A repo loan held its face value back, not its yield times the units.
-          if (auto sec = accounts_.securities(o->code); !sec.empty() && !sec[0].repoDays.empty())
-            held = static_cast<double>(kSimRepoUnitFace) * std::atof(o->amount.c_str());
-          c.available += held;
-        }
+        c.available += accounts_.heldBy(c, *o);
         return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
       }
       case 402: {
@@ -421,7 +417,7 @@ Answer TradeQueries::answer(const Request& req) {
         if (o == c.orders.end()) return Answer::error(-1, "委托不存在");
         if (!queryOpen(*o)) return Answer::error(-1, "该委托不可撤");
         o->status = "已撤";
-        if (o->side == "B") c.available += std::atof(o->price.c_str()) * std::atof(o->amount.c_str());
+        c.available += accounts_.heldBy(c, *o);
         return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
       }
       case 343:

@@ -49,8 +49,10 @@ class TradeQueries {
 
   static const char* kHelp;
   // Two open demo orders of the ordinary account (a buy holding back its money, a sell
-  // holding back its shares), so the withdraw list has something to show.
-  static void seedOpenOrders(TradeAccounts& accounts);
+  // holding back its shares), so the withdraw list has something to show: day orders of the
+  // session given (by default the last begun, so they have lapsed outside trading hours;
+  // simOrderSession(): open until the coming session's close).
+  static void seedOpenOrders(TradeAccounts& accounts, int32_t session = simLastSession());
   // Two holdings of the credit account, one in profit and one in loss, for its positions list.
   static void seedCreditHoldings(TradeAccounts& accounts);
 

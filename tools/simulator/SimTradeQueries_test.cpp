@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SimTestRequest.h"
+#include "dispatch/Clock.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -158,6 +159,105 @@ TEST_F(SimHistoryFixture, TheTransferSystemListsAndWithdrawAreItsAccountsOwn) {
   EXPECT_EQ(withdraw("G2"), "撤单成功,合同号:G2");
   EXPECT_TRUE(list(179, "1").empty());
   EXPECT_EQ(withdraw("G2"), "该委托不可撤");
+}
+
+}  // namespace
+
+namespace {
+
+// Day orders end with their session, as at the exchanges: on a Monday the seeded open orders
+// can be withdrawn (a withdrawn one stays among today's orders as 已撤); at the close what is
+// still open lapses and gives back what it held; an order placed after the close waits for
+// the next session. On the weekend and before the next open the seeded ones are listed
+// lapsed, and a day later they are no longer today's.
+struct SimDayOrders {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts{sim, false};
+  kvxsim::TradeQueries queries{sim, accounts};
+  std::string token;
+  SimDayOrders() {
+    kvxsim::TradeQueries::seedOpenOrders(accounts);
+    token = kvxsim::simLogInDemo(accounts);
+  }
+  // Order number -> "status/withdrawable" of today's orders (113) or the withdrawable (152).
+  std::map<std::string, std::string> orders(int action) {
+    auto a = queries.answer(kvxsim::simRequest(action, {{"Token", token}, {"MaxCount", "50"}}));
+    std::map<std::string, std::string> out;
+    auto lines = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+    for (size_t i = 1; i < lines.size(); ++i) {
+      auto cells = ns::componentsSeparatedByString(lines[i], "|");
+      if (cells.size() > 7) out[cells[0]] = cells[6] + "/" + cells[7];
+    }
+    return out;
+  }
+  kvxsim::Answer withdraw(const std::string& id) {
+    const auto c = *accounts.customer(kvxsim::kSimPtAccount);
+    const std::string holder = id == "902" ? c.shareholders.at("SZ") : c.shareholders.at("SH");
+    return queries.answer(kvxsim::simRequest(120, {{"Token", token}, {"CommBatchEntrustInfo", "," + holder + "," + id + ";"}}));
+  }
+  std::string buy(const char* price) {
+    const auto c = *accounts.customer(kvxsim::kSimPtAccount);
+    auto a = accounts.answer(kvxsim::simRequest(110, {{"Token", token},
+                                                      {"StockCode", "600001"},
+                                                      {"WTAccountType", "SHACCOUNT"},
+                                                      {"WTAccount", c.shareholders.at("SH")},
+                                                      {"Direction", "B"},
+                                                      {"PriceType", "0"},
+                                                      {"Price", price},
+                                                      {"Volume", "100"}}));
+    return kvxsim::simField(a, "ErrorNo") + kvxsim::simField(a, "ErrorMessage");
+  }
+  double available() const { return accounts.customer(kvxsim::kSimPtAccount)->available; }
+};
+
+double simClockAt(const char* moment) { return *gcd::parseClockMoment(moment); }
+
+TEST(SimTodaysOrders, DayOrdersEndWithTheirSessionAcrossTheClose) {
+  using Map = std::map<std::string, std::string>;
+  gcd::TestClockScope clock(simClockAt("2026-12-28T10:30"));  // a Monday, trading
+  SimDayOrders d;
+  EXPECT_EQ(d.orders(152), (Map{{"901", "已报/1"}, {"902", "已报/1"}}));
+  const double before = d.available();
+  EXPECT_EQ(kvxsim::simField(d.withdraw("901"), "ErrorMessage"), "撤单成功,合同号:901");
+  EXPECT_DOUBLE_EQ(d.available(), before + 980);
+  EXPECT_EQ(d.orders(113), (Map{{"901", "已撤/0"}, {"902", "已报/1"}}));
+  EXPECT_EQ(d.orders(152), (Map{{"902", "已报/1"}}));
+
+  // An open buy in the afternoon holds its money until the close.
+  clock->setNow(simClockAt("2026-12-28T14:00"));
+  EXPECT_EQ(d.buy("9.50"), "委托成功,合同号:1001");
+  EXPECT_DOUBLE_EQ(d.available(), before + 980 - 950);
+  EXPECT_EQ(d.orders(152), (Map{{"902", "已报/1"}, {"1001", "已报/1"}}));
+
+  clock->setNow(simClockAt("2026-12-28T15:00"));
+  EXPECT_EQ(d.orders(152), Map{});
+  EXPECT_EQ(d.orders(113), (Map{{"901", "已撤/0"}, {"902", "已撤/0"}, {"1001", "已撤/0"}}));
+  EXPECT_DOUBLE_EQ(d.available(), before + 980);
+  EXPECT_EQ(kvxsim::simField(d.withdraw("902"), "ErrorMessage"), "该委托不可撤");
+  // After the close an order is for the next session.
+  clock->setNow(simClockAt("2026-12-28T16:00"));
+  EXPECT_EQ(d.buy("9.50"), "委托成功,合同号:1002");
+  EXPECT_EQ(d.orders(152), (Map{{"1002", "已报/1"}}));
+  clock->setNow(simClockAt("2026-12-29T10:00"));
+  EXPECT_EQ(d.orders(113), (Map{{"1002", "已报/1"}}));
+}
+
+TEST(SimTodaysOrders, OnTheWeekendAndBeforeTheOpenTheSeededOrdersHaveLapsed) {
+  using Map = std::map<std::string, std::string>;
+  for (const char* moment : {"2026-12-26T10:00", "2026-12-27T10:00", "2026-12-28T09:00", "2026-12-25T16:00"}) {
+    SCOPED_TRACE(moment);
+    gcd::TestClockScope clock(simClockAt(moment));
+    SimDayOrders d;
+    EXPECT_EQ(d.orders(152), Map{});
+    EXPECT_EQ(d.orders(113), (Map{{"901", "已撤/0"}, {"902", "已撤/0"}}));
+    EXPECT_EQ(kvxsim::simField(d.withdraw("901"), "ErrorMessage"), "该委托不可撤");
+    // Placed now, an order waits for the coming session.
+    EXPECT_EQ(d.buy("9.50"), "委托成功,合同号:1001");
+    EXPECT_EQ(d.orders(152), (Map{{"1001", "已报/1"}}));
+    // Monday's session: Friday's orders are no longer today's.
+    clock->setNow(simClockAt("2026-12-28T10:30"));
+    EXPECT_EQ(d.orders(113), (Map{{"1001", "已报/1"}}));
+  }
 }
 
 }  // namespace

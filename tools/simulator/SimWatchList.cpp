@@ -115,7 +115,7 @@ Answer WatchLists::answer(const Request& req) {
       auto key = [&](const RankingEntry& r) -> double {
         if (!r.instrument) return falling ? -1e300 : 1e300;  // unknown codes last
         Quote q = market.quote(*r.instrument);
-        double prev = r.instrument->prevClose, div = r.instrument->divisor;
+        double prev = q.prevClose, div = r.instrument->divisor;
         double last = q.last > 0 ? q.last : prev;
         switch (order) {
           case 8: return last / div;
@@ -147,11 +147,11 @@ Answer WatchLists::answer(const Request& req) {
         if (e.name == e.code) e.name = inst->name;
         if (e.type.empty() || e.type == "0") e.type = std::to_string(inst->kind);
         Quote q = market.quote(*inst);
-        int32_t price = q.last > 0 ? q.last : inst->prevClose;
+        int32_t price = q.last > 0 ? q.last : q.prevClose;
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*f", inst->decimals, double(price) / inst->divisor);
         last = buf;
-        double rate = inst->prevClose ? 100.0 * q.change() / inst->prevClose : 0;
+        double rate = q.prevClose ? 100.0 * q.change() / q.prevClose : 0;
         std::snprintf(buf, sizeof buf, "%.2f%%", rate);
         change = buf;
       }

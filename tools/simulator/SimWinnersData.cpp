@@ -202,8 +202,9 @@ WinnersData::DayPrice WinnersData::dayPrice(int32_t date, size_t share) const {
   if (!latest.empty() && date == latest.back()) {
     // The latest trading day: the quote screen's own figures.
     const Quote q = market_.quote(i);
-    const double last = (q.trading && q.last > 0 ? q.last : i.prevClose) / divisor;
-    p = {last, prev > 0 ? (last - prev) / prev : 0};
+    const double before = q.prevClose / divisor;
+    const double last = (q.trading && q.last > 0 ? q.last : q.prevClose) / divisor;
+    p = {last, before > 0 ? (last - before) / before : 0};
     prices_[{date, share}] = p;
     return p;
   }
@@ -231,7 +232,7 @@ WinnersData::DayTrade WinnersData::dayTrade(int32_t date, size_t share) const {
   // A past day's figures at its close.
   const Quote q = today ? market_.quote(i) : market_.quoteAt(i, {date, i.session == Session::HongKong ? 16 : 15, 0});
   if (!q.trading) return {};
-  const double prev = static_cast<double>(today ? i.prevClose : market_.prevCloseOn(i, date));
+  const double prev = static_cast<double>(q.prevClose);
   const double floatShares = static_cast<double>(i.floatShares) * 10000;
   return {static_cast<double>(q.volume) / 100, q.amount / 10000, floatShares > 0 ? q.volume / floatShares : 0,
           prev > 0 ? static_cast<double>(q.high - q.low) / prev : 0};

@@ -13,6 +13,7 @@
 #include "foundation/Plist.h"
 #include "kvxAppRoutes.h"
 #include "kvxAutoPushObj.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxSelector.h"
 #include "kvxTechSetting.h"
@@ -310,6 +311,30 @@ TEST_F(HSStockTableTest, FailedOrEmptyAnswerKeepsSectionAndAsksAgain) {
   page->onRefreshTick();
   ASSERT_TRUE(until([&] { return rec.ayContent.size() == 3; }));
   EXPECT_GT(reqnosOf(20401).size(), before);
+}
+
+// The quote channel's refresh tick (the refresh interval of the settings, as the stock
+// detail's) asks the open visible sections again; with the refresh off it asks nothing.
+TEST_F(HSStockTableTest, TheRefreshIntervalOfTheSettingsRefreshesTheSections) {
+  startAndWaitForRows();
+  auto channel = kvxMoblieStockComm::getSharehqInstance();
+  ASSERT_TRUE(channel);
+  const int32_t kept = kvxRefreshSetting(), keptTimer = g_nRequestTimer.load();
+  g_nRequestTimer.store(5);
+  for (int32_t seconds : {0, 5}) {
+    SCOPED_TRACE(seconds);
+    kvxSetRefreshSetting(seconds);
+    const size_t ranks = countOf(20401), tiles = countOf(60);
+    channel->OnTimer();  // the tick of the channel's timer
+    if (seconds == 0) {
+      screen.driver.settle();
+      EXPECT_EQ(countOf(20401), ranks);  // off: the tick asks nothing
+      continue;
+    }
+    ASSERT_TRUE(until([&] { return countOf(20401) >= ranks + 2 && countOf(60) > tiles; }));
+  }
+  g_nRequestTimer.store(keptTimer);
+  kvxSetRefreshSetting(kept);
 }
 
 // Mended: every answered section keeps the other open sections subscribed.

@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 struct MarginTest : tradetest::TradeBankFixture {
   void SetUp() override {
     TradeBankFixture::SetUp();
-    kvxsim::TradeBank::seedCreditOrders(*accounts);
+    kvxsim::TradeBank::seedCreditOrders(*accounts, kvxsim::simOrderSession());
     kvxRegisterTradeQueryScreens();
     kvxRegisterTradeBankScreens();
     kvxRegisterChangePWScreens();

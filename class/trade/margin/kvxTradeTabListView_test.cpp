@@ -44,9 +44,9 @@ struct TabListTest : tradetest::TradeBankFixture {
   void SetUp() override {
     TradeBankFixture::SetUp();
     // The demo server's start: two open ordinary orders, credit holdings and orders.
-    kvxsim::TradeQueries::seedOpenOrders(*accounts);
+    kvxsim::TradeQueries::seedOpenOrders(*accounts, kvxsim::simOrderSession());
     kvxsim::TradeQueries::seedCreditHoldings(*accounts);
-    kvxsim::TradeBank::seedCreditOrders(*accounts);
+    kvxsim::TradeBank::seedCreditOrders(*accounts, kvxsim::simOrderSession());
     margin = std::make_unique<kvxsim::TradeMargin>(sim, *accounts);
     shipForms({"kvxStockTradeTagSetting", "kvxRZRQTradeTagSetting", "kvxUITradeQueryListSetting"});
     kvxRegisterTradeQueryScreens();

@@ -75,6 +75,11 @@ struct TradeQueryTest : tradetest::TradeFixture {
     }
     accounts->setCustomer(c);
   }
+  // The 状态 cell of a row of today's orders.
+  static std::string statusOf(const kvxTradeSearchView& l, size_t row) {
+    if (!l.pGridView || !l.pGridView->ayData() || row >= l.pGridView->ayData()->size()) return "";
+    return kvxTradeSearchView::CellText((*l.pGridView->ayData())[row], 6);
+  }
   template <class List>
   std::shared_ptr<List> makeList(std::shared_ptr<List> l, int64_t msg, double height = 400) {
     l->setNMsgType(msg);
@@ -266,7 +271,7 @@ struct WithdrawTest : TradeQueryTest {
 };
 
 TEST_F(WithdrawTest, OrdersShowTheSideInWordsAndTheMarketsAccountNameAndWithdrawWithItsCode) {
-  kvxsim::TradeQueries::seedOpenOrders(*accounts);  // a buy on Shanghai, a sell on Shenzhen
+  kvxsim::TradeQueries::seedOpenOrders(*accounts, kvxsim::simOrderSession());  // a buy on Shanghai, a sell on Shenzhen
   loginOrdinary();
   auto l = std::static_pointer_cast<kvxTradeWithDrawView>(open());
   auto customer = accounts->customer(kvxsim::kSimPtAccount);
@@ -331,12 +336,13 @@ TEST_F(WithdrawTest, AConfirmedWithdrawSendsTheBoxOrderOnceAndTheMoneyComesBack)
   EXPECT_EQ(w.field("CommBatchEntrustInfo"), ",A880001001,5002;");
   EXPECT_EQ(w.field("WTACCOUNTTYPE"), "SHACCOUNT");
   ASSERT_TRUE(until([&] { return lastBox().find("撤单成功") != std::string::npos; }));
-  // 0.5 s later the list asks again and the order has left it.
+  // 0.5 s later the list asks again: today's orders keep the order, withdrawn.
   size_t asked = sim.requests(113).size();
   screen.driver.advance(0.6);
   ASSERT_TRUE(sim.waitForRequests(asked + 1, std::chrono::seconds(5), 113));
-  ASSERT_TRUE(until([&] { return rows(*l) == 1; }));
-  EXPECT_EQ(kvxTradeSearchView::CellText(l->pGridView->ayData()->front(), 0), "5001");
+  ASSERT_TRUE(until([&] { return rows(*l) == 2 && statusOf(*l, 1) == "已撤"; }));
+  EXPECT_EQ(kvxTradeSearchView::CellText(l->pGridView->ayData()->at(1), 0), "5002");
+  EXPECT_EQ(statusOf(*l, 0), "已报");
   EXPECT_EQ(sim.requestCount(120), 1u);
   EXPECT_DOUBLE_EQ(accounts->customer(kvxsim::kSimPtAccount)->available, held + 900);
   // The withdrawable list (12340) no longer holds it.
@@ -413,7 +419,7 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
     screen.driver.advance(1);
     return sim.requests(113).size() > asked && !l->OperationOutstanding();
   }, std::chrono::seconds(30)));
-  ASSERT_TRUE(until([&] { return rows(*l) == 0; }));
+  ASSERT_TRUE(until([&] { return rows(*l) == 1 && statusOf(*l, 0) == "已撤"; }));
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
   EXPECT_EQ(sim.requestCount(120), 1u);
 }
@@ -478,11 +484,12 @@ TEST_P(WithdrawLostPagesTest, TheLookUpFindsTheOrderOnALaterPage) {
   ASSERT_TRUE(until(
       [&] {
         screen.driver.advance(1);
-        return boxShownContaining("当日委托中未找到") || boxShownContaining("撤单未生效");
+        return boxShownContaining("该笔委托已撤单") || boxShownContaining("撤单未生效");
       },
       std::chrono::seconds(30)));
   EXPECT_EQ(boxShownContaining("撤单未生效：该笔委托仍在当日委托中（已报），可以重新撤单。"), !applied);
-  EXPECT_EQ(boxShownContaining("当日委托中未找到该笔可撤委托（合同号5001）：撤单已生效或委托已成交。"), applied);
+  // Today's orders keep a withdrawn order: it is found there, withdrawn.
+  EXPECT_EQ(boxShownContaining("该笔委托已撤单（已撤）。"), applied);
   bool secondPage = false;
   for (const auto& r : sim.requests(113)) secondPage = secondPage || r.field("StartPos") == "101";
   EXPECT_TRUE(secondPage);
@@ -521,7 +528,7 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
     secondOfTradeChannel();
     return sim.requests(113).size() >= listsBefore + 2;  // the list and the look-up
   }, std::chrono::seconds(30)));
-  const std::string found = "当日委托中未找到该笔可撤委托（合同号5001）：撤单已生效或委托已成交。";
+  const std::string found = "该笔委托已撤单（已撤）。";
   if (sessionsLost) {
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == kvxOutcomeLoginWithdrawal; }));
     screen.driver.advance(1);
@@ -531,7 +538,7 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
     loginAgain();
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found; }));
   } else {
-    ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found && rows(*l) == 0; }));
+    ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found && rows(*l) == 1 && statusOf(*l, 0) == "已撤"; }));
     EXPECT_FALSE(l->OperationOutstanding());
   }
   screen.driver.advance(0.5);
