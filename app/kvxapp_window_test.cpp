@@ -437,7 +437,7 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   add({"--tap", "120,309", "--type", "100", "--screenshot", c.png("armed"), "--wait", "3"});
   add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "网络连接断开!"});
   add(c.at("order-dead"));
-  add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "187,85", "--wait-for", "网络连接断开!"});
+  add({"--tap", "@确定", "--wait-gone", "网络连接断开!", "--tap", "187,85", "--wait-for", "网络连接断开!"});
   add(c.at("withdraw-dead"));
   add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "187,645", "--wait-for", "网络连接断开!"});
   add(c.at("refresh-dead"));
@@ -529,7 +529,7 @@ void runDeadServer(const kvxAppRunMode& mode, const std::string& tag) {
   ASSERT_TRUE(again.start(argv)) << again.error();
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string order = c.read("order-dead");
-  EXPECT_TRUE(has(order, "网络连接断开!")) << order;
+  EXPECT_TRUE(has(order, "网络连接断开!委托未发送")) << order;
   EXPECT_FALSE(has(order, "委托结果未知")) << order;
   EXPECT_FALSE(has(order, "委托成功")) << order;
   EXPECT_TRUE(has(c.read("withdraw-dead"), "网络连接断开!"));

@@ -81,3 +81,8 @@ inline constexpr const char* kvxOutcomeLoginOrder =
     "委托结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔委托。";
 inline constexpr const char* kvxOutcomeLoginWithdrawal =
     "撤单结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔撤单。";
+// An order that never left the device (or was held back while the server did not answer):
+// the channel's words, and that nothing can stand.
+inline std::string kvxOrderNotSentMessage(const std::string& channelWords) {
+  return channelWords + "委托未发送，该笔委托没有提交到服务器，可以稍后重新下单。";
+}

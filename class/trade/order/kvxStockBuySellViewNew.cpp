@@ -1249,11 +1249,12 @@ void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier
   ns::Dictionary d = std::move(*orderWaiting_);
   orderWaiting_.reset();
   if (earlier.error == kvxErrorNetDown || earlier.error == kvxErrorTimeOut) {
-    // The channel is down or the server silent: the order is not sent either, and nothing
-    // is unknown (a lost query changes nothing).
+    // The channel is down or the server silent (hung): the order is held back, so nothing
+    // is unknown (a lost query changes nothing), and the user hears that it did not go.
     kvxUIProgressView::hidden();
     bOrderOutstanding = false;
-    kvxShowMessage(earlier.message);
+    bOrderUnknown = false;
+    kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
     return;
   }
   if (earlier.error == 0 && earlier.listing.complete) {
@@ -1633,7 +1634,7 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse& a) {
   bOrderOutstanding = false;
   if (kvxAnswerNotSent(a)) {
     bOrderUnknown = false;
-    kvxShowMessage(a.GetErrorMessage());
+    kvxShowMessage(kvxOrderNotSentMessage(a.GetErrorMessage()));
     return;
   }
   bOrderUnknown = true;

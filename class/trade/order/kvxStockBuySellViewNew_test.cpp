@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "KVXCSystermConfig.h"
@@ -723,6 +724,7 @@ TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
   form->goBuySell();
   form->OnConfirm(0);
   ASSERT_TRUE(until([&] { return boxShownContaining("网络连接断开!"); }));
+  EXPECT_TRUE(boxShownContaining("委托未发送"));
   EXPECT_FALSE(boxShownContaining("委托结果未知"));
   EXPECT_FALSE(form->bOrderOutstanding);
   EXPECT_FALSE(form->bOrderUnknown);
@@ -774,6 +776,84 @@ TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
   EXPECT_EQ(sim.requestCount(110), 1u);
   sim.removeFunction(110);
 }
+
+// A server that hangs (stopped, its connection kept) and later goes on: its answers are
+// kept back from the hang on and go out, in order, when it goes on. Hung before the order,
+// the order is held behind today's orders and the user hears it did not go; hung once the
+// order is written, the order is unknown at its time-out and looked up by its identity,
+// the look-up asking again while the server stays silent, until it answers.
+class OrderServerHangTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OrderServerHangTest, AHungServersOrderIsToldAndLookedUpWhenItGoesOn) {
+  const bool afterTheOrder = GetParam();
+  open(12310);
+  chain("600000");
+  std::atomic<bool> hung{!afterTheOrder};
+  auto hang = std::make_unique<kvxsim::Hold>(sim.hold("hang"));
+  sim.onFunction(113, [&](const kvxsim::Request& r) {
+    auto a = queries->answer(r);
+    return hung ? std::move(a).heldBy("hang") : a;
+  });
+  sim.onFunction(110, [&](const kvxsim::Request& r) {
+    hung = true;
+    return accounts->answer(r).heldBy("hang");
+  });
+  form->pStockPrice->setText("9.50");  // stays open: 已报
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return sim.held("hang") >= 1; }));
+  screen.driver.advance(29);
+  EXPECT_TRUE(form->bOrderOutstanding);
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return !form->bOrderOutstanding;
+  }, std::chrono::seconds(10)));
+  EXPECT_TRUE(until([] { return kvxUIProgressView::sharedOverlay() == nullptr; }));
+  if (!afterTheOrder) {
+    ASSERT_TRUE(until([&] { return boxShownContaining("委托未发送"); }));
+    EXPECT_EQ(lastBox(), kvxOrderNotSentMessage("网络请求超时!"));
+    EXPECT_FALSE(boxShownContaining("委托结果未知"));
+    EXPECT_FALSE(form->bOrderUnknown);
+    EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+    screen.driver.advance(0.5);
+    png("order_hung_before_sent");
+    hang.reset();
+    ASSERT_TRUE(sim.waitForSent("hang", 1, std::chrono::seconds(5)));
+    ASSERT_TRUE(apptest::channelsCaughtUp());
+    EXPECT_EQ(sim.requestCount(110), 0u);
+    EXPECT_TRUE(accounts->customer(kvxsim::kSimPtAccount)->orders.empty());
+  } else {
+    ASSERT_TRUE(until([&] { return boxShownContaining(kvxOutcomeUnknownOrder); }));
+    EXPECT_TRUE(form->bOrderUnknown);
+    EXPECT_TRUE(kvxTradeOutcomeCheck::shared()->pending());
+    screen.driver.advance(0.5);
+    png("order_hung_unknown");
+    // The look-up asks while the server is silent, times out and asks again.
+    const size_t before = sim.requestCount(113);
+    ASSERT_TRUE(until([&] {
+      screen.driver.advance(1);
+      return sim.requestCount(113) >= before + 2;
+    }, std::chrono::seconds(30)));
+    EXPECT_FALSE(boxShownContaining("当日委托中"));
+    hang.reset();  // the server goes on: the order's answer, then the look-ups'
+    ASSERT_TRUE(until([&] {
+      screen.driver.advance(1);
+      return lastBox().rfind("当日委托中", 0) == 0;
+    }, std::chrono::seconds(20)));
+    EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
+    EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+    EXPECT_EQ(sim.requestCount(110), 1u);
+    EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
+  }
+  sim.removeFunction(110);
+  sim.removeFunction(113);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeOrAfterTheOrder, OrderServerHangTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "AfterTheOrder" : "BeforeTheOrder");
+                         });
 
 TEST_F(OrderFormTest, TwoSecuritiesOfOneCodeOfferAChoice) {
   open(12310);
