@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 
@@ -58,9 +60,17 @@ std::string formEncode(std::string_view s) {
 namespace {
 
 // The client's sockets are close-on-exec: they must not pass into the processes the app
-// starts (the web engine's among them).
-curl_socket_t httpClientOpenSocket(void*, curlsocktype, struct curl_sockaddr* a) {
-  return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+// starts (the web engine's among them). Each is noted, so that an idle kept-alive one the
+// server closed can be closed too.
+curl_socket_t httpClientOpenSocket(void* user, curlsocktype, struct curl_sockaddr* a) {
+  curl_socket_t fd = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+  if (fd >= 0 && user) static_cast<std::set<curl_socket_t>*>(user)->insert(fd);
+  return fd;
+}
+
+int httpClientCloseSocket(void* user, curl_socket_t fd) {
+  if (user) static_cast<std::set<curl_socket_t>*>(user)->erase(fd);
+  return ::close(fd);
 }
 
 std::once_flag gCurlInit;
@@ -304,6 +314,9 @@ struct HttpClient::Impl {
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, httpClientOpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &openSockets);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, httpClientCloseSocket);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &openSockets);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -496,8 +509,28 @@ struct HttpClient::Impl {
         }
         complete(t, std::move(err));
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      pollIdle();
     }
+  }
+
+  // Waits for work. With no transfer running every open socket is a kept-alive idle one:
+  // the library looks at those only when it wants one again, so one the server closed (a
+  // server gone) would stay half-open for as long as nothing is fetched. Watched here, such
+  // a socket is shut (the library closes it when it next looks); one that brings anything
+  // else while idle is no use either.
+  void pollIdle() {
+    std::vector<curl_waitfd> idle;
+    if (running.empty())
+      for (curl_socket_t fd : openSockets)
+        if (!shutSockets.count(fd)) idle.push_back(curl_waitfd{fd, CURL_WAIT_POLLIN, 0});
+    curl_multi_poll(multi, idle.data(), static_cast<unsigned>(idle.size()), 1000, nullptr);
+    for (const curl_waitfd& w : idle)
+      if (w.revents) {
+        ::shutdown(w.fd, SHUT_RDWR);
+        shutSockets.insert(w.fd);
+      }
+    for (auto it = shutSockets.begin(); it != shutSockets.end();)
+      it = openSockets.count(*it) ? std::next(it) : shutSockets.erase(it);
   }
 
   HttpTaskId start(HttpClientRequest req, HttpCallbacks cb, gcd::QueuePtr queue) {
@@ -587,6 +620,8 @@ struct HttpClient::Impl {
   }
 
   static constexpr int kLocks = 16;
+  // The sockets the library has open, and those shut while idle (worker thread only).
+  std::set<curl_socket_t> openSockets, shutSockets;
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
   CURL* cookieHandle = nullptr;

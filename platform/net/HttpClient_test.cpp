@@ -335,6 +335,34 @@ TEST(HttpClient, TimeOutIsOneError) {
   EXPECT_EQ(run2.result().error->code, kHttpErrorNetworkConnectionLost) << run2.result().error->description;
 }
 
+// A server that answers on a kept-alive connection and then goes (closes its side): the
+// client closes its side too while idle, instead of keeping the half-open socket until its
+// next request.
+TEST(HttpClient, AnIdleConnectionTheServerClosedIsClosed) {
+  HttpClient client;
+  std::atomic<bool> clientClosed{false};
+  LoopbackServer gone([&](int fd) {
+    std::string got;
+    char buf[4096];
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      ssize_t k = ::recv(fd, buf, sizeof buf, 0);
+      if (k <= 0) return;
+      got.append(buf, static_cast<size_t>(k));
+    }
+    testing::sendAll(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    ::shutdown(fd, SHUT_WR);
+    // The client's end of the stream: nothing more, and the connection closed.
+    clientClosed = testing::waitReadable(fd, 10000) && ::recv(fd, buf, sizeof buf, 0) == 0;
+  });
+  HttpClientRequest req;
+  req.url = "http://127.0.0.1:" + std::to_string(gone.port()) + "/keep";
+  Transfer run(req, client);
+  ASSERT_TRUE(run.wait());
+  ASSERT_TRUE(run.result().ok());
+  EXPECT_EQ(text(run.result().response.body), "ok");
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return clientClosed.load(); }, kHttpClientLimit));
+}
+
 TEST(HttpClient, RefusedConnectionIsOneError) {
   uint16_t port = 0;
   ::close(testing::listenLoopback(1, &port));
