@@ -200,6 +200,36 @@ TEST(TextField, MaxLengthThroughDelegateAndKeyboardNotifications) {
   nc.removeObserver(&owner);
 }
 
+// A text selected for replacement: the first key or delete replaces all of it, through the
+// delegate's check; a new text, or an edit, ends the selection.
+TEST(TextField, TheSelectedTextIsReplacedByTheNextKey) {
+  uitest::Screen s;
+  auto f = std::make_shared<TextField>(Rect(20, 100, 200, 30));
+  s.window->addSubview(f);
+  auto d = std::make_shared<MaxLength>();
+  d->max = 3;
+  f->setDelegate(d);
+  f->selectAll();
+  EXPECT_FALSE(f->allSelected());  // nothing to select
+  f->setText("100");
+  f->selectAll();
+  EXPECT_TRUE(f->allSelected());
+  s.driver.type(f.get(), "2");  // the whole text goes, so the three-digit limit holds
+  EXPECT_EQ(f->text(), "2");
+  EXPECT_FALSE(f->allSelected());
+  s.driver.type(f.get(), "00");
+  EXPECT_EQ(f->text(), "200");
+  f->selectAll();
+  f->deleteBackward();
+  EXPECT_EQ(f->text(), "");
+  f->setText("9.5");
+  f->selectAll();
+  f->setText("9.50");
+  EXPECT_FALSE(f->allSelected());
+  s.driver.type(f.get(), "1");  // not selected: it would append, which the limit refuses
+  EXPECT_EQ(f->text(), "9.50");
+}
+
 TEST(TextField, CustomInputViewShowsInTheKeyboardWindowAndTakesTaps) {
   uitest::Screen s;
   auto f = std::make_shared<TextField>(Rect(20, 100, 200, 30));

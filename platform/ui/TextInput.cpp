@@ -41,6 +41,13 @@ TextField::TextField(const Rect& frame) : Control(frame) { setOpaque(false); }
 
 void TextField::setText(const std::string& t) {
   text_ = t;
+  allSelected_ = false;
+  setNeedsDisplay();
+}
+
+void TextField::setAllSelected(bool on) {
+  if (allSelected_ == on) return;
+  allSelected_ = on;
   setNeedsDisplay();
 }
 void TextField::setPlaceholder(const std::string& p) {
@@ -85,7 +92,10 @@ bool TextField::becomeFirstResponder() {
   if (auto d = delegate_.lock(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   editing_ = true;
-  if (clearsOnBeginEditing) text_.clear();
+  if (clearsOnBeginEditing) {
+    text_.clear();
+    allSelected_ = false;
+  }
   setNeedsLayout();
   setNeedsDisplay();
   if (auto d = delegate_.lock()) d->textFieldDidBeginEditing(*this);
@@ -122,18 +132,23 @@ bool TextField::replaceRange(ns::Range r, const std::string& s) {
   auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock(); d && !d->textFieldShouldChangeCharacters(*this, r, s)) return false;
   text_ = replaceUtf16(text_, r, s);
+  allSelected_ = false;
   changed();
   return true;
 }
 
 void TextField::insertText(const std::string& s) {
   if (s == "\n") return pressReturn();
+  if (allSelected_) {
+    replaceRange({0, ns::utf16Length(text_)}, s);
+    return;
+  }
   replaceRange({ns::utf16Length(text_), 0}, s);
 }
 
 void TextField::deleteBackward() {
   if (text_.empty()) return;
-  replaceRange(lastCharRange(text_), "");
+  replaceRange(allSelected_ ? ns::Range{0, ns::utf16Length(text_)} : lastCharRange(text_), "");
 }
 
 void TextField::pressReturn() {
@@ -147,6 +162,7 @@ void TextField::clearText() {
   auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return;
   text_.clear();
+  allSelected_ = false;
   changed();
 }
 
@@ -207,6 +223,14 @@ void TextField::drawRect(const Rect&) {
     Rect line(tr.x(), tr.y() + (tr.height() - s.height) / 2, tr.width(), s.height);
     c->saveGState();
     c->clipToRect(tr);
+    if (allSelected_ && !empty) {
+      double w = std::min(s.width, tr.width());
+      double x = textAlignment == cg::TextAlignment::Center  ? tr.midX() - w / 2
+                 : textAlignment == cg::TextAlignment::Right ? tr.maxX() - w
+                                                             : tr.x();
+      c->setFillColor(Color::rgb255(120, 170, 255).withAlpha(0.45));
+      c->fillRect(Rect(x - 1, line.y(), w + 2, line.height()));
+    }
     cg::drawText(*c, shown, line, font_, empty ? Color::white(0.7) : textColor, cg::LineBreakMode::Clip,
                  textAlignment);
     c->restoreGState();

@@ -88,7 +88,12 @@ class TextField : public Control {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
-  // Typing, as the keyboard does it: at the end of the text.
+  // The whole text selected for replacement (drawn so): the next typed text or delete
+  // replaces it. A new text ends it, so does an edit.
+  void selectAll() { setAllSelected(!text_.empty()); }
+  bool allSelected() const { return allSelected_; }
+
+  // Typing, as the keyboard does it: at the end of the text, or over the selected text.
   void insertText(const std::string& s);
   void deleteBackward();
   // Replaces a UTF-16 range after asking the delegate; false when refused.
@@ -108,6 +113,7 @@ class TextField : public Control {
  private:
   bool modeShows(TextFieldViewMode m) const;
   void changed();
+  void setAllSelected(bool on);
   std::string text_, placeholder_;
   cg::Font font_ = cg::Font::systemFont(17);
   ViewPtr left_, right_;
@@ -115,6 +121,7 @@ class TextField : public Control {
   std::weak_ptr<TextFieldDelegate> delegate_;
   ViewPtr inputView_, accessory_;
   bool editing_ = false;
+  bool allSelected_ = false;
 };
 using TextFieldPtr = std::shared_ptr<TextField>;
 

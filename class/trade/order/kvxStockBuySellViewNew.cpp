@@ -831,6 +831,9 @@ void kvxStockBuySellViewNew::showKeptOrder() {
   if (!restoring_ || !pStockPrice || !pStockAmount || restoring_->code != CurStockCode) return;
   if (!restoring_->price.empty()) pStockPrice->setText(restoring_->price);
   pStockAmount->setText(restoring_->amount);
+  // Shown for the user to keep or type over: a figure typed replaces the one kept.
+  pStockPrice->selectAll();
+  pStockAmount->selectAll();
   // A host may hand the same code over again (each time clearing price and quantity): the
   // order is shown again until the user types or sends it.
 }

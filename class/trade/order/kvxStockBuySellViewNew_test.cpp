@@ -684,6 +684,16 @@ TEST_P(KeptOrderTest, TheOrderTypedBeforeASessionEndComesBackAfterTheLogin) {
     ASSERT_GE(sim.requestCount(150), 1u);
     EXPECT_EQ(sim.requests(150).back().field("PRICE"), "9.50");
     png("order_kept_after_login");
+    // Kept for the user to keep or type over: typing replaces, it does not append.
+    EXPECT_TRUE(form->pStockPrice->allSelected());
+    EXPECT_TRUE(form->pStockAmount->allSelected());
+    screen.driver.type(form->pStockAmount.get(), "300");
+    EXPECT_EQ(form->pStockAmount->text(), "300");
+    screen.driver.type(form->pStockAmount.get(), "0");
+    EXPECT_EQ(form->pStockAmount->text(), "3000");
+    EXPECT_EQ(form->pStockPrice->text(), "9.50");
+    form->pStockPrice->deleteBackward();
+    EXPECT_EQ(form->pStockPrice->text(), "");
   } else if (std::string(c.reopenedOn).empty()) {
     EXPECT_TRUE(form->CurStockCode.empty());
     EXPECT_EQ(form->pStockCode->text(), "");
