@@ -17,6 +17,7 @@
 #include "kvxHTTPSendData.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxLogFile.h"
+#include "kvxLinkDownStrip.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -374,6 +375,11 @@ void kvxStockBuySellViewNew::build() {
       if (auto* b = this->panelButton(t)) b->setHidden(true);
   balanceBar = std::make_shared<kvxOrderBalanceBar>(2, kOrderUp, kOrderDown);
   wudang->addSubview(balanceBar);
+  // The panel keeps its last figures when the channel goes: it says they are not current.
+  bookDown_ = kvxLinkDownStrip::make(2);
+  bookDown_->setNumberOfLines(2);
+  bookDown_->setFont(cg::Font::systemFont(10));
+  wudang->addSubview(bookDown_);
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
   });
@@ -448,6 +454,10 @@ void kvxStockBuySellViewNew::layoutControls() {
     double cw = (panelW - 30) / 2;
     for (size_t i = 0; i < subs.size(); ++i)
       subs[i]->setFrame(i == 0 ? cg::Rect(2, 0, 28, rh) : cg::Rect(30 + (i - 1) * cw, 0, cw, rh));
+  }
+  if (bookDown_ && !rows_.empty()) {
+    bookDown_->setFrame(rows_.front()->frame());
+    if (!bookDown_->isHidden()) wudang->bringSubviewToFront(bookDown_.get());
   }
   showBuySellAmount();
   pMutilViews->setFrame(cg::Rect(0, bottom + 5, b.size.width, std::max(0.0, b.size.height - bottom - 5)));

@@ -36,6 +36,7 @@
 
 class kvxTradeHQObject;
 class kvxUITextField;
+class kvxLinkDownStrip;
 class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
@@ -228,6 +229,8 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
 
   // Controls (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, wudang;
+  // Over the panel's top row while the trade channel (which brings the order quote) is down.
+  std::shared_ptr<kvxLinkDownStrip> bookDown_;
   std::shared_ptr<kvxUITextField> pStockCode, pStockPrice, pStockAmount;
   std::shared_ptr<kvxUIDroplistView> pAccountList, pWTTypeList;
   std::shared_ptr<kvxUIButton> pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK;

@@ -15,6 +15,7 @@
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
+#include "kvxLinkDownStrip.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxOrderFormKit.h"
 #include "kvxNewReqno.h"
@@ -727,9 +728,15 @@ TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
   chain("600000");
   form->pStockPrice->setText("9.50");
   form->pStockAmount->setText("100");
+  auto* stale = screen.driver.findByText(kvxLinkDownStrip::kText, form.get());
+  ASSERT_TRUE(stale);
+  EXPECT_TRUE(stale->isHidden());
   sim.stop();
   secondOfTradeChannel();  // the channel hears of the drop and its own retry fails
   secondOfTradeChannel();
+  // The panel's figures are the last ones the server gave: said so over its top row.
+  EXPECT_FALSE(stale->isHidden());
+  EXPECT_EQ(stale->superview().get(), form->panelButton(5004)->superview()->superview().get());
   closeBoxes();
   form->goBuySell();
   form->OnConfirm(0);
@@ -759,6 +766,7 @@ TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
   ASSERT_TRUE(until([&] { return boxShownContaining("委托成功"); })) << lastBox();
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
+  EXPECT_TRUE(stale->isHidden());
 }
 
 // A server that reads the order, places it and never answers (the connection stays): the
