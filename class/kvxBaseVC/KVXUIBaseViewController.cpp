@@ -180,7 +180,14 @@ void KVXUIBaseViewController::viewDidLoad() {
 }
 
 void KVXUIBaseViewController::showLinkDownStrip(int64_t sessionBit) {
-  if (!linkDownStrip_) linkDownStrip_ = kvxLinkDownStrip::make(sessionBit);
+  if (!linkDownStrip_) {
+    linkDownStrip_ = kvxLinkDownStrip::make(sessionBit);
+    std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+    linkDownStrip_->setOnChange([weak](bool down) {
+      if (auto self = weak.lock()) self->linkDownChanged(down);
+    });
+    linkDownChanged(linkDownStrip_->down());
+  }
   placeLinkDownStrip();
 }
 

@@ -162,6 +162,9 @@ class KVXUIBaseViewController : public ui::ViewController,
   // A screen of live data from a channel (1 quotes) lays the link-down strip under its
   // title (kvxLinkDownStrip): shown while that channel cannot be reached.
   void showLinkDownStrip(int64_t sessionBit);
+  // The strip came or went (and once when it is laid): a screen whose top figures it would
+  // cover makes room for it.
+  virtual void linkDownChanged(bool /*down*/) {}
   const std::shared_ptr<kvxLinkDownStrip>& linkDownStrip() const { return linkDownStrip_; }
   const std::shared_ptr<kvxBaseViewUIView>& kvxBaseView() const { return kvxBaseView_; }
   const std::shared_ptr<KVXUIBaseTitleView>& kvxTitleView() const { return kvxTitleView_; }

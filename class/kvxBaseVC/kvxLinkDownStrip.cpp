@@ -54,6 +54,7 @@ void kvxLinkDownStrip::setDown(bool down) {
   if (down == down_) return;
   down_ = down;
   setHidden(!down);
+  if (onChange_) onChange_(down);
   if (!down) return;
   if (auto parent = superview()) parent->bringSubviewToFront(this);
   // Nothing else may ask while the screen only shows what it has: the channel is asked to

@@ -12,6 +12,7 @@
 //   view->addSubview(strip_);
 //   strip_->setFrame(cg::Rect(0, titleBottom, width, kvxLinkDownStrip::kHeight));
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ class kvxLinkDownStrip : public ui::Label {
   std::string className() const override { return "kvxLinkDownStrip"; }
 
   bool down() const { return down_; }
+  // Told each time the strip comes or goes (a screen that makes room for it).
+  void setOnChange(std::function<void(bool down)> f) { onChange_ = std::move(f); }
   // What a link-state flag says of the channel: 1 down, 0 up, -1 nothing yet (connecting).
   static int linkDown(int64_t flag);
 
@@ -38,4 +41,5 @@ class kvxLinkDownStrip : public ui::Label {
   int64_t session_ = 1;
   bool down_ = false;
   ns::ObserverToken token_{};
+  std::function<void(bool)> onChange_;
 };

@@ -210,6 +210,16 @@ void KVXUserStockDetailTableView::reFrame() {
   fLevel2TenPriceHeight = 0;
 }
 
+void KVXUserStockDetailTableView::setTopInset(double top) {
+  if (!pTableView) return;
+  cg::EdgeInsets in = pTableView->contentInset();
+  if (in.top == top) return;
+  const bool atTop = pTableView->contentOffset().y <= -in.top + 0.5;
+  in.top = top;
+  pTableView->setContentInset(in);
+  if (atTop) pTableView->setContentOffset(cg::Point(pTableView->contentOffset().x, -top));
+}
+
 bool KVXUserStockDetailTableView::bIsHoriViewShow() const { return pTimeTechView && pTimeTechView->isHorizon; }
 
 bool KVXUserStockDetailTableView::DealWithHoriShow(bool landscape) {

@@ -68,6 +68,9 @@ class KVXUserStockDetailTableView : public kvxHqBaseView,
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
   void ClearData();
   void scrollToTop();
+  // Room at the top of the page's list (the link-down strip lies there): a page at its top
+  // stays at its top, its first figures below the room.
+  void setTopInset(double top);
   void SetDefaultSelect() {
     if (pTimeTechView) pTimeTechView->setSegment(0);
   }

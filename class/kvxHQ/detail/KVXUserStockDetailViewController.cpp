@@ -1,5 +1,7 @@
 #include "KVXUserStockDetailViewController.h"
 
+#include "kvxLinkDownStrip.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "kvxAutoPushObj.h"
 #include "kvxFuctionListObj.h"
 #include "kvxLevel2RightManager.h"
+#include "kvxLinkDownStrip.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
@@ -254,6 +257,15 @@ void KVXUserStockDetailViewController::LoadLayoutView() {
     kvxBaseView()->bringSubviewToFront(title.get());
     title->setBackgroundColor(cg::Color(0, 0, 0, 0));
   }
+}
+
+// The strip lies under the title, over the top of the pages: their lists start below it
+// while it is shown, the price and the day's range in sight.
+void KVXUserStockDetailViewController::linkDownChanged(bool down) {
+  if (!pMutilViews) return;
+  for (const auto& v : pMutilViews->getPageViews())
+    if (auto page = std::dynamic_pointer_cast<KVXUserStockDetailTableView>(v))
+      page->setTopInset(down ? kvxLinkDownStrip::kHeight : 0);
 }
 
 void KVXUserStockDetailViewController::subscribePush(const std::shared_ptr<KVXUserStockDetailTableView>& page) {

@@ -32,6 +32,7 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
   void LoadLayoutView() override;
+  void linkDownChanged(bool down) override;
 
   void setStockArray(const ns::Array& rows) { stockArray = rows; }
   void setStockInfo(const kvxStockInfoPtr& stock);

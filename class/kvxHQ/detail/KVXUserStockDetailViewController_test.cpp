@@ -25,6 +25,7 @@
 #include "kvxSelector.h"
 #include "kvxDetailTestSupport_test.h"
 #include "kvxLevel2RightManager.h"
+#include "kvxLinkDownStrip.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxUINavigationController.h"
 #include "kvxUserStock.h"
@@ -328,6 +329,48 @@ TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
   EXPECT_TRUE(panel->pTech->isHidden());
   screen.driver.advance(12);
   ASSERT_TRUE(until([&] { return sim.requestCount(20109) > minutes; }));
+}
+
+// The server goes: the strip that says so lies under the title, and the page's list starts
+// below it (the price and the day's range in sight); a day K-line asked meanwhile says why
+// it has no bars instead of an empty grid. The server back, the strip goes and the list
+// starts under the title again.
+TEST_F(StockDetailScreenTest, AServerGoneIsSaidOverThePageAndInTheEmptyKLine) {
+  ns::Array rows{listRow("600001", 0x1101, "B")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto page = vc->currentPage();
+  auto panel = page->pTimeTechView;
+  ASSERT_TRUE(panel && page->pTableView && vc->linkDownStrip());
+  ASSERT_TRUE(until([&] { return !panel->pTrend->ayTrendValues.empty(); }));
+  EXPECT_EQ(page->pTableView->contentInset().top, 0);
+  sim.stop();
+  ASSERT_TRUE(until([&] { return vc->linkDownStrip()->down(); }));
+  const cg::Rect strip = vc->linkDownStrip()->convertRectToView(vc->linkDownStrip()->bounds(), nullptr);
+  const cg::Rect list = page->pTableView->convertRectToView(page->pTableView->bounds(), nullptr);
+  EXPECT_DOUBLE_EQ(list.minY() + page->pTableView->contentInset().top, strip.maxY());
+  EXPECT_DOUBLE_EQ(page->pTableView->contentOffset().y, -kvxLinkDownStrip::kHeight);
+  panel->setSegment(panel->bFiveDays ? 2 : 1);
+  ASSERT_TRUE(panel->pTech);
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return !panel->pTech->emptyText().empty();
+      },
+      std::chrono::seconds(40)));
+  EXPECT_TRUE(panel->pTech->ayTechValue.empty());
+  EXPECT_NE(panel->pTech->emptyText().find("K线数据未能获取"), std::string::npos) << panel->pTech->emptyText();
+  screen.driver.settle();
+  png("stock_detail_server_gone_dayk");
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return !vc->linkDownStrip()->down();
+      },
+      std::chrono::seconds(30)));
+  EXPECT_EQ(page->pTableView->contentInset().top, 0);
+  EXPECT_DOUBLE_EQ(page->pTableView->contentOffset().y, 0);
 }
 
 TEST_F(StockDetailScreenTest, BarBuyAndSellGoToTheRouterWithTheShownSecurity) {

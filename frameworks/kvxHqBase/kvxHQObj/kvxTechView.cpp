@@ -151,6 +151,7 @@ void kvxTechView::onClearData() {
   ++cacheGeneration_;
   nStartPos = 0;
   ayTechValue.clear();
+  emptyText_.clear();
   series_ = kvxTechSeries();
   forEachPane([](kvxTechObj& p) { p.onClearData(); });
   TechCount = 0;
@@ -226,6 +227,10 @@ std::optional<uint64_t> kvxTechView::OnCommNotify(const std::shared_ptr<kvxNewMS
   if (!answer) return 0;
   if (!isOwnAnswer(answer)) return 0;
   dealParse(answer, false);
+  if (answer->GetAction() == 64) {
+    emptyText_ = answer->GetErrorNo() < 0 ? answer->GetErrorMessage() + "K线数据未能获取" : "暂无K线数据";
+    if (ayTechValue.empty()) setNeedsDisplay();
+  }
   return 0;
 }
 

@@ -174,6 +174,9 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   const TNewKLineHead& GetNewKLineHead() const { return techHead; }
   int32_t GetFirstDayPrice() const { return nFirstDayPrice; }
   const kvxTechValues& GetTechObjDataArray() const { return ayTechValue; }
+  // What the chart says in place of bars once its request was answered without any (the
+  // server had none, or the request failed: the channel's words); "" while it waits.
+  const std::string& emptyText() const { return emptyText_; }
   kvxTechValuePtr GetCurIndexTechValue() const;
   // Moves the cursor to the previous (0) or next (1) bar, other directions keep it, and
   // answers that bar's time; "" for another view or an index outside the bars.
@@ -184,6 +187,7 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   const kvxTechSeries* kvxTechObjSeries(kvxTechObj& pane) override;
 
   kvxTechValues ayTechValue;
+  std::string emptyText_;
   int64_t nStartPos = 0;
   int64_t KLineCycleStyle = 0;
   TNewPriceData PriceData{};

@@ -427,6 +427,15 @@ void kvxTechView::drawRect(const cg::Rect& r) {
     badge(rcChuQuan, mode == 0 ? "复权" : "不复权");
   }
   drawUserPrice(*ctx);
+  if (ayTechValue.empty() && !emptyText_.empty()) {
+    // An empty grid would look like a chart still loading: it says why there is none.
+    const cg::Font font = cg::Font::systemFont(14);
+    cg::Rect box = priceRect_.size.height > 0 ? priceRect_ : r;
+    cg::Rect line(box.origin.x + 8, box.midY() - font.lineHeight() / 2, std::max(0.0, box.size.width - 16),
+                  font.lineHeight());
+    cg::drawText(*ctx, emptyText_, line, font, cg::Color::white(0.6), cg::LineBreakMode::Clip,
+                 cg::TextAlignment::Center);
+  }
 }
 
 void kvxTechView::setBtnFrame(const cg::Rect& p) {
