@@ -435,9 +435,9 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   add({"--wait-for", "资金账号:C88*001"});
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add({"--tap", "120,309", "--type", "100", "--screenshot", c.png("armed"), "--wait", "3"});
-  add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "网络连接断开!"});
+  add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "委托未发送"});
   add(c.at("order-dead"));
-  add({"--tap", "@确定", "--wait-gone", "网络连接断开!", "--tap", "187,85", "--wait-for", "网络连接断开!"});
+  add({"--tap", "@确定", "--wait-gone", "委托未发送", "--tap", "187,85", "--wait-for", "网络连接断开!"});
   add(c.at("withdraw-dead"));
   add({"--tap", "187,370", "--wait-gone", "网络连接断开!", "--tap", "187,645", "--wait-for", "网络连接断开!"});
   add(c.at("refresh-dead"));

@@ -236,7 +236,7 @@ void KVXUserStockDetailTableView::dealWithDrawKLineScroll(bool dragging) {
 }
 
 void KVXUserStockDetailTableView::scrollToTop() {
-  if (pTableView) pTableView->setContentOffset(cg::Point{0, 0});
+  if (pTableView) pTableView->setContentOffset(cg::Point{0, -pTableView->contentInset().top});
 }
 
 void KVXUserStockDetailTableView::setCurrentStockArray(const ns::Array& rows) {
@@ -731,7 +731,7 @@ void KVXUserStockDetailTableView::kvxShowVerticalDetal(int64_t index) {
   ui::View::animate(0.35, [weak, target] {
     auto self = std::dynamic_pointer_cast<KVXUserStockDetailTableView>(weak.lock());
     if (!self) return;
-    self->pTableView->setContentOffset(cg::Point{0, 0}, true);
+    self->pTableView->setContentOffset(cg::Point{0, -self->pTableView->contentInset().top}, true);
     if (self->kvxStockPopView) self->kvxStockPopView->setFrame(target);
   });
 }
