@@ -29,6 +29,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxTradeHQObject.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUIProgressView.h"
@@ -1231,6 +1232,12 @@ void kvxHKBuySellViewNew::DealOrder(kvxNewMSParse& a) {
   kvxUIProgressView::hidden();
   bOrderOutstanding = false;
   int32_t err = a.GetErrorNo();
+  if (err == kvxErrorNetDown && kvxAnswerNotSent(a)) {
+    // Never left the device: nothing can stand, and the user may send it again.
+    bOrderUnknown = false;
+    kvxShowMessage(kvxOrderNotSentMessage(a.GetErrorMessage()));
+    return;
+  }
   if (err == -10000 || err == -10001) {
     // The order went out but its answer did not come back: it may stand. Never sent again.
     bOrderUnknown = true;

@@ -373,6 +373,26 @@ TEST_F(HKFormTest, OddSharesSellWithTheLimitOrderOnly) {
   ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
 }
 
+// The server gone before the order: the order never leaves the device, which the user is
+// told; nothing is unknown.
+TEST_F(HKFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
+  open(16010);
+  form->setWTAccount("H880001003", "HKACCOUNT");
+  quote("00801");
+  form->pStockPrice->setText("235.600");
+  form->pStockAmount->setText("100");
+  sim.stop();
+  secondOfTradeChannel();  // the channel hears of the drop and its own retry fails
+  secondOfTradeChannel();
+  closeBoxes();
+  ASSERT_TRUE(form->OnSendBuySell());
+  form->OnConfirm(0);
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托未发送"); })) << lastBox();
+  EXPECT_FALSE(boxShownContaining("委托结果未知"));
+  EXPECT_FALSE(form->bOrderUnknown);
+  EXPECT_FALSE(form->bOrderOutstanding);
+}
+
 TEST_F(HKFormTest, ALostOrderAnswerIsUnknownAndNotSentAgain) {
   open(16010);
   form->setWTAccount("H880001003", "HKACCOUNT");
