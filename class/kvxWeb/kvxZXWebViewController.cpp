@@ -121,7 +121,7 @@ std::vector<std::string> kvxZXWebViewController::kvxZXTitles() const {
 void kvxZXWebViewController::LoadLayoutView() {
   const cg::Rect b = kvxBounds();
   if (b.size.width <= 0 || b.size.height <= 0) return;
-  onSetKvxTitleView(std::string("资讯"), 258);
+  onSetKvxTitleView(std::string("资讯"), nTitleType);
   const size_t n = ayData.size();
   if (n == 0) return;
   const double W = b.size.width;
@@ -270,3 +270,5 @@ void kvxRegisterZXWebViewController() {
                    [] { return std::make_shared<kvxZXWebViewController>(); });
   kvxRegisterWebScreenSelectors("kvxZXWebViewController");
 }
+
+void kvxZXWebViewController::OnContactUS(ui::Button&) { kvxRouterOnMsg(5813, ns::Value(), ns::Value()); }

@@ -23,6 +23,8 @@ class kvxZXWebViewController : public kvxWebViewController,
                                public ui::ScrollViewDelegate {
  public:
   std::string className() const override { return "kvxZXWebViewController"; }
+  // The tab's title bar carries the logo with the unread badge, as 我的 does.
+  kvxZXWebViewController() { nTitleType = 258; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -39,6 +41,8 @@ class kvxZXWebViewController : public kvxWebViewController,
   // A column's page gets a pull that loads its list again (an article over it does not).
   void kvxWebView_addSubView(kvxHTTPWebView& view, web::WebView& page) override;
   void OnAddClick();
+  // The logo opens the message centre, as on 我的.
+  void OnContactUS(ui::Button& button) override;
   void addSpeechImageView() {}
   void tapSpeechAnimalImageView() {}
 

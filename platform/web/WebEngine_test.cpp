@@ -155,6 +155,38 @@ TEST_F(WebEngine, PageShowsInTheLayerTouchesAndTypingReachIt) {
   png("web_input_typed.png");
 }
 
+// A drag over a link scrolls the page; only a tap follows it. The link's clicks are
+// counted and a tap on another element, handled after whatever the drag gave the page,
+// marks when to count.
+TEST_F(WebEngine, ADragOverALinkIsNoClickATapIs) {
+  server.page("/rows.html", R"HTML(<html><head><title>rows</title><style>body{margin:0;height:2000px}
+a{display:block;height:120px;background:#ddd}</style></head><body>
+<a id="row" href="#opened" onclick="window.hits=(window.hits||0)+1; return false">row</a>
+<div id="mark" style="height:400px" onclick="document.title='mark ' + (window.hits||0)"></div></body></html>)HTML");
+  load(server.url("/rows.html"));
+  ui::TestDriver driver;
+  struct Move {
+    const char* name;
+    cg::Point to;
+    std::string hits;  // what the mark then reads
+  };
+  const Move moves[] = {{"down", {100, 110}, "mark 0"},        // a pull on the row, within it
+                        {"up", {100, 20}, "mark 0"},           // within the row the other way
+                        {"a tap's wobble", {104, 62}, "mark 1"}};  // within the slop: a tap
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    js("window.hits = 0; document.title = ''");
+    driver.drag({100, 60}, m.to, 0.3, 10);
+    // A tap on a page still moving only stops it.
+    ASSERT_TRUE(web::WebView::waitFor([&] {
+      driver.advance(0.1);
+      return !view->scrollView().isDecelerating() && !view->scrollView().isDragging();
+    }));
+    driver.tapAt({100, 160});
+    EXPECT_TRUE(waitJs("document.title", m.hits)) << js("document.title") << ", clicks " << js("String(window.hits)");
+  }
+}
+
 // The resident pages of the engine's libraries in this process, in kB.
 long engineLibrariesResidentKB() {
   std::ifstream smaps("/proc/self/smaps");

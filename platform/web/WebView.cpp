@@ -1,5 +1,7 @@
 #include "WebView.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 #include <malloc.h>
@@ -687,10 +689,40 @@ void WebView::sendMouse(const ui::TouchSet& t, int kind) {
   page_->mouse(kind, p.x, p.y);
 }
 
-void WebView::touchesBegan(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 0); }
-void WebView::touchesMoved(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 1); }
-void WebView::touchesEnded(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 2); }
-void WebView::touchesCancelled(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 2); }
+void WebView::releaseOffPage() {
+  // Outside the page no element is hit: the press ends without a click on the element it
+  // began on.
+  if (page_) page_->mouse(2, -1000, -1000);
+}
+
+void WebView::touchesBegan(const ui::TouchSet& t, const ui::Event&) {
+  touchDragged_ = false;
+  if (!t.empty()) touchStart_ = t.front()->locationInView(this);
+  sendMouse(t, 0);
+}
+
+void WebView::touchesMoved(const ui::TouchSet& t, const ui::Event&) {
+  if (touchDragged_ || t.empty()) return;
+  const cg::Point p = t.front()->locationInView(this);
+  // Past the slop the page sees no more of the move: a held button dragged over a link
+  // would start the engine's own drag of it, which takes the next presses for a while.
+  if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTapSlop) {
+    touchDragged_ = true;
+    return;
+  }
+  sendMouse(t, 1);
+}
+
+void WebView::touchesEnded(const ui::TouchSet& t, const ui::Event&) {
+  if (touchDragged_) releaseOffPage();
+  else sendMouse(t, 2);
+  touchDragged_ = false;
+}
+
+void WebView::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+  releaseOffPage();
+  touchDragged_ = false;
+}
 
 void WebView::insertText(const std::string& text) {
   if (page_ && !text.empty()) page_->insertText(text);

@@ -301,6 +301,10 @@ class WebView : public ui::View {
   void touchesMoved(const ui::TouchSet& t, const ui::Event& e) override;
   void touchesEnded(const ui::TouchSet& t, const ui::Event& e) override;
   void touchesCancelled(const ui::TouchSet& t, const ui::Event& e) override;
+  // A touch that moved farther than this (points) is a drag: it scrolls or pulls the page,
+  // the page gets no more of its moves, and its lift (or a cancelled touch) releases the
+  // button off the page, so the page takes no click from it; only a tap opens a link.
+  static constexpr double kTapSlop = 10;
 
   struct Page;  // the engine's side (WebEngine.cpp)
 
@@ -331,6 +335,9 @@ class WebView : public ui::View {
   void snapshotTaken(cg::ImagePtr img);
   void pageScrolledByProgram(cg::Point p);
   void sendMouse(const ui::TouchSet& t, int kind);
+  void releaseOffPage();
+  cg::Point touchStart_;
+  bool touchDragged_ = false;
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::vector<Entry> history_;
