@@ -335,7 +335,7 @@ void kvxRegisterQuoteRoutes() {
       row({3212, 12050}, "综合排名 (the ranking menu)", done([](int64_t n, const ns::Value&, const ns::Value&) {
             bool isNew = false;
             auto menu =
-                kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPageQuote, "12002", &isNew, true);
+                kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPagePopover, "12002", &isNew, true);
             if (!menu) return;
             kvxSetScreenMsgType(menu, n);
             kvxSetScreenTitle(menu, "综合排名");

@@ -211,10 +211,16 @@ std::string PLWAWebViewController::titleColorText(const ns::Dictionary& params) 
 }
 
 std::string PLWAWebViewController::shortTitle(const std::string& title) {
-  const cg::Size s = cg::sizeWithFont(title, cg::Font::systemFont(14), cg::Size(10000, 25), cg::LineBreakMode::WordWrap);
-  if (s.width < 100) return title;
+  // The bar's title has about 200 points beside its buttons: a product's name fits whole; a
+  // longer title keeps what fits with the "...".
+  auto width = [](const std::string& t) {
+    return cg::sizeWithFont(t, cg::Font::systemFont(14), cg::Size(10000, 25), cg::LineBreakMode::WordWrap).width;
+  };
+  if (width(title) < kTitleRoom) return title;
   const std::u16string u = ns::utf8ToUtf16(title);
-  return ns::utf16ToUtf8(u.substr(0, 6)) + "...";
+  size_t n = u.size();
+  while (n > 1 && width(ns::utf16ToUtf8(u.substr(0, n)) + "...") >= kTitleRoom) --n;
+  return ns::utf16ToUtf8(u.substr(0, n)) + "...";
 }
 
 void PLWAWebViewController::viewDidLoad() {
@@ -345,7 +351,10 @@ void PLWAWebViewController::OnReturnBack() {
     kvxWebFollowButtonLink(address, ns::Value());
     return;
   }
-  auto page = pWebView && !pWebView->GetAyWebViews().empty() ? pWebView->GetAyWebViews().front() : nullptr;
+  // The page on top steps back first; a page a link opened over the screen's first one
+  // closes, so back lands on the page it came from (a product over the list), not off the
+  // screen.
+  auto page = pWebView && !pWebView->GetAyWebViews().empty() ? pWebView->GetAyWebViews().back() : nullptr;
   if (page && page->canGoBack()) {
     page->stringByEvaluatingJavaScriptFromString("history.go(-1)");
     const std::string url = page->URL();
@@ -353,6 +362,7 @@ void PLWAWebViewController::OnReturnBack() {
       page->goBack();
     return;
   }
+  if (pWebView && pWebView->GetAyWebViews().size() > 1 && pWebView->OnReturnBack()) return;
   webViewCannotGoBack();
 }
 

@@ -88,8 +88,9 @@ class PLWAWebViewController : public MyWebViewController, public KVXUIMessageBox
   void webViewRefresh(const std::string& functionName);
   void createTimer();
   void webViewCannotGoBack();
-  // The title as shown: 100 points or wider in the system 14 font becomes six characters
-  // and "...".
+  // The title as shown: one kTitleRoom points or wider in the system 14 font keeps the
+  // characters that fit with "...".
+  static constexpr double kTitleRoom = 200;
   static std::string shortTitle(const std::string& title);
   // The title text colour from "title_bg" and "title_cl" as "#RRGGBB".
   static std::string titleColorText(const ns::Dictionary& params);

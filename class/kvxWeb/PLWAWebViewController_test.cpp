@@ -201,12 +201,19 @@ TEST_F(PlwaTest, ThePageAsksForARefreshEveryFiveSecondsWhileShown) {
 
 TEST_F(PlwaTest, LongTitlesAreShortened) {
   const std::string longTitle = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";
-  EXPECT_EQ(PLWAWebViewController::shortTitle(longTitle), "一二三四五六...");
-  EXPECT_EQ(PLWAWebViewController::shortTitle("理财"), "理财");
+  const std::string shortened = PLWAWebViewController::shortTitle(longTitle);
+  ASSERT_GT(shortened.size(), 3u);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_EQ(longTitle.rfind(shortened.substr(0, shortened.size() - 3), 0), 0u) << shortened;
+  EXPECT_LT(cg::sizeWithFont(shortened, cg::Font::systemFont(14)).width,
+            PLWAWebViewController::kTitleRoom);
+  EXPECT_GT(shortened.size(), std::string("一二三四五六...").size()) << "the room is used";
+  // A product's name fits whole.
+  for (const char* t : {"理财", "示范稳健增利1号", "示范红利指数增强"}) EXPECT_EQ(PLWAWebViewController::shortTitle(t), t);
   open({});
   ASSERT_TRUE(loadedAt("/plwa/index.html"));
   plwa->kvxWebView_withTitle(*plwa->pWebView, longTitle);
-  EXPECT_EQ(plwa->nsTitle(), "一二三四五六...");
+  EXPECT_EQ(plwa->nsTitle(), shortened);
   png("plwa_short_title");
 }
 
