@@ -115,12 +115,12 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
     make();
     ASSERT_TRUE(open(c.page));
     ASSERT_TRUE(filled("zx-list")) << js("document.body.innerText");
-    auto items = kvxsim::News::itemsOf(c.column);
+    auto items = kvxsim::News::shownItems(c.column);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(js("String(document.querySelectorAll('#zx-list a').length)"), std::to_string(items.size()));
-    EXPECT_EQ(js("document.querySelector('#zx-list .zx-title').textContent"), items[0]->title);
-    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[0].textContent"), kvxsim::News::shownTime(*items[0]).substr(5));
-    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[1].textContent"), items[0]->source);
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-title').textContent"), items[0].second->title);
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[0].textContent"), items[0].first.substr(5));
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[1].textContent"), items[0].second->source);
     EXPECT_EQ(owner->titles.back(), kvxsim::News::columnTitle(c.column));
     // The demo server was asked through the channel route, for this column.
     auto asked = sim.requests(kvxsim::kSimNewsList);
@@ -134,7 +134,7 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
     png(std::string("site_zx_") + c.column);
   }
   // The last column's first row opens its article as a page over the list.
-  const kvxsim::NewsItem* item = kvxsim::News::itemsOf("gsyj")[0];
+  const kvxsim::NewsItem* item = kvxsim::News::shownItems("gsyj")[0].second;
   tapOn("#zx-list a");
   ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 2 && !top()->isLoading(); }, 20));
   ASSERT_TRUE(filled("zx-article")) << js("document.body.innerText");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -57,7 +60,15 @@ TEST_F(SimKLineTest, YearsOfDailyBarsAndTheCyclesMadeFromThem) {
   for (size_t k = 1; k < days.size(); ++k) ASSERT_LT(days[k - 1].date, days[k].date);
   auto weeks = kline.bars(i, 5, 0, 1);
   auto months = kline.bars(i, 6, 0, 1);
-  EXPECT_NEAR(static_cast<double>(weeks.size()), days.size() / 5.0, 2);
+  // One bar a calendar week that traded (holiday weeks have none).
+  std::set<int64_t> tradedWeeks;
+  for (const auto& d : days) {
+    const std::chrono::sys_days day{std::chrono::year{d.date / 10000} / std::chrono::month{static_cast<unsigned>(d.date / 100 % 100)} /
+                                    std::chrono::day{static_cast<unsigned>(d.date % 100)}};
+    tradedWeeks.insert((day.time_since_epoch().count() + 3) / 7);  // 1970-01-01 was a Thursday
+  }
+  EXPECT_EQ(weeks.size(), tradedWeeks.size());
+  EXPECT_NEAR(static_cast<double>(weeks.size()), days.size() / 5.0, 8);
   EXPECT_EQ(months.back().date, 20170322);
   uint64_t volume = 0;
   for (const auto& d : days)

@@ -1,4 +1,6 @@
 #include "SimMarket.h"
+
+#include "SimCalendar.h"
 #include "dispatch/Clock.h"
 #include "SimOptionChain.h"
 
@@ -469,7 +471,7 @@ MarketTime Market::restingAt(MarketTime beijing) {
                      day{static_cast<unsigned>(beijing.date % 100)}};
   if (!ymd.ok()) return beijing;
   auto d = sys_days{ymd};
-  for (int back = 0; back < 7; ++back) {
+  for (int back = 0; back < 20; ++back) {  // past a holiday week too
     d -= days{1};
     year_month_day before{d};
     int32_t date = static_cast<int32_t>(int(before.year()) * 10000 + unsigned(before.month()) * 100 + unsigned(before.day()));
@@ -502,7 +504,7 @@ bool Market::isTradingDay(int32_t date) {
                      day{static_cast<unsigned>(date % 100)}};
   if (date < 19000101 || date > 29991231 || !ymd.ok()) return false;
   weekday w{sys_days{ymd}};
-  return w != Saturday && w != Sunday;
+  return w != Saturday && w != Sunday && !simExchangeHoliday(date);
 }
 
 std::vector<int32_t> Market::tradingDays(int32_t last, int count) {

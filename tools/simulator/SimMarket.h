@@ -194,8 +194,9 @@ class Market {
 
   // Minutes of trading an instrument has had by the time of day (0 before its open).
   static int tradingMinutes(Session session, int minuteOfDay);
-  // The demo market trades on weekdays: the count of them up to and including the date
-  // (yyyymmdd), oldest first; whether a date is a valid weekday.
+  // The demo market trades on weekdays outside the exchange's holidays (SimCalendar.h): the
+  // count of them up to and including the date (yyyymmdd), oldest first; whether a date is
+  // a valid trading day.
   static std::vector<int32_t> tradingDays(int32_t last, int count);
   static bool isTradingDay(int32_t date);
   // The first trading day after a date; the date itself when it is no valid date.

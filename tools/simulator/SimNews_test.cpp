@@ -15,7 +15,15 @@ std::vector<std::string> simNewsRows(const kvxsim::Answer& a) {
   return ns::componentsSeparatedByString(a.fields.get("GRID0").stringValue(), "\r\n");
 }
 
+// The demo market at a moment for one case, its earlier moment again after.
+struct SimNewsAt {
+  kvxsim::MarketTime before = kvxsim::Market::demo().now();
+  explicit SimNewsAt(kvxsim::MarketTime t) { kvxsim::Market::demo().setTime(t); }
+  ~SimNewsAt() { kvxsim::Market::demo().setTime(before); }
+};
+
 TEST(SimNews, EveryColumnListsItsHeadlinesNewestFirst) {
+  SimNewsAt closed({20170322, 16, 0});  // every item out
   kvxsim::Server sim;
   kvxsim::News news(sim, false);
   std::set<std::string> ids;
@@ -56,6 +64,7 @@ TEST(SimNews, EveryColumnListsItsHeadlinesNewestFirst) {
 }
 
 TEST(SimNews, CountsAndUnknownNames) {
+  SimNewsAt closed({20170322, 16, 0});
   kvxsim::Server sim;
   kvxsim::News news(sim, false);
   const size_t all = kvxsim::News::itemsOf("jrtt").size();
@@ -75,6 +84,51 @@ TEST(SimNews, CountsAndUnknownNames) {
   for (const char* id : {"", "0", "101x", "9999"}) {
     auto a = news.answer(kvxsim::simRequest(kvxsim::kSimNewsArticle, {{"id", id}}));
     EXPECT_EQ(a.fields.get("ErrorNo").stringValue(), "-34102") << id;
+  }
+}
+
+// The columns follow the market's clock as the news module does: in Monday's session the
+// newest items are Monday's of that morning, none later than the clock; an item not out yet
+// has no article. Every article names its securities.
+TEST(SimNews, TheColumnsFollowTheMarketsClockAndArticlesNameTheirStocks) {
+  kvxsim::Server sim;
+  kvxsim::News news(sim, false);
+  struct Case {
+    kvxsim::MarketTime at;
+    const char* column;
+    const char* newest;  // its time
+    const char* notOut;  // an id not listed yet ("" none)
+  } cases[] = {
+      {{20261228, 10, 30}, "jrtt", "2026-12-28 09:20", "101"},
+      {{20261228, 10, 30}, "zxg", "2026-12-28 10:05", ""},
+      {{20261228, 13, 40}, "ssgd", "2026-12-28 13:30", "201"},
+      {{20261228, 16, 0}, "jrtt", "2026-12-28 11:32", ""},
+      {{20270101, 10, 0}, "jrtt", "2026-12-31 11:32", ""},  // a holiday: the last trading day's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + std::to_string(c.at.date) + " " + std::to_string(c.at.minuteOfDay()));
+    SimNewsAt at(c.at);
+    auto rows = simNewsRows(news.answer(kvxsim::simRequest(kvxsim::kSimNewsList, {{"column", c.column}})));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(ns::componentsSeparatedByString(rows[1], "|")[2], c.newest);
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const auto cells = ns::componentsSeparatedByString(rows[i], "|");
+      EXPECT_NE(cells[0], c.notOut);
+      const auto art = news.answer(kvxsim::simRequest(kvxsim::kSimNewsArticle, {{"id", cells[0]}}));
+      const std::string stocks = art.fields.get("Stocks").stringValue();
+      EXPECT_FALSE(stocks.empty()) << cells[0];
+      for (const auto& s : ns::componentsSeparatedByString(stocks, ";")) {
+        const auto parts = ns::componentsSeparatedByString(s, ",");
+        ASSERT_EQ(parts.size(), 2u) << s;
+        const kvxsim::Instrument* i = kvxsim::Market::demo().find(parts[0]);
+        ASSERT_NE(i, nullptr) << s;
+        EXPECT_EQ(i->name, parts[1]);
+      }
+    }
+    if (*c.notOut) {
+      const auto art = news.answer(kvxsim::simRequest(kvxsim::kSimNewsArticle, {{"id", c.notOut}}));
+      EXPECT_EQ(art.fields.get("ErrorNo").stringValue(), "-34102");
+    }
   }
 }
 

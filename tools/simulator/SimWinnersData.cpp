@@ -158,7 +158,11 @@ const std::vector<WinnersBranch>& WinnersData::branches() {
 
 std::vector<WinnersData::Day> WinnersData::dayList() const {
   std::vector<Day> out;
-  auto dates = Market::tradingDays(market_.now().date, 20);
+  // A day's list comes out after its close: while today trades the newest is the day before.
+  const MarketTime now = market_.now();
+  auto dates = Market::tradingDays(now.date, 21);
+  if (!dates.empty() && dates.back() == now.date && now.minuteOfDay() < kSimWinnersPublishMinute) dates.pop_back();
+  if (dates.size() > 20) dates.erase(dates.begin());
   for (auto it = dates.rbegin(); it != dates.rend(); ++it) out.push_back({*it, simLhDayText(*it)});
   return out;
 }

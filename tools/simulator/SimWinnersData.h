@@ -86,6 +86,9 @@
 
 namespace kvxsim {
 
+// A trading day's list is out from its close on (minutes of the day, Beijing time); the
+// last 20 trading days are those of lists that are out.
+inline constexpr int kSimWinnersPublishMinute = 15 * 60;
 inline constexpr const char* kSimWinnersNumPath = "/zrlnews/v1/morv/v7/queryLhStockNum";
 inline constexpr const char* kSimWinnersListPath = "/zrlnews/v1/morv/v7/queryAllLhStock";
 inline constexpr const char* kSimWinnersDetailPath = "/zrlnews/v1/morv/v7/queryLhStockDetail";

@@ -49,6 +49,33 @@ TEST_F(SimWinnersFixture, TwentyTradingDaysNewestFirst) {
   EXPECT_EQ(winners.days().front(), "2017-03-24");
 }
 
+// A day's list is out after its close, and a holiday has none.
+TEST_F(SimWinnersFixture, TheNewestListIsOfTheLastClosedTradingDay) {
+  struct Case {
+    kvxsim::MarketTime at;
+    const char* newest;
+    const char* second;
+  } cases[] = {
+      {{20261228, 10, 30}, "2026-12-25", "2026-12-24"},  // Monday in the session: Friday's
+      {{20261228, 14, 59}, "2026-12-25", "2026-12-24"},
+      {{20261228, 15, 0}, "2026-12-28", "2026-12-25"},   // closed: Monday's
+      {{20270101, 10, 0}, "2026-12-31", "2026-12-30"},   // New Year's Day: no list
+      {{20270104, 16, 0}, "2027-01-04", "2026-12-31"},   // the holiday left out
+      {{20260224, 16, 0}, "2026-02-24", "2026-02-13"},   // after the Spring Festival week
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.date) + " " + std::to_string(c.at.minuteOfDay()));
+    market.setTime(c.at);
+    auto days = winners.days();
+    ASSERT_EQ(days.size(), 20u);
+    EXPECT_EQ(days[0], c.newest);
+    EXPECT_EQ(days[1], c.second);
+    EXPECT_EQ(list("")["data"]["date"].stringValue(), c.newest);
+  }
+  market.setTime({20270104, 16, 0});
+  EXPECT_TRUE(list("2027-01-01")["data"]["data"].array().empty());
+}
+
 TEST_F(SimWinnersFixture, TheListOfADay) {
   auto reply = list("");
   EXPECT_EQ(reply["ro"]["respCode"].integerValue(), 0);
@@ -470,7 +497,8 @@ TEST(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return std::string(buf);
   };
-  for (kvxsim::MarketTime t : {kvxsim::MarketTime{20170322, 14, 30}, kvxsim::MarketTime{20170325, 10, 0}}) {
+  // After a close (a day's list is out then) and on a Saturday.
+  for (kvxsim::MarketTime t : {kvxsim::MarketTime{20170322, 15, 30}, kvxsim::MarketTime{20170325, 10, 0}}) {
     market.setTime(t);
     const auto days = winners.days();
     for (const std::string& day : {days.front(), days.at(3)}) {

@@ -5,6 +5,8 @@
 #include "NKDW.h"
 #include "ZFontSize.h"
 #include "ZRLWinnersSupport.h"
+#include <algorithm>
+
 #include "foundation/Date.h"
 #include "foundation/Text.h"
 #include "graphics/Font.h"
@@ -94,6 +96,14 @@ void DateSelectView::build(float height, bool calendar) {
     pickerView_->setPickerDelegate(weak);
     panel_->addSubview(pickerView_);
   }
+}
+
+void DateSelectView::showDay(const std::string& day) {
+  if (!datePicker_) return;
+  // Noon in the market's zone: the wheel shows that day whatever the device's zone.
+  auto d = ns::DateFormatter("yyyy-MM-dd HH:mm", "Asia/Shanghai").dateFromString(day + " 12:00");
+  if (!d) return;
+  datePicker_->setDate(std::min(d->secondsSince1970, datePicker_->maximumDate().value_or(d->secondsSince1970)));
 }
 
 std::string DateSelectView::GetCurrentDateStr() { return ns::formatDate(ns::dateNow(), "yyyy-MM-dd"); }

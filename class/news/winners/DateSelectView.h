@@ -45,6 +45,9 @@ class DateSelectView : public ui::View, public ui::PickerViewDataSource, public 
   static std::string GetCurrentDateStr();
 
   void setPickerViewWithData(std::vector<std::string> rows);
+  // The calendar wheel turned to a day ("yyyy-MM-dd", the day the list shows), so 确定
+  // without a turn keeps it; another text leaves the wheel where it is.
+  void showDay(const std::string& day);
   void showOrHidden();
   void confirmDateClick();
 

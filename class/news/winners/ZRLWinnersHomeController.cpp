@@ -317,7 +317,12 @@ void ZRLWinnersHomeController::salesClick() {
 
 void ZRLWinnersHomeController::activeClick() { push(ZRLWinnersMakeScreen("ActiveController", zrlDelegate_)); }
 
-void ZRLWinnersHomeController::dateClick() { dateSelectView_->showOrHidden(); }
+void ZRLWinnersHomeController::dateClick() {
+  // The sheet opens on the day the list shows (the newest list is not today's before the
+  // close, nor on a day without trading).
+  if (dateSelectView_->isHidden()) dateSelectView_->showDay(dateLabel_->text());
+  dateSelectView_->showOrHidden();
+}
 
 void ZRLWinnersHomeController::ConfirmSelect(const std::string& date) {
   dateLabel_->setText(date);

@@ -59,6 +59,21 @@
     bar.appendChild(back);
     document.body.insertBefore(bar, document.body.firstChild);
   }
+  // The securities an article names ("code,name;code,name"): a chip each, whose tap opens
+  // its quote page (the web view takes the stock link, the article stays).
+  function stocks(box, text) {
+    var list = text.split(";").filter(function (s) { return s.indexOf(",") > 0; });
+    if (!list.length) return;
+    var wrap = el("div", "zx-stocks");
+    wrap.appendChild(el("span", "zx-stocks-head", "相关股票"));
+    list.forEach(function (s) {
+      var code = s.slice(0, s.indexOf(",")), name = s.slice(s.indexOf(",") + 1);
+      var chip = el("a", "zx-stock", name + " " + code);
+      chip.href = "http://stock:" + encodeURIComponent(code);
+      wrap.appendChild(chip);
+    });
+    box.appendChild(wrap);
+  }
   function showArticle() {
     backBar();
     var box = document.getElementById("zx-article");
@@ -75,6 +90,7 @@
       box.appendChild(el("h1", "", d.TITLE));
       box.appendChild(meta(d.TIME, d.SOURCE));
       String(d.CONTENT || "").split("\n").forEach(function (p) { if (p) box.appendChild(el("p", "", p)); });
+      stocks(box, String(d.STOCKS || ""));
       box.setAttribute("data-state", "filled");
     }).catch(function () { box.setAttribute("data-state", "error"); });
   }
