@@ -52,10 +52,16 @@ constexpr const char* kWorldScript = R"JS((function () {
   // decisions do not say which frame asked.
   if (!top) { post({ kind: 'frame', origin: location.origin }); return; }
   const hasScheme = (t) => /^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(t);
+  // A link is followed once the click has passed the page's own handlers (it reaches the
+  // window again as it bubbles): a handler that cancels it keeps the page where it is.
   window.addEventListener('click', (e) => {
     if (e.defaultPrevented || e.button !== 0 || !e.target || !e.target.closest) return;
     const a = e.target.closest('a[href]');
     if (!a) return;
+    window.addEventListener('click', (late) => { if (late === e) followLink(e, a); }, { once: true });
+  }, true);
+  const followLink = (e, a) => {
+    if (e.defaultPrevented) return;
     const raw = a.getAttribute('href').trim();
     if (!raw || /^javascript:/i.test(raw)) return;
     const url = a.href;
@@ -71,7 +77,7 @@ constexpr const char* kWorldScript = R"JS((function () {
            origin: location.origin }).then((ok) => {
       if (ok) location.href = url;
     }, () => {});
-  }, true);
+  };
   window.addEventListener('submit', (e) => {
     const f = e.target;
     if (e.defaultPrevented || !(f instanceof HTMLFormElement)) return;

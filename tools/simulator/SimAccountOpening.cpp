@@ -114,6 +114,7 @@ body{margin:0;font-family:sans-serif;background:#f2f4f7;color:#222}
 .btn{display:block;margin:18px 12px;height:44px;line-height:44px;border-radius:22px;background:#d64113;color:#fff;
      text-align:center;text-decoration:none;font-size:16px}
 .btn.off{background:#e3b3a3;pointer-events:none}
+.btn.wait{background:#e3b3a3}
 .link{display:block;margin:0 12px;text-align:center;color:#1870d2;font-size:14px;text-decoration:none}
 #note{margin:0 12px;font-size:13px;color:#d64113;min-height:18px}
 </style>
@@ -127,9 +128,24 @@ function khSide(side, base64) {
   img.src = 'data:image/jpeg;base64,' + base64;
   box.appendChild(img);
   box.setAttribute('data-state', 'taken');
+  khReady();
+}
+// The ID step goes on with both sides taken and the name and number read from them.
+function khMissing() {
+  var taken = function (id) { var b = document.getElementById(id); return b && b.getAttribute('data-state') === 'taken'; };
+  var read = function (id) { var f = document.getElementById(id); return f && f.getAttribute('data-state') === 'read'; };
+  if (!taken('front') || !taken('back')) return '请拍摄身份证人像面和国徽面';
+  if (!read('name') || !read('idno')) return '未识别出姓名和证件号码，请重新拍摄人像面';
+  return '';
+}
+function khReady() {
   var next = document.getElementById('next');
-  if (next && document.getElementById('front').getAttribute('data-state') === 'taken' &&
-      document.getElementById('back').getAttribute('data-state') === 'taken') next.className = 'btn';
+  if (next && next.getAttribute('data-check')) next.className = khMissing() ? 'btn wait' : 'btn';
+}
+function khNext() {
+  var missing = khMissing();
+  khNote(missing);
+  return !missing;
 }
 function getImage(a, b) { khSide(b, a); }
 // The app sends the recognised items with their quotes written as \' (or '): read them as JSON.
@@ -139,8 +155,15 @@ function khItems(c) {
 function getImageByOCR(a, b, c) {
   khSide(b, a);
   var f = khItems(c);
-  if (f.custname) document.getElementById('name').textContent = f.custname;
-  if (f.idno) document.getElementById('idno').textContent = f.idno;
+  var field = function (id, v) {
+    var e = document.getElementById(id);
+    if (!e || !v) return;
+    e.textContent = v;
+    e.setAttribute('data-state', 'read');
+  };
+  field('name', f.custname);
+  field('idno', f.idno);
+  khReady();
   if (f.iddate) khNote('证件有效期：' + f.iddate + (f.policeorg ? '，签发机关：' + f.policeorg : ''));
 }
 function kvxqrcodescanresult(code, text) {
@@ -185,7 +208,8 @@ std::string AccountOpeningPages::flowPage(const std::string& path) {
                          "<a class=\"side\" id=\"back\" href=\"http://action:10051/?type=1\">拍摄国徽面</a>"
                          "<div class=\"field\"><b>姓名</b><span id=\"name\">拍摄后自动识别</span></div>"
                          "<div class=\"field\"><b>证件号码</b><span id=\"idno\">拍摄后自动识别</span></div></div>\n"
-                         "<a class=\"btn off\" id=\"next\" href=\"/khweb/witness.htm\">下一步</a>\n");
+                         "<a class=\"btn wait\" id=\"next\" data-check=\"1\" href=\"/khweb/witness.htm\" "
+                         "onclick=\"return khNext()\">下一步</a>\n");
   if (path == kSimKhWitnessPath)
     return simKhFlowPage(
         "视频见证", 2,

@@ -1,8 +1,9 @@
 #include "CameraController.h"
 
+#include "ISIDReaderResultViewController.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
-#include "kvxBase64.h"
+#include "kits/ProgressHUD.h"
 
 cg::Rect CameraController::guideFrame(double W, double H) {
   if (H == 480) return cg::Rect(30, 70, 270, 351);
@@ -34,10 +35,6 @@ cg::ImagePtr CameraController::fixOrientation(const cg::ImagePtr& image) {
   return image ? image->withOrientation(cg::ImageOrientation::Up, 1) : nullptr;
 }
 
-std::string CameraController::pageScript(const std::string& base64, const std::string& side) {
-  return "getImage(" + kvxJSStringLiteral(base64) + "," + kvxJSStringLiteral(side) + ")";
-}
-
 void CameraController::shutterCamera() {
   auto connection = stillImageOutput ? stillImageOutput->connectionWithMediaType(kits::kMediaTypeVideo) : nullptr;
   if (!connection) {
@@ -59,11 +56,12 @@ void CameraController::shutterCamera() {
 void CameraController::deliver(const std::vector<uint8_t>& jpeg) {
   auto picture = fixOrientation(cg::Image::fromData(jpeg));
   if (!picture) return;
-  const std::string base64 = kvxbase64EncodedString(kvxCompressImage(*picture, 702, 540, 1.0));
-  const std::string script = pageScript(base64, positivePic());
-  if (webView())
-    webView()->evaluateJavaScript(script);
-  else if (auto host = pageHost())
-    host->ImageByOCR(script);
-  if (auto* nav = navigationController()) nav->popViewControllerAnimated(false);
+  // The still is read as a scan is: what it shows goes to the editor; a still without a
+  // card is told and the camera stays for another.
+  auto read = kvxRecognizeIDCardPicture(*picture);
+  if (!read) {
+    kits::makeToast(*view(), kvxIDCardNotFoundText, 2, kits::ToastPosition::Center);
+    return;
+  }
+  if (auto* nav = navigationController()) ISIDReaderResultViewController::pushFor(*nav, *read, positivePic(), webView(), pageHost());
 }

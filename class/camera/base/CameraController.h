@@ -1,10 +1,10 @@
 #pragma once
 // The ID-card still shot: the camera stage with a shutter under the guide frame; one still,
-// redrawn to 702 x 540 and sent to the page as getImage(<Base64>, <side>), then the screen
-// pops itself. No recognition and no editor on this road.
+// read by the recognition kit as a scan's frame is: what it read goes to the result editor
+// (which sends the picture and the fields to the page), a still without a card is told and
+// the camera stays for another.
 //
-// Promises: the still's completion hands over to the main queue; the script's arguments are
-// escaped string literals, so a quote in the page's side text cannot break out of them.
+// Promises: the still's completion hands over to the main queue.
 #include <memory>
 #include <string>
 
@@ -17,8 +17,6 @@ class CameraController : public kvxIDCardCaptureViewController {
   void shutterCamera();
   // The same pixels tagged up, scale 1: the picture keeps the camera's landscape layout.
   static cg::ImagePtr fixOrientation(const cg::ImagePtr& image);
-  // The script that hands a still to the page.
-  static std::string pageScript(const std::string& base64, const std::string& side);
 
   std::shared_ptr<kits::CaptureStillImageOutput> stillImageOutput;
   std::shared_ptr<ui::Button> shutterButton;

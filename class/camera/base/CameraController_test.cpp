@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "CardViewController.h"
+#include "ISIDReaderResultViewController.h"
+#include "kvxIDCardDemo.h"
 #include "foundation/Log.h"
 #include "kvxBase64.h"
 #include "kvxCameraTestSupport_test.h"
@@ -82,37 +84,46 @@ TEST_F(StillTest, GuideFramesDifferFromTheScansOnlyWhereTheyShould) {
   EXPECT_NEAR(scan->sRect.minY(), 93.75, 1e-9);
 }
 
-TEST_F(StillTest, TheShutterHandsTheStillToThePageAndPops) {
-  camtest::useDemoCamera(true);
+// The still is read as a scan's frame is: the editor shows what it read, and its 核对无误
+// sends the picture with the fields and returns to the page; a still of no card is told
+// and the camera stays for another.
+TEST_F(StillTest, TheShutterReadsTheStillAndTheEditorSendsItsFields) {
+  kvxIDCardDemo::install(3600);
   show(320, 568, "1");
   ASSERT_TRUE(ready());
+  // The camera sees no card (the demo showed one as the screen opened).
+  auto nothing = cg::Image::withColor(cg::Color::rgb255(40, 90, 40), {1280, 720});
+  kits::CaptureDevice::setScenesForTesting({{kits::PixelBuffer::fromImage(*nothing, 1280, 720), nothing->jpegData(0.9)}},
+                                          3600, 15);
+  screen->driver.tap(still->shutterButton.get());
+  screen->driver.advance(1);  // the still's outcome has been handled by then
+  screen->driver.settle();
+  EXPECT_TRUE(page->evaluatedScripts().empty());
+  EXPECT_EQ(screen->nav->topViewController(), still);
+  EXPECT_NE(screen->driver.findByText(kvxIDCardNotFoundText), nullptr);
+  kits::CaptureDevice::setScenesForTesting({kvxIDCardDemo::scene(true)}, 3600, 15);
   screen->png("idcard_still_shot");
   screen->driver.tap(still->shutterButton.get());
-  ASSERT_TRUE(screen->until([&] { return !page->evaluatedScripts().empty(); }));
+  ASSERT_TRUE(screen->until([&] {
+    return std::dynamic_pointer_cast<ISIDReaderResultViewController>(screen->nav->topViewController()) != nullptr;
+  }));
+  auto editor = std::dynamic_pointer_cast<ISIDReaderResultViewController>(screen->nav->topViewController());
+  screen->driver.advance(1);
+  EXPECT_EQ(editor->validDateText->text(), "2020.01.01-2040.01.01");
+  screen->driver.tap(editor->comfiBtn.get());
+  screen->driver.advance(1);
+  ASSERT_FALSE(page->evaluatedScripts().empty());
   const std::string script = page->evaluatedScripts().back();
-  ASSERT_EQ(script.rfind("getImage('", 0), 0u) << script.substr(0, 40);
-  const std::string tail = "','1')";
-  ASSERT_GT(script.size(), tail.size() + 10);
-  EXPECT_EQ(script.substr(script.size() - tail.size()), tail);
-  const std::string base64 = script.substr(10, script.size() - 10 - tail.size());
-  EXPECT_EQ(base64.find('\n'), std::string::npos);
-  EXPECT_EQ(base64.find('\r'), std::string::npos);
-  auto jpeg = kvxdataFromBase64String(base64);
+  ASSERT_EQ(script.rfind("getImageByOCR(\"", 0), 0u) << script.substr(0, 40);
+  EXPECT_NE(script.find("\",\"1\","), std::string::npos);
+  EXPECT_NE(script.find("示范市公安局演示分局"), std::string::npos);
+  auto jpeg = kvxdataFromBase64String(script.substr(15, script.find('"', 15) - 15));
   ASSERT_TRUE(jpeg);
   auto picture = cg::Image::fromData(*jpeg);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->pixelWidth(), 702);
   EXPECT_EQ(picture->pixelHeight(), 540);
-  screen->driver.settle();
   EXPECT_EQ(screen->nav->topViewController(), screen->root);
-}
-
-TEST_F(StillTest, TheSideTextStaysInsideItsLiteral) {
-  struct Case {
-    std::string side, literal;
-  } cases[] = {{"0", "'0'"}, {"1", "'1'"}, {"a'b", "'a\\'b'"}, {"x\\", "'x\\\\'"}, {"');alert(1);//", "'\\');alert(1);//'"},
-               {"两\n行", "'两\\n行'"}};
-  for (const auto& c : cases) EXPECT_EQ(CameraController::pageScript("QUJD", c.side), "getImage('QUJD'," + c.literal + ")");
 }
 
 TEST_F(StillTest, WithoutAConnectionItLogsAndStays) {
@@ -129,6 +140,7 @@ TEST_F(StillTest, WithoutAConnectionItLogsAndStays) {
 }
 
 TEST_F(StillTest, AStillWithoutAPictureChangesNothing) {
+  kvxIDCardDemo::install(3600);
   camtest::useDemoCamera();
   show(320, 568);
   ASSERT_TRUE(ready());
@@ -140,9 +152,11 @@ TEST_F(StillTest, AStillWithoutAPictureChangesNothing) {
   }
   EXPECT_TRUE(page->evaluatedScripts().empty());
   EXPECT_EQ(screen->nav->topViewController(), still);
-  // The next press delivers.
+  // The next press delivers (to the editor of what it read).
   screen->driver.tap(still->shutterButton.get());
-  ASSERT_TRUE(screen->until([&] { return !page->evaluatedScripts().empty(); }));
+  ASSERT_TRUE(screen->until([&] {
+    return std::dynamic_pointer_cast<ISIDReaderResultViewController>(screen->nav->topViewController()) != nullptr;
+  }));
 }
 
 }  // namespace

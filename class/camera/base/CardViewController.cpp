@@ -120,12 +120,5 @@ void CardViewController::drawBorderRectWithBorderPoints(const std::vector<cg::Po
 }
 
 void CardViewController::pushEditor(const kits::IDCardResult& result) {
-  auto* nav = navigationController();
-  if (!nav) return;
-  auto editor = ISIDReaderResultViewController::initWithDictionary(result);
-  editor->setPositivePic(positivePic());
-  editor->setWebView(webView());
-  editor->setPageHost(pageHost() ? std::weak_ptr<kvxIDCardPageHost>(pageHost()) : std::weak_ptr<kvxIDCardPageHost>());
-  navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("返回");
-  nav->pushViewController(editor, true);
+  if (auto* nav = navigationController()) ISIDReaderResultViewController::pushFor(*nav, result, positivePic(), webView(), pageHost());
 }

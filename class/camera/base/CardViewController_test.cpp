@@ -309,3 +309,40 @@ TEST_F(ScanTest, TheDemoReadsBothSidesAndNoPersonalDataReachesTheLogOrTheAppHome
 }
 
 }  // namespace
+
+namespace {
+
+// The demo reads a picture of its card, on the desk or alone, whichever way it was taken;
+// an album photo of something else, or a plain picture, holds no card.
+TEST(IDCardDemoPictures, TheDemoCardIsKnownInAPictureAndNothingElseIs) {
+  ::setenv("KVX_BUNDLE_DIR", (kvx::testing::sourceDir() / "resources").c_str(), 1);
+  kvxIDCardDemo::install(3600);
+  const auto album = kvx::testing::sourceDir() / "resources" / "DemoPhotos" / "相机胶卷";
+  struct Case {
+    const char* name;
+    cg::ImagePtr picture;
+    std::optional<bool> emblem;
+  } cases[] = {
+      {"the portrait side on the desk", kvxIDCardDemo::picture(false), false},
+      {"the emblem side on the desk", kvxIDCardDemo::picture(true), true},
+      {"the still of the emblem side", cg::Image::fromData(kvxIDCardDemo::still(true)), true},
+      {"the album's photo of the portrait side", cg::Image::fromFile((album / "07.png").string()), false},
+      {"the album's photo of the emblem side", cg::Image::fromFile((album / "08.png").string()), true},
+      {"an album landscape", cg::Image::fromFile((album / "01.png").string()), std::nullopt},
+      {"a plain green picture", cg::Image::withColor(cg::Color::rgb255(40, 90, 40), {1280, 720}), std::nullopt},
+      {"a white sheet", cg::Image::withColor(cg::Color::white(), {640, 480}), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.picture);
+    auto read = kvxRecognizeIDCardPicture(*c.picture);
+    ASSERT_EQ(read.has_value(), c.emblem.has_value());
+    if (!read) continue;
+    EXPECT_EQ(read->items, kvxIDCardDemo::items(*c.emblem));
+    ASSERT_TRUE(read->image);
+  }
+  // The kit is left as it was found: unprepared.
+  EXPECT_FALSE(kits::IDCardKit::shared().isPrepared());
+}
+
+}  // namespace

@@ -316,6 +316,17 @@ std::string ISIDReaderResultViewController::pageScript(const std::string& base64
          kvxJSStringLiteral(json, '"') + ")";
 }
 
+void ISIDReaderResultViewController::pushFor(ui::NavigationController& nav, const kits::IDCardResult& result,
+                                             const std::string& side, std::shared_ptr<web::WebView> webView,
+                                             std::weak_ptr<kvxIDCardPageHost> host) {
+  auto editor = initWithDictionary(result);
+  editor->setPositivePic(side);
+  editor->setWebView(std::move(webView));
+  editor->setPageHost(std::move(host));
+  if (auto top = nav.topViewController()) top->navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("返回");
+  nav.pushViewController(editor, true);
+}
+
 void ISIDReaderResultViewController::comfirm() {
   std::string base64;
   if (originImage) base64 = kvxbase64EncodedString(kvxCompressImage(*originImage, 702, 540, 0.7));

@@ -30,6 +30,10 @@ class ISIDReaderResultViewController : public ui::ViewController,
  public:
   std::string className() const override { return "ISIDReaderResultViewController"; }
   static std::shared_ptr<ISIDReaderResultViewController> initWithDictionary(const kits::IDCardResult& result);
+  // The editor of what a capture read, pushed on the navigation controller: every way of
+  // taking a side (scan, still shot, album) ends here, so the page always gets the fields.
+  static void pushFor(ui::NavigationController& nav, const kits::IDCardResult& result, const std::string& side,
+                      std::shared_ptr<web::WebView> webView, std::weak_ptr<kvxIDCardPageHost> host);
 
   void setPositivePic(std::string side) { positivePic_ = std::move(side); }
   const std::string& positivePic() const { return positivePic_; }

@@ -9,6 +9,7 @@
 
 #include "CameraController.h"
 #include "CardViewController.h"
+#include "ISIDReaderResultViewController.h"
 #include "KVXCSystermConfig.h"
 #include "QXPhoneMessage.h"
 #include "device/Device.h"
@@ -819,16 +820,26 @@ std::vector<uint8_t> QuvelWebViewController::compressImageWith(const cg::Image& 
 
 void QuvelWebViewController::imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
                                                                          const ui::ImagePickerMediaInfo& info) {
+  // An album photo is read as a scan's frame is: a card goes to the result editor (the page
+  // gets the picture with the fields it read), any other photo is told and taken nowhere.
   auto fixed = fixOrientation(info.originalImage);
-  std::string base64 = fixed ? kvxbase64EncodedString(compressImageWith(*fixed, 702, 540)) : "";
-  std::string script = "getImage(" + kvxJSStringLiteral(base64) + "," + kvxJSStringLiteral(libraryType) + ")";
+  auto read = fixed ? kvxRecognizeIDCardPicture(*fixed) : std::nullopt;
   std::weak_ptr<QuvelWebViewController> weak = self();
   ui::ViewController* presenter = picker.presentingViewController() ? picker.presentingViewController().get() : this;
-  presenter->dismissViewControllerAnimated(true, [weak, script] {
-    if (auto s = weak.lock()) {
-      s->keepResult("picture:" + s->libraryType + ":getImage", script);
-      s->runScript(script);
+  presenter->dismissViewControllerAnimated(true, [weak, read] {
+    auto s = weak.lock();
+    if (!s) return;
+    if (!read) {
+      s->albumRefusal = ui::AlertController::alertControllerWithTitle("提示", kvxIDCardNotFoundText,
+                                                                      ui::AlertControllerStyle::Alert);
+      s->albumRefusal->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Cancel));
+      s->presentViewController(s->albumRefusal, true);
+      return;
     }
+    s->captureSide_ = s->libraryType;
+    if (auto* nav = s->navigationController())
+      ISIDReaderResultViewController::pushFor(*nav, *read, s->libraryType, nullptr,
+                                              std::static_pointer_cast<kvxIDCardPageHost>(s));
   });
 }
 

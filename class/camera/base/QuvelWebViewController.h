@@ -181,6 +181,8 @@ class QuvelWebViewController : public ui::ViewController,
   std::weak_ptr<ui::ViewController> lastCapture, lastCall;
   // The question 关闭 asks in the middle of the flow (while it is shown).
   std::shared_ptr<ui::AlertController> closeQuestion;
+  // Told when an album photo holds no ID card (while it is shown).
+  std::shared_ptr<ui::AlertController> albumRefusal;
 
  private:
   bool actionLink(web::WebView& view, const web::URLRequest& r);

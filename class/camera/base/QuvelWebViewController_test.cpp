@@ -9,6 +9,8 @@
 
 #include "CameraController.h"
 #include "CardViewController.h"
+#include "ISIDReaderResultViewController.h"
+#include "kvxIDCardDemo.h"
 #include "KVXCSystermConfig.h"
 #include "LoadingGifManager.h"
 #include "PLWAUIImagePicker.h"
@@ -493,7 +495,8 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
     ASSERT_TRUE(loaded("上传身份证"));
     // Pictures long enough for the page to show them.
     const std::string picture(120, 'A');
-    const std::string front = "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'张三'}\")";
+    const std::string front =
+        "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'张三','idno':'990101200001010011'}\")";
     const std::string back = "getImage('" + picture + "','1')";
     auto pageText = [&](const std::string& js) { return page->webView()->stringByEvaluatingJavaScriptFromString(js); };
     for (const auto& [side, script] : {std::pair<std::string, std::string>{"0", front}, {"1", back}}) {
@@ -579,6 +582,45 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
     page->webView()->stopLoading();
     page.reset();
     nav.reset();
+  }
+}
+
+// The ID-card step goes on only with both sides and the name and number read from them:
+// 下一步 says what is missing and stays, as long as it is missing.
+TEST_F(OpeningFlowTest, TheIdStepAsksForTheNameAndNumberBeforeGoingOn) {
+  if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+  QuvelWebViewController::setHeadlessPagesForTesting(false);
+  QuvelWebViewController::forgetProgressForTesting();
+  open();
+  follow(site() + kvxsim::kSimKhIdCardPath);
+  ASSERT_TRUE(loaded("上传身份证"));
+  auto js = [&](const std::string& script) { return page->webView()->stringByEvaluatingJavaScriptFromString(script); };
+  const std::string picture(120, 'A');
+  struct Step {
+    const char* name;
+    std::string given;   // the script the app runs in the page first ("" none)
+    const char* note;    // what 下一步 then says ("" it goes on)
+  } steps[] = {
+      {"nothing taken", "", "请拍摄身份证人像面和国徽面"},
+      {"the emblem side alone", "getImage('" + picture + "','1')", "请拍摄身份证人像面和国徽面"},
+      {"the portrait side without fields", "getImage('" + picture + "','0')", "未识别出姓名和证件号码，请重新拍摄人像面"},
+      {"a name without a number", "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'样例'}\")",
+       "未识别出姓名和证件号码，请重新拍摄人像面"},
+      {"the name and the number",
+       "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'样例','idno':'990101200001010011'}\")", ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!step.given.empty()) js(step.given);
+    js("document.getElementById('next').click()");
+    if (*step.note) {
+      EXPECT_TRUE(until([&] { return js("document.getElementById('note').textContent") == step.note; }))
+          << js("document.getElementById('note').textContent");
+      EXPECT_EQ(js("document.getElementById('next').className"), "btn wait");
+      EXPECT_EQ(page->webView()->title(), "上传身份证");
+    } else {
+      EXPECT_TRUE(loaded("视频见证"));
+    }
   }
 }
 
@@ -774,16 +816,42 @@ TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {
   screen->driver.advance(0.6);
   ASSERT_EQ(shown(), page->imagePickerController);
   EXPECT_FALSE(page->imagePickerController->allowsEditing);
-  // A portrait photo of the back camera: landscape pixels tagged right.
+  // A photo that is no card (a portrait photo of the back camera: landscape pixels tagged
+  // right) is told so and reaches the page in no form.
+  kvxIDCardDemo::install(3600);
   ui::ImagePickerMediaInfo info;
   info.mediaType = ui::kImagePickerMediaTypeImage;
   info.originalImage = cg::Image::withColor(cg::Color::rgb255(10, 200, 10), {80, 60})->withOrientation(cg::ImageOrientation::Right, 1);
+  const size_t before = scripts().size();
   page->imagePickerController->finishPickingForTesting(info);
-  EXPECT_TRUE(scripts().empty() || lastScript().rfind("getImage(", 0) != 0);  // after the dismissal
   screen->driver.advance(0.6);
-  ASSERT_EQ(lastScript().rfind("getImage('", 0), 0u);
-  EXPECT_EQ(lastScript().substr(lastScript().size() - 8), "','1\\'')");
-  std::string base64 = lastScript().substr(10, lastScript().find('\'', 10) - 10);
+  ASSERT_TRUE(page->albumRefusal);
+  EXPECT_EQ(shown(), page->albumRefusal);
+  EXPECT_EQ(page->albumRefusal->message, kvxIDCardNotFoundText);
+  EXPECT_EQ(scripts().size(), before);
+  page->albumRefusal->pressAction(0);
+  screen->driver.advance(0.6);
+  // A photo of the card is read: the editor shows what it read, its 核对无误 sends the
+  // picture with the fields, the side text inside its literal.
+  page->sheet->pressAction(2);
+  screen->driver.advance(0.6);
+  // (The side text "1'" is no emblem side: the portrait side is asked for.)
+  info.originalImage = kvxIDCardDemo::picture(false);
+  ASSERT_TRUE(info.originalImage);
+  page->imagePickerController->finishPickingForTesting(info);
+  screen->driver.advance(0.6);
+  auto editor = std::dynamic_pointer_cast<ISIDReaderResultViewController>(page->navigationController()->topViewController());
+  ASSERT_TRUE(editor);
+  screen->driver.advance(1);
+  ASSERT_TRUE(editor->nameText);
+  EXPECT_EQ(editor->nameText->text(), "样例");
+  screen->driver.tap(editor->comfiBtn.get());
+  screen->driver.advance(1);
+  EXPECT_EQ(page->navigationController()->topViewController(), page);
+  ASSERT_EQ(lastScript().rfind("getImageByOCR(\"", 0), 0u) << lastScript().substr(0, 40);
+  EXPECT_NE(lastScript().find("," + kvxJSStringLiteral("1'", '"') + ","), std::string::npos);
+  EXPECT_NE(lastScript().find("990101200001010011"), std::string::npos);
+  std::string base64 = lastScript().substr(15, lastScript().find('"', 15) - 15);
   auto jpeg = kvxdataFromBase64String(base64);
   ASSERT_TRUE(jpeg);
   auto picture = cg::Image::fromData(*jpeg);

@@ -22,6 +22,22 @@ std::vector<uint8_t> kvxCompressImage(const cg::Image& image, double width, doub
   return drawn ? drawn->jpegData(quality) : std::vector<uint8_t>();
 }
 
+std::optional<kits::IDCardResult> kvxRecognizeIDCardPicture(const cg::Image& picture) {
+  auto frame = kits::PixelBuffer::fromImage(picture, 1280, 720);
+  if (!frame) return std::nullopt;
+  kits::SampleBuffer sample;
+  sample.imageBuffer = frame;
+  auto& kit = kits::IDCardKit::shared();
+  // Prepared for this read alone unless a capture screen holds the kit.
+  const bool own = !kit.isPrepared();
+  if (own) kit.prepare(nullptr);
+  std::optional<kits::IDCardResult> read;
+  kit.detectAndRecognize(sample, cg::Rect(0, 0, 1280, 720), nullptr,
+                         [&read](const kits::IDCardResult& r) { read = r; });
+  if (own) kit.release();
+  return read;
+}
+
 // --- the stage ---
 
 kvxIDCardCaptureViewController::~kvxIDCardCaptureViewController() {

@@ -22,11 +22,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graphics/Geometry.h"
 #include "kits/Camera.h"
+#include "kits/IDCardKit.h"
 #include "dispatch/Queue.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -47,6 +49,11 @@ class kvxIDCardPageHost {
 std::string kvxJSStringLiteral(const std::string& text, char quote = '\'');
 // The picture redrawn into exactly width x height (stretched, scale 1) as JPEG.
 std::vector<uint8_t> kvxCompressImage(const cg::Image& image, double width, double height, double quality);
+// The recognition kit's read of a whole picture (a still shot, an album photo) as one
+// 1280 x 720 frame: what it read, or nullopt when it found no card there.
+std::optional<kits::IDCardResult> kvxRecognizeIDCardPicture(const cg::Image& picture);
+// Told when a picture holds no card the kit can read.
+inline constexpr const char* kvxIDCardNotFoundText = "未识别到身份证，请确保证件四角完整、字迹清晰后重试";
 // Whether the side text asks for the national-emblem side ("1"); anything else is the portrait side.
 inline bool kvxIsEmblemSide(const std::string& positivePic) { return positivePic == "1"; }
 // Told on the main queue each time a capture screen appears, with the side it asks for: the

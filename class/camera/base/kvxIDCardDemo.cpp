@@ -1,5 +1,6 @@
 #include "kvxIDCardDemo.h"
 
+#include <cmath>
 #include <mutex>
 
 #include "graphics/Context.h"
@@ -54,6 +55,64 @@ const Built& built(bool emblem) {
 }
 }  // namespace
 
+namespace {
+// A frame's look in a few numbers: the mean brightness of each cell of a 32 x 18 grid.
+std::vector<double> lumaGrid(const kits::PixelBuffer& f) {
+  constexpr int kCols = 32, kRows = 18;
+  std::vector<double> grid(kCols * kRows, 0);
+  const int w = f.width(), h = f.height();
+  const uint8_t* y = f.baseAddressOfPlane(0);
+  if (!y || w < kCols || h < kRows) return {};
+  std::vector<int> counts(grid.size(), 0);
+  for (int r = 0; r < h; r += 4)
+    for (int c = 0; c < w; c += 4) {
+      const size_t cell = static_cast<size_t>(r * kRows / h * kCols + c * kCols / w);
+      grid[cell] += y[static_cast<size_t>(r) * f.bytesPerRowOfPlane(0) + static_cast<size_t>(c)];
+      ++counts[cell];
+    }
+  for (size_t k = 0; k < grid.size(); ++k) grid[k] /= counts[k] > 0 ? counts[k] : 1;
+  return grid;
+}
+
+double gridDistance(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.empty() || a.size() != b.size()) return 1e9;
+  double sum = 0;
+  for (size_t k = 0; k < a.size(); ++k) sum += std::fabs(a[k] - b[k]);
+  return sum / static_cast<double>(a.size());
+}
+
+// The looks the demo knows of each face: the card on the desk (the camera's frames and
+// stills) and the card alone (a photo of it in the album).
+struct Looks {
+  std::vector<double> face[2][2];
+};
+const Looks& looks() {
+  static const Looks all = [] {
+    Looks l;
+    for (bool emblem : {false, true}) {
+      if (auto f = frame(emblem)) l.face[emblem][0] = lumaGrid(*f);
+      if (auto card = cg::Image::named(emblem ? "kvxDemoIDCardBack" : "kvxDemoIDCardFront"))
+        if (auto f = kits::PixelBuffer::fromImage(*card, kFrameWidth, kFrameHeight)) l.face[emblem][1] = lumaGrid(*f);
+    }
+    return l;
+  }();
+  return all;
+}
+}  // namespace
+
+std::optional<bool> faceIn(const kits::PixelBuffer& picture) {
+  const auto grid = lumaGrid(picture);
+  std::optional<bool> best;
+  double nearest = kFaceDistance;
+  for (bool emblem : {false, true})
+    for (const auto& look : looks().face[emblem])
+      if (double d = gridDistance(grid, look); d < nearest) {
+        nearest = d;
+        best = emblem;
+      }
+  return best;
+}
+
 cg::Rect cardRect() { return cg::Rect(232, 90, 856, 540); }
 
 std::vector<cg::Point> cardCorners() {
@@ -97,7 +156,16 @@ void install(double secondsPerFace) {
   kits::IDCardKit::setScriptForTesting([seen](const kits::SampleBuffer& sample, size_t) {
     kits::IDCardAnswer answer;
     auto it = sample.imageBuffer->attachments.find(kSideAttachment);
-    if (it == sample.imageBuffer->attachments.end()) return answer;
+    if (it == sample.imageBuffer->attachments.end()) {
+      // A picture (a still, an album photo) is read at once when it shows the demo card.
+      if (auto emblem = faceIn(*sample.imageBuffer)) {
+        answer.code = 1;
+        answer.points = cardCorners();
+        answer.recognised = true;
+        answer.items = items(*emblem);
+      }
+      return answer;
+    }
     std::lock_guard<std::mutex> lock(seen->mutex);
     if (it->second != seen->side) {
       seen->side = it->second;

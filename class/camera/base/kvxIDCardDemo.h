@@ -9,6 +9,7 @@
 // Promises: the frames and stills are built once per process and shared (a picture is drawn
 // afresh on each call); thread-safe.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,17 @@ cg::ImagePtr picture(bool emblemSide);
 kits::PixelBufferPtr frame(bool emblemSide);
 std::vector<uint8_t> still(bool emblemSide);
 kits::CameraScene scene(bool emblemSide);
+// The face of the demo card a picture shows (true: the emblem side), on the desk or alone;
+// nullopt for any other picture. A face is known when the picture's brightness over a
+// coarse grid lies within kFaceDistance (of 255, on average) of one of its looks.
+inline constexpr double kFaceDistance = 12;
+std::optional<bool> faceIn(const kits::PixelBuffer& picture);
 // The made-up items the kit reads from a face.
 std::map<std::string, std::string> items(bool emblemSide);
 // kvxapp: back and front cameras, the portrait face then the emblem face for
 // secondsPerFace each, 15 frames a second, each scan screen starting with the face it asks
-// for; the kit finds the card after 5 frames of a face
-// and reads it after 15.
+// for; the kit finds the card after 5 frames of a face and reads it after 15, and reads a
+// picture of the card (a still, an album photo) at once.
 void install(double secondsPerFace = 8);
 
 }  // namespace kvxIDCardDemo
