@@ -237,6 +237,25 @@ TEST_F(PlwaTest, BackStepsThroughTheLivePagesHistory) {
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// A page a link opened over the screen's first page (a product over the wealth list) is
+// closed by back, which lands on the list; back again leaves the screen.
+TEST_F(PlwaTest, BackFromAPageOpenedOverTheFirstLandsOnIt) {
+  open({}, "/mall/project/views/lct/cjgy/productList.html");
+  ASSERT_TRUE(loadedAt("/mall/project/views/lct/cjgy/productList.html"));
+  auto list = plwa->pWebView->GetAyWebViews().front();
+  plwa->pWebView->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/mall/project/views/lct/cjgy/detail.html?productId=P10001"));
+  ASSERT_TRUE(until([&] { return plwa->pWebView->GetAyWebViews().size() == 2 && !plwa->pWebView->GetAyWebViews().back()->isLoading(); }));
+  ASSERT_FALSE(plwa->pWebView->GetAyWebViews().back()->canGoBack());
+  plwa->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_EQ(nav->topViewController(), plwa);
+  ASSERT_EQ(plwa->pWebView->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(plwa->pWebView->GetAyWebViews().front(), list);
+  plwa->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_NE(nav->topViewController(), plwa);
+}
+
 TEST_F(PlwaTest, VideoWitnessResultReachesThePageAsLiterals) {
   open({}, "/plwa/acct/videoWitness.html");
   ns::NotificationCenter::defaultCenter().postNotificationName(

@@ -203,7 +203,7 @@ TEST_F(SitePagesEngine, AnArticleOverItsColumnIsLeftByItsBackControlOrWhenTheTab
   ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 1; }, 20));
   ASSERT_TRUE(filled("zx-list"));
   EXPECT_EQ(js("String(document.querySelectorAll('#zx-list a').length)"),
-            std::to_string(kvxsim::News::itemsOf("jrtt").size()));
+            std::to_string(kvxsim::News::shownItems("jrtt").size()));
 }
 
 // The detail screen's 预警 page over a demo market at 10:31: the security's quote as the

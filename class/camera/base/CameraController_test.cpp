@@ -88,7 +88,7 @@ TEST_F(StillTest, GuideFramesDifferFromTheScansOnlyWhereTheyShould) {
 // sends the picture with the fields and returns to the page; a still of no card is told
 // and the camera stays for another.
 TEST_F(StillTest, TheShutterReadsTheStillAndTheEditorSendsItsFields) {
-  kvxIDCardDemo::install(3600);
+  camtest::DemoReader reader;
   show(320, 568, "1");
   ASSERT_TRUE(ready());
   // The camera sees no card (the demo showed one as the screen opened).
@@ -140,7 +140,7 @@ TEST_F(StillTest, WithoutAConnectionItLogsAndStays) {
 }
 
 TEST_F(StillTest, AStillWithoutAPictureChangesNothing) {
-  kvxIDCardDemo::install(3600);
+  camtest::DemoReader reader;
   camtest::useDemoCamera();
   show(320, 568);
   ASSERT_TRUE(ready());

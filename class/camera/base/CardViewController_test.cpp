@@ -280,7 +280,7 @@ TEST_F(ScanTest, TheDemoCardShowsTheSideAskedForWhenAScanOpens) {
 TEST_F(ScanTest, TheDemoReadsBothSidesAndNoPersonalDataReachesTheLogOrTheAppHome) {
   std::vector<std::string> logged;
   ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
-  kvxIDCardDemo::install(3600);
+  camtest::DemoReader reader;
   for (const std::string side : {"0", "1"}) {
     SCOPED_TRACE(side);
     kits::CaptureDevice::setScenesForTesting({kvxIDCardDemo::scene(side == "1")}, 3600, 15);
@@ -316,7 +316,7 @@ namespace {
 // an album photo of something else, or a plain picture, holds no card.
 TEST(IDCardDemoPictures, TheDemoCardIsKnownInAPictureAndNothingElseIs) {
   ::setenv("KVX_BUNDLE_DIR", (kvx::testing::sourceDir() / "resources").c_str(), 1);
-  kvxIDCardDemo::install(3600);
+  camtest::DemoReader reader;
   const auto album = kvx::testing::sourceDir() / "resources" / "DemoPhotos" / "相机胶卷";
   struct Case {
     const char* name;

@@ -818,7 +818,7 @@ TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {
   EXPECT_FALSE(page->imagePickerController->allowsEditing);
   // A photo that is no card (a portrait photo of the back camera: landscape pixels tagged
   // right) is told so and reaches the page in no form.
-  kvxIDCardDemo::install(3600);
+  camtest::DemoReader reader;
   ui::ImagePickerMediaInfo info;
   info.mediaType = ui::kImagePickerMediaTypeImage;
   info.originalImage = cg::Image::withColor(cg::Color::rgb255(10, 200, 10), {80, 60})->withOrientation(cg::ImageOrientation::Right, 1);

@@ -90,6 +90,18 @@ inline void useDemoCamera(bool emblem = false) {
   kits::CaptureDevice::setScenesForTesting({kvxIDCardDemo::scene(emblem)});
 }
 
+// The demo's camera and reader for one test: the reader of pictures and frames, and the
+// hook that turns the demo card for each scan screen, gone again after.
+struct DemoReader {
+  explicit DemoReader(double secondsPerFace = 3600) { kvxIDCardDemo::install(secondsPerFace); }
+  ~DemoReader() {
+    kvxSetIDCardSideHook({});
+    kits::IDCardKit::setScriptForTesting(nullptr);
+  }
+  DemoReader(const DemoReader&) = delete;
+  DemoReader& operator=(const DemoReader&) = delete;
+};
+
 // Every file under the folder, as text, for searching.
 inline std::string allFilesText(const std::filesystem::path& root) {
   std::string all;
