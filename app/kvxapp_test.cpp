@@ -308,6 +308,23 @@ TEST(kvxapp, TheMessagesBackArrowReturnsToTheTabTheyWereOpenedFrom) {
   }
 }
 
+// 首页 → 综合排名 → ‹ lands on the home, not on the quotes tab; the news tab's logo opens
+// the message centre, as the mine tab's does.
+TEST(kvxapp, BackFromTheRankingsMenuLandsHomeAndTheNewsLogoOpensTheMessages) {
+  kvxAppRun app("kvxapp-rankings-back");
+  const std::string back = (app.home() / "back.txt").string(), messages = (app.home() / "messages.txt").string();
+  ASSERT_TRUE(app.start(kvxWithSteps(
+      kvxHomeShown, {"--tap", "330,207", "--wait-for", "最近浏览", "--tap", "22,42", "--wait-gone", "最近浏览",
+                     "--wait-for", "龙虎榜", "--dump-text", back, "--tap", "217,645", "--wait-for", "今日头条", "--tap",
+                     "32,42", "--wait-for", "消息中心", "--dump-text", messages, "--screenshot",
+                     app.png("kvxapp-news-logo-messages")})));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownBack = kvxAppRun::read(back);
+  for (const char* part : {"龙虎榜", "综合排名"}) EXPECT_TRUE(appHas(shownBack, part)) << part << "\n" << shownBack;
+  EXPECT_FALSE(appHas(shownBack, "涨幅榜")) << shownBack;  // the quotes tab's
+  EXPECT_TRUE(appHas(kvxAppRun::read(messages), "消息中心"));
+}
+
 // The contacts (消息中心's 通讯录) and every screen that hangs off them, by taps against the
 // demo servers: each route ends on its screen, whose texts come from the servers.
 struct ContactsRoute {
