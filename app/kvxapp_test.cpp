@@ -314,10 +314,11 @@ TEST(kvxapp, BackFromTheRankingsMenuLandsHomeAndTheNewsLogoOpensTheMessages) {
   kvxAppRun app("kvxapp-rankings-back");
   const std::string back = (app.home() / "back.txt").string(), messages = (app.home() / "messages.txt").string();
   ASSERT_TRUE(app.start(kvxWithSteps(
-      kvxHomeShown, {"--tap", "330,207", "--wait-for", "最近浏览", "--tap", "22,42", "--wait-gone", "最近浏览",
-                     "--wait-for", "龙虎榜", "--dump-text", back, "--tap", "217,645", "--wait-for", "今日头条", "--tap",
-                     "32,42", "--wait-for", "消息中心", "--dump-text", messages, "--screenshot",
-                     app.png("kvxapp-news-logo-messages")})));
+      kvxHomeShown,
+      {"--tap",       "330,207",  "--wait-for",  "最近浏览", "--tap",        "22,42",
+       "--wait-gone", "最近浏览", "--wait-for",  "龙虎榜",   "--dump-text",  back,
+       "--tap",       "217,645",  "--wait-for",  "今日头条", "--tap",        "32,42",
+       "--wait-for",  "消息中心", "--dump-text", messages,   "--screenshot", app.png("kvxapp-news-logo-messages")})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownBack = kvxAppRun::read(back);
   for (const char* part : {"龙虎榜", "综合排名"}) EXPECT_TRUE(appHas(shownBack, part)) << part << "\n" << shownBack;

@@ -177,8 +177,8 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   add({"--tap", "343,445", "--wait-for", ".SH"});
   add(c.at("winners-other-day"));
   // Monday at 10:00 the column's newest headline is that morning's (09:20).
-  add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for", "央行开展逆回购操作 维护流动性合理充裕",
-       "--tap", "150,165", "--wait-for", "平抑资金面波动"});
+  add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for",
+       "央行开展逆回购操作 维护流动性合理充裕", "--tap", "150,165", "--wait-for", "平抑资金面波动"});
   add(c.at("zx-article"));
   // The article gone (its last paragraph), the column's headline again.
   add({"--tap", "40,118", "--wait-gone", "平抑资金面波动", "--wait-for", "央行开展逆回购操作 维护流动性合理充裕"});

@@ -205,11 +205,11 @@ TEST_F(PlwaTest, LongTitlesAreShortened) {
   ASSERT_GT(shortened.size(), 3u);
   EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
   EXPECT_EQ(longTitle.rfind(shortened.substr(0, shortened.size() - 3), 0), 0u) << shortened;
-  EXPECT_LT(cg::sizeWithFont(shortened, cg::Font::systemFont(14)).width,
-            PLWAWebViewController::kTitleRoom);
+  EXPECT_LT(cg::sizeWithFont(shortened, cg::Font::systemFont(14)).width, PLWAWebViewController::kTitleRoom);
   EXPECT_GT(shortened.size(), std::string("一二三四五六...").size()) << "the room is used";
   // A product's name fits whole.
-  for (const char* t : {"理财", "示范稳健增利1号", "示范红利指数增强"}) EXPECT_EQ(PLWAWebViewController::shortTitle(t), t);
+  for (const char* t : {"理财", "示范稳健增利1号", "示范红利指数增强"})
+    EXPECT_EQ(PLWAWebViewController::shortTitle(t), t);
   open({});
   ASSERT_TRUE(loadedAt("/plwa/index.html"));
   plwa->kvxWebView_withTitle(*plwa->pWebView, longTitle);
@@ -243,8 +243,11 @@ TEST_F(PlwaTest, BackFromAPageOpenedOverTheFirstLandsOnIt) {
   open({}, "/mall/project/views/lct/cjgy/productList.html");
   ASSERT_TRUE(loadedAt("/mall/project/views/lct/cjgy/productList.html"));
   auto list = plwa->pWebView->GetAyWebViews().front();
-  plwa->pWebView->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/mall/project/views/lct/cjgy/detail.html?productId=P10001"));
-  ASSERT_TRUE(until([&] { return plwa->pWebView->GetAyWebViews().size() == 2 && !plwa->pWebView->GetAyWebViews().back()->isLoading(); }));
+  plwa->pWebView->setWebURL(
+      kvxlocalHTTPServer::getLocalHttpUrl("/mall/project/views/lct/cjgy/detail.html?productId=P10001"));
+  ASSERT_TRUE(until([&] {
+    return plwa->pWebView->GetAyWebViews().size() == 2 && !plwa->pWebView->GetAyWebViews().back()->isLoading();
+  }));
   ASSERT_FALSE(plwa->pWebView->GetAyWebViews().back()->canGoBack());
   plwa->OnReturnBack();
   screen.driver.advance(1);

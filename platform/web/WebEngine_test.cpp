@@ -170,8 +170,8 @@ a{display:block;height:120px;background:#ddd}</style></head><body>
     cg::Point to;
     std::string hits;  // what the mark then reads
   };
-  const Move moves[] = {{"down", {100, 110}, "mark 0"},        // a pull on the row, within it
-                        {"up", {100, 20}, "mark 0"},           // within the row the other way
+  const Move moves[] = {{"down", {100, 110}, "mark 0"},            // a pull on the row, within it
+                        {"up", {100, 20}, "mark 0"},               // within the row the other way
                         {"a tap's wobble", {104, 62}, "mark 1"}};  // within the slop: a tap
   for (const auto& m : moves) {
     SCOPED_TRACE(m.name);

@@ -202,14 +202,15 @@ std::string AccountOpeningPages::flowPage(const std::string& path) {
                          "<p>点击下一步即表示您已阅读并同意《开户协议》与《风险揭示书》。</p></div>\n"
                          "<a class=\"btn\" id=\"next\" href=\"/khweb/idcard.htm\">下一步</a>\n");
   if (path == kSimKhIdCardPath)
-    return simKhFlowPage("上传身份证", 1,
-                         "<div class=\"card\"><h2>拍摄本人二代身份证</h2><p>请将身份证放在深色背景上，四角完整、字迹清晰。</p>"
-                         "<a class=\"side\" id=\"front\" href=\"http://action:10051/?type=0\">拍摄人像面</a>"
-                         "<a class=\"side\" id=\"back\" href=\"http://action:10051/?type=1\">拍摄国徽面</a>"
-                         "<div class=\"field\"><b>姓名</b><span id=\"name\">拍摄后自动识别</span></div>"
-                         "<div class=\"field\"><b>证件号码</b><span id=\"idno\">拍摄后自动识别</span></div></div>\n"
-                         "<a class=\"btn wait\" id=\"next\" data-check=\"1\" href=\"/khweb/witness.htm\" "
-                         "onclick=\"return khNext()\">下一步</a>\n");
+    return simKhFlowPage(
+        "上传身份证", 1,
+        "<div class=\"card\"><h2>拍摄本人二代身份证</h2><p>请将身份证放在深色背景上，四角完整、字迹清晰。</p>"
+        "<a class=\"side\" id=\"front\" href=\"http://action:10051/?type=0\">拍摄人像面</a>"
+        "<a class=\"side\" id=\"back\" href=\"http://action:10051/?type=1\">拍摄国徽面</a>"
+        "<div class=\"field\"><b>姓名</b><span id=\"name\">拍摄后自动识别</span></div>"
+        "<div class=\"field\"><b>证件号码</b><span id=\"idno\">拍摄后自动识别</span></div></div>\n"
+        "<a class=\"btn wait\" id=\"next\" data-check=\"1\" href=\"/khweb/witness.htm\" "
+        "onclick=\"return khNext()\">下一步</a>\n");
   if (path == kSimKhWitnessPath)
     return simKhFlowPage(
         "视频见证", 2,

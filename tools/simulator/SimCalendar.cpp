@@ -18,7 +18,7 @@ std::chrono::sys_days simCalendarDay(int32_t d) {
 
 bool simExchangeHoliday(int32_t date) {
   const int md = date % 10000;
-  if (md == 101) return true;              // 元旦
+  if (md == 101) return true;                 // 元旦
   if (md >= 1001 && md <= 1007) return true;  // 国庆节
   const auto day = simCalendarDay(date);
   for (int32_t festival : kSimSpringFestival) {

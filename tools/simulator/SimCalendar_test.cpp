@@ -16,10 +16,9 @@ TEST(SimCalendar, TheExchangesHolidaysAreNoTradingDays) {
       {20260213, true},  {20260216, false},  // 2026: the eve of the lunar new year (Feb 16)
       {20260223, false}, {20260224, true},   // through its sixth day (Feb 23)
       {20270204, true},  {20270205, false},  // 2027: the eve (Feb 5) through Feb 12
-      {20270212, false}, {20270215, true},
-      {20250128, false}, {20250205, true},   // 2025's week as the exchange kept it
-      {20261001, false}, {20261007, false}, {20261008, true},  // the National Day week
-      {20261228, true},  {20261226, false},  // a Monday, a Saturday
+      {20270212, false}, {20270215, true},  {20250128, false}, {20250205, true},  // 2025's week as the exchange kept it
+      {20261001, false}, {20261007, false}, {20261008, true},                     // the National Day week
+      {20261228, true},  {20261226, false},                                       // a Monday, a Saturday
   };
   for (const auto& c : cases) EXPECT_EQ(kvxsim::Market::isTradingDay(c.date), c.trading) << c.date;
   // The days counted back and the market's resting clock skip them too.

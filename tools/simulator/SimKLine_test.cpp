@@ -63,7 +63,8 @@ TEST_F(SimKLineTest, YearsOfDailyBarsAndTheCyclesMadeFromThem) {
   // One bar a calendar week that traded (holiday weeks have none).
   std::set<int64_t> tradedWeeks;
   for (const auto& d : days) {
-    const std::chrono::sys_days day{std::chrono::year{d.date / 10000} / std::chrono::month{static_cast<unsigned>(d.date / 100 % 100)} /
+    const std::chrono::sys_days day{std::chrono::year{d.date / 10000} /
+                                    std::chrono::month{static_cast<unsigned>(d.date / 100 % 100)} /
                                     std::chrono::day{static_cast<unsigned>(d.date % 100)}};
     tradedWeeks.insert((day.time_since_epoch().count() + 3) / 7);  // 1970-01-01 was a Thursday
   }

@@ -99,10 +99,8 @@ TEST(SimNews, TheColumnsFollowTheMarketsClockAndArticlesNameTheirStocks) {
     const char* newest;  // its time
     const char* notOut;  // an id not listed yet ("" none)
   } cases[] = {
-      {{20261228, 10, 30}, "jrtt", "2026-12-28 09:20", "101"},
-      {{20261228, 10, 30}, "zxg", "2026-12-28 10:05", ""},
-      {{20261228, 13, 40}, "ssgd", "2026-12-28 13:30", "201"},
-      {{20261228, 16, 0}, "jrtt", "2026-12-28 11:32", ""},
+      {{20261228, 10, 30}, "jrtt", "2026-12-28 09:20", "101"}, {{20261228, 10, 30}, "zxg", "2026-12-28 10:05", ""},
+      {{20261228, 13, 40}, "ssgd", "2026-12-28 13:30", "201"}, {{20261228, 16, 0}, "jrtt", "2026-12-28 11:32", ""},
       {{20270101, 10, 0}, "jrtt", "2026-12-31 11:32", ""},  // a holiday: the last trading day's
   };
   for (const auto& c : cases) {

@@ -58,10 +58,10 @@ TEST_F(SimWinnersFixture, TheNewestListIsOfTheLastClosedTradingDay) {
   } cases[] = {
       {{20261228, 10, 30}, "2026-12-25", "2026-12-24"},  // Monday in the session: Friday's
       {{20261228, 14, 59}, "2026-12-25", "2026-12-24"},
-      {{20261228, 15, 0}, "2026-12-28", "2026-12-25"},   // closed: Monday's
-      {{20270101, 10, 0}, "2026-12-31", "2026-12-30"},   // New Year's Day: no list
-      {{20270104, 16, 0}, "2027-01-04", "2026-12-31"},   // the holiday left out
-      {{20260224, 16, 0}, "2026-02-24", "2026-02-13"},   // after the Spring Festival week
+      {{20261228, 15, 0}, "2026-12-28", "2026-12-25"},  // closed: Monday's
+      {{20270101, 10, 0}, "2026-12-31", "2026-12-30"},  // New Year's Day: no list
+      {{20270104, 16, 0}, "2027-01-04", "2026-12-31"},  // the holiday left out
+      {{20260224, 16, 0}, "2026-02-24", "2026-02-13"},  // after the Spring Festival week
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.at.date) + " " + std::to_string(c.at.minuteOfDay()));

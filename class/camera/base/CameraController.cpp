@@ -63,5 +63,6 @@ void CameraController::deliver(const std::vector<uint8_t>& jpeg) {
     kits::makeToast(*view(), kvxIDCardNotFoundText, 2, kits::ToastPosition::Center);
     return;
   }
-  if (auto* nav = navigationController()) ISIDReaderResultViewController::pushFor(*nav, *read, positivePic(), webView(), pageHost());
+  if (auto* nav = navigationController())
+    ISIDReaderResultViewController::pushFor(*nav, *read, positivePic(), webView(), pageHost());
 }

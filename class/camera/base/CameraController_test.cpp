@@ -93,8 +93,8 @@ TEST_F(StillTest, TheShutterReadsTheStillAndTheEditorSendsItsFields) {
   ASSERT_TRUE(ready());
   // The camera sees no card (the demo showed one as the screen opened).
   auto nothing = cg::Image::withColor(cg::Color::rgb255(40, 90, 40), {1280, 720});
-  kits::CaptureDevice::setScenesForTesting({{kits::PixelBuffer::fromImage(*nothing, 1280, 720), nothing->jpegData(0.9)}},
-                                          3600, 15);
+  kits::CaptureDevice::setScenesForTesting(
+      {{kits::PixelBuffer::fromImage(*nothing, 1280, 720), nothing->jpegData(0.9)}}, 3600, 15);
   screen->driver.tap(still->shutterButton.get());
   screen->driver.advance(1);  // the still's outcome has been handled by then
   screen->driver.settle();

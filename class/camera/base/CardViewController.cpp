@@ -120,5 +120,6 @@ void CardViewController::drawBorderRectWithBorderPoints(const std::vector<cg::Po
 }
 
 void CardViewController::pushEditor(const kits::IDCardResult& result) {
-  if (auto* nav = navigationController()) ISIDReaderResultViewController::pushFor(*nav, result, positivePic(), webView(), pageHost());
+  if (auto* nav = navigationController())
+    ISIDReaderResultViewController::pushFor(*nav, result, positivePic(), webView(), pageHost());
 }

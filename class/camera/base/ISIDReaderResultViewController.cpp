@@ -323,7 +323,8 @@ void ISIDReaderResultViewController::pushFor(ui::NavigationController& nav, cons
   editor->setPositivePic(side);
   editor->setWebView(std::move(webView));
   editor->setPageHost(std::move(host));
-  if (auto top = nav.topViewController()) top->navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("返回");
+  if (auto top = nav.topViewController())
+    top->navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("返回");
   nav.pushViewController(editor, true);
 }
 

@@ -830,8 +830,8 @@ void QuvelWebViewController::imagePickerControllerDidFinishPickingMedia(ui::Imag
     auto s = weak.lock();
     if (!s) return;
     if (!read) {
-      s->albumRefusal = ui::AlertController::alertControllerWithTitle("提示", kvxIDCardNotFoundText,
-                                                                      ui::AlertControllerStyle::Alert);
+      s->albumRefusal =
+          ui::AlertController::alertControllerWithTitle("提示", kvxIDCardNotFoundText, ui::AlertControllerStyle::Alert);
       s->albumRefusal->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Cancel));
       s->presentViewController(s->albumRefusal, true);
       return;

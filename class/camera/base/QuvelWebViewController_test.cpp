@@ -598,12 +598,13 @@ TEST_F(OpeningFlowTest, TheIdStepAsksForTheNameAndNumberBeforeGoingOn) {
   const std::string picture(120, 'A');
   struct Step {
     const char* name;
-    std::string given;   // the script the app runs in the page first ("" none)
-    const char* note;    // what 下一步 then says ("" it goes on)
+    std::string given;  // the script the app runs in the page first ("" none)
+    const char* note;   // what 下一步 then says ("" it goes on)
   } steps[] = {
       {"nothing taken", "", "请拍摄身份证人像面和国徽面"},
       {"the emblem side alone", "getImage('" + picture + "','1')", "请拍摄身份证人像面和国徽面"},
-      {"the portrait side without fields", "getImage('" + picture + "','0')", "未识别出姓名和证件号码，请重新拍摄人像面"},
+      {"the portrait side without fields", "getImage('" + picture + "','0')",
+       "未识别出姓名和证件号码，请重新拍摄人像面"},
       {"a name without a number", "getImageByOCR(\"" + picture + "\",\"0\",\"{'custname':'样例'}\")",
        "未识别出姓名和证件号码，请重新拍摄人像面"},
       {"the name and the number",
@@ -840,7 +841,8 @@ TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {
   ASSERT_TRUE(info.originalImage);
   page->imagePickerController->finishPickingForTesting(info);
   screen->driver.advance(0.6);
-  auto editor = std::dynamic_pointer_cast<ISIDReaderResultViewController>(page->navigationController()->topViewController());
+  auto editor =
+      std::dynamic_pointer_cast<ISIDReaderResultViewController>(page->navigationController()->topViewController());
   ASSERT_TRUE(editor);
   screen->driver.advance(1);
   ASSERT_TRUE(editor->nameText);
