@@ -97,7 +97,8 @@ TEST(SimOneMarket, TheWeekendAndThePreOpenShowTheFridayMondayTradesFrom) {
     at(moment);
     ASSERT_EQ(market.now().date, kFriday);
     for (const auto& i : market.instruments()) {
-      SCOPED_TRACE(i.code + " on the " + std::to_string(year_month_day{floor<days>(moment + hours(8))}.day().operator unsigned()));
+      SCOPED_TRACE(i.code + " on the " +
+                   std::to_string(year_month_day{floor<days>(moment + hours(8))}.day().operator unsigned()));
       const kvxsim::Quote q = market.quote(i);
       if (!q.trading) continue;  // suspended
       EXPECT_EQ(q.last, mondayPrev[i.code]);

@@ -162,7 +162,8 @@ void settleExercises(SimCustomer& c) {
     const OptionContract* oc = OptionChain::demo().find(o.code);
     if (!oc || today <= oc->expiry) continue;
     const int64_t volume = std::atoll(o.amount.c_str());
-    if (SimHolding* h = holdingOf(c, o.code, "B")) h->quantity -= static_cast<int>(std::min<int64_t>(volume, h->quantity));
+    if (SimHolding* h = holdingOf(c, o.code, "B"))
+      h->quantity -= static_cast<int>(std::min<int64_t>(volume, h->quantity));
     const double money = exerciseMoney(*oc, volume);
     if (oc->kind == 'C') {
       c.balance -= money;
@@ -279,8 +280,7 @@ Answer simOptionInfo(const Request& req) {
   if (const OptionContract* c = chain.find(code))
     grid += row({c->code, c->name, underlyingName(c->underlying), c->underlying, std::string(1, c->kind),
                  strikeText(c->strike), std::to_string(kOptionUnit), simOptionAccountType(c->underlying),
-                 std::to_string(c->expiry), reminder(*c), deepOut(*c) ? "1" : "0",
-                 underlyingLastText(c->underlying)});
+                 std::to_string(c->expiry), reminder(*c), deepOut(*c) ? "1" : "0", underlyingLastText(c->underlying)});
   return Answer::reply({{"Grid", grid},
                         {"OPTIONCODEINDEX", "0"},
                         {"OPTIONNAMEINDEX", "1"},
@@ -345,10 +345,10 @@ Answer holdingsOf(SimCustomer& c, const std::string& side) {
     std::snprintf(money, sizeof money, "%.2f", static_cast<double>(gain) / 10000.0);
     const int64_t usable = h.quantity - (h.market == "OPTB" ? pendingExercises(c, oc->code) : 0);
     const std::string account = simOptionAccountType(oc->underlying);
-    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity), std::to_string(std::max<int64_t>(usable, 0)),
-                 price4(cost), price4(last), money, oc->kind == 'C' ? "认购" : "认沽",
-                 account == "SZACCOUNT" ? "深市" : "沪市", std::to_string(kOptionUnit), h.shareholder,
-                 std::string(1, oc->kind), account});
+    grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity),
+                 std::to_string(std::max<int64_t>(usable, 0)), price4(cost), price4(last), money,
+                 oc->kind == 'C' ? "认购" : "认沽", account == "SZACCOUNT" ? "深市" : "沪市",
+                 std::to_string(kOptionUnit), h.shareholder, std::string(1, oc->kind), account});
   }
   return Answer::reply({{"Grid", grid},
                         {"OPTIONCODEINDEX", "0"},
@@ -483,7 +483,8 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     if (oc->kind == 'C' && strike > c.available) return Answer::error(-150906, "可用资金不足");
     if (oc->kind == 'C') c.available -= strike;
     const std::string id = std::to_string(nextOrder++);
-    SimOrder o{id, oc->code, dir + octype, strikeText(oc->strike), std::to_string(volume), "已报", req.field("WTAccount")};
+    SimOrder o{
+        id, oc->code, dir + octype, strikeText(oc->strike), std::to_string(volume), "已报", req.field("WTAccount")};
     c.orders.push_back(o);
     c.orderTimes[id] = optionNowText();
     return Answer::reply({{"ErrorMessage", "行权委托成功,合同号:" + id + ",收市后交收"}, {"EntrustNo", id}});

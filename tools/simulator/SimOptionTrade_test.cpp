@@ -130,7 +130,8 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
                              {"WTAccount", "O880801001"}});
   ASSERT_NE(kvxsim::simField(exercise, "ErrorMessage").find("委托成功"), std::string::npos);
   const double strike = contract->strike * 2.0;  // 2 x 10000 x strike
-  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash - (contract->kind == 'C' ? strike : 0), 0.005);
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash - (contract->kind == 'C' ? strike : 0),
+              0.005);
   EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001150", "10001110"}));  // still held, until it settles
   EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
             "1");
@@ -162,12 +163,23 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
   const auto* contract = kvxsim::OptionChain::demo().find("10001250");  // the next month's call
   ASSERT_TRUE(contract);
   ASSERT_GT(contract->expiry, was.date);
-  auto buy = ask(5404, {{"optionCode", "10001250"}, {"volume", "3"}, {"Direction", "B"}, {"entrustprop", "134"},
-                        {"octype", "O"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+  auto buy = ask(5404, {{"optionCode", "10001250"},
+                        {"volume", "3"},
+                        {"Direction", "B"},
+                        {"entrustprop", "134"},
+                        {"octype", "O"},
+                        {"coveredflag", "0"},
+                        {"WTAccount", "O880801001"}});
   ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "") << kvxsim::simField(buy, "ErrorMessage");
   auto exercise = [&](const char* volume) {
-    return ask(5404, {{"optionCode", "10001250"}, {"Price", "2.5000"}, {"volume", volume}, {"Direction", "S"},
-                      {"entrustprop", "100"}, {"octype", "X"}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+    return ask(5404, {{"optionCode", "10001250"},
+                      {"Price", "2.5000"},
+                      {"volume", volume},
+                      {"Direction", "S"},
+                      {"entrustprop", "100"},
+                      {"octype", "X"},
+                      {"coveredflag", "0"},
+                      {"WTAccount", "O880801001"}});
   };
   auto usable = [&] {
     return kvxsim::simField(ask(5406, {{"optionCode", "10001250"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO");
@@ -232,7 +244,9 @@ TEST_F(OptionAccount, HoldingsShowTheKindAndExchangeInWords) {
     if (rows[r].empty()) continue;
     auto cells = ns::componentsSeparatedByString(rows[r], "|");
     ASSERT_EQ(cells.size(), head.size());
-    for (size_t i = 0; i < shown; ++i) EXPECT_TRUE(cells[i] != "C" && cells[i] != "P" && cells[i].find("ACCOUNT") == std::string::npos) << head[i] << " " << cells[i];
+    for (size_t i = 0; i < shown; ++i)
+      EXPECT_TRUE(cells[i] != "C" && cells[i] != "P" && cells[i].find("ACCOUNT") == std::string::npos)
+          << head[i] << " " << cells[i];
     const auto* oc = kvxsim::OptionChain::demo().find(cells[0]);
     ASSERT_TRUE(oc);
     EXPECT_EQ(cells[std::stoul(kvxsim::simField(a, "OPTIONTYPEINDEX"))], std::string(1, oc->kind));

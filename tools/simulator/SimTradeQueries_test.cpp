@@ -193,7 +193,8 @@ struct SimDayOrders {
   kvxsim::Answer withdraw(const std::string& id) {
     const auto c = *accounts.customer(kvxsim::kSimPtAccount);
     const std::string holder = id == "902" ? c.shareholders.at("SZ") : c.shareholders.at("SH");
-    return queries.answer(kvxsim::simRequest(120, {{"Token", token}, {"CommBatchEntrustInfo", "," + holder + "," + id + ";"}}));
+    return queries.answer(
+        kvxsim::simRequest(120, {{"Token", token}, {"CommBatchEntrustInfo", "," + holder + "," + id + ";"}}));
   }
   std::string buy(const char* price) {
     const auto c = *accounts.customer(kvxsim::kSimPtAccount);

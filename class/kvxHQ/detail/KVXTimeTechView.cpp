@@ -473,10 +473,10 @@ ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary&
     std::string volume = text("Stock_NowVolume");
     if (!volume.empty() && volume != "--" && stock) {
       const int32_t k = stock->stockType();
-      volume += kvxIsStockOptionKind(k)                        ? "张"
-                : kvxIsHKKind(k) || kvxIsShareCountKind(k)     ? "股"
-                : kvxIsOuterMarketKind(k)                      ? ""
-                                                               : "手";
+      volume += kvxIsStockOptionKind(k)                    ? "张"
+                : kvxIsHKKind(k) || kvxIsShareCountKind(k) ? "股"
+                : kvxIsOuterMarketKind(k)                  ? ""
+                                                           : "手";
     }
     add("量:", volume, flat);
     add("收:", text("Stock_NewPrice"), close);

@@ -170,13 +170,18 @@ TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
     int32_t kind;
     const char* volume;
     const char* shown;
-  } units[] = {{"600001", 0x1101, "42456", "42456手"}, {"600001", 0x1101, "179.41万", "179.41万手"},
-               {"00801", 0x2101, "1200", "1200股"},    {"10000873", 0x6101, "35", "35张"},
+  } units[] = {{"600001", 0x1101, "42456", "42456手"},
+               {"600001", 0x1101, "179.41万", "179.41万手"},
+               {"00801", 0x2101, "1200", "1200股"},
+               {"10000873", 0x6101, "35", "35张"},
                {"600001", 0x1101, "", ""}};
   for (const auto& u : units) {
     ns::Dictionary v = minute;
     v.set("Stock_NowVolume", ns::Value(u.volume));
-    EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, v, detailStock(u.code, u.kind).get())[4].dictionary().get("kvxValue").stringValue(),
+    EXPECT_EQ(KVXTimeTechView::cursorTipRows(1, v, detailStock(u.code, u.kind).get())[4]
+                  .dictionary()
+                  .get("kvxValue")
+                  .stringValue(),
               u.shown)
         << u.code << " " << u.volume;
   }

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-
 #include "KVXUIMessageBox.h"
 #include "SimOptionChain.h"
 #include "SimTestRequest.h"
@@ -252,8 +251,9 @@ TEST_F(HeldForms, ExerciseShowsTheStrikeWarnsOutOfTheMoneyAndFollowsTheExerciseD
   EXPECT_NE(confirm.find(std::string("行权价格:") + strike), std::string::npos) << confirm;
   EXPECT_EQ(confirm.find("委托价格"), std::string::npos) << confirm;
   ASSERT_LT(ns::textDoubleValue(f->nsUnderlyingPrice), ns::textDoubleValue(f->nsXQPrice));
-  EXPECT_NE(confirm.find("该合约为价外期权(标的现价" + f->nsUnderlyingPrice + ",行权价格" + strike + "),行权将产生亏损"),
-            std::string::npos)
+  EXPECT_NE(
+      confirm.find("该合约为价外期权(标的现价" + f->nsUnderlyingPrice + ",行权价格" + strike + "),行权将产生亏损"),
+      std::string::npos)
       << confirm;
   EXPECT_TRUE(f->pContactPrice->buttonLeft->isHidden());
   EXPECT_TRUE(f->pContactPrice->buttonRight->isHidden());

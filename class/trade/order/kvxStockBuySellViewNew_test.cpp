@@ -823,10 +823,12 @@ TEST_P(OrderServerHangTest, AHungServersOrderIsToldAndLookedUpWhenItGoesOn) {
   ASSERT_TRUE(until([&] { return sim.held("hang") >= 1; }));
   screen.driver.advance(29);
   EXPECT_TRUE(form->bOrderOutstanding);
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    return !form->bOrderOutstanding;
-  }, std::chrono::seconds(10)));
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return !form->bOrderOutstanding;
+      },
+      std::chrono::seconds(10)));
   EXPECT_TRUE(until([] { return kvxUIProgressView::sharedOverlay() == nullptr; }));
   if (!afterTheOrder) {
     ASSERT_TRUE(until([&] { return boxShownContaining("委托未发送"); }));
@@ -849,16 +851,20 @@ TEST_P(OrderServerHangTest, AHungServersOrderIsToldAndLookedUpWhenItGoesOn) {
     png("order_hung_unknown");
     // The look-up asks while the server is silent, times out and asks again.
     const size_t before = sim.requestCount(113);
-    ASSERT_TRUE(until([&] {
-      screen.driver.advance(1);
-      return sim.requestCount(113) >= before + 2;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(until(
+        [&] {
+          screen.driver.advance(1);
+          return sim.requestCount(113) >= before + 2;
+        },
+        std::chrono::seconds(30)));
     EXPECT_FALSE(boxShownContaining("当日委托中"));
     hang.reset();  // the server goes on: the order's answer, then the look-ups'
-    ASSERT_TRUE(until([&] {
-      screen.driver.advance(1);
-      return lastBox().rfind("当日委托中", 0) == 0;
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(until(
+        [&] {
+          screen.driver.advance(1);
+          return lastBox().rfind("当日委托中", 0) == 0;
+        },
+        std::chrono::seconds(20)));
     EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
     EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
     EXPECT_EQ(sim.requestCount(110), 1u);

@@ -319,7 +319,8 @@ void kvxTradeHisSearchViewController::shouldDatePickerChanged(double picked) {
     return;
   }
   // Marked without asking: the dates are already the user's.
-  for (size_t i = 0; i < kvxTagView->ayButton.size(); ++i) kvxTagView->ayButton[i]->setSelected(static_cast<int64_t>(i) == period);
+  for (size_t i = 0; i < kvxTagView->ayButton.size(); ++i)
+    kvxTagView->ayButton[i]->setSelected(static_cast<int64_t>(i) == period);
   kvxTagView->nDefaultSelectIndex = period;
   kvxTagView->setFrame(kvxTagView->frame());
   if (kvxTagView->selectedSegmentLayer) kvxTagView->selectedSegmentLayer->setHidden(false);

@@ -132,7 +132,7 @@ TEST_F(TradeHistoryTest, PickedDatesAreTheUsersAndOkAsksThePage) {
     return on;
   };
   EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));  // 一周
-  vc->shouldDatePickerChanged(kHisNow - 40 * 86400);  // a free range of forty days
+  vc->shouldDatePickerChanged(kHisNow - 40 * 86400);               // a free range of forty days
   EXPECT_EQ(vc->pBtnBeginDate->currentTitle(), "2026-01-29");
   EXPECT_EQ(vc->pBtnEndDate->currentTitle(), "2026-03-09");
   // No period names that range: the bar marks none, and a new layout keeps the dates.

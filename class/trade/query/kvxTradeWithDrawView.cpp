@@ -62,7 +62,8 @@ std::string kvxTradeWithDrawView::WithdrawQuestion(const KVXGridRow& row) const 
   const std::string code = CellText(row, nStockCodeIndex), name = CellText(row, nStockNameIndex);
   if (!code.empty() || !name.empty())
     text += "\r\n证券:" + (name.empty() ? code : code.empty() ? name : name + "(" + code + ")");
-  const std::string side = titled({"买卖", "买卖方向", "操作"}), volume = titled({"委托数量"}), price = titled({"委托价格"});
+  const std::string side = titled({"买卖", "买卖方向", "操作"}), volume = titled({"委托数量"}),
+                    price = titled({"委托价格"});
   std::string order = side;
   if (!volume.empty()) order += (order.empty() ? "" : " ") + volume;
   if (!price.empty()) order += (order.empty() ? "" : " @ ") + price;
@@ -88,7 +89,8 @@ bool kvxTradeWithDrawView::AskWithdraw(bool needAccount) {
   if (at >= 0 && at < static_cast<int64_t>(marketArray.size())) p.market = marketArray[static_cast<size_t>(at)];
   pending_ = p;
   auto self = std::dynamic_pointer_cast<kvxTradeWithDrawView>(shared_from_this());
-  showMessageBox(*this, WithdrawQuestion(row), 3, static_cast<int32_t>(kWithdrawBoxTag), self, "撤单提示", "", "", true);
+  showMessageBox(*this, WithdrawQuestion(row), 3, static_cast<int32_t>(kWithdrawBoxTag), self, "撤单提示", "", "",
+                 true);
   return true;
 }
 

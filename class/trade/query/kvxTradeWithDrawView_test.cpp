@@ -322,7 +322,8 @@ TEST_F(WithdrawTest, AConfirmedWithdrawSendsTheBoxOrderOnceAndTheMoneyComesBack)
   // The box names the order it withdraws.
   const std::string contact = kvxTradeSearchView::CellText(l->SelectedRow(), l->nContactIDIndex);
   ASSERT_FALSE(contact.empty());
-  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?\r\n\r\n合同号:" + contact + "\r\n证券:示范银行(600000)\r\n委托:买入 100 @ 9.00");
+  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?\r\n\r\n合同号:" + contact +
+                                      "\r\n证券:示范银行(600000)\r\n委托:买入 100 @ 9.00");
   EXPECT_EQ(box()->tag(), kvxTradeWithDrawView::kWithdrawBoxTag);
   png("trade_withdraw_confirm");
   // The list refreshes and another row is selected while the box is open: the order of the
@@ -538,7 +539,8 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
     loginAgain();
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found; }));
   } else {
-    ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found && rows(*l) == 1 && statusOf(*l, 0) == "已撤"; }));
+    ASSERT_TRUE(
+        until([&] { return box() && box()->m_nsContent() == found && rows(*l) == 1 && statusOf(*l, 0) == "已撤"; }));
     EXPECT_FALSE(l->OperationOutstanding());
   }
   screen.driver.advance(0.5);
@@ -718,7 +720,9 @@ TEST_F(QueryScreenTest, TransferSystemWithdrawAndThePlainQueryScreen) {
     nav->pushViewController(sb, false);
     screen.driver.settle();
     ASSERT_TRUE(sim.waitForRequests(before + 1, std::chrono::seconds(5), function));
-    if (trades) EXPECT_EQ(sim.requests(347).back().field("action_in"), "");
+    if (trades) {
+      EXPECT_EQ(sim.requests(347).back().field("action_in"), "");
+    }
     EXPECT_EQ(sb->kvxBaseView()->viewWithTag(6807) != nullptr, !trades);
     EXPECT_EQ(kvxSBTradeWithDrawView::ListsTrades(msg), trades);
     nav->popViewControllerAnimated(false);

@@ -160,7 +160,9 @@ std::string kvxGuoZhaiTradeView::moneyTipAmount(const std::string& quantity) con
   auto q = kvxOrderDecimal::parse(quantity);
   auto p = kvxOrderDecimal::parse(pStockPrice ? pStockPrice->text() : "");
   if (!q || q->integerPart() <= 0 || !p || !(*p > kvxOrderDecimal())) return "";
-  return kvxOrderDecimal::ofInteger(q->integerPart()).times(kvxOrderDecimal::ofInteger(static_cast<int64_t>(kRepoUnitFace))).text(2);
+  return kvxOrderDecimal::ofInteger(q->integerPart())
+      .times(kvxOrderDecimal::ofInteger(static_cast<int64_t>(kRepoUnitFace)))
+      .text(2);
 }
 
 void kvxGuoZhaiTradeView::refreshRepoRows() {
