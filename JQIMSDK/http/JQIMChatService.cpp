@@ -100,6 +100,21 @@ JQIMMessageList JQIMChatService::parseResults(const ns::Array& rows) {
   return out;
 }
 
+// The server counts a conversation's unread messages as it saw them. When some of the ones it
+// brought are stored here already (a history that comes again: a later start, another day),
+// the stored count has them, read or not, and storing the new ones counts those: the server's
+// count would bring back the badges of what was read here.
+bool JQIMChatService::holdsAnyOf(const ns::Array& messages) {
+  auto db = JQIMDBManager::shareInstance();
+  if (!db) return false;
+  for (const auto& m : messages) {
+    const ns::Dictionary* row = m.ifDictionary();
+    const std::string id = row ? row->get("mid").stringValue() : std::string();
+    if (!id.empty() && db->queryMsgById(id)) return true;
+  }
+  return false;
+}
+
 void JQIMChatService::parseConversations(JQIMResultVo& reply) {
   try {
     JQIMConverseList conversations;
@@ -118,7 +133,7 @@ void JQIMChatService::parseConversations(JQIMResultVo& reply) {
       auto conv = std::make_shared<JQIMConverseMessage>();
       conv->setTargetUser(newest->targetId());
       conv->setMsgCount(newest->isPoint() ? row->get("number").integerValue() : 0);
-      conversations.push_back(conv);
+      if (!holdsAnyOf(messages->array())) conversations.push_back(conv);
       for (const auto& m : messages->array()) allRows.push_back(m);
     }
     JQIMMessageList fresh = parseResults(allRows);

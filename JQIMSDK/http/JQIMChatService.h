@@ -75,6 +75,7 @@ class JQIMChatService : public JQIMCommonService {
   JQIMMessageRef decodeRow(const ns::Dictionary& row);
   // The reply of 1003047 made into [new messages, conversation records].
   void parseConversations(JQIMResultVo& reply);
+  bool holdsAnyOf(const ns::Array& messages);
 
   std::mutex decoderMutex_;
   std::function<bool()> isAuthenticated_;
