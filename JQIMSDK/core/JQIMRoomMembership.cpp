@@ -140,6 +140,7 @@ void JQIMRoomImpl::banUsers(const std::vector<std::string>& userIds, ResultCallB
 
 void JQIMRoomImpl::leaveGroup(const std::string& roomId, ResultCallBack callBack) {
   leaveGroupCallBack_ = std::move(callBack);
+  leaveRoomId_ = roomId;
   if (auto stream = xmppStream())
     stream->sendElement(JQIMElementFactory::getLeaveGroupElement(roomId + "@conference." + JQIMElementFactory::domain()));
 }
