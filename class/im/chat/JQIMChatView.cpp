@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JQIMAudioMsgView.h"
+#include "JQIMCacheHelper.h"
 #include "JQIMChatViewCell.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
@@ -672,4 +673,29 @@ bool JQIMChatView::routerEventWithName(const std::string& name, const ns::Value&
     return true;
   }
   return ::routerEventWithName(*this, name, userInfo);
+}
+
+namespace {
+std::string chatViewDraftKey(const std::string& conversationId) {
+  if (conversationId.empty()) return {};
+  return "JQIMChatDraft:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + conversationId;
+}
+}  // namespace
+
+void JQIMChatView::restoreDraft(const std::string& conversationId) {
+  auto input = toolBar_ ? toolBar_->input() : nullptr;
+  const std::string key = chatViewDraftKey(conversationId);
+  if (!input || key.empty()) return;
+  const std::string draft = JQIMCacheHelper::valueForKey(key).stringValue();
+  if (draft.empty()) return;
+  input->setText(draft);
+  toolBar_->textDidChange();
+}
+
+void JQIMChatView::keepDraft(const std::string& conversationId) {
+  auto input = toolBar_ ? toolBar_->input() : nullptr;
+  const std::string key = chatViewDraftKey(conversationId);
+  if (!input || key.empty()) return;
+  const std::string draft = input->text();
+  JQIMCacheHelper::setValue(draft.empty() ? ns::Value() : ns::Value(draft), key);
 }

@@ -157,6 +157,11 @@ class JQIMChatView : public ui::View,
   bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
   void layoutSubviews() override;
 
+  // The text typed and left unsent in the conversation's input, kept per login user and
+  // conversation (for the next visit and the next start): put back, and kept as it is now.
+  void restoreDraft(const std::string& conversationId);
+  void keepDraft(const std::string& conversationId);
+
   // ---- state ----
   const std::shared_ptr<JQIMTableView>& tableView() const { return tableView_; }
   const std::shared_ptr<JQIMToolBar>& toolBar() const { return toolBar_; }

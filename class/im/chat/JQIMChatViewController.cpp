@@ -115,20 +115,7 @@ void JQIMChatViewController::loadView() {
   view()->addSubview(chatView_);
   loadStored(false);
   // The text typed and left unsent is there again.
-  if (auto input = chatView_->toolBar() ? chatView_->toolBar()->input() : nullptr) {
-    const std::string draft = JQIMCacheHelper::valueForKey(draftKey()).stringValue();
-    if (!draft.empty()) {
-      input->setText(draft);
-      chatView_->toolBar()->textDidChange();
-    }
-  }
-}
-
-// Per login user and conversation; empty when there is no conversation to keep it for.
-std::string JQIMChatViewController::draftKey() const {
-  const std::string id = conversationId();
-  if (id.empty()) return {};
-  return "JQIMChatDraft:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + id;
+  chatView_->restoreDraft(conversationId());
 }
 
 void JQIMChatViewController::loadStored(bool replaceRows) {
@@ -203,10 +190,7 @@ void JQIMChatViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   modifyUnreadNumber();
   // What is typed and not sent stays for the next visit (and the next start).
-  if (auto input = chatView_ && chatView_->toolBar() ? chatView_->toolBar()->input() : nullptr) {
-    const std::string draft = input->text();
-    JQIMCacheHelper::setValue(draft.empty() ? ns::Value() : ns::Value(draft), draftKey());
-  }
+  if (chatView_) chatView_->keepDraft(conversationId());
 }
 
 void JQIMChatViewController::viewWillLayoutSubviews() {

@@ -63,8 +63,6 @@ class JQIMChatViewController : public ui::ViewController,
   void setChannel(int64_t channel) { channel_ = channel; }
   // The partner's user id or the room id.
   std::string conversationId() const;
-  // Where the unsent text of the conversation is kept.
-  std::string draftKey() const;
 
   void loadView() override;
   void viewDidLoad() override;

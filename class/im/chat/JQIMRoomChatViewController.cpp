@@ -53,6 +53,8 @@ void JQIMRoomChatViewController::viewDidLoad() {
         });
   };
   reload();
+  // The text typed and left unsent is there again.
+  chatView_->restoreDraft(room_->roomId());
   // Changed names show in the history.
   ns::NotificationCenter::defaultCenter().addObserver(this, [reload](const ns::Notification&) { reload(); },
                                                       "JQIMModifyNicknameNotification");
@@ -74,6 +76,8 @@ void JQIMRoomChatViewController::viewWillAppear(bool animated) {
 void JQIMRoomChatViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   JQIMManager::shareInstance()->resetUserConverseCount(room_->roomId());
+  // What is typed and not sent stays for the next visit (and the next start).
+  if (chatView_) chatView_->keepDraft(room_->roomId());
 }
 
 void JQIMRoomChatViewController::sendMessage(const JQIMMessageRef& msg) {
