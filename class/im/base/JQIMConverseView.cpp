@@ -1,6 +1,7 @@
 #include "JQIMConverseView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
+#include "graphics/Text.h"
 #include "kits/WebImage.h"
 #include "ui/Alert.h"
 #include "ui/Pasteboard.h"
@@ -106,10 +108,13 @@ void JQIMConverseCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const double screenWidth = bounds().width();
   headView_->setFrame({10, 12.5, 45, 45});
-  const cg::Rect title(65, 14.5, std::max(0.0, screenWidth - 140), 20);
+  // An earlier day's time ("12-28 10:15") needs more than the 70 points of today's: the
+  // title gives up what the time needs beyond them.
+  const double timeWidth = std::max(70.0, std::ceil(cg::sizeWithFont(time_->text(), time_->font()).width));
+  const cg::Rect title(65, 14.5, std::max(0.0, screenWidth - 70 - timeWidth), 20);
   titleLabel_->setFrame(title);
-  const cg::Rect sub(title.x(), title.maxY() + 3, title.width() + 30, 20);
-  time_->setFrame({title.maxX(), title.y(), 70, title.height()});
+  const cg::Rect sub(title.x(), title.maxY() + 3, screenWidth - 110, 20);
+  time_->setFrame({title.maxX(), title.y(), timeWidth, title.height()});
   const cg::Size dot = count_ > 9 ? cg::Size(25, 18) : cg::Size(20, 20);
   redDot_->setFrame({sub.maxX() - dot.width, sub.y(), dot.width, dot.height});
   // The badge sits at the preview's right end: a shown badge shortens the preview, whose
@@ -315,7 +320,11 @@ ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& tabl
     cell->subLabel()->setAttributedText(std::nullopt);
     cell->subLabel()->setText(preview);
   }
-  cell->time()->setText(JQIMDateHelper::formattedTime(row.time()).value_or(""));
+  // The price-alert row stands for no message: it has no time of its own to show (a record's
+  // time reads as now when none was set).
+  cell->time()->setText(row.isNeedOtherManage() && row.targetUser().value_or("") == kPriceAlert
+                            ? std::string()
+                            : JQIMDateHelper::formattedTime(row.time()).value_or(""));
   cell->setMsgCount(row.msgCount());
   cell->time()->setHidden(false);
   return cell;
