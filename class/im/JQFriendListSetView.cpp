@@ -40,7 +40,9 @@ std::shared_ptr<JQFriendListSetCell> JQFriendListSetCell::cellWithTableView(ui::
 void JQFriendListSetCell::setUser(const std::shared_ptr<JQIMUser>& user) {
   if (!user) return;
   user_ = user;
-  username_->setText(JQIMHelper::getShowNameWithUser(*user));
+  // The push platform's record carries the account's own name: a remark given him wins.
+  const std::string remark = JQIMHelper::remarkOfUserId(user->userID());
+  username_->setText(remark.empty() ? JQIMHelper::getShowNameWithUser(*user) : remark);
   accept_->setOn(user->isAcceptPush());
 }
 

@@ -171,6 +171,7 @@ void JQIMFriendView::saveRemark(const JQIMUserRef& user, const std::string& rema
       user->setRemark(before);
       JQIMLayerUtils::instance()->showTip(r && r->errorInfo && !r->errorInfo->empty() ? *r->errorInfo : "备注修改失败");
     } else {
+      JQIMHelper::rememberGivenRemark(user->userID(), user->remark());
       ns::NotificationCenter::defaultCenter().postNotificationName("JQIMModifyNicknameNotification", ns::Value(user));
     }
     if (auto self = weak.lock()) self->tableView()->reloadData();

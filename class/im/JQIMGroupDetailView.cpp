@@ -70,9 +70,11 @@ void JQIMGroupDetailView::setRoom(const std::shared_ptr<JQIMRoom>& room) {
   collectionView()->reloadData();
 }
 
-// The owner by name: his nickname among the members, else the name he is known by.
+// The owner by name: the remark the user gave him, his nickname among the members, else the
+// name he is known by.
 std::string JQIMGroupDetailView::ownerName(const JQIMRoom& room) const {
   const std::string owner = room.roomOwner();
+  if (std::string remark = JQIMHelper::remarkOfUserId(owner); !remark.empty()) return remark;
   for (const auto& member : members())
     if (JQIMMemberField(member, "username") == owner) {
       const std::string nickname = JQIMMemberField(member, "nickname");

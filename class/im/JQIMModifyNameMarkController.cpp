@@ -107,6 +107,7 @@ void JQIMSendFriendRemark(const std::shared_ptr<ui::ViewController>& editor,
         }
         // Only the remark changes; the nickname stays the friend's own.
         user->setRemark(text);
+        JQIMHelper::rememberGivenRemark(user->userID(), text);
         ns::NotificationCenter::defaultCenter().postNotificationName(
             kJQIMModifyNicknameNotification, ns::Value(std::static_pointer_cast<ns::Object>(user)));
         if (auto self = weakEditor.lock())

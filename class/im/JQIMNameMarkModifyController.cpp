@@ -1,6 +1,7 @@
 #include "JQIMNameMarkModifyController.h"
 
 #include "chat/JQIMChatScreens.h"
+#include "JQIMHelper.h"
 #include "JQIMManager.h"
 #include "JQIMModifyNameMarkController.h"
 #include "JQIMModifyNameController.h"
@@ -34,8 +35,12 @@ void JQIMNameMarkModifyController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   edgesForExtendedLayout = ui::RectEdgeNone;
   addCssClass(view(), ".IMBground");
-  if (user_ && !user_->remark().empty()) oldRemark_ = user_->remark();
+  // A friend without a remark of his own carries his name as one (as the roster gives it):
+  // the field starts empty then, his name as its placeholder, so typing gives the remark.
+  if (user_)
+    if (std::string remark = JQIMHelper::givenRemarkOfUser(*user_); !remark.empty()) oldRemark_ = remark;
   auto field = textField();
+  if (user_) field->setPlaceholder(JQIMHelper::ownNameOfUser(*user_));
   ns::NotificationCenter::defaultCenter().addObserver(
       this, [this](const ns::Notification&) { textFieldTextDidChange(); }, ui::TextFieldTextDidChangeNotification,
       ns::Value(std::static_pointer_cast<ns::Object>(field)));
@@ -62,9 +67,9 @@ void JQIMNameMarkModifyController::finish() {
   auto field = textField();
   field->resignFirstResponder();
   const std::string text = field->text();
-  if (!user_ || (oldRemark_ && text == *oldRemark_)) {
+  if (!user_ || (oldRemark_ ? text == *oldRemark_ : text.empty())) {
     if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  JQIMSendFriendRemark(sharedSelf(), layerUtils(), user_, oldRemark_.value_or(""), text);
+  JQIMSendFriendRemark(sharedSelf(), layerUtils(), user_, user_->remark(), text);
 }

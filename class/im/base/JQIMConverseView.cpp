@@ -10,6 +10,7 @@
 #include "JQIMColorHelper.h"
 #include "JQIMConverseSearchView.h"
 #include "JQIMDateHelper.h"
+#include "JQIMHelper.h"
 #include "JQIMManager.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
@@ -251,6 +252,12 @@ void JQIMConverseView::reloadData(const std::optional<JQIMConverseList>& rows) {
   }
   showNoMsg(rows->empty());
   conversArray_ = *rows;
+  // A person's row shows the remark the user gave him (the stored row keeps the name his
+  // messages came with).
+  for (const auto& row : conversArray_)
+    if (row && (row->chatUserType() == 0 || row->chatUserType() == 1))
+      if (std::string remark = JQIMHelper::remarkOfUserId(row->targetUser().value_or("")); !remark.empty())
+        row->setTargetUserName(remark);
   if (!conversArray_.empty()) {
     auto alert = std::make_shared<JQIMConverseMessage>();
     alert->setMsgCount(0);

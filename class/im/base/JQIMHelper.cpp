@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMManager.h"
 #include "JQIMNotificationCenter.h"
@@ -375,6 +376,7 @@ std::string JQIMHelper::showNameOfUserId(const std::string& userId) {
   auto im = JQIMManager::shareInstance();
   if (auto me = im ? im->loginUser() : nullptr; me && me->userID() == userId && !me->nickName().empty())
     return me->nickName();
+  if (std::string remark = remarkOfUserId(userId); !remark.empty()) return remark;
   // A user may be stored more than once (a friend, a group member, a sender): the first
   // record that has a name, not the first record (whose "name" may be the id again).
   if (auto store = JQIMDBManager::shareInstance())
@@ -384,6 +386,55 @@ std::string JQIMHelper::showNameOfUserId(const std::string& userId) {
         if (!name.empty() && name != userId) return name;
       }
   return userId;
+}
+
+namespace {
+std::string helperRemarkKey(const std::string& userId) {
+  return "JQIMGivenRemark:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + userId;
+}
+// The remark kept for him: absent when none was given on this phone, else the remark (empty
+// once cleared).
+std::optional<std::string> helperKeptRemark(const std::string& userId) {
+  const ns::Value v = JQIMCacheHelper::valueForKey(helperRemarkKey(userId));
+  if (!v.isText()) return std::nullopt;
+  return v.text();
+}
+}  // namespace
+
+void JQIMHelper::rememberGivenRemark(const std::string& userId, const std::string& remark) {
+  if (!userId.empty()) JQIMCacheHelper::setValue(ns::Value(remark), helperRemarkKey(userId));
+}
+
+std::string JQIMHelper::remarkOfUserId(const std::string& userId) {
+  if (userId.empty()) return {};
+  if (auto kept = helperKeptRemark(userId)) return *kept;
+  auto store = JQIMDBManager::shareInstance();
+  if (!store) return {};
+  // Any record of him may hold it (a group member's record has none).
+  for (const auto& u : store->queryUsersBy(userId))
+    if (std::string remark = u ? givenRemarkOfUser(*u) : std::string(); !remark.empty()) return remark;
+  return {};
+}
+
+std::string JQIMHelper::ownNameOfUser(const JQIMUser& user) {
+  if (!user.nickName().empty()) return user.nickName();
+  if (!user.userName().empty()) return user.userName();
+  // The sender table follows the name his conversation shows, a remark included.
+  if (auto store = JQIMDBManager::shareInstance())
+    if (auto name = store->queryTargetNameById(user.userID());
+        name && !name->empty() && *name != helperKeptRemark(user.userID()).value_or(""))
+      return *name;
+  return user.userID();
+}
+
+std::string JQIMHelper::givenRemarkOfUser(const JQIMUser& user) {
+  if (auto kept = helperKeptRemark(user.userID())) return *kept;
+  const std::string& remark = user.remark();
+  // Without a name of his own on the record a remark there is his name (nothing given here).
+  if (remark.empty() || remark == user.userID() || (user.nickName().empty() && user.userName().empty()) ||
+      remark == user.nickName() || remark == user.userName())
+    return {};
+  return remark;
 }
 
 std::optional<std::string> JQIMHelper::formatHeadName(const std::optional<std::string>& name) {

@@ -80,9 +80,21 @@ class JQIMHelper {
   // --- names ---
   // The remark, else the nickname, else the user id.
   static std::string getShowNameWithUser(const JQIMUser& user);
-  // The name a person is shown by, from his id: the login user's nickname for himself, a
-  // stored user's show name, else the id.
+  // The name a person is shown by, from his id: the login user's nickname for himself, the
+  // remark given him, a stored user's show name, else the id.
   static std::string showNameOfUserId(const std::string& userId);
+  // The remark the user gave the person with that id (a stored record's, not his own name
+  // that a record without one carries), or empty.
+  static std::string remarkOfUserId(const std::string& userId);
+  // The person's own name, without a remark: his nickname, his user name, the name his
+  // messages came with, else his id.
+  static std::string ownNameOfUser(const JQIMUser& user);
+  // The record's remark when it is one the user gave (a record without one may carry his own
+  // name there, as the roster and the push platform give it), else empty.
+  static std::string givenRemarkOfUser(const JQIMUser& user);
+  // Keeps the remark the server took for the person (empty: none any more), for the login
+  // user, across starts: the stored records cannot tell a remark from a name.
+  static void rememberGivenRemark(const std::string& userId, const std::string& remark);
   // Without the first character when longer than two characters (counted as characters).
   static std::optional<std::string> formatHeadName(const std::optional<std::string>& name);
 

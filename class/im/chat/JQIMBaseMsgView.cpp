@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "JQIMHelper.h"
 #include "JQIMRouterEvent.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSourceHelper.h"
@@ -126,7 +127,11 @@ cg::Rect JQIMBaseMsgView::getMsgFrame(const JQIMMessageRef& msg, cg::Size size) 
     if (!cssClassesOf(head).empty()) removeCss(head);
     kits::WebImage::setImageWithURL(head, msg->photoUrl().value_or(""), JQIMSourceHelper::getImage("im_icon_userDefault"));
   }
-  userNameLabel()->setText(msg->senderName().value_or(""));
+  // A sender the user gave a remark shows by it, as his chat and the contacts do.
+  const std::string remark = userNameHeight_ == kSenderNameHeight
+                                 ? JQIMHelper::remarkOfUserId(msg->fromUser().value_or(""))
+                                 : std::string();
+  userNameLabel()->setText(remark.empty() ? msg->senderName().value_or("") : remark);
   // Whole points: the stretched bubble picture's parts then meet on pixel edges.
   const cg::Size bubble = baseMsgBubbleSize(msg->type(), cg::Size(std::ceil(size.width), std::ceil(size.height)));
   backgroundImageView()->setFrame(cg::Rect(0, userNameHeight_, bubble.width, bubble.height));
