@@ -218,8 +218,8 @@ const kvxRestartCase kRestartCases[] = {
      kvxWithSteps(kvxWithSteps(restartMessages(false), kRestartRoom), {"--wait-for", "早茶室的留言"}),
      {"早茶室的留言"},
      {}},
-    // A friend's remark (资料设置's 设置备注: the field holds his name, the remark is typed
-    // after it) names him in the list, then in 通讯录.
+    // A friend's remark (资料设置's 设置备注: the field starts empty, his name its
+    // placeholder) names him in the list, then in 通讯录.
     {"remark",
      kvxWithSteps(restartAdviserChat(true), {"--tap",      "25,@成交放量，券商有行情，注意节奏。",
                                              "--wait-for", "聊天设置",
@@ -230,11 +230,11 @@ const kvxRestartCase kRestartCases[] = {
                                              "--tap",      "187,100",
                                              "--type",     "LaoWang",
                                              "--tap",      "352,42",
-                                             "--wait-for", "投资顾问王明LaoWang"}),
-     kvxWithSteps(restartMessages(false), {"--wait-for", "投资顾问王明LaoWang", "--tap", "290,42", "--wait-for",
-                                           "位联系人", "--wait-for", "投资顾问王明LaoWang"}),
-     {"投资顾问王明LaoWang"},
-     {}},
+                                             "--wait-for", "LaoWang"}),
+     {"--msg", "5813", "--wait-for", "LaoWang", "--wait-for", "今日早报：三大指数集体高开", "--tap", "290,42",
+      "--wait-for", "位联系人", "--wait-for", "LaoWang"},
+     {"LaoWang"},
+     {"投资顾问王明LaoWang"}},
     // The adviser put on the black list (资料设置's 加入黑名单) is listed under 黑名单.
     {"black-list",
      kvxWithSteps(restartAdviserChat(true), {"--tap",      "25,@成交放量，券商有行情，注意节奏。",
