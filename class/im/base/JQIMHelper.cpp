@@ -221,7 +221,9 @@ JQIMHelper::Group JQIMHelper::getOfficialSettingItems() {
 
 // --- friend sections ---------------------------------------------------------------
 
-std::string JQIMHelper::sectionKeyOf(const JQIMUser& user) { return jqimUpperPinyin(user.remark()); }
+// The section goes by the name the row shows: the remark, else the nickname (most friends
+// have no remark; an empty one would file them all under "#").
+std::string JQIMHelper::sectionKeyOf(const JQIMUser& user) { return jqimUpperPinyin(getShowNameWithUser(user)); }
 
 std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& users) {
   return getFriendListDataBy(users, nullptr);
@@ -232,13 +234,13 @@ std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& user
     std::string section, nick;
     const std::shared_ptr<JQIMUser>* user;
   };
-  // Every remark and nick name spelled in one batch (as sectionKeyOf and jqimUpperPinyin
+  // Every shown name and nick name spelled in one batch (as sectionKeyOf and jqimUpperPinyin
   // spell them one by one): thousands of friends cost one transliteration per distinct character.
   std::vector<std::string> texts;
   texts.reserve(users.size() * 2);
   for (const auto& u : users)
     if (u) {
-      texts.push_back(u->remark());
+      texts.push_back(getShowNameWithUser(*u));
       texts.push_back(u->nickName());
     }
   std::vector<std::string> spelled = JQIMStringHelper::parseCnToEn(texts);

@@ -112,7 +112,11 @@ TEST(JQIMHelperSections, OneSectionPerLetterInKeyOrderOthersLast) {
   };
   const std::string S = ui::TableViewIndexSearch;
   const Case cases[] = {
-      {"all remarks empty", {jhUser("u1", "", "Bob"), jhUser("u2", "", "Amy")}, {{"u2", "u1"}}, {S, "#"}},
+      // Without remarks the nicknames file them (not all under "#").
+      {"all remarks empty", {jhUser("u1", "", "Bob"), jhUser("u2", "", "Amy")}, {{"u2"}, {"u1"}}, {S, "A", "B"}},
+      {"chinese nicknames by their pinyin", {jhUser("zhang3", "", "张三"), jhUser("lisi", "", "李四")},
+       {{"lisi"}, {"zhang3"}},
+       {S, "L", "Z"}},
       {"digits and signs go last",
        {jhUser("d", "9号", "a"), jhUser("b", "bob", "b"), jhUser("s", "@s", "c"), jhUser("a", "amy", "d")},
        {{"a"}, {"b"}, {"d", "s"}},  // "9…" before "@…"
@@ -134,7 +138,7 @@ TEST(JQIMHelperSections, OneSectionPerLetterInKeyOrderOthersLast) {
        {jhUser("x2", "amy", "same"), jhUser("x1", "Amy", "same"), nullptr, jhUser("x0", "艾米", ""),
         jhUser("x3", "AMY", "same"), jhUser("y", "", "zz")},
        {{"x0", "x2", "x1", "x3"}, {"y"}},  // "AI MI" before "AMY"
-       {S, "A", "#"}},
+       {S, "A", "Z"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
