@@ -80,10 +80,10 @@ ui::TableViewCellPtr JQIMFriendSearchViewController::cellForRowAtIndexPath(ui::T
         if (auto self = weak.lock()) self->addUser(button.tag());
       },
       ui::ControlEventTouchUpInside);
-  // The name first, the account after it (two people may share a name).
+  // The person by his name; his account only when he has none.
   if (auto user = userAt(ip.row)) {
     const std::string name = JQIMHelper::getShowNameWithUser(*user);
-    cell->title()->setText(name.empty() || name == user->userID() ? user->userID() : name + "(" + user->userID() + ")");
+    cell->title()->setText(name.empty() ? user->userID() : name);
   }
   cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));
   return cell;

@@ -43,7 +43,10 @@ std::shared_ptr<JQIMFriendViewDelegate> JQIMFriendView::owner() const {
 void JQIMFriendView::reloadData(const std::optional<JQIMUserList>& users) {
   JQIMFriendBaseListView::reloadData(users);
   if (!users) return;
-  footLabel()->setText(users->empty() ? "暂无联系人" : std::to_string(users->size()) + "位联系人");
+  // An empty list while the server is not reached says so: the friends may not be stored yet.
+  const bool away = users->empty() && !JQIMManager::shareInstance()->isAuthenticate();
+  footLabel()->setText(users->empty() ? (away ? "IM服务器未连接，联系人未能获取" : "暂无联系人")
+                                      : std::to_string(users->size()) + "位联系人");
 }
 
 ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {

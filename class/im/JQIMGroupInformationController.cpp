@@ -132,7 +132,15 @@ void JQIMGroupInformationController::requestGroupDetailData() {
 void JQIMGroupInformationController::showGroupDetail(const JQIMResultVoRef& r) {
   if (!r) return;
   if (r->errorNo != 0) {
-    layerUtils()->showTip(r->errorInfo.value_or(""));
+    const std::string why = r->errorInfo.value_or("");
+    if (JQIMManager::shareInstance()->isAuthenticate()) {
+      layerUtils()->showTip(why);
+      return;
+    }
+    // Not connected: said so, and what is stored of the group is shown instead of a blank page.
+    layerUtils()->showTip(why.empty() ? std::string("IM服务器未连接") : why);
+    if (auto stored = JQIMManager::shareInstance()->roomImpl()->queryAHisRoomById(room_->roomId())) room_ = stored;
+    groupDetailView()->setRoom(room_);
     return;
   }
   auto rooms = JQIMObjectsOf<JQIMRoom>(r->results);

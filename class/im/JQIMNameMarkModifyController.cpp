@@ -67,7 +67,7 @@ void JQIMNameMarkModifyController::finish() {
   auto field = textField();
   field->resignFirstResponder();
   const std::string text = field->text();
-  if (!user_ || (oldRemark_ ? text == *oldRemark_ : text.empty())) {
+  if (!user_ || (oldRemark_ && text == *oldRemark_)) {
     if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }

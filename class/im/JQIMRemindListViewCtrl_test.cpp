@@ -69,8 +69,8 @@ TEST_F(JQIMRemindTest, TheMembersButTheUserFromTheKeptAndTheServersAnswer) {
   EXPECT_EQ(names(picker->dataSource()), (std::vector<std::string>{"张三", "投资顾问王明"}));
   ASSERT_TRUE(waitFor([&] { return !picker->remindListView()->dataList().empty(); }));
   EXPECT_EQ(picker->remindListView()->footLabel()->text(), "2位联系人");
-  // Without remarks every member is filed under "#".
-  EXPECT_EQ(picker->remindListView()->dataList().size(), 1u);
+  // Without remarks the members are filed by their nicknames' pinyin: T, Z.
+  EXPECT_EQ(picker->remindListView()->dataList().size(), 2u);
   EXPECT_EQ(calls("1003036").at(0).fields()["id"], "g-kept");
   writePng("remind-list");
   nav->popViewControllerAnimated(false);

@@ -128,7 +128,8 @@ TEST_F(JQIMSetScreensTest, AutoLoginClearingLogoutAndTheBlackList) {
   ASSERT_TRUE(set);
   const char* titles[] = {"自动登录", "清空会话", "消息通知", "切换皮肤"};
   for (int64_t r = 0; r < 4; ++r) EXPECT_EQ(cellAt(*set, 0, r)->titleLabel()->text(), titles[r]);
-  EXPECT_EQ(cellAt(*set, 3, 0)->titleLabel()->text(), "退出登录[alice]");
+  // The user by his nickname, not his account.
+  EXPECT_EQ(cellAt(*set, 3, 0)->titleLabel()->text(), "退出登录[小艾]");
   // The switch writes the user's settings and a new screen reads it back.
   JQIMSDKUserSet::shareInstance()->setIsAutoLogin(true);
   set->tableView()->reloadData();

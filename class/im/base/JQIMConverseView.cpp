@@ -85,7 +85,17 @@ JQIMConverseCell::JQIMConverseCell(const std::string& reuseIdentifier)
   redDot_->titleLabel()->setLineBreakMode(cg::LineBreakMode::Clip);
   redDot_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
   redDot_->setHidden(true);
-  for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{headView_, titleLabel_, subLabel_, time_, redDot_})
+  pinMark_ = std::make_shared<ui::Label>();
+  pinMark_->setText("置顶");
+  pinMark_->setFont(cg::Font::systemFont(9));
+  pinMark_->setTextColor(cg::Color::white());
+  pinMark_->setTextAlignment(cg::TextAlignment::Center);
+  pinMark_->setBackgroundColor(converseHex("#FF9500"));
+  pinMark_->layer()->setCornerRadius(3);
+  pinMark_->setClipsToBounds(true);
+  pinMark_->setHidden(true);
+  for (const ui::ViewPtr& v :
+       std::initializer_list<ui::ViewPtr>{headView_, titleLabel_, subLabel_, time_, redDot_, pinMark_})
     addSubview(v);
   addCssClass(titleLabel_, ".IMConverseTitle");
   addCssClass(subLabel_, ".IMConverseSubTitle");
@@ -105,6 +115,8 @@ void JQIMConverseCell::setMsgCount(int64_t count) {
   setNeedsLayout();
 }
 
+void JQIMConverseCell::setPinned(bool pinned) { pinMark_->setHidden(!pinned); }
+
 void JQIMConverseCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const double screenWidth = bounds().width();
@@ -122,9 +134,11 @@ void JQIMConverseCell::layoutSubviews() {
   // text then ends before it instead of under it.
   const double free = redDot_->isHidden() ? sub.width() : std::max(0.0, sub.width() - dot.width - 6);
   subLabel_->setFrame({sub.x(), sub.y(), free, sub.height()});
+  pinMark_->setFrame({2, 2, 24, 13});
   // Above the content view, which the table adds after the cell's own subviews; a swiped
   // row's buttons stay above them all.
-  std::vector<ui::View*> top{headView_.get(), titleLabel_.get(), subLabel_.get(), time_.get(), redDot_.get()};
+  std::vector<ui::View*> top{headView_.get(), titleLabel_.get(), subLabel_.get(),
+                             time_.get(),     redDot_.get(),     pinMark_.get()};
   if (isShowingActions() && !subviews().empty()) {
     ui::View* buttons = subviews().back().get();
     if (std::find(top.begin(), top.end(), buttons) == top.end()) top.push_back(buttons);
@@ -333,6 +347,7 @@ ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& tabl
                             ? std::string()
                             : JQIMDateHelper::formattedTime(row.time()).value_or(""));
   cell->setMsgCount(row.msgCount());
+  cell->setPinned(row.isToTop());
   cell->time()->setHidden(false);
   return cell;
 }

@@ -47,6 +47,9 @@ class JQIMConverseCell : public ui::TableViewCell {
   std::string className() const override { return "JQIMConverseCell"; }
   // 0 hides the badge; above 9 a 25 x 18 badge, else 20 x 20; "99+" from 100.
   void setMsgCount(int64_t count);
+  // A pinned conversation's mark, at the row's top left corner.
+  void setPinned(bool pinned);
+  const std::shared_ptr<ui::Label>& pinMark() const { return pinMark_; }
   const std::shared_ptr<ui::ImageView>& headView() const { return headView_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ui::Label>& subLabel() const { return subLabel_; }
@@ -56,7 +59,7 @@ class JQIMConverseCell : public ui::TableViewCell {
 
  private:
   std::shared_ptr<ui::ImageView> headView_;
-  std::shared_ptr<ui::Label> titleLabel_, subLabel_, time_;
+  std::shared_ptr<ui::Label> titleLabel_, subLabel_, time_, pinMark_;
   std::shared_ptr<ui::Button> redDot_;
   int64_t count_ = 0;
 };

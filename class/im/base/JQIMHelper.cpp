@@ -183,12 +183,16 @@ std::vector<JQIMHelper::Group> JQIMHelper::getSetGroups() {
     const ns::Value shortVersion = bundle->objectForInfoDictionaryKey("CFBundleShortVersionString");
     if (const std::string* v = shortVersion.ifText()) version = *v;
   }
-  std::string user = JQIMSDKHelper::getLoginUserName().value_or("");
+  // The user by his nickname, not his account.
+  auto im = JQIMManager::shareInstance();
+  auto me = im ? im->loginUser() : nullptr;
+  const std::string user = me ? me->nickName() : std::string();
   return {jqimGroup({Item::initWithTitle("自动登录", JQIMSettingItemTypeSwitch), Item::initWithTitle("清空会话"),
                      Item::initWithTitle("消息通知"), Item::initWithTitle("切换皮肤")}),
           jqimGroup({Item::initWithTitle("个人信息"), Item::initWithTitle("意见反馈")}),
           jqimGroup({Item::initWithTitle("当前版本号", version)}),
-          jqimGroup({Item::initWithTitle("退出登录[" + user + "]", JQIMSettingItemTypeButton)})};
+          jqimGroup({Item::initWithTitle(user.empty() ? std::string("退出登录") : "退出登录[" + user + "]",
+                                         JQIMSettingItemTypeButton)})};
 }
 
 std::vector<JQIMHelper::Group> JQIMHelper::getNotifySetGroups() {

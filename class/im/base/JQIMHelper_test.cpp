@@ -69,7 +69,7 @@ TEST(JQIMHelperLists, TheFixedListsRowByRow) {
        {{"申请与通知|.IMIconRequest", "聊天室列表|.IMIconRoom", "公众号|.IMIconGroup", "群组|.IMIconGroup"}}},
       {"add", {JQIMHelper::getFriensAddItems()}, {{"手机联系人|.IMIconContact", "扫一扫|.IMIconQrcode0"}}},
       {"settings", JQIMHelper::getSetGroups(),
-       {{"自动登录|6", "清空会话", "消息通知", "切换皮肤"}, {"个人信息", "意见反馈"}, {"当前版本号|sub 3.2.1"}, {"退出登录[alice]|3"}}},
+       {{"自动登录|6", "清空会话", "消息通知", "切换皮肤"}, {"个人信息", "意见反馈"}, {"当前版本号|sub 3.2.1"}, {"退出登录|3"}}},  // no login user: no nickname to show
       {"group list", {JQIMHelper::getGroupListItemsGroup()}, {{"新建群组|.IMIconCreateGroup", "添加公开群|.IMIconGroup"}}},
       {"group settings", JQIMHelper::getGroupSettingGroups(), {{"接收消息|6", "置顶聊天|6"}, {"清除聊天记录"}}},
       {"official", {JQIMHelper::getOfficialSettingItems()}, {{"接收消息|6", "消息置顶|6"}}},
