@@ -489,7 +489,10 @@ void kvxHeadlessPerformer::wheel(cg::Point p, double steps) {
 }
 
 namespace {
+// The focus as the keyboard finds it in the window (an alert's field is in a window of its
+// own), else the main window's first responder.
 ui::View* focusedView(ui::Window* window) {
+  if (auto* current = dynamic_cast<ui::View*>(ui::Responder::currentFirstResponder())) return current;
   ui::View* focused = nullptr;
   ui::TestDriver().forEachView(window, [&](ui::View* v) {
     if (!focused && v->isFirstResponder()) focused = v;

@@ -368,7 +368,7 @@ TEST(kvxappChat, UnderTheBlackSkinTheListsAndSettingsAreDarkWithLightTexts) {
       {"contacts",
        {"--tap", "@取消", "--wait-gone", "王老师好，最近券商股怎么看？", "--tap", "290,42", "--wait-for", "位联系人"}},
       {"add-friend", {"--tap", "350,42", "--wait-for", "手机联系人"}},
-      {"add-friend-found", {"--tap", "187,86", "--type", "李\n", "--wait-for", "lisi", "--wait-gone", "正在搜索"}},
+      {"add-friend-found", {"--tap", "187,86", "--type", "李\n", "--wait-for", "李四", "--wait-gone", "正在搜索"}},
       {"rooms", {"--tap", "@返回", "--wait-for", "位联系人", "--tap", "@聊天室列表", "--wait-for", "收评夜话"}},
       {"accounts", {"--tap", "@<", "--wait-for", "位联系人", "--tap", "@公众号", "--wait-for", "财富服务号"}},
       {"account-search",

@@ -76,7 +76,7 @@ TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
   const std::string listed = (app.home() / "listed.txt").string(), chat = (app.home() / "chat.txt").string();
   std::vector<std::string> args =
       with(kContacts, {"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86", "--type", "李\n", "--wait-for",
-                       "lisi", "--tap", "330,138", "--wait-for", "说点啥", "--type", "您好，我是演示用户", "--tap",
+                       "李四", "--tap", "330,138", "--wait-for", "说点啥", "--type", "您好，我是演示用户", "--tap",
                        "255,375", "--wait-for", "申请发送成功", "--tap", "30,42", "--wait-for", "李四(", "--screenshot",
                        app.png("kvxapp-messaging-friend-listed"), "--dump-text", listed,
                        // 李四 is the first friend (by his name's letters).

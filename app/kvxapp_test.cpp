@@ -517,32 +517,40 @@ TEST(kvxapp, WithoutTheMessagingServerTheListSaysSoRetriesAndASendIsToldFailed) 
 }
 
 // 通讯录's +, 添加好友: a search finds the demo's 李四, and 添加 sends him a request with a
-// greeting.
+// greeting typed into the box's field.
 TEST(kvxapp, AFriendIsFoundBySearchAndAskedWithAGreeting) {
   kvxAppRun app("kvxapp-home-friend-search");
   const std::string found = (app.home() / "found.txt").string(), sent = (app.home() / "sent.txt").string();
+  const std::string typed = (app.home() / "typed.txt").string();
   // 添加 asks for the greeting in a box (说点啥).
   ASSERT_TRUE(app.start(kvxWithSteps(kAppContacts, {"--tap",        "350,42",
                                                     "--wait-for",   "手机联系人",
                                                     "--tap",        "187,86",
                                                     "--type",       "李\n",
-                                                    "--wait-for",   "lisi",
+                                                    "--wait-for",   "李四",
                                                     "--wait-gone",  "正在搜索",
                                                     "--screenshot", app.png("kvxapp-messaging-friend-search"),
                                                     "--dump-text",  found,
                                                     "--tap",        "330,138",
                                                     "--wait-for",   "说点啥",
                                                     "--type",       "您好，我是演示用户",
+                                                    "--dump-text",  typed,
                                                     "--tap",        "255,375",
                                                     "--wait-for",   "申请发送成功",
                                                     "--screenshot", app.png("kvxapp-messaging-friend-asked"),
                                                     "--dump-text",  sent})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownFound = kvxAppRun::read(found), shownSent = kvxAppRun::read(sent);
-  for (const char* part : {"添加好友", "lisi", "添加"}) EXPECT_TRUE(appHas(shownFound, part)) << part << "\n" << shownFound;
+  // The person by his name, not his account.
+  for (const char* part : {"添加好友", "李四", "添加"}) EXPECT_TRUE(appHas(shownFound, part)) << part << "\n" << shownFound;
+  EXPECT_FALSE(appHas(shownFound, "lisi")) << shownFound;
   EXPECT_FALSE(appHas(shownFound, "正在搜索")) << shownFound;
+  // The box's field took the typing (the search bar under it had the keyboard).
+  EXPECT_TRUE(appHas(kvxAppRun::read(typed), "您好，我是演示用户")) << kvxAppRun::read(typed);
   EXPECT_TRUE(appHas(shownSent, "申请发送成功")) << shownSent;
-  EXPECT_FALSE(appHas(shownSent, "lisi")) << shownSent;
+  // His row stays, marked as asked: the results do not turn into 无搜索结果.
+  EXPECT_TRUE(appHas(shownSent, "已申请")) << shownSent;
+  EXPECT_FALSE(appHas(shownSent, "无搜索结果")) << shownSent;
 }
 
 std::vector<std::string> appLines(const std::string& text);

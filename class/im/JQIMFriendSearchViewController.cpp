@@ -84,6 +84,9 @@ ui::TableViewCellPtr JQIMFriendSearchViewController::cellForRowAtIndexPath(ui::T
   if (auto user = userAt(ip.row)) {
     const std::string name = JQIMHelper::getShowNameWithUser(*user);
     cell->title()->setText(name.empty() ? user->userID() : name);
+    const bool asked = asked_.count(user->userID()) > 0;
+    add->setTitle(asked ? "已申请" : "添加", ui::ControlStateNormal);
+    add->setEnabled(!asked);
   }
   cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));
   return cell;
@@ -116,14 +119,11 @@ void JQIMFriendSearchViewController::clickedButtonAtIndex(ui::AlertView& alert, 
     gcd::async(gcd::mainQueue(), [text] { JQIMLayerUtils::instance()->showTip(text); });
   };
   switch (JQIMSendFriendRequest(user->userID(), text)) {
-    case JQIMFriendRequestResult::Sent: {
-      Results rest;
-      for (const auto& r : resultSource())
-        if (r != user) rest.push_back(r);
-      setResults(std::move(rest));
+    case JQIMFriendRequestResult::Sent:
+      asked_.insert(user->userID());
+      tableView()->reloadData();
       tips("申请发送成功");
       break;
-    }
     case JQIMFriendRequestResult::NotConnected:
       tips(kJQIMNotConnectedTip);
       break;

@@ -11,6 +11,7 @@
 //   JQIMManager::shareInstance()->registerDelegate(results);   // while the screen shows
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "chat/JQIMLayerUtils.h"
@@ -49,6 +50,8 @@ class JQIMFriendSearchViewController : public JQIMSearchView, public JQIMManager
   JQIMUserRef userAt(int64_t row) const;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;
   JQIMUserRef selectUser_;
+  // Those asked from these results: their rows stay, marked, instead of leaving none.
+  std::set<std::string> asked_;
   std::shared_ptr<ui::AlertView> alert_;
   // The search under way; an answer or a time-out of an older one is not this one's.
   uint64_t search_ = 0;

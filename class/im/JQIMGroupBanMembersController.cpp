@@ -14,7 +14,24 @@ void JQIMGroupBanMembersController::setGroupMembers(const ns::Array& members) {
   groupMembers_ = ns::Array();
   for (const auto& m : members)
     if (JQIMMemberField(m, "username") != me) groupMembers_.push_back(m);
-  if (tableView_) tableView_->reloadData();
+  if (tableView_) {
+    tableView_->reloadData();
+    showNoMembersTip();
+  }
+}
+
+// With the owner alone there is nobody to remove: the page says so instead of staying white.
+void JQIMGroupBanMembersController::showNoMembersTip() {
+  if (!groupMembers_.empty()) {
+    tableView_->setTableFooterView(std::make_shared<ui::View>());
+    return;
+  }
+  auto tip = std::make_shared<ui::Label>(cg::Rect(0, 0, tableView_->bounds().width(), 60));
+  tip->setText("暂无可删除的组员");
+  tip->setFont(cg::Font::systemFont(15));
+  tip->setTextColor(cg::Color::gray());
+  tip->setTextAlignment(cg::TextAlignment::Center);
+  tableView_->setTableFooterView(tip);
 }
 
 const std::shared_ptr<ui::TableView>& JQIMGroupBanMembersController::tableView() {
@@ -43,6 +60,7 @@ void JQIMGroupBanMembersController::viewDidLoad() {
   auto self = std::dynamic_pointer_cast<JQIMGroupBanMembersController>(sharedSelf());
   tableView_->setDataSource(self);
   tableView_->setTableDelegate(self);
+  showNoMembersTip();
 }
 
 void JQIMGroupBanMembersController::viewWillLayoutSubviews() {

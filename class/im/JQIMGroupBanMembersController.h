@@ -45,6 +45,7 @@ class JQIMGroupBanMembersController : public ui::ViewController,
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
 
  private:
+  void showNoMembersTip();
   void updateDeleteItem();
   ns::Array groupMembers_;
   std::shared_ptr<JQIMRoom> group_;

@@ -639,6 +639,22 @@ TEST_F(JQIMGroupScreensTest, SettingsAreStoredShownAgainAndClearingRemovesTheHis
 
 // ---------------------------------------------------------------- removal screen (no server)
 
+// With the owner alone the page says there is nobody to remove (not a white page); once
+// members come the tip goes.
+TEST_F(JQIMGroupScreensTest, RemovalWithTheOwnerAloneSaysSo) {
+  auto room = group("alice", 1);
+  auto removal = std::make_shared<JQIMGroupBanMembersController>();
+  removal->setGroupMembers(*room->members());
+  removal->setGroup(room);
+  push(removal);
+  ASSERT_TRUE(removal->groupMembers().empty());
+  auto* tip = dynamic_cast<ui::Label*>(removal->tableView()->tableFooterView());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->text(), "暂无可删除的组员");
+  removal->setGroupMembers(*group("alice", 3)->members());
+  EXPECT_FALSE(dynamic_cast<ui::Label*>(removal->tableView()->tableFooterView()));
+}
+
 TEST_F(JQIMGroupScreensTest, RemovalListsOthersKeepsUniqueTicksAcrossReuseInTheTint) {
   auto room = group("alice", 30);
   auto removal = std::make_shared<JQIMGroupBanMembersController>();

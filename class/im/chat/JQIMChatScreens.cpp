@@ -77,6 +77,8 @@ std::shared_ptr<ui::AlertView> JQIMShowSaySomethingAlert(std::weak_ptr<ui::Alert
                                                std::vector<std::string>{"确定"});
   alert->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
   alert->show();
+  // The typing goes to the box's field (the search bar under it had the keyboard).
+  if (ui::TextField* field = alert->textFieldAtIndex(0)) field->becomeFirstResponder();
   return alert;
 }
 
