@@ -123,7 +123,9 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
     EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
 
   ASSERT_TRUE(app.start(with(kvxLaterStart(kContacts),
-                             {"--wait-for", "4位联系人", "--tap", "187,135", "--wait-for", "申请与通知", "--screenshot",
+                             // Each friend under his letter: the count is below the rows on screen.
+                             {"--wait-for", "李四(", "--wait-for", "王五(", "--tap", "187,135", "--wait-for", "申请与通知",
+                              "--screenshot",
                               app.png("kvxapp-messaging-requests-after-restart"), "--dump-text", requests})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownRequests = kvxAppRun::read(requests);
