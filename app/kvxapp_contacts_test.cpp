@@ -118,13 +118,14 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
                               "--dump-text",  listed})));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shownListed = kvxAppRun::read(listed);
-  // The rows (the footer's count comes before them).
-  for (const char* part : {"4位联系人", "李四(", "王五(", "张三(", "投资顾问王明("})
+  // The four friends' rows, each under his letter (the footer's count is below the screen).
+  for (const char* part : {"李四(", "王五(", "张三(", "投资顾问王明("})
     EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
 
-  ASSERT_TRUE(app.start(with(kvxLaterStart(kContacts),
-                             // Each friend under his letter: the count is below the rows on screen.
-                             {"--wait-for", "李四(", "--wait-for", "王五(", "--tap", "187,135", "--wait-for", "申请与通知",
+  // 通讯录 by its rows: each friend under his letter, the count is below the screen.
+  ASSERT_TRUE(app.start(with(kvxLaterStart(kConversations),
+                             {"--tap", "290,42", "--wait-for", "李四(", "--wait-for", "王五(", "--tap", "187,135",
+                              "--wait-for", "申请与通知",
                               "--screenshot",
                               app.png("kvxapp-messaging-requests-after-restart"), "--dump-text", requests})));
   ASSERT_EQ(app.wait(120), 0) << app.output();

@@ -210,7 +210,7 @@ TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheConta
              "@返回", "--wait-for", "李四("})
       .at("contacts-accepted")
       // 添加好友: 赵 and the keyboard's search key, 添加 with a greeting.
-      .then({"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86", "--type", "赵\n", "--wait-for", "zhao6"})
+      .then({"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86", "--type", "赵\n", "--wait-for", "赵六"})
       .at("friend-search")
       .then({"--tap", "330,138", "--wait-for", "说点啥", "--type", "您好，我是演示用户", "--tap", "@确定", "--wait-for",
              "申请发送成功", "--tap", "@返回", "--wait-for", "赵六("})
@@ -220,7 +220,8 @@ TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheConta
       .then({"--tap", "@股市早茶室", "--wait-for", "返回", "--tap", "150,642", "--type", "早上好\n", "--wait-for",
              "早上好"})
       .at("room-chat")
-      .then({"--tap", "@返回", "--wait-for", "收评夜话", "--tap", "@<", "--wait-for", "位联系人", "--tap", "@公众号",
+      // 通讯录 by its rows (with four friends under their letters the count is below the screen).
+      .then({"--tap", "@返回", "--wait-for", "收评夜话", "--tap", "@<", "--wait-for", "申请与通知", "--tap", "@公众号",
              // The rows (the footer's count comes before them).
              "--wait-for", "财富资讯", "--wait-for", "财富服务号"})
       .at("service-accounts")
@@ -230,14 +231,15 @@ TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheConta
       .then({"--tap", "187,@开户、客服与营业网点服务", "--wait-for", "进入公众号"})
       .at("service-account")
       .then({"--tap", "@<", "--wait-for", "查找公众号", "--tap", "@<", "--wait-for", "财富服务号", "--tap", "@<",
-             "--wait-for", "位联系人", "--tap", "@<", "--wait-for", "投资顾问王明"})
+             "--wait-for", "申请与通知", "--tap", "@<", "--wait-for", "投资顾问王明"})
       .backToTheTabs();
   ASSERT_TRUE(j.run());
   j.expectShows("contacts", {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组", "2位联系人"});
   j.expectShows("requests", {"申请与通知", "同意|拒绝"});
   j.expectShows("contacts-accepted", {"李四("}, {"王五("});
-  j.expectShows("friend-search", {"zhao6", "添加"});
-  j.expectShows("contacts-asked", {"赵六(", "李四(", "4位联系人"});
+  // The person by his name, not his account.
+  j.expectShows("friend-search", {"赵六", "添加"}, {"zhao6"});
+  j.expectShows("contacts-asked", {"赵六(", "李四(", "张三(", "投资顾问王明("});
   const std::string kept = j.demo("state.json");
   for (const char* part : {"\"lisi\"", "\"wangwu\"", "\"zhao6\""}) EXPECT_TRUE(imShows(kept, part)) << part << "\n" << kept;
   j.expectShows("rooms", {"股市早茶室", "收评夜话"});

@@ -312,7 +312,10 @@ TEST_F(FriendAddTest, SearchResultsAddAUserWithAGreeting) {
   ASSERT_TRUE(alert);
   alert->textFieldAtIndex(0)->setText("我是艾");
   alert->pressButtonAtIndex(1);
-  ASSERT_EQ(results->resultSource().size(), 1u);
+  // The row stays, its button 已申请 (the results do not turn into 无搜索结果).
+  ASSERT_EQ(results->resultSource().size(), 2u);
+  driver().settle();
+  EXPECT_NE(driver().findByText("已申请"), nullptr);
   EXPECT_TRUE(waitFor([&] { return showsText("申请发送成功"); }, 3));
   ASSERT_TRUE(waitFor([&] { return bob->greeting() != nullptr; }));
   auto status = bob->greeting()->elementForName("status");
@@ -322,11 +325,11 @@ TEST_F(FriendAddTest, SearchResultsAddAUserWithAGreeting) {
   // Not connected: the row stays and the tip says so.
   im->loginOut();
   ASSERT_TRUE(waitFor([&] { return !im->isAuthenticate(); }));
-  results->addUser(0);
+  results->addUser(1);
   alert = lastAlert();
   ASSERT_TRUE(alert);
   alert->pressButtonAtIndex(1);
-  EXPECT_EQ(results->resultSource().size(), 1u);
+  EXPECT_EQ(results->resultSource().size(), 2u);
   EXPECT_TRUE(waitFor([&] { return showsText(kJQIMNotConnectedTip); }, 3));
   im = nullptr;
 }
