@@ -123,11 +123,10 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
     EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
 
   // 通讯录 by its rows: each friend under his letter, the count is below the screen.
-  ASSERT_TRUE(app.start(with(kvxLaterStart(kConversations),
-                             {"--tap", "290,42", "--wait-for", "李四(", "--wait-for", "王五(", "--tap", "187,135",
-                              "--wait-for", "申请与通知",
-                              "--screenshot",
-                              app.png("kvxapp-messaging-requests-after-restart"), "--dump-text", requests})));
+  ASSERT_TRUE(app.start(with(
+      kvxLaterStart(kConversations),
+      {"--tap", "290,42", "--wait-for", "李四(", "--wait-for", "王五(", "--tap", "187,135", "--wait-for", "申请与通知",
+       "--screenshot", app.png("kvxapp-messaging-requests-after-restart"), "--dump-text", requests})));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownRequests = kvxAppRun::read(requests);
   EXPECT_TRUE(shows(shownRequests, "申请与通知")) << shownRequests;

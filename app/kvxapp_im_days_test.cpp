@@ -50,8 +50,8 @@ std::string daysRun(const std::string& home, const char* clock, const std::vecto
   kvxAppRun app(home);
   const std::string done = (app.home() / (shot + ".txt")).string();
   std::filesystem::remove(done);
-  EXPECT_TRUE(app.start(kvxWithSteps(steps, {"--screenshot", app.png(shot), "--dump-text", done, "--wait", "600"}),
-                        mode));
+  EXPECT_TRUE(
+      app.start(kvxWithSteps(steps, {"--screenshot", app.png(shot), "--dump-text", done, "--wait", "600"}), mode));
   bool ended = false;
   kvxPollUntil([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 240);
   EXPECT_FALSE(ended) << app.output();
@@ -68,8 +68,8 @@ std::string daysRun(const std::string& home, const char* clock, const std::vecto
 std::vector<std::string> daysMessages(bool first, const std::string& adviser) {
   std::vector<std::string> steps{"--msg", "5813"};
   if (first) steps = kvxWithSteps(steps, kvxDisclaimerClosed);
-  return kvxWithSteps(steps, {"--wait-for", adviser, "--wait-for", "今日早报：三大指数集体高开", "--wait-for",
-                              "价值投资交流群"});
+  return kvxWithSteps(
+      steps, {"--wait-for", adviser, "--wait-for", "今日早报：三大指数集体高开", "--wait-for", "价值投资交流群"});
 }
 
 // The adviser's 聊天设置 (his picture on his answer), 资料设置, 设置备注.
@@ -81,10 +81,9 @@ const std::vector<std::string> kDaysRemarkEditor{"--tap",      "25,@成交放量
                                                  "--wait-for", "完成"};
 
 // From the remark editor back to the list, a screen at a time.
-const std::vector<std::string> kDaysEditorToList{"--wait-for", "加入黑名单", "--tap",      "22,42",
-                                                 "--wait-gone", "加入黑名单", "--wait-for", "聊天设置",
-                                                 "--tap",      "22,42",      "--wait-gone", "聊天设置",
-                                                 "--tap",      "22,42",      "--wait-for", "消息中心"};
+const std::vector<std::string> kDaysEditorToList{
+    "--wait-for", "加入黑名单", "--tap",       "22,42",    "--wait-gone", "加入黑名单", "--wait-for", "聊天设置",
+    "--tap",      "22,42",      "--wait-gone", "聊天设置", "--tap",       "22,42",      "--wait-for", "消息中心"};
 
 // Monday: a remark for the adviser typed into the editor's empty field; a draft left in the
 // group's chat. Tuesday: the remark names him in the list, above his bubble in the group
@@ -100,21 +99,31 @@ TEST(kvxappImDays, RemarkDraftAndReadBadgesHoldFromDayToDay) {
           kvxWithSteps(kDaysRemarkEditor,
                        kvxWithSteps(kvxWithSteps({"--type", "LaoWang", "--tap", "352,42", "--wait-gone", "完成"},
                                                  kDaysEditorToList),
-                                    {"--tap", "@价值投资交流群", "--wait-for", "量能配合", "--tap", "150,642",
-                                     "--type", "群里没写完的话", "--tap", "22,42", "--wait-for", "消息中心"}))),
+                                    {"--tap", "@价值投资交流群", "--wait-for", "量能配合", "--tap", "150,642", "--type",
+                                     "群里没写完的话", "--tap", "22,42", "--wait-for", "消息中心"}))),
       "kvxapp-im-days-monday");
   EXPECT_TRUE(daysShows(monday, "LaoWang")) << monday;
   EXPECT_FALSE(daysShows(monday, "投资顾问王明LaoWang")) << monday;
 
-  const std::string tuesday = daysRun(
-      home, "2026-12-29T09:00",
-      kvxWithSteps(daysMessages(false, "LaoWang"),
-                   {"--tap", "@价值投资交流群", "--wait-for", "量能配合", "--wait-for", "群里没写完的话",
-                    "--wait-for", "LaoWang", "--tap", "350,42", "--wait-for", "群创建者", "--wait-for", "LaoWang",
-                    "--tap", "22,42", "--wait-for", "群里没写完的话", "--tap", "22,42", "--wait-for", "消息中心",
-                    "--tap", "@LaoWang", "--wait-for", "成交放量，券商有行情，注意节奏。", "--tap", "22,42",
-                    "--wait-for", "消息中心", "--wait-gone", "投资顾问王明"}),
-      "kvxapp-im-days-tuesday");
+  const std::string tuesday =
+      daysRun(home, "2026-12-29T09:00",
+              kvxWithSteps(daysMessages(false, "LaoWang"), {"--tap",       "@价值投资交流群",
+                                                            "--wait-for",  "量能配合",
+                                                            "--wait-for",  "群里没写完的话",
+                                                            "--wait-for",  "LaoWang",
+                                                            "--tap",       "350,42",
+                                                            "--wait-for",  "群创建者",
+                                                            "--wait-for",  "LaoWang",
+                                                            "--tap",       "22,42",
+                                                            "--wait-for",  "群里没写完的话",
+                                                            "--tap",       "22,42",
+                                                            "--wait-for",  "消息中心",
+                                                            "--tap",       "@LaoWang",
+                                                            "--wait-for",  "成交放量，券商有行情，注意节奏。",
+                                                            "--tap",       "22,42",
+                                                            "--wait-for",  "消息中心",
+                                                            "--wait-gone", "投资顾问王明"}),
+              "kvxapp-im-days-tuesday");
   EXPECT_EQ(daysBadge(tuesday, "LaoWang"), "") << tuesday;
   EXPECT_EQ(daysBadge(tuesday, "价值投资交流群"), "") << tuesday;
 
@@ -145,16 +154,18 @@ TEST(kvxappImDays, AGroupLeftStaysLeftWithoutTheServer) {
   const std::string home = "kvxapp-im-days-left";
   daysRun(home, "2026-12-28T10:30",
           kvxWithSteps(daysMessages(true, "投资顾问王明"),
-                       {"--tap", "@价值投资交流群", "--wait-for", "大家好，今天的成交量很大。", "--tap", "350,42",
-                        "--wait-for", "全部群成员(", "--tap", "350,42", "--wait-for", "退出群组", "--tap", "187,591",
-                        "--wait-for", "你确定要退出群", "--tap", "255,375", "--wait-for", "消息中心", "--wait-gone",
-                        "价值投资交流群"}),
+                       {"--tap",       "@价值投资交流群", "--wait-for", "大家好，今天的成交量很大。",
+                        "--tap",       "350,42",          "--wait-for", "全部群成员(",
+                        "--tap",       "350,42",          "--wait-for", "退出群组",
+                        "--tap",       "187,591",         "--wait-for", "你确定要退出群",
+                        "--tap",       "255,375",         "--wait-for", "消息中心",
+                        "--wait-gone", "价值投资交流群"}),
           "kvxapp-im-days-left-monday");
-  const std::string away = daysRun(home, "2026-12-29T09:00",
-                                   {"--im-server", "127.0.0.1:1", "--msg", "5813", "--wait-for", "消息中心", "--tap",
-                                    "290,42", "--wait-for", "通讯录", "--tap", "@群组", "--wait-for", "添加公开群",
-                                    "--wait-for", "我的投资小组"},
-                                   "kvxapp-im-days-left-away");
+  const std::string away =
+      daysRun(home, "2026-12-29T09:00",
+              {"--im-server", "127.0.0.1:1", "--msg", "5813", "--wait-for", "消息中心", "--tap", "290,42", "--wait-for",
+               "通讯录", "--tap", "@群组", "--wait-for", "添加公开群", "--wait-for", "我的投资小组"},
+              "kvxapp-im-days-left-away");
   EXPECT_TRUE(daysShows(away, "我的投资小组")) << away;
   EXPECT_FALSE(daysShows(away, "价值投资交流群")) << away;
 }

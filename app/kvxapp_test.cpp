@@ -542,7 +542,8 @@ TEST(kvxapp, AFriendIsFoundBySearchAndAskedWithAGreeting) {
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shownFound = kvxAppRun::read(found), shownSent = kvxAppRun::read(sent);
   // The person by his name, not his account.
-  for (const char* part : {"添加好友", "李四", "添加"}) EXPECT_TRUE(appHas(shownFound, part)) << part << "\n" << shownFound;
+  for (const char* part : {"添加好友", "李四", "添加"})
+    EXPECT_TRUE(appHas(shownFound, part)) << part << "\n" << shownFound;
   EXPECT_FALSE(appHas(shownFound, "lisi")) << shownFound;
   EXPECT_FALSE(appHas(shownFound, "正在搜索")) << shownFound;
   // The box's field took the typing (the search bar under it had the keyboard).

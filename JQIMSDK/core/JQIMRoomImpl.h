@@ -187,7 +187,7 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   ResultCallBack groupListCallBack_, groupDestroyCallBack_, leaveGroupCallBack_, banUsersCallBack_, inviteCallBack_,
       gagCallBack_;
   std::string destroyRoomId_;
-  std::string leaveRoomId_;  // the group a leave request is out for
+  std::string leaveRoomId_;                                  // the group a leave request is out for
   std::map<std::string, ResultCallBack> joinRoomCallBacks_;  // chat-room joins by room id
   std::map<std::string, ResultCallBack> modifyCallBacks_;    // renames and descriptions by room id
   std::map<std::string, std::string> groupNewNames_;

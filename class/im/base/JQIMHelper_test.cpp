@@ -65,12 +65,19 @@ TEST(JQIMHelperLists, TheFixedListsRowByRow) {
     std::vector<std::vector<std::string>> rows;
   };
   const Case cases[] = {
-      {"friends", {JQIMHelper::getFriensListItemsGroup()},
+      {"friends",
+       {JQIMHelper::getFriensListItemsGroup()},
        {{"申请与通知|.IMIconRequest", "聊天室列表|.IMIconRoom", "公众号|.IMIconGroup", "群组|.IMIconGroup"}}},
       {"add", {JQIMHelper::getFriensAddItems()}, {{"手机联系人|.IMIconContact", "扫一扫|.IMIconQrcode0"}}},
-      {"settings", JQIMHelper::getSetGroups(),
-       {{"自动登录|6", "清空会话", "消息通知", "切换皮肤"}, {"个人信息", "意见反馈"}, {"当前版本号|sub 3.2.1"}, {"退出登录|3"}}},  // no login user: no nickname to show
-      {"group list", {JQIMHelper::getGroupListItemsGroup()}, {{"新建群组|.IMIconCreateGroup", "添加公开群|.IMIconGroup"}}},
+      {"settings",
+       JQIMHelper::getSetGroups(),
+       {{"自动登录|6", "清空会话", "消息通知", "切换皮肤"},
+        {"个人信息", "意见反馈"},
+        {"当前版本号|sub 3.2.1"},
+        {"退出登录|3"}}},  // no login user: no nickname to show
+      {"group list",
+       {JQIMHelper::getGroupListItemsGroup()},
+       {{"新建群组|.IMIconCreateGroup", "添加公开群|.IMIconGroup"}}},
       {"group settings", JQIMHelper::getGroupSettingGroups(), {{"接收消息|6", "置顶聊天|6"}, {"清除聊天记录"}}},
       {"official", {JQIMHelper::getOfficialSettingItems()}, {{"接收消息|6", "消息置顶|6"}}},
   };
@@ -114,7 +121,8 @@ TEST(JQIMHelperSections, OneSectionPerLetterInKeyOrderOthersLast) {
   const Case cases[] = {
       // Without remarks the nicknames file them (not all under "#").
       {"all remarks empty", {jhUser("u1", "", "Bob"), jhUser("u2", "", "Amy")}, {{"u2"}, {"u1"}}, {S, "A", "B"}},
-      {"chinese nicknames by their pinyin", {jhUser("zhang3", "", "张三"), jhUser("lisi", "", "李四")},
+      {"chinese nicknames by their pinyin",
+       {jhUser("zhang3", "", "张三"), jhUser("lisi", "", "李四")},
        {{"lisi"}, {"zhang3"}},
        {S, "L", "Z"}},
       {"digits and signs go last",
@@ -126,10 +134,12 @@ TEST(JQIMHelperSections, OneSectionPerLetterInKeyOrderOthersLast) {
        {jhUser("zed", "Zed", "Amy"), jhUser("bob", "Bob", "Bill"), jhUser("zoe", "Zoe", "Carl")},
        {{"bob"}, {"zed", "zoe"}},
        {S, "B", "Z"}},
-      {"ties follow the nickname", {jhUser("2", "王", "b"), jhUser("1", "王", "a"), jhUser("3", "李", "c")},
+      {"ties follow the nickname",
+       {jhUser("2", "王", "b"), jhUser("1", "王", "a"), jhUser("3", "李", "c")},
        {{"3"}, {"1", "2"}},
        {S, "L", "W"}},
-      {"chinese remarks by their pinyin", {jhUser("z", "张三", ""), jhUser("a", "阿强", ""), jhUser("l", "lily", "")},
+      {"chinese remarks by their pinyin",
+       {jhUser("z", "张三", ""), jhUser("a", "阿强", ""), jhUser("l", "lily", "")},
        {{"a"}, {"l"}, {"z"}},
        {S, "A", "L", "Z"}},
       {"nobody", {}, {}, {S}},

@@ -128,9 +128,8 @@ cg::Rect JQIMBaseMsgView::getMsgFrame(const JQIMMessageRef& msg, cg::Size size) 
     kits::WebImage::setImageWithURL(head, msg->photoUrl().value_or(""), JQIMSourceHelper::getImage("im_icon_userDefault"));
   }
   // A sender the user gave a remark shows by it, as his chat and the contacts do.
-  const std::string remark = userNameHeight_ == kSenderNameHeight
-                                 ? JQIMHelper::remarkOfUserId(msg->fromUser().value_or(""))
-                                 : std::string();
+  const std::string remark =
+      userNameHeight_ == kSenderNameHeight ? JQIMHelper::remarkOfUserId(msg->fromUser().value_or("")) : std::string();
   userNameLabel()->setText(remark.empty() ? msg->senderName().value_or("") : remark);
   // Whole points: the stretched bubble picture's parts then meet on pixel edges.
   const cg::Size bubble = baseMsgBubbleSize(msg->type(), cg::Size(std::ceil(size.width), std::ceil(size.height)));
