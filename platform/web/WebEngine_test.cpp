@@ -588,6 +588,7 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
 // net::namesLocalHost covers those.)
 TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
   web::testing::PageServer outside, other;
+  web::testing::ConfiguredServersScope configured({outside.origin()});
   const std::string appOrigin = *net::browserOriginOf(server.origin());
   web::WebView::setAppPageRule([appOrigin](const std::string& u) {
     auto o = net::browserOriginOf(u);
@@ -800,6 +801,7 @@ TEST_F(WebEngine, NoViewLoadsAnAppRoute) {
 // outside host hears nothing.
 TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
   web::testing::PageServer outside;
+  web::testing::ConfiguredServersScope configured({outside.origin()});
   const std::string appOrigin = *net::browserOriginOf(server.origin());
   web::WebView::setAppPageRule([appOrigin](const std::string& u) { return net::browserOriginOf(u) == appOrigin; });
   struct RuleReset {
@@ -837,6 +839,7 @@ TEST_F(WebEngine, ANameThatResolvesHereIsThisMachine) {
   web::testing::NoAppPagesScope noAppPages;
   net::forgetResolvedHosts();
   web::testing::PageServer outside, local;
+  web::testing::ConfiguredServersScope configured({outside.origin()});
   local.page("/hop", "<html><head><title>hop</title></head><body>hop</body></html>");
   const std::string port = local.origin().substr(local.origin().rfind(':') + 1);
   const std::string there = "http://" + name + ":" + port + "/hop";

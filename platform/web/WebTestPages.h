@@ -14,12 +14,14 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "WebView.h"
+#include "net/LocalHost.h"
 #include "net/TestServers.h"
 
 namespace web::testing {
@@ -133,6 +135,27 @@ struct NoAppPagesScope {
   ~NoAppPagesScope() { web::WebView::setAppPageRule(nullptr); }
   NoAppPagesScope(const NoAppPagesScope&) = delete;
   NoAppPagesScope& operator=(const NoAppPagesScope&) = delete;
+};
+
+// The test's own servers (stand-ins for outside sites and services on loopback) count as
+// the program's configured servers while it lives, besides whatever the rule before named.
+struct ConfiguredServersScope {
+  explicit ConfiguredServersScope(std::vector<std::string> origins) {
+    auto before = std::make_shared<std::function<bool(const std::string&)>>();
+    *before = web::WebView::setConfiguredServerRule([origins, before](const std::string& url) {
+      auto o = net::browserOriginOf(url);
+      for (const auto& origin : origins)
+        if (o && o == net::browserOriginOf(origin)) return true;
+      return *before && (*before)(url);
+    });
+    previous_ = before;
+  }
+  ~ConfiguredServersScope() { web::WebView::setConfiguredServerRule(*previous_); }
+  ConfiguredServersScope(const ConfiguredServersScope&) = delete;
+  ConfiguredServersScope& operator=(const ConfiguredServersScope&) = delete;
+
+ private:
+  std::shared_ptr<std::function<bool(const std::string&)>> previous_;
 };
 
 // Spellings of a port of this machine that a URL parser and a browser read apart.

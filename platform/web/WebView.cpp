@@ -1,5 +1,7 @@
 #include "WebView.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cctype>
 #include <malloc.h>
@@ -222,6 +224,11 @@ std::function<bool(const std::string&)>& appPageRule() {
   return rule;
 }
 
+std::function<bool(const std::string&)>& configuredServerRule() {
+  static std::function<bool(const std::string&)> rule;
+  return rule;
+}
+
 std::function<bool(const std::string&)>& appRouteRule() {
   static std::function<bool(const std::string&)> rule;
   return rule;
@@ -258,6 +265,11 @@ void WebView::setAppPageRule(std::function<bool(const std::string& url)> isAppPa
   appPageRule() = std::move(isAppPage);
 }
 
+std::function<bool(const std::string&)> WebView::setConfiguredServerRule(
+    std::function<bool(const std::string& url)> isConfigured) {
+  return std::exchange(configuredServerRule(), std::move(isConfigured));
+}
+
 void WebView::setAppRouteRule(std::function<bool(const std::string& url)> isRoute) {
   appRouteRule() = std::move(isRoute);
 }
@@ -275,15 +287,18 @@ bool WebView::isAppRoute(const std::string& url) {
 WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::function<void()> whenKnown) {
   if (isAppRoute(url)) return ProgramLoad::Refused;
   if (isFileURL(url)) return ProgramLoad::Allowed;
-  auto host = net::browserHostOf(url);
-  if (!host || net::isLocalAddressLiteral(*host)) return ProgramLoad::Allowed;
   switch (net::hostLocalityOf(url, std::move(whenKnown))) {
     case net::HostLocality::Outside: return ProgramLoad::Allowed;
     case net::HostLocality::Pending: return ProgramLoad::Pending;
     case net::HostLocality::Local: break;
   }
-  const auto& rule = appPageRule();
-  return !rule || rule(url) ? ProgramLoad::Allowed : ProgramLoad::Refused;
+  // Any other listener of this machine (another user's too) would show its page in the
+  // app's chrome: only the app's own pages and its configured servers, literal or name.
+  const auto& app = appPageRule();
+  const auto& configured = configuredServerRule();
+  if (!app && !configured) return ProgramLoad::Allowed;
+  if (app && app(url)) return ProgramLoad::Allowed;
+  return configured && configured(url) ? ProgramLoad::Allowed : ProgramLoad::Refused;
 }
 
 bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
@@ -408,11 +423,17 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     };
     switch (programMayLoad(e.request.url, again)) {
       case ProgramLoad::Pending: return;  // loads once the resolver answered, unless a newer load came meanwhile
-      case ProgramLoad::Refused:
+      case ProgramLoad::Refused: {
         ns::logLine(isAppRoute(e.request.url) ? "web: a load of an app route as a page refused"
                                               : "web: a load of this machine refused (not an app page)");
         ++refusedNavigations_;
+        // Told as a failed load, after the caller's own call returned.
+        WebError refused{kWebErrorNotAllowed, "not an address the app opens", e.request.url};
+        gcd::async(gcd::mainQueue(), [later, refused] {
+          if (auto s = later.lock()) s->fail(refused, true);
+        });
         return;
+      }
       case ProgramLoad::Allowed: break;
     }
   }

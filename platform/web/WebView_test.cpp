@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +13,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/UserDefaults.h"
 #include "kvx_testing.h"
+#include "WebTestPages.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -170,6 +174,84 @@ TEST(WebView, HeadlessCommitBeforeFinishAndProvisionalFailures) {
   EXPECT_EQ((std::vector<std::string>(spy->calls.begin(), spy->calls.begin() + 7)),
             (std::vector<std::string>{"start", "commit", "finish", "start", "commit", "finish", "start"}));
   EXPECT_EQ(spy->calls[7].rfind("provisional ", 0), 0u) << spy->calls[7];
+}
+
+// The addresses of this machine's interfaces other than loopback, as URL hosts.
+std::vector<std::string> interfaceHosts() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (i->ifa_addr->sa_family == AF_INET) {
+      auto* a = reinterpret_cast<sockaddr_in*>(i->ifa_addr);
+      if ((ntohl(a->sin_addr.s_addr) >> 24) == 127) continue;
+      inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+      out.push_back(text);
+    } else if (i->ifa_addr->sa_family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(i->ifa_addr);
+      if (IN6_IS_ADDR_LOOPBACK(&a->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&a->sin6_addr)) continue;
+      inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+      out.push_back("[" + std::string(text) + "]");
+    }
+  }
+  freeifaddrs(list);
+  return out;
+}
+
+struct WebViewFailSpy : WebViewSpy {
+  std::vector<int64_t> codes;
+  void didFailLoadWithError(web::WebView& v, const web::WebError& e) override {
+    WebViewSpy::didFailLoadWithError(v, e);
+    codes.push_back(e.code);
+  }
+};
+
+// The program's load of this machine, by any address literal or name, shows only an app
+// page or a configured server (its exact host and port): any other local listener (another
+// user's login page) never reaches the app's views, and the refusal is told as a failed load.
+TEST(WebView, TheProgramLoadsOfThisMachineOnlyItsOwnPagesAndConfiguredServers) {
+  PageServer configured, app, other;
+  web::WebView::setAppPageRule([&app](const std::string& u) { return net::browserOriginOf(u) == net::browserOriginOf(app.url("/")); });
+  web::testing::ConfiguredServersScope servers({configured.url("/")});
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
+  } reset;
+  const std::string port = configured.url("").substr(configured.url("").rfind(':') + 1);
+  const std::string otherPort = other.url("").substr(other.url("").rfind(':') + 1);
+  std::vector<std::string> refused = {other.url("/F6"),
+                                      "http://127.0.0.2:" + port + "/F6",
+                                      "http://localhost:" + port + "/F6",
+                                      "http://2130706433:" + otherPort + "/F6",
+                                      "http://[::1]:" + port + "/F6",
+                                      "http://0.0.0.0:" + otherPort + "/F6",
+                                      "https://127.0.0.1:" + otherPort + "/F6"};
+  for (const std::string& host : interfaceHosts()) refused.push_back("http://" + host + ":" + port + "/F6");
+  for (const std::string& url : refused) {
+    auto spy = std::make_shared<WebViewFailSpy>();
+    auto w = std::make_shared<web::WebView>();
+    w->setHeadless(true);
+    w->setDelegate(spy);
+    w->loadRequest({url});
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !spy->codes.empty(); }, 10s)) << url;
+    EXPECT_EQ(spy->codes, std::vector<int64_t>{web::kWebErrorNotAllowed}) << url;
+    EXPECT_EQ(w->refusedNavigations(), 1u) << url;
+    EXPECT_EQ(w->URL(), "") << url;
+  }
+  {
+    std::lock_guard<std::mutex> l(other.m);
+    EXPECT_EQ(other.lastRequest, "");
+  }
+  for (const std::string& url : {configured.url("/page.html"), "http://0x7f.1:" + port + "/page.html", app.url("/a.html")}) {
+    auto spy = std::make_shared<WebViewFailSpy>();
+    auto w = std::make_shared<web::WebView>();
+    w->setHeadless(true);
+    w->setDelegate(spy);
+    w->loadRequest({url});
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s)) << url;
+    EXPECT_EQ(spy->calls, (std::vector<std::string>{"start", "finish"})) << url;
+  }
 }
 
 }  // namespace
