@@ -260,6 +260,12 @@ void kvxRegisterWebNavigationRule() {
   web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
   web::WebView::setAppRouteRule([](const std::string& url) { return kvxIsLocalRouteURL(url); });
   web::WebView::setConfiguredServerRule([](const std::string& url) { return kvxIsConfiguredServerURL(url); });
+  // The router's link forms name no host ("http://action:10061/?...", "http://tel:...").
+  web::WebView::setRouterLinkRule([](const std::string& url) {
+    for (const char* prefix : {"http://action:", "http://tradeaction:", "http://stock:", "http://tel:"})
+      if (browserStartsWithCI(url, prefix)) return true;
+    return false;
+  });
   // The services the system settings name (the news pages and site, the account-opening
   // site) and the origins whose pages the settings table trusts.
   kvxAddConfiguredServerSource([] {

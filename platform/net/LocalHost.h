@@ -14,6 +14,7 @@
 // answers under a lock (any thread, its callbacks on the main queue).
 //
 //   if (net::namesLocalHost("http://0x7f000001:8080/")) refuse();
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,5 +51,7 @@ HostLocality hostLocalityOf(std::string_view url, std::function<void()> whenKnow
 bool isLocalAddressLiteral(std::string_view host);
 // Forgets the answers kept (tests).
 void forgetResolvedHosts();
+// How many names were handed to the resolver so far (tests).
+uint64_t resolverLookupCount();
 
 }  // namespace net

@@ -556,6 +556,19 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
     }
     return refuse("web: a load of an app route as a page refused");
   }
+  // A router link names no host: the delegate hears of a page's link (the app runs it),
+  // the view does not go, and the resolver is never asked.
+  if (WebView::isRouterLink(r.url)) {
+    if (!webkit_navigation_action_is_redirect(action)) {
+      d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)));
+      if (!*living) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   // A name the resolver has not answered for: the decision waits for its answer.
   std::weak_ptr<bool> alive = d->alive;
   g_object_ref(decision);

@@ -229,6 +229,11 @@ std::function<bool(const std::string&)>& configuredServerRule() {
   return rule;
 }
 
+std::function<bool(const std::string&)>& routerLinkRule() {
+  static std::function<bool(const std::string&)> rule;
+  return rule;
+}
+
 std::function<bool(const std::string&)>& appRouteRule() {
   static std::function<bool(const std::string&)> rule;
   return rule;
@@ -279,13 +284,22 @@ bool WebView::appPageRuleAccepts(const std::string& url) {
   return rule && rule(url);
 }
 
+void WebView::setRouterLinkRule(std::function<bool(const std::string& url)> isRouterLink) {
+  routerLinkRule() = std::move(isRouterLink);
+}
+
+bool WebView::isRouterLink(const std::string& url) {
+  const auto& rule = routerLinkRule();
+  return rule && rule(url);
+}
+
 bool WebView::isAppRoute(const std::string& url) {
   const auto& rule = appRouteRule();
   return rule && rule(url);
 }
 
 WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::function<void()> whenKnown) {
-  if (isAppRoute(url)) return ProgramLoad::Refused;
+  if (isAppRoute(url) || isRouterLink(url)) return ProgramLoad::Refused;
   if (isFileURL(url)) return ProgramLoad::Allowed;
   switch (net::hostLocalityOf(url, std::move(whenKnown))) {
     case net::HostLocality::Outside: return ProgramLoad::Allowed;
@@ -302,6 +316,7 @@ WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::functi
 }
 
 bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
+  if (isRouterLink(to)) return true;  // no view goes there: the app runs it
   if (!localAddress(to)) return true;
   // Within its own origin a page stays where the program put it.
   auto a = net::browserOriginOf(from), b = net::browserOriginOf(to);
@@ -327,6 +342,10 @@ void WebView::followLink(const std::string& url, NavigationType type) {
   URLRequest r;
   r.url = url;
   r.frameOrigin = net::browserOriginOf(URL()).value_or("");  // the page's own link
+  if (isRouterLink(url)) {
+    askDelegate(r, type);  // the app runs it; nothing loads and no host is looked up
+    return;
+  }
   if (net::hostLocalityOf(url) == net::HostLocality::Pending) {
     // The delegate may take the link itself (the app's action links): then nothing loads
     // and the resolver need not be waited for. Otherwise the link goes once it answered.
@@ -424,8 +443,9 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     switch (programMayLoad(e.request.url, again)) {
       case ProgramLoad::Pending: return;  // loads once the resolver answered, unless a newer load came meanwhile
       case ProgramLoad::Refused: {
-        ns::logLine(isAppRoute(e.request.url) ? "web: a load of an app route as a page refused"
-                                              : "web: a load of this machine refused (not an app page)");
+        ns::logLine(isAppRoute(e.request.url)     ? "web: a load of an app route as a page refused"
+                    : isRouterLink(e.request.url) ? "web: a router link is no page"
+                                                  : "web: a load of this machine refused (not an app page)");
         ++refusedNavigations_;
         // Told as a failed load, after the caller's own call returned.
         WebError refused{kWebErrorNotAllowed, "not an address the app opens", e.request.url};

@@ -180,6 +180,12 @@ class WebView : public ui::View {
   // none is registered).
   static bool appPageRuleAccepts(const std::string& url);
   static void setAppRouteRule(std::function<bool(const std::string& url)> isRoute);
+  // The app's router links ("http://action:10061/?..."): addresses that name no host. No
+  // view loads one or asks the resolver for its host; a page's link there is told to the
+  // delegate (which runs it) and goes nowhere; the program's load of one fails with
+  // kWebErrorNotAllowed.
+  static void setRouterLinkRule(std::function<bool(const std::string& url)> isRouterLink);
+  static bool isRouterLink(const std::string& url);
   static bool isAppRoute(const std::string& url);
   // The program's configured servers (a channel's or a service's address, the demo
   // servers): the addresses of this machine besides the app's own pages that the program

@@ -254,4 +254,34 @@ TEST(WebView, TheProgramLoadsOfThisMachineOnlyItsOwnPagesAndConfiguredServers) {
   }
 }
 
+// The app's router links name no host: the program's load of one fails as not allowed, a
+// page's link there is told to the delegate and goes nowhere, and no name is looked up.
+TEST(WebView, ARouterLinkIsNeverLoadedNorResolved) {
+  web::WebView::setRouterLinkRule([](const std::string& u) { return u.rfind("http://action:", 0) == 0; });
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setRouterLinkRule(nullptr); }
+  } reset;
+  PageServer page;
+  auto spy = std::make_shared<WebViewFailSpy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  w->setDelegate(spy);
+  w->loadRequest({page.url("/index.html")});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  const uint64_t lookups = net::resolverLookupCount();
+  spy->allowLinks = false;  // the app takes its link itself
+  w->followLink("http://action:10061/?url=http://127.0.0.1:8002/F6");
+  EXPECT_EQ(spy->calls.back(), "refused http://action:10061/?url=http://127.0.0.1:8002/F6");
+  spy->allowLinks = true;
+  w->followLink("http://action:10061/?url=x");
+  w->loadRequest({"http://action:10061/?url=y"});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !spy->codes.empty(); }, 10s));
+  EXPECT_EQ(spy->codes, std::vector<int64_t>{web::kWebErrorNotAllowed});
+  gcd::drainMainQueue();
+  EXPECT_EQ(w->URL(), page.url("/index.html"));
+  EXPECT_EQ(net::resolverLookupCount(), lookups);
+  EXPECT_TRUE(web::WebView::pageMayLeadTo(page.url("/index.html"), "http://action:10061/?url=x"));
+  EXPECT_EQ(net::resolverLookupCount(), lookups);
+}
+
 }  // namespace
