@@ -352,6 +352,8 @@ std::optional<std::string> addressLiteral(const std::string& host) {
 
 }  // namespace
 
+bool isLocalAddress(const sockaddr* address) { return address && isLocalSockaddr(address); }
+
 bool isLocalAddressLiteral(std::string_view hostIn) {
   auto literal = addressLiteral(std::string(hostIn));
   if (!literal) return false;
@@ -404,6 +406,13 @@ void forgetResolvedHosts() {
   std::lock_guard<std::mutex> lock(gResolvedMutex);
   for (auto it = resolvedHosts().begin(); it != resolvedHosts().end();)
     it = it->second.locality == HostLocality::Pending ? std::next(it) : resolvedHosts().erase(it);
+}
+
+void setResolvedHostForTesting(const std::string& name, HostLocality locality) {
+  std::lock_guard<std::mutex> lock(gResolvedMutex);
+  auto& r = resolvedHosts()[name];
+  r.locality = locality;
+  r.until = monotonicSeconds() + kKeptSeconds;
 }
 
 uint64_t resolverLookupCount() { return gLookups.load(); }

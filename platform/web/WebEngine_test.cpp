@@ -741,24 +741,6 @@ document.getElementById('e').click();</script></body></html>)");
 
 }  // namespace
 
-namespace {
-
-// A name other than the spellings of this machine that the system's resolver maps to one
-// of its addresses (a hosts-file alias); empty when the machine has none.
-std::string nameResolvedHere() {
-  std::ifstream hosts("/etc/hosts");
-  std::string line;
-  while (std::getline(hosts, line)) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::string address, name;
-    if (!(in >> address) || !net::isLocalAddressLiteral(address)) continue;
-    while (in >> name)
-      if (!net::isLocalHostName(name)) return name;
-  }
-  return {};
-}
-
-}  // namespace
 
 // The app's routes are never shown: the program's own load of one, a page's link, script
 // or frame all stop before the engine asks the server (the delegate still hears of a
@@ -834,7 +816,7 @@ TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
 // view there, and the program's load of it (a card's or a message's address) shows only an
 // app page; the view's decisions wait for the resolver's answer (asked afresh each time here).
 TEST_F(WebEngine, ANameThatResolvesHereIsThisMachine) {
-  const std::string name = nameResolvedHere();
+  const std::string name = web::testing::nameResolvedHere();
   if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
   web::testing::NoAppPagesScope noAppPages;
   net::forgetResolvedHosts();

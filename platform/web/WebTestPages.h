@@ -16,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,21 @@ struct ConfiguredServersScope {
  private:
   std::shared_ptr<std::function<bool(const std::string&)>> previous_;
 };
+
+// A name other than the spellings of this machine that the system's resolver maps to one
+// of its addresses (a hosts-file alias); empty when the machine has none.
+inline std::string nameResolvedHere() {
+  std::ifstream hosts("/etc/hosts");
+  std::string line;
+  while (std::getline(hosts, line)) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string address, name;
+    if (!(in >> address) || !net::isLocalAddressLiteral(address)) continue;
+    while (in >> name)
+      if (!net::isLocalHostName(name)) return name;
+  }
+  return {};
+}
 
 // Spellings of a port of this machine that a URL parser and a browser read apart.
 inline std::vector<std::string> localSpellings(const std::string& port, const std::string& path = "/hop") {

@@ -298,6 +298,14 @@ bool WebView::isAppRoute(const std::string& url) {
   return rule && rule(url);
 }
 
+bool WebView::localPeerAllowed(const std::string& url) {
+  if (isFileURL(url)) return true;
+  const auto& app = appPageRule();
+  const auto& configured = configuredServerRule();
+  if (!app && !configured) return true;
+  return (app && app(url)) || (configured && configured(url));
+}
+
 WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::function<void()> whenKnown) {
   if (isAppRoute(url) || isRouterLink(url)) return ProgramLoad::Refused;
   if (isFileURL(url)) return ProgramLoad::Allowed;
@@ -499,12 +507,23 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   req.timeoutSeconds = e.request.timeoutSeconds;
   // A browser: compressed pages (the local server's stored ones) arrive decoded.
   req.decodeContent = true;
+  // The address connected to decides again, not only the first lookup: a name that has
+  // come to resolve to this machine (DNS rebinding) reaches no local listener the rule
+  // keeps out. Decided here, on the main thread, for the address as the rule reads it.
+  const bool mayReachThisMachine = localPeerAllowed(e.request.url);
+  req.mayConnect = [mayReachThisMachine](const sockaddr* a) { return mayReachThisMachine || !net::isLocalAddress(a); };
   net::HttpCallbacks cb;
   cb.onComplete = [weak, gen](const net::HttpResult& r) {
     auto s = weak.lock();
     if (!s || s->generation_ != gen) return;
     s->task_ = 0;
     if (!r.ok()) {
+      if (r.error->code == net::kHttpErrorNotAllowed) {
+        ns::logLine("web: a response from this machine refused (the name resolved here)");
+        ++s->refusedNavigations_;
+        s->fail(WebError{kWebErrorNotAllowed, r.error->description, s->URL()}, true);
+        return;
+      }
       s->fail(WebError{r.error->code, r.error->description, s->URL()}, true);
     } else {
       // An error status's body is drawn as a browser draws it; the load is still told as

@@ -200,6 +200,10 @@ class WebView : public ui::View {
   // the resolver has not answered yet (the load waits for it).
   enum class ProgramLoad { Allowed, Refused, Pending };
   static ProgramLoad programMayLoad(const std::string& url, std::function<void()> whenKnown = {});
+  // Whether a view's load of url may be answered from this machine (an app page, a
+  // configured server, or no rule registered): the headless fetch checks the address it
+  // connects to against it, whatever the first lookup said.
+  static bool localPeerAllowed(const std::string& url);
   // What the app gives its own pages: a script that runs first, in the page's own world, in
   // every frame whose origin is one of origins ("http://localhost:8080") and in no other
   // frame, in every view. The provider is asked when a view starts and before each load

@@ -14,6 +14,7 @@
 #include "foundation/UserDefaults.h"
 #include "kvx_testing.h"
 #include "WebTestPages.h"
+#include "net/LocalHost.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -282,6 +283,37 @@ TEST(WebView, ARouterLinkIsNeverLoadedNorResolved) {
   EXPECT_EQ(net::resolverLookupCount(), lookups);
   EXPECT_TRUE(web::WebView::pageMayLeadTo(page.url("/index.html"), "http://action:10061/?url=x"));
   EXPECT_EQ(net::resolverLookupCount(), lookups);
+}
+
+// DNS rebinding: a name whose first lookup said another machine, and which then resolves to
+// this one, reaches no local listener. The fetch checks the address it connects to; the
+// refusal is told as a failed load, and the listener hears nothing.
+TEST(WebView, AResponseFromAReboundAddressIsRefused) {
+  const std::string name = web::testing::nameResolvedHere();
+  if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
+  PageServer local;
+  web::WebView::setAppPageRule([](const std::string&) { return false; });
+  struct RuleReset {
+    ~RuleReset() {
+      web::WebView::setAppPageRule(nullptr);
+      net::forgetResolvedHosts();
+    }
+  } reset;
+  net::setResolvedHostForTesting(name, net::HostLocality::Outside);  // what the attacker's name said first
+  const std::string port = local.url("").substr(local.url("").rfind(':') + 1);
+  const std::string rebound = "http://" + name + ":" + port + "/secret";
+  ASSERT_EQ(web::WebView::programMayLoad(rebound), web::WebView::ProgramLoad::Allowed);
+  auto spy = std::make_shared<WebViewFailSpy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  w->setDelegate(spy);
+  w->loadRequest({rebound});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !spy->codes.empty(); }, 10s));
+  EXPECT_EQ(spy->codes, std::vector<int64_t>{web::kWebErrorNotAllowed});
+  EXPECT_EQ(w->refusedNavigations(), 1u);
+  EXPECT_EQ(w->html(), "");
+  std::lock_guard<std::mutex> l(local.m);
+  EXPECT_EQ(local.lastRequest, "");
 }
 
 }  // namespace
