@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "WebEngine.h"
+#include "PeerCheckingProxy.h"
 #include "WebTestPages.h"
 #include "WebView.h"
 #include "dispatch/Clock.h"
@@ -810,6 +811,30 @@ TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
   outside.redirect("/on", outside.url("/t.html"));
   load(outside.url("/on"));
   EXPECT_EQ(view->URL(), outside.url("/t.html"));
+}
+
+// DNS rebinding: a name whose first lookup said another machine and that now resolves to
+// this one. The engine's own lookup goes through the proxy that checks the address it
+// connects to, so the local listener hears nothing and shows nothing.
+TEST_F(WebEngine, AResponseFromAReboundAddressIsRefused) {
+  const std::string name = web::testing::nameResolvedHere();
+  if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
+  web::testing::PageServer local;
+  local.page("/secret", "<html><head><title>secret</title></head><body>secret</body></html>");
+  struct Forget {
+    ~Forget() { net::forgetResolvedHosts(); }
+  } forget;
+  net::setResolvedHostForTesting(name, net::HostLocality::Outside);  // what the name said first
+  const std::string port = local.origin().substr(local.origin().rfind(':') + 1);
+  const uint64_t before = web::PeerCheckingProxy::shared().refusedCount();
+  view->loadRequest({"http://" + name + ":" + port + "/secret"});
+  EXPECT_TRUE(web::WebView::waitFor([&] { return web::PeerCheckingProxy::shared().refusedCount() > before; }));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return !view->isLoading(); }));
+  EXPECT_NE(js("document.title"), "secret");
+  EXPECT_TRUE(local.seen().empty());
+  // The machine's own spellings go direct, as the views' rule decides them.
+  load(local.url("/secret"));
+  EXPECT_EQ(js("document.title"), "secret");
 }
 
 // A name the resolver maps to this machine is this machine: an outside page does not lead a
