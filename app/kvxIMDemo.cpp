@@ -46,7 +46,8 @@ bool imDemoBrokerUsers(const std::string& file, const std::string& user, const s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawnp(&pid, "mosquitto_passwd", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const int spawned =
+      posix_spawnp(&pid, "mosquitto_passwd", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

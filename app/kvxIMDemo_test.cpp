@@ -150,7 +150,8 @@ class imDemoMqttClient {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
     if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-    std::string body = field("MQTT") + std::string{4, char(0x02 | (user.empty() ? 0 : 0xC0)), 0, 60} + field("probe-" + std::to_string(++made_));
+    std::string body = field("MQTT") + std::string{4, char(0x02 | (user.empty() ? 0 : 0xC0)), 0, 60} +
+                       field("probe-" + std::to_string(++made_));
     if (!user.empty()) body += field(user) + field(password);
     send(std::string{0x10, char(body.size())} + body);
     accepted_ = waitFor(std::string{0x20, 2, 0, 0});  // CONNACK, accepted
@@ -170,16 +171,18 @@ class imDemoMqttClient {
   }
   // Waits for the bytes; all that came so far stays readable.
   bool waitFor(const std::string& bytes) {
-    return kvxPollUntil([&] {
+    auto arrived = [&] {
       if (got_.find(bytes) != std::string::npos) return true;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) return false;
       char buf[4096];
       const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) return true;
+      if (n <= 0) return true;  // closed: nothing more comes
       got_.append(buf, static_cast<size_t>(n));
       return got_.find(bytes) != std::string::npos;
-    }, 5) && got_.find(bytes) != std::string::npos;
+    };
+    kvxPollUntil(arrived, 5);
+    return got_.find(bytes) != std::string::npos;
   }
   const std::string& received() const { return got_; }
 

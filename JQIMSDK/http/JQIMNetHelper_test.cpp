@@ -350,7 +350,8 @@ TEST_F(JQIMNetHelperTest, TheServerAnswersOnlyItsOwnHost) {
   const std::string port = std::to_string(sim->port());
   for (const std::string& host : {"127.0.0.1:" + port, "localhost:" + port, "[::1]:" + port})
     EXPECT_EQ(statusWithHost(sim->port(), host), "HTTP/1.1 200 OK") << host;
-  for (const std::string& host : {"evil.example:" + port, std::string("127.0.0.1.evil.example"), "localhost.evil.example:" + port})
+  for (const std::string& host :
+       {"evil.example:" + port, std::string("127.0.0.1.evil.example"), "localhost.evil.example:" + port})
     EXPECT_EQ(statusWithHost(sim->port(), host), "HTTP/1.1 403 Forbidden") << host;
 }
 

@@ -249,7 +249,8 @@ TEST_F(RouterSweep, AListenerOfThisMachineIsNeverShownAndTheUserIsTold) {
   std::atomic<int> heard{0};
   net::testing::LoopbackServer listener{[&heard](int fd) {
     ++heard;
-    net::testing::sendAll(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 12\r\nConnection: close\r\n\r\nHIT 8002 /F6"));
+    net::testing::sendAll(
+        fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 12\r\nConnection: close\r\n\r\nHIT 8002 /F6"));
   }};
   const std::string port = std::to_string(listener.port());
   const std::vector<std::pair<int64_t, std::string>> asks = {

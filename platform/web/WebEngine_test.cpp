@@ -742,7 +742,6 @@ document.getElementById('e').click();</script></body></html>)");
 
 }  // namespace
 
-
 // The app's routes are never shown: the program's own load of one, a page's link, script
 // or frame all stop before the engine asks the server (the delegate still hears of a
 // link, so the app can run a page's action itself).

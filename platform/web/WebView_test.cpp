@@ -214,7 +214,8 @@ struct WebViewFailSpy : WebViewSpy {
 // user's login page) never reaches the app's views, and the refusal is told as a failed load.
 TEST(WebView, TheProgramLoadsOfThisMachineOnlyItsOwnPagesAndConfiguredServers) {
   PageServer configured, app, other;
-  web::WebView::setAppPageRule([&app](const std::string& u) { return net::browserOriginOf(u) == net::browserOriginOf(app.url("/")); });
+  web::WebView::setAppPageRule(
+      [&app](const std::string& u) { return net::browserOriginOf(u) == net::browserOriginOf(app.url("/")); });
   web::testing::ConfiguredServersScope servers({configured.url("/")});
   struct RuleReset {
     ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
@@ -244,7 +245,8 @@ TEST(WebView, TheProgramLoadsOfThisMachineOnlyItsOwnPagesAndConfiguredServers) {
     std::lock_guard<std::mutex> l(other.m);
     EXPECT_EQ(other.lastRequest, "");
   }
-  for (const std::string& url : {configured.url("/page.html"), "http://0x7f.1:" + port + "/page.html", app.url("/a.html")}) {
+  for (const std::string& url :
+       {configured.url("/page.html"), "http://0x7f.1:" + port + "/page.html", app.url("/a.html")}) {
     auto spy = std::make_shared<WebViewFailSpy>();
     auto w = std::make_shared<web::WebView>();
     w->setHeadless(true);

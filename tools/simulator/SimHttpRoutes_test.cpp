@@ -167,9 +167,15 @@ TEST_F(SimHttpFixture, OnlyTheServersOwnHostIsAnswered) {
     std::string host;
     bool served;
   } cases[] = {
-      {"127.0.0.1:" + port, true}, {"localhost:" + port, true}, {"LOCALHOST.", true},  {"[::1]:" + port, true},
-      {"10.1.2.3", true},          {"evil.example:" + port, false}, {"evil.example", false},
-      {"127.0.0.1.evil.example:" + port, false}, {"localhost.evil.example", false},
+      {"127.0.0.1:" + port, true},
+      {"localhost:" + port, true},
+      {"LOCALHOST.", true},
+      {"[::1]:" + port, true},
+      {"10.1.2.3", true},
+      {"evil.example:" + port, false},
+      {"evil.example", false},
+      {"127.0.0.1.evil.example:" + port, false},
+      {"localhost.evil.example", false},
   };
   for (const auto& c : cases) {
     SimHttpPeer routes(sim.port());
