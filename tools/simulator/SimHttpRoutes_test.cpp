@@ -182,9 +182,11 @@ TEST_F(SimHttpFixture, OnlyTheServersOwnHostIsAnswered) {
     routes.write("GET /echo?h=1 HTTP/1.1\r\nHost: " + c.host + "\r\n\r\n");
     std::string reply = routes.read();
     EXPECT_EQ(reply.rfind(c.served ? "HTTP/1.1 200 OK" : "HTTP/1.1 403", 0), 0u) << c.host << ": " << reply;
+    if (c.served) continue;
+    // The HTTP channel's POST too.
     SimHttpPeer peer(sim.port());
     peer.write("POST /reqxml HTTP/1.1\r\nHost: " + c.host + "\r\nContent-Length: 0\r\n\r\n");
-    if (!c.served) EXPECT_EQ(peer.read().rfind("HTTP/1.1 403 Forbidden", 0), 0u) << c.host;
+    EXPECT_EQ(peer.read().rfind("HTTP/1.1 403 Forbidden", 0), 0u) << c.host;
   }
   // Refused requests reach no route; a request without Host (no browser) is answered.
   EXPECT_EQ(sim.httpRoutes().requestCount("/echo"), 5u);
