@@ -1,6 +1,9 @@
 #include "kvxIMDemo.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +29,33 @@ std::string imDemoPassword() {
     out += hex[b & 15];
   }
   return out;
+}
+
+// The broker's password file for the one user: written owner-only, then hashed in place by
+// mosquitto_passwd (the password never on a command line). False when it could not be made.
+bool imDemoBrokerUsers(const std::string& file, const std::string& user, const std::string& password) {
+  {
+    std::ofstream out(file, std::ios::trunc);
+    out << user << ":" << password << "\n";
+    if (!out) return false;
+  }
+  ::chmod(file.c_str(), 0600);
+  pid_t pid = 0;
+  const char* argv[] = {"mosquitto_passwd", "-U", file.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int spawned =
+      posix_spawnp(&pid, "mosquitto_passwd", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);  // no clear password left behind
+    return false;
+  }
+  return true;
 }
 
 void imDemoOffline(const std::string& what, const std::string& log) {
@@ -114,15 +144,24 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
   if (xmppServer.empty() && kvxProgramInstalled("mosquitto")) {
     mqttReserved_ = std::make_unique<net::ReservedLoopbackPort>();
     const std::string conf = dir + "/mosquitto.conf", log = dir + "/mosquitto.log";
+    // Publishing and subscribing take the demo user's password, made fresh for each run, as
+    // on the real platform: another local process connects but reads and sends nothing.
+    // (The app's own client-id connect needs neither.)
+    brokerPassword_ = imDemoPassword();
+    const std::string users = dir + "/mosquitto.passwd", acl = dir + "/mosquitto.acl";
+    const bool secured = imDemoBrokerUsers(users, kvxIMDemoBrokerUser, brokerPassword_);
+    std::ofstream(acl, std::ios::trunc) << "user " << kvxIMDemoBrokerUser << "\ntopic readwrite #\n";
     std::ofstream out(conf, std::ios::trunc);
     // Run as root the broker would change to its own account and lose the folder.
     if (::geteuid() == 0) out << "user root\n";
     out << "persistence false\n"
         << "log_dest file " << log << "\n"
         << "listener " << brokerPort() << " 127.0.0.1\n"
-        << "allow_anonymous true\n";
+        << "allow_anonymous true\n"
+        << "password_file " << users << "\n"
+        << "acl_file " << acl << "\n";
     out.close();
-    mqttStarted_ = brokerPort() && mqtt_.start({"mosquitto", "-c", conf}, log);
+    mqttStarted_ = secured && brokerPort() && mqtt_.start({"mosquitto", "-c", conf}, log);
   }
 }
 

@@ -17,6 +17,9 @@
 #include "kvxChildServers.h"
 #include "net/LoopbackPort.h"
 
+// The demo broker's one user.
+inline constexpr const char* kvxIMDemoBrokerUser = "kvxdemo";
+
 class kvxIMDemo {
  public:
   // xmppServer: HOST:PORT of another XMPP server (empty: the demo server); httpServer: the
@@ -39,6 +42,8 @@ class kvxIMDemo {
   void stop();
   // The broker's loopback port from launch() on (0: no broker), held for it from the start.
   uint16_t brokerPort() const { return mqttReserved_ ? mqttReserved_->port() : 0; }
+  // The broker's user and this run's password (publishing and subscribing need them).
+  const std::string& brokerPassword() const { return brokerPassword_; }
   // The configuration items start() set (for the log line and the tests).
   const ns::Dictionary& items() const { return items_; }
   // Where the demo keeps its CA, logs and broker configuration, and what its servers
@@ -66,7 +71,7 @@ class kvxIMDemo {
   // Held only by this object: a report that comes after it is gone finds it expired.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   ns::Dictionary items_;
-  std::string xmppServer_, httpServer_;
+  std::string xmppServer_, httpServer_, brokerPassword_;
   bool launched_ = false, xmppStarted_ = false, httpStarted_ = false, mqttStarted_ = false;
   uint16_t xmppPort_ = 0, httpPort_ = 0;
   // The broker's port, kept from before the broker starts until a new launch: another

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "JQIMSDKConfig.h"
@@ -134,6 +136,97 @@ TEST_F(kvxIMDemoTest, TheBrokersPortIsKeptForItFromBeforeItStarts) {
   ASSERT_EQ(item("openMqtt"), "1");
   EXPECT_EQ(imDemoPortOf(item("mqttUrl")), port);
   EXPECT_FALSE(net::testing::loopbackPortFree(port));
+}
+
+namespace {
+
+// An MQTT 3.1.1 client on a loopback connection, enough for the broker's checks.
+class imDemoMqttClient {
+ public:
+  imDemoMqttClient(uint16_t port, const std::string& user, const std::string& password) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    std::string body = field("MQTT") + std::string{4, char(0x02 | (user.empty() ? 0 : 0xC0)), 0, 60} +
+                       field("probe-" + std::to_string(++made_));
+    if (!user.empty()) body += field(user) + field(password);
+    send(std::string{0x10, char(body.size())} + body);
+    accepted_ = waitFor(std::string{0x20, 2, 0, 0});  // CONNACK, accepted
+  }
+  ~imDemoMqttClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool accepted() const { return accepted_; }
+  bool subscribe(const std::string& topic) {
+    send(std::string{char(0x82), char(2 + 2 + topic.size() + 1), 0, 1} + field(topic) + std::string(1, '\0'));
+    return waitFor(std::string{char(0x90), 3, 0, 1});
+  }
+  // At QoS 1: the broker's PUBACK means it has routed the message.
+  bool publish(const std::string& topic, const std::string& text) {
+    send(std::string{0x32, char(2 + topic.size() + 2 + text.size())} + field(topic) + std::string{0, 2} + text);
+    return waitFor(std::string{0x40, 2, 0, 2});
+  }
+  // Waits for the bytes; all that came so far stays readable.
+  bool waitFor(const std::string& bytes) {
+    auto arrived = [&] {
+      if (got_.find(bytes) != std::string::npos) return true;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) return false;
+      char buf[4096];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return true;  // closed: nothing more comes
+      got_.append(buf, static_cast<size_t>(n));
+      return got_.find(bytes) != std::string::npos;
+    };
+    kvxPollUntil(arrived, 5);
+    return got_.find(bytes) != std::string::npos;
+  }
+  const std::string& received() const { return got_; }
+
+ private:
+  static std::string field(const std::string& s) { return std::string{char(s.size() >> 8), char(s.size() & 0xff)} + s; }
+  void send(const std::string& s) { (void)!::send(fd_, s.data(), s.size(), MSG_NOSIGNAL); }
+  int fd_ = -1;
+  bool accepted_ = false;
+  std::string got_;
+  static inline int made_ = 0;  // each client its own id: a second one would take the first's session
+};
+
+}  // namespace
+
+// The demo broker takes a local process's connection but routes nothing it publishes
+// without this run's password, as the real platform's broker; a wrong password is refused
+// at the connect.
+TEST_F(kvxIMDemoTest, TheBrokerServesOnlyItsUserWithThisRunsPassword) {
+  if (!kvxProgramInstalled("mosquitto")) GTEST_SKIP() << "mosquitto is not installed";
+  demo.start("", "");
+  ASSERT_EQ(item("openMqtt"), "1");
+  const uint16_t port = imDemoPortOf(item("mqttUrl"));
+  imDemoMqttClient reader(port, kvxIMDemoBrokerUser, demo.brokerPassword());
+  ASSERT_TRUE(reader.accepted());
+  ASSERT_TRUE(reader.subscribe("kvx/t"));
+  EXPECT_FALSE(imDemoMqttClient(port, kvxIMDemoBrokerUser, "wrong").accepted());
+  imDemoMqttClient stranger(port, "", "");
+  ASSERT_TRUE(stranger.accepted());  // the app's own client-id connection is one of these
+  ASSERT_TRUE(stranger.publish("kvx/t", "from-a-stranger"));
+  imDemoMqttClient writer(port, kvxIMDemoBrokerUser, demo.brokerPassword());
+  ASSERT_TRUE(writer.accepted());
+  ASSERT_TRUE(writer.publish("kvx/t", "from-the-user"));
+  // Routed in that order: the stranger's would have come first.
+  ASSERT_TRUE(reader.waitFor("from-the-user"));
+  EXPECT_EQ(reader.received().find("from-a-stranger"), std::string::npos);
+  // Nothing of the password stays readable to others, nor in clear.
+  const std::string users = kvxIMDemo::folder() + "/mosquitto.passwd";
+  struct stat st {};
+  ASSERT_EQ(::stat(users.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  std::ifstream in(users);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find(demo.brokerPassword()), std::string::npos);
+  demo.stop();
 }
 
 TEST_F(kvxIMDemoTest, NamedServersAreUsedAndNothingStarts) {

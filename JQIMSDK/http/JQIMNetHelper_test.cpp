@@ -3,6 +3,11 @@
 // logs, the memory cache, the pinned certificate and cancelling.
 #include "JQIMNetHelper.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "JQIMCommonService.h"
 #include "JQIMHttpTestSupport_test.h"
 #include "JQIMSecretStore.h"
@@ -313,3 +318,41 @@ TEST_F(JQIMNetHelperTest, MemoryCacheAnswersTwiceThenOncePerService) {
     EXPECT_EQ(calls, 1);
   }
 }
+
+namespace {
+
+// The status line of a GET sent to the test server with that Host header.
+std::string statusWithHost(uint16_t port, const std::string& host) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return "no connection";
+  }
+  net::testing::sendAll(fd, "GET /files/len/4/a.bin HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+  std::string reply;
+  char buf[4096];
+  while (reply.find("\r\n") == std::string::npos && net::testing::waitReadable(fd, 5000)) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    reply.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return reply.substr(0, reply.find("\r\n"));
+}
+
+// A page of a name that came to resolve to this machine (DNS rebinding) sends its name as
+// Host: the messaging server answers only its own, as a server behind its name does.
+TEST_F(JQIMNetHelperTest, TheServerAnswersOnlyItsOwnHost) {
+  const std::string port = std::to_string(sim->port());
+  for (const std::string& host : {"127.0.0.1:" + port, "localhost:" + port, "[::1]:" + port})
+    EXPECT_EQ(statusWithHost(sim->port(), host), "HTTP/1.1 200 OK") << host;
+  for (const std::string& host :
+       {"evil.example:" + port, std::string("127.0.0.1.evil.example"), "localhost.evil.example:" + port})
+    EXPECT_EQ(statusWithHost(sim->port(), host), "HTTP/1.1 403 Forbidden") << host;
+}
+
+}  // namespace

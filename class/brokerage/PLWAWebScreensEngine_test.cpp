@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,22 @@ struct PLWANewsEngineTest : ::testing::Test {
   std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
   std::shared_ptr<PLWANewsWebViewController> news;
   web::testing::PageServer pages;
+  // The page server stands in for the news site the settings name, over the app's rule.
+  std::optional<web::testing::ConfiguredServersScope> configured;
   std::vector<std::string> logged;
 
   void SetUp() override {
     if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+    kvxRegisterWebNavigationRule();
+    configured.emplace(std::vector<std::string>{pages.origin()});
     pages.page("/news.html", kNewsPage);
     pages.page("/two.html", kSecondPage);
     ns::setLogSink([this](std::string_view line) { logged.emplace_back(line); });
   }
-  void TearDown() override { ns::setLogSink(nullptr); }
+  void TearDown() override {
+    ns::setLogSink(nullptr);
+    configured.reset();
+  }
   void show(const plwatest::ScreenSize& size) {
     plwatest::useScreenSize(size);
     news.reset();
@@ -155,9 +163,12 @@ struct PLWATempWebEngineTest : ::testing::Test {
   std::shared_ptr<KVXUIBaseViewController> root;
   std::shared_ptr<PLWATempWebViewController> kline;
   web::testing::PageServer pages;
+  std::optional<web::testing::ConfiguredServersScope> configured;  // the quote pages' server
 
   void SetUp() override {
     if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+    kvxRegisterWebNavigationRule();
+    configured.emplace(std::vector<std::string>{pages.origin()});
     pages.page("/kline.html", kTitledPage);
     pages.page("/kline2.html", kSecondKPage);
     pages.page("/untitled.html", kUntitledPage);
@@ -165,6 +176,7 @@ struct PLWATempWebEngineTest : ::testing::Test {
     kits::AnalyticsKit::shared().clearCalls();
   }
   void TearDown() override {
+    configured.reset();
     kline.reset();
     kvxSetCurrentNavController(nullptr);
   }

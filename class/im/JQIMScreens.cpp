@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JQFriendListSetViewController.h"
 #include "JQFriendListViewController.h"
@@ -53,7 +54,9 @@
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "JQIMSortGroupController.h"
+#include "JQIMSDKConfig.h"
 #include "kvxSelector.h"
+#include "kvxlocalHTTPServer.h"
 
 namespace {
 
@@ -137,6 +140,18 @@ void registerGroupScreens() {
 }  // namespace
 
 void JQIMRegisterScreens() {
+  // The messaging servers' pages (a service account's menu links) open in its views.
+  static bool sourceAdded = false;
+  if (!sourceAdded) {
+    sourceAdded = true;
+    kvxAddConfiguredServerSource([] {
+      std::vector<std::string> out;
+      auto config = JQIMSDKConfig::shareInstance();
+      for (const char* key : {"generalUrl", "fileUpDownUrl", "sj1generalUrl", "ofHttpUrl", "httpPushUrl"})
+        if (auto v = config->getConfigByKey(key)) out.push_back(*v);
+      return out;
+    });
+  }
   registerGroupScreens();
   kvxRegisterClass("JQIMMainViewController", "UIViewController", [] { return std::make_shared<JQIMMainViewController>(); });
   kvxRegisterClass("JQIMAccountTableViewController", "UIViewController",

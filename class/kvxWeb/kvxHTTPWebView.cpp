@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "KVXCSystermConfig.h"
 #include "KVXUIMessageBox.h"
 #include "dispatch/Queue.h"
 #include "foundation/FileManager.h"
@@ -258,6 +259,26 @@ void kvxRegisterWebNavigationRule() {
   registered = true;
   web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
   web::WebView::setAppRouteRule([](const std::string& url) { return kvxIsLocalRouteURL(url); });
+  web::WebView::setConfiguredServerRule([](const std::string& url) { return kvxIsConfiguredServerURL(url); });
+  // The router's link forms name no host ("http://action:10061/?...", "http://tel:...").
+  web::WebView::setRouterLinkRule([](const std::string& url) {
+    for (const char* prefix : {"http://action:", "http://tradeaction:", "http://stock:", "http://tel:"})
+      if (browserStartsWithCI(url, prefix)) return true;
+    return false;
+  });
+  // The services the system settings name (the news pages and site, the account-opening
+  // site) and the origins whose pages the settings table trusts.
+  kvxAddConfiguredServerSource([] {
+    std::vector<std::string> out;
+    auto config = KVXCSystermConfig::getShareClass();
+    if (const ns::Dictionary* d = config ? config->pDict() : nullptr)
+      for (const auto& [key, v] : *d)
+        if (v.isText() && (browserStartsWithCI(v.text(), "http://") || browserStartsWithCI(v.text(), "https://")))
+          out.push_back(v.text());
+    for (auto& t : ns::componentsSeparatedByString(kvxTableString("kvxapphttp", "kvxapp_trusted_origins", ""), "|"))
+      if (std::string o = ns::trimWhitespace(t); !o.empty()) out.push_back(o);
+    return out;
+  });
   web::WebView::setAppPageScript([] {
     static const std::string source = browserPageFetchSource();
     return web::WebView::AppPageScript{kvxLocalPageOrigins(), source};
@@ -1007,6 +1028,7 @@ void kvxHTTPWebView::didFailLoadWithError(web::WebView& page, const web::WebErro
   if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && !page.usesEngine()) p->ntotals = p->nreces = 0;
   if (e.code == web::kWebErrorCancelled) return;
   kvxLogIf(kvxLogBitTrace, "browser: page load failed: " + e.description);
+  if (e.code == web::kWebErrorNotAllowed) kvxWebViewShowAlert(kvxPageNotAllowedText);
   // A page of its history that no longer loads does not stop the page being made again.
   if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && p->restoring && continueRestore(*p)) return;
   webViewDidCloseActiveIndicator(page);

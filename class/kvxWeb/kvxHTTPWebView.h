@@ -38,6 +38,9 @@ class kvxHTTPWebView;
 
 // Filter result codes: 8 decided, 1 may load.
 inline constexpr int32_t kvxFilterGoOn = 5, kvxFilterRefused = 10, kvxFilterDone = 0;
+// What the user is told when the app does not open an address in its views (a listener of
+// this machine that is neither an app page nor a configured server).
+inline constexpr const char* kvxPageNotAllowedText = "该地址不能在应用内打开";
 
 // What the owner of a browser hears. Every operation is optional (the defaults say
 // "not implemented" where the browser asks).

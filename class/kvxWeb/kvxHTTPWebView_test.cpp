@@ -537,6 +537,7 @@ struct TlsPages {
 
 TEST_F(Browser, FirstHttpsNavigationIsPreloadedThenOpenedAtItsFinalAddress) {
   TlsPages tls;
+  web::testing::ConfiguredServersScope configured({tls.url("/")});
   // Untrusted certificate: only logged, the browser stays unauthenticated.
   web->setWebURL(tls.url("/start"));
   ASSERT_TRUE(web::WebView::waitFor([&] { return tls.connections >= 1; }));

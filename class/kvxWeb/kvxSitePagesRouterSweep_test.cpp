@@ -6,6 +6,7 @@
 // the program under xvfb-run); skips without one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -24,6 +25,7 @@
 #include "kvxMineViewController.h"
 #include "kvxStockInfo.h"
 #include "kvxUserData.h"
+#include "KVXUIMessageBox.h"
 #include "kvxWebViewTestSupport_test.h"
 #include "kvx_test_png.h"
 
@@ -233,6 +235,52 @@ TEST_F(RouterSweep, EveryPageNumberOpensItsFilledPageLoggedOutAndIn) {
       EXPECT_EQ(pageProblem(vc, c, loggedIn, "router_sweep_" + std::to_string(c.number) + (loggedIn ? "_in" : "_out")), "");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A listener of this machine that is neither an app page nor a configured server (another
+// user's login page), named by a page's router message and by a broker's configured home
+// link ("http://action:10061/?url=..." reaches the router as 3100): the page screen opens,
+// shows nothing of it, the listener hears nothing, and the user is told.
+TEST_F(RouterSweep, AListenerOfThisMachineIsNeverShownAndTheUserIsTold) {
+  std::atomic<int> heard{0};
+  net::testing::LoopbackServer listener{[&heard](int fd) {
+    ++heard;
+    net::testing::sendAll(
+        fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 12\r\nConnection: close\r\n\r\nHIT 8002 /F6"));
+  }};
+  const std::string port = std::to_string(listener.port());
+  const std::vector<std::pair<int64_t, std::string>> asks = {
+      {10061, "url=http%3A%2F%2F127.0.0.1%3A" + port + "%2FF6"},
+      {3100, "10061/?url=http://127.0.0.1:" + port + "/F6"},
+      {10061, "url=http://127.0.0.2:" + port + "/F6"},
+      {10061, "url=http://[::1]:" + port + "/F6"},
+  };
+  for (const auto& [number, w] : asks) {
+    KVXUIBaseVCMsg::OnMsg(number, ns::Value(w), ns::Value());
+    ASSERT_TRUE(web::WebView::waitFor([&] { return nav->viewControllers().size() > 1; }, 10)) << w;
+    screen.driver.settle();
+    screen.driver.advance(0.5);
+    screen.driver.settle();
+    ASSERT_TRUE(web::WebView::waitFor([&] { return !KVXUIMessageBox::shownBoxes().empty(); }, 10)) << w;
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << w;
+    EXPECT_EQ(boxes[0]->m_nsContent(), kvxPageNotAllowedText) << w;
+    if (number == 10061 && w.find("%3A") != std::string::npos) png("router_local_listener_refused");
+    kvxHTTPWebView* view = webViewIn(nav->topViewController()->view().get());
+    ASSERT_TRUE(view) << w;
+    for (const auto& page : view->GetAyWebViews()) EXPECT_EQ(page->URL().find(port), std::string::npos) << page->URL();
+    boxes[0]->OnButtonClick(boxes[0]->ButtonOK().get());
+    KVXUIBaseVCMsg::OnMsg(10002, ns::Value(), ns::Value());
+    screen.driver.settle();
+    screen.driver.advance(0.5);
+    screen.driver.settle();
+    EXPECT_TRUE(KVXUIMessageBox::shownBoxes().empty());
+  }
+  EXPECT_EQ(heard.load(), 0);
 }
 
 }  // namespace

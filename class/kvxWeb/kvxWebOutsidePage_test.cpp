@@ -119,8 +119,10 @@ class OutsidePage : public kvxwebtest::BrowserTest {
     web->initdata();
     web->setKvxDelegate(owner);
     screen.window->addSubview(web);
+    outsideConfigured.emplace(std::vector<std::string>{outside.origin()});
   }
   void TearDown() override {
+    outsideConfigured.reset();
     recorder = nullptr;
     BrowserTest::TearDown();
     queries.reset();
@@ -158,6 +160,7 @@ class OutsidePage : public kvxwebtest::BrowserTest {
   OutsideRecordingWebView* recorder = nullptr;
   web::testing::PageServer outside;  // another site: not among the trusted origins
   OutsideListener listener;          // another loopback port
+  std::optional<web::testing::ConfiguredServersScope> outsideConfigured;  // as an outside site's name would be
 };
 
 TEST_F(OutsidePage, RequestsToTheLocalServerPlaceNoOrderAndRunNoAction) {

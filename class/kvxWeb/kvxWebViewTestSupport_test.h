@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,12 @@ class BrowserTest : public kvxservertest::SimFixture {
     });
     owner = std::make_shared<Owner>();
     make();
+    // The test page server stands in for outside sites and services the app is set to use
+    // (over the app's own rule, which the first browser registered).
+    pagesConfigured.emplace(std::vector<std::string>{pages.origin()});
   }
   void TearDown() override {
+    pagesConfigured.reset();
     kvxHTTPWebView::setHeadlessPages(false);
     web.reset();
     SimFixture::TearDown();
@@ -153,6 +158,7 @@ class BrowserTest : public kvxservertest::SimFixture {
   kvxRegistryScope registry;
   uitest::Screen screen;
   web::testing::PageServer pages;
+  std::optional<web::testing::ConfiguredServersScope> pagesConfigured;
   std::shared_ptr<kvxlocalHTTPServer> local;
   std::string base;
   std::vector<std::string> routed;

@@ -61,10 +61,22 @@ namespace {
 
 // The client's sockets are close-on-exec: they must not pass into the processes the app
 // starts (the web engine's among them). Each is noted, so that an idle kept-alive one the
-// server closed can be closed too.
-curl_socket_t httpClientOpenSocket(void* user, curlsocktype, struct curl_sockaddr* a) {
+// server closed can be closed too. The transfer's peer rule (HttpClientRequest::mayConnect)
+// sees each address first.
+struct PeerRule {
+  std::function<bool(const sockaddr*)> mayConnect;
+  bool refused = false;
+  std::set<curl_socket_t>* openSockets = nullptr;
+};
+
+curl_socket_t httpClientOpenSocket(void* data, curlsocktype, struct curl_sockaddr* a) {
+  auto* rule = static_cast<PeerRule*>(data);
+  if (rule && rule->mayConnect && !rule->mayConnect(&a->addr)) {
+    rule->refused = true;
+    return CURL_SOCKET_BAD;
+  }
   curl_socket_t fd = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
-  if (fd >= 0 && user) static_cast<std::set<curl_socket_t>*>(user)->insert(fd);
+  if (fd >= 0 && rule && rule->openSockets) rule->openSockets->insert(fd);
   return fd;
 }
 
@@ -151,6 +163,7 @@ struct HttpClient::Impl {
     HttpClientResponse resp;
     bool responseDelivered = false;
     bool trustRefused = false;
+    PeerRule peerRule;
     FILE* out = nullptr;
     std::string tempPath;
     bool writeFailed = false;
@@ -314,7 +327,9 @@ struct HttpClient::Impl {
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, httpClientOpenSocket);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &openSockets);
+    t.peerRule.mayConnect = r.mayConnect;
+    t.peerRule.openSockets = &openSockets;
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t.peerRule);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, httpClientCloseSocket);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &openSockets);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
@@ -338,6 +353,7 @@ struct HttpClient::Impl {
       bool v6 = sys->httpProxy.find(':') != std::string::npos;
       t.proxy = "http://" + (v6 ? "[" + sys->httpProxy + "]" : sys->httpProxy) + ":" + std::to_string(sys->httpPort);
     }
+    if (!t.proxy.empty()) t.peerRule.mayConnect = nullptr;  // the socket would be the proxy's
     curl_easy_setopt(e, CURLOPT_PROXY, t.proxy.c_str());  // "" also keeps the environment out
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     if (r.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
@@ -506,6 +522,10 @@ struct HttpClient::Impl {
         if (code != CURLE_OK) {
           err = mapError(code, t->errorBuffer, t->trustRefused);
           if (t->writeFailed) err->code = kHttpErrorCannotWriteToFile;
+          if (t->peerRule.refused) {
+            err->code = kHttpErrorNotAllowed;
+            err->description = "the host's address is not one the request may connect to";
+          }
         }
         complete(t, std::move(err));
       }

@@ -14,6 +14,8 @@
 //   cb.onComplete = [](const net::HttpResult& r) { if (r.ok()) use(r.response.status, r.response.body); };
 //   auto id = net::HttpClient::shared().start(std::move(req), std::move(cb));  // on the main queue
 //   net::HttpClient::shared().cancel(id);  // nothing of it is delivered afterwards
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,7 @@ enum HttpErrorCode : int64_t {
   kHttpErrorBadServerResponse = -1011,
   kHttpErrorCannotCreateFile = -3000,
   kHttpErrorCannotWriteToFile = -3003,
+  kHttpErrorNotAllowed = -1022,  // mayConnect refused every address of the host
   kHttpErrorSecureConnectionFailed = -1200,
   kHttpErrorServerCertificateUntrusted = -1202,
 };
@@ -87,6 +90,11 @@ struct HttpClientRequest {
   std::vector<Bytes> anchorCertificates;
   // Asked after verification passed; false refuses the peer.
   std::function<bool(const HttpPeerTrust&)> trustHook;
+  // Asked with each address the transfer is about to connect to, after each lookup (of a
+  // redirect's host too), on the client's thread: false, and that address is not
+  // connected to; the transfer fails with kHttpErrorNotAllowed when it was refused. The
+  // address is the peer's own, not a later lookup's. Not asked for a proxied transfer.
+  std::function<bool(const sockaddr* address)> mayConnect;
   // "host:port"; empty: direct; nullopt: the system's HTTP proxy when it is on
   // (ProxySettings.h). Loopback addresses never go through a proxy.
   std::optional<std::string> proxy;

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -311,8 +312,11 @@ double monotonicSeconds() {
 constexpr double kKeptSeconds = 60;
 constexpr double kFailureKeptSeconds = 5;
 
+std::atomic<uint64_t> gLookups{0};
+
 // Any of the name's addresses on this machine makes it Local: the engine may pick any.
 HostLocality resolveNow(const std::string& host, bool* failed) {
+  ++gLookups;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -347,6 +351,8 @@ std::optional<std::string> addressLiteral(const std::string& host) {
 }
 
 }  // namespace
+
+bool isLocalAddress(const sockaddr* address) { return address && isLocalSockaddr(address); }
 
 bool isLocalAddressLiteral(std::string_view hostIn) {
   auto literal = addressLiteral(std::string(hostIn));
@@ -401,5 +407,14 @@ void forgetResolvedHosts() {
   for (auto it = resolvedHosts().begin(); it != resolvedHosts().end();)
     it = it->second.locality == HostLocality::Pending ? std::next(it) : resolvedHosts().erase(it);
 }
+
+void setResolvedHostForTesting(const std::string& name, HostLocality locality) {
+  std::lock_guard<std::mutex> lock(gResolvedMutex);
+  auto& r = resolvedHosts()[name];
+  r.locality = locality;
+  r.until = monotonicSeconds() + kKeptSeconds;
+}
+
+uint64_t resolverLookupCount() { return gLookups.load(); }
 
 }  // namespace net

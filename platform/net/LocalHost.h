@@ -14,6 +14,9 @@
 // answers under a lock (any thread, its callbacks on the main queue).
 //
 //   if (net::namesLocalHost("http://0x7f000001:8080/")) refuse();
+#include <sys/socket.h>
+
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,9 +49,16 @@ enum class HostLocality { Local, Outside, Pending };
 // The locality of the URL's host. For Pending, whenKnown runs on the main queue once the
 // resolver answered (every caller's, each once).
 HostLocality hostLocalityOf(std::string_view url, std::function<void()> whenKnown = {});
+// Whether a socket address is one of this machine's (loopback, unspecified, an interface's).
+bool isLocalAddress(const sockaddr* address);
 // Whether an address literal (IPv4 in any numeric form, or IPv6) is one of this machine's.
 bool isLocalAddressLiteral(std::string_view host);
 // Forgets the answers kept (tests).
 void forgetResolvedHosts();
+// Tests: the answer kept for a name (a minute), as a resolver that said so would leave it;
+// a rebinding name's first answer, say.
+void setResolvedHostForTesting(const std::string& name, HostLocality locality);
+// How many names were handed to the resolver so far (tests).
+uint64_t resolverLookupCount();
 
 }  // namespace net

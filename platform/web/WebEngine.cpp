@@ -19,12 +19,15 @@
 #include <vector>
 
 #include "WebEngine.h"
+
+#include "PeerCheckingProxy.h"
 #include "WebEngineLibrary.h"
 #include "dispatch/MainLoopPump.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
 #include "net/LocalHost.h"
+#include "net/ProxySettings.h"
 
 namespace web {
 
@@ -354,6 +357,18 @@ bool WebView::Page::start() {
   }
   // Nothing of the engine goes under the home folder; one context, so one cookie store.
   e.context = webkit_web_context_new_ephemeral();
+  // The engine's names go through the proxy that checks the address it connects to (DNS
+  // rebinding); loopback spellings go direct. A system proxy, when on, is kept instead.
+  const auto system = net::copySystemProxySettings();
+  const bool systemProxy = system && system->httpEnable.value_or(0) > 0 && !system->httpProxy.empty();
+  if (const uint16_t port = systemProxy ? 0 : PeerCheckingProxy::shared().port()) {
+    static const char* const direct[] = {"localhost", "*.localhost", "127.0.0.0/8", "::1", nullptr};
+    const std::string uri = "http://127.0.0.1:" + std::to_string(port);
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(uri.c_str(), direct);
+    webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(e.context),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
   WebKitSettings* s = webkit_settings_new();
   e.userAgent = webkit_settings_get_user_agent(s);
   g_object_unref(s);
@@ -561,6 +576,19 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
       }
     }
     return refuse("web: a load of an app route as a page refused");
+  }
+  // A router link names no host: the delegate hears of a page's link (the app runs it),
+  // the view does not go, and the resolver is never asked.
+  if (WebView::isRouterLink(r.url)) {
+    if (!webkit_navigation_action_is_redirect(action)) {
+      d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)));
+      if (!*living) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
   }
   // A name the resolver has not answered for: the decision waits for its answer.
   std::weak_ptr<bool> alive = d->alive;

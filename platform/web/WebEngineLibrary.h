@@ -100,6 +100,8 @@ void* engineFunction(const char* name);
   KVX_ENGINE_FUNCTION(webkit_navigation_policy_decision_get_navigation_action)
 #define webkit_navigation_policy_decision_get_type KVX_ENGINE_FUNCTION(webkit_navigation_policy_decision_get_type)
 #define webkit_network_error_quark KVX_ENGINE_FUNCTION(webkit_network_error_quark)
+#define webkit_network_proxy_settings_free KVX_ENGINE_FUNCTION(webkit_network_proxy_settings_free)
+#define webkit_network_proxy_settings_new KVX_ENGINE_FUNCTION(webkit_network_proxy_settings_new)
 #define webkit_policy_decision_ignore KVX_ENGINE_FUNCTION(webkit_policy_decision_ignore)
 #define webkit_policy_decision_use KVX_ENGINE_FUNCTION(webkit_policy_decision_use)
 #define webkit_script_dialog_close KVX_ENGINE_FUNCTION(webkit_script_dialog_close)
@@ -168,3 +170,5 @@ void* engineFunction(const char* name);
 #define webkit_website_data_manager_get_cookie_manager \
   KVX_ENGINE_FUNCTION(webkit_website_data_manager_get_cookie_manager)
 #define webkit_website_data_manager_get_type KVX_ENGINE_FUNCTION(webkit_website_data_manager_get_type)
+#define webkit_website_data_manager_set_network_proxy_settings \
+  KVX_ENGINE_FUNCTION(webkit_website_data_manager_set_network_proxy_settings)

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "WebEngine.h"
+#include "PeerCheckingProxy.h"
 #include "WebTestPages.h"
 #include "WebView.h"
 #include "dispatch/Clock.h"
@@ -620,6 +621,7 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
 // net::namesLocalHost covers those.)
 TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
   web::testing::PageServer outside, other;
+  web::testing::ConfiguredServersScope configured({outside.origin()});
   const std::string appOrigin = *net::browserOriginOf(server.origin());
   web::WebView::setAppPageRule([appOrigin](const std::string& u) {
     auto o = net::browserOriginOf(u);
@@ -772,25 +774,6 @@ document.getElementById('e').click();</script></body></html>)");
 
 }  // namespace
 
-namespace {
-
-// A name other than the spellings of this machine that the system's resolver maps to one
-// of its addresses (a hosts-file alias); empty when the machine has none.
-std::string nameResolvedHere() {
-  std::ifstream hosts("/etc/hosts");
-  std::string line;
-  while (std::getline(hosts, line)) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::string address, name;
-    if (!(in >> address) || !net::isLocalAddressLiteral(address)) continue;
-    while (in >> name)
-      if (!net::isLocalHostName(name)) return name;
-  }
-  return {};
-}
-
-}  // namespace
-
 // The app's routes are never shown: the program's own load of one, a page's link, script
 // or frame all stop before the engine asks the server (the delegate still hears of a
 // link, so the app can run a page's action itself).
@@ -832,6 +815,7 @@ TEST_F(WebEngine, NoViewLoadsAnAppRoute) {
 // outside host hears nothing.
 TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
   web::testing::PageServer outside;
+  web::testing::ConfiguredServersScope configured({outside.origin()});
   const std::string appOrigin = *net::browserOriginOf(server.origin());
   web::WebView::setAppPageRule([appOrigin](const std::string& u) { return net::browserOriginOf(u) == appOrigin; });
   struct RuleReset {
@@ -860,15 +844,40 @@ TEST_F(WebEngine, ARedirectLeavingAnAppPagesOriginGoesNowhere) {
   EXPECT_EQ(view->URL(), outside.url("/t.html"));
 }
 
+// DNS rebinding: a name whose first lookup said another machine and that now resolves to
+// this one. The engine's own lookup goes through the proxy that checks the address it
+// connects to, so the local listener hears nothing and shows nothing.
+TEST_F(WebEngine, AResponseFromAReboundAddressIsRefused) {
+  const std::string name = web::testing::nameResolvedHere();
+  if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
+  web::testing::PageServer local;
+  local.page("/secret", "<html><head><title>secret</title></head><body>secret</body></html>");
+  struct Forget {
+    ~Forget() { net::forgetResolvedHosts(); }
+  } forget;
+  net::setResolvedHostForTesting(name, net::HostLocality::Outside);  // what the name said first
+  const std::string port = local.origin().substr(local.origin().rfind(':') + 1);
+  const uint64_t before = web::PeerCheckingProxy::shared().refusedCount();
+  view->loadRequest({"http://" + name + ":" + port + "/secret"});
+  EXPECT_TRUE(web::WebView::waitFor([&] { return web::PeerCheckingProxy::shared().refusedCount() > before; }));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return !view->isLoading(); }));
+  EXPECT_NE(js("document.title"), "secret");
+  EXPECT_TRUE(local.seen().empty());
+  // The machine's own spellings go direct, as the views' rule decides them.
+  load(local.url("/secret"));
+  EXPECT_EQ(js("document.title"), "secret");
+}
+
 // A name the resolver maps to this machine is this machine: an outside page does not lead a
 // view there, and the program's load of it (a card's or a message's address) shows only an
 // app page; the view's decisions wait for the resolver's answer (asked afresh each time here).
 TEST_F(WebEngine, ANameThatResolvesHereIsThisMachine) {
-  const std::string name = nameResolvedHere();
+  const std::string name = web::testing::nameResolvedHere();
   if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
   web::testing::NoAppPagesScope noAppPages;
   net::forgetResolvedHosts();
   web::testing::PageServer outside, local;
+  web::testing::ConfiguredServersScope configured({outside.origin()});
   local.page("/hop", "<html><head><title>hop</title></head><body>hop</body></html>");
   const std::string port = local.origin().substr(local.origin().rfind(':') + 1);
   const std::string there = "http://" + name + ":" + port + "/hop";

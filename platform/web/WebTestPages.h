@@ -14,12 +14,16 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "WebView.h"
+#include "net/LocalHost.h"
 #include "net/TestServers.h"
 
 namespace web::testing {
@@ -134,6 +138,42 @@ struct NoAppPagesScope {
   NoAppPagesScope(const NoAppPagesScope&) = delete;
   NoAppPagesScope& operator=(const NoAppPagesScope&) = delete;
 };
+
+// The test's own servers (stand-ins for outside sites and services on loopback) count as
+// the program's configured servers while it lives, besides whatever the rule before named.
+struct ConfiguredServersScope {
+  explicit ConfiguredServersScope(std::vector<std::string> origins) {
+    auto before = std::make_shared<std::function<bool(const std::string&)>>();
+    *before = web::WebView::setConfiguredServerRule([origins, before](const std::string& url) {
+      auto o = net::browserOriginOf(url);
+      for (const auto& origin : origins)
+        if (o && o == net::browserOriginOf(origin)) return true;
+      return *before && (*before)(url);
+    });
+    previous_ = before;
+  }
+  ~ConfiguredServersScope() { web::WebView::setConfiguredServerRule(*previous_); }
+  ConfiguredServersScope(const ConfiguredServersScope&) = delete;
+  ConfiguredServersScope& operator=(const ConfiguredServersScope&) = delete;
+
+ private:
+  std::shared_ptr<std::function<bool(const std::string&)>> previous_;
+};
+
+// A name other than the spellings of this machine that the system's resolver maps to one
+// of its addresses (a hosts-file alias); empty when the machine has none.
+inline std::string nameResolvedHere() {
+  std::ifstream hosts("/etc/hosts");
+  std::string line;
+  while (std::getline(hosts, line)) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string address, name;
+    if (!(in >> address) || !net::isLocalAddressLiteral(address)) continue;
+    while (in >> name)
+      if (!net::isLocalHostName(name)) return name;
+  }
+  return {};
+}
 
 // Spellings of a port of this machine that a URL parser and a browser read apart.
 inline std::vector<std::string> localSpellings(const std::string& port, const std::string& path = "/hop") {

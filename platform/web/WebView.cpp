@@ -1,6 +1,7 @@
 #include "WebView.h"
 
 #include <cmath>
+#include <utility>
 
 #include <algorithm>
 #include <cctype>
@@ -224,6 +225,16 @@ std::function<bool(const std::string&)>& appPageRule() {
   return rule;
 }
 
+std::function<bool(const std::string&)>& configuredServerRule() {
+  static std::function<bool(const std::string&)> rule;
+  return rule;
+}
+
+std::function<bool(const std::string&)>& routerLinkRule() {
+  static std::function<bool(const std::string&)> rule;
+  return rule;
+}
+
 std::function<bool(const std::string&)>& appRouteRule() {
   static std::function<bool(const std::string&)> rule;
   return rule;
@@ -260,6 +271,11 @@ void WebView::setAppPageRule(std::function<bool(const std::string& url)> isAppPa
   appPageRule() = std::move(isAppPage);
 }
 
+std::function<bool(const std::string&)> WebView::setConfiguredServerRule(
+    std::function<bool(const std::string& url)> isConfigured) {
+  return std::exchange(configuredServerRule(), std::move(isConfigured));
+}
+
 void WebView::setAppRouteRule(std::function<bool(const std::string& url)> isRoute) {
   appRouteRule() = std::move(isRoute);
 }
@@ -269,26 +285,47 @@ bool WebView::appPageRuleAccepts(const std::string& url) {
   return rule && rule(url);
 }
 
+void WebView::setRouterLinkRule(std::function<bool(const std::string& url)> isRouterLink) {
+  routerLinkRule() = std::move(isRouterLink);
+}
+
+bool WebView::isRouterLink(const std::string& url) {
+  const auto& rule = routerLinkRule();
+  return rule && rule(url);
+}
+
 bool WebView::isAppRoute(const std::string& url) {
   const auto& rule = appRouteRule();
   return rule && rule(url);
 }
 
+bool WebView::localPeerAllowed(const std::string& url) {
+  if (isFileURL(url)) return true;
+  const auto& app = appPageRule();
+  const auto& configured = configuredServerRule();
+  if (!app && !configured) return true;
+  return (app && app(url)) || (configured && configured(url));
+}
+
 WebView::ProgramLoad WebView::programMayLoad(const std::string& url, std::function<void()> whenKnown) {
-  if (isAppRoute(url)) return ProgramLoad::Refused;
+  if (isAppRoute(url) || isRouterLink(url)) return ProgramLoad::Refused;
   if (isFileURL(url)) return ProgramLoad::Allowed;
-  auto host = net::browserHostOf(url);
-  if (!host || net::isLocalAddressLiteral(*host)) return ProgramLoad::Allowed;
   switch (net::hostLocalityOf(url, std::move(whenKnown))) {
     case net::HostLocality::Outside: return ProgramLoad::Allowed;
     case net::HostLocality::Pending: return ProgramLoad::Pending;
     case net::HostLocality::Local: break;
   }
-  const auto& rule = appPageRule();
-  return !rule || rule(url) ? ProgramLoad::Allowed : ProgramLoad::Refused;
+  // Any other listener of this machine (another user's too) would show its page in the
+  // app's chrome: only the app's own pages and its configured servers, literal or name.
+  const auto& app = appPageRule();
+  const auto& configured = configuredServerRule();
+  if (!app && !configured) return ProgramLoad::Allowed;
+  if (app && app(url)) return ProgramLoad::Allowed;
+  return configured && configured(url) ? ProgramLoad::Allowed : ProgramLoad::Refused;
 }
 
 bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
+  if (isRouterLink(to)) return true;  // no view goes there: the app runs it
   if (!localAddress(to)) return true;
   // Within its own origin a page stays where the program put it.
   auto a = net::browserOriginOf(from), b = net::browserOriginOf(to);
@@ -314,6 +351,10 @@ void WebView::followLink(const std::string& url, NavigationType type) {
   URLRequest r;
   r.url = url;
   r.frameOrigin = net::browserOriginOf(URL()).value_or("");  // the page's own link
+  if (isRouterLink(url)) {
+    askDelegate(r, type);  // the app runs it; nothing loads and no host is looked up
+    return;
+  }
   if (net::hostLocalityOf(url) == net::HostLocality::Pending) {
     // The delegate may take the link itself (the app's action links): then nothing loads
     // and the resolver need not be waited for. Otherwise the link goes once it answered.
@@ -410,11 +451,18 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     };
     switch (programMayLoad(e.request.url, again)) {
       case ProgramLoad::Pending: return;  // loads once the resolver answered, unless a newer load came meanwhile
-      case ProgramLoad::Refused:
-        ns::logLine(isAppRoute(e.request.url) ? "web: a load of an app route as a page refused"
-                                              : "web: a load of this machine refused (not an app page)");
+      case ProgramLoad::Refused: {
+        ns::logLine(isAppRoute(e.request.url)     ? "web: a load of an app route as a page refused"
+                    : isRouterLink(e.request.url) ? "web: a router link is no page"
+                                                  : "web: a load of this machine refused (not an app page)");
         ++refusedNavigations_;
+        // Told as a failed load, after the caller's own call returned.
+        WebError refused{kWebErrorNotAllowed, "not an address the app opens", e.request.url};
+        gcd::async(gcd::mainQueue(), [later, refused] {
+          if (auto s = later.lock()) s->fail(refused, true);
+        });
         return;
+      }
       case ProgramLoad::Allowed: break;
     }
   }
@@ -460,12 +508,23 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   req.timeoutSeconds = e.request.timeoutSeconds;
   // A browser: compressed pages (the local server's stored ones) arrive decoded.
   req.decodeContent = true;
+  // The address connected to decides again, not only the first lookup: a name that has
+  // come to resolve to this machine (DNS rebinding) reaches no local listener the rule
+  // keeps out. Decided here, on the main thread, for the address as the rule reads it.
+  const bool mayReachThisMachine = localPeerAllowed(e.request.url);
+  req.mayConnect = [mayReachThisMachine](const sockaddr* a) { return mayReachThisMachine || !net::isLocalAddress(a); };
   net::HttpCallbacks cb;
   cb.onComplete = [weak, gen](const net::HttpResult& r) {
     auto s = weak.lock();
     if (!s || s->generation_ != gen) return;
     s->task_ = 0;
     if (!r.ok()) {
+      if (r.error->code == net::kHttpErrorNotAllowed) {
+        ns::logLine("web: a response from this machine refused (the name resolved here)");
+        ++s->refusedNavigations_;
+        s->fail(WebError{kWebErrorNotAllowed, r.error->description, s->URL()}, true);
+        return;
+      }
       s->fail(WebError{r.error->code, r.error->description, s->URL()}, true);
     } else {
       // An error status's body is drawn as a browser draws it; the load is still told as

@@ -67,6 +67,9 @@ struct WebError {
   std::string url;
 };
 inline constexpr int64_t kWebErrorCancelled = -999;
+// The navigation rule refused the program's load (a page of this machine that is neither an
+// app page nor a configured server): nothing was asked of the address.
+inline constexpr int64_t kWebErrorNotAllowed = 101;
 // The user default whose text is every web view's agent (unless the view sets its own).
 inline constexpr const char* kUserAgentDefaultsKey = "UserAgent";
 
@@ -177,14 +180,30 @@ class WebView : public ui::View {
   // none is registered).
   static bool appPageRuleAccepts(const std::string& url);
   static void setAppRouteRule(std::function<bool(const std::string& url)> isRoute);
+  // The app's router links ("http://action:10061/?..."): addresses that name no host. No
+  // view loads one or asks the resolver for its host; a page's link there is told to the
+  // delegate (which runs it) and goes nowhere; the program's load of one fails with
+  // kWebErrorNotAllowed.
+  static void setRouterLinkRule(std::function<bool(const std::string& url)> isRouterLink);
+  static bool isRouterLink(const std::string& url);
   static bool isAppRoute(const std::string& url);
+  // The program's configured servers (a channel's or a service's address, the demo
+  // servers): the addresses of this machine besides the app's own pages that the program
+  // may load, each matched by its exact host and port. Gives back the rule it replaces.
+  static std::function<bool(const std::string& url)> setConfiguredServerRule(
+      std::function<bool(const std::string& url)> isConfigured);
   // The rule of a view's load the program starts (its first load and any later one):
-  // never a route, and a host that is a name of this machine (localhost, names under it,
-  // a name that resolves here) only for an app page. Address literals of this machine
-  // are the program's configured servers and pass. Pending: the resolver has not
-  // answered yet (the load waits for it).
+  // never a route, and this machine (a name of it, a name that resolves here, an address
+  // literal of it: loopback, unspecified or an interface's address as the machine has them
+  // now) only for an app page or a configured server; without either rule registered every
+  // page of this machine passes. A refused load fails with kWebErrorNotAllowed. Pending:
+  // the resolver has not answered yet (the load waits for it).
   enum class ProgramLoad { Allowed, Refused, Pending };
   static ProgramLoad programMayLoad(const std::string& url, std::function<void()> whenKnown = {});
+  // Whether a view's load of url may be answered from this machine (an app page, a
+  // configured server, or no rule registered): the headless fetch checks the address it
+  // connects to against it, whatever the first lookup said.
+  static bool localPeerAllowed(const std::string& url);
   // What the app gives its own pages: a script that runs first, in the page's own world, in
   // every frame whose origin is one of origins ("http://localhost:8080") and in no other
   // frame, in every view. The provider is asked when a view starts and before each load

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +13,8 @@
 #include "dispatch/Queue.h"
 #include "foundation/UserDefaults.h"
 #include "kvx_testing.h"
+#include "WebTestPages.h"
+#include "net/LocalHost.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -170,6 +175,147 @@ TEST(WebView, HeadlessCommitBeforeFinishAndProvisionalFailures) {
   EXPECT_EQ((std::vector<std::string>(spy->calls.begin(), spy->calls.begin() + 7)),
             (std::vector<std::string>{"start", "commit", "finish", "start", "commit", "finish", "start"}));
   EXPECT_EQ(spy->calls[7].rfind("provisional ", 0), 0u) << spy->calls[7];
+}
+
+// The addresses of this machine's interfaces other than loopback, as URL hosts.
+std::vector<std::string> interfaceHosts() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (i->ifa_addr->sa_family == AF_INET) {
+      auto* a = reinterpret_cast<sockaddr_in*>(i->ifa_addr);
+      if ((ntohl(a->sin_addr.s_addr) >> 24) == 127) continue;
+      inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+      out.push_back(text);
+    } else if (i->ifa_addr->sa_family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(i->ifa_addr);
+      if (IN6_IS_ADDR_LOOPBACK(&a->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&a->sin6_addr)) continue;
+      inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+      out.push_back("[" + std::string(text) + "]");
+    }
+  }
+  freeifaddrs(list);
+  return out;
+}
+
+struct WebViewFailSpy : WebViewSpy {
+  std::vector<int64_t> codes;
+  void didFailLoadWithError(web::WebView& v, const web::WebError& e) override {
+    WebViewSpy::didFailLoadWithError(v, e);
+    codes.push_back(e.code);
+  }
+};
+
+// The program's load of this machine, by any address literal or name, shows only an app
+// page or a configured server (its exact host and port): any other local listener (another
+// user's login page) never reaches the app's views, and the refusal is told as a failed load.
+TEST(WebView, TheProgramLoadsOfThisMachineOnlyItsOwnPagesAndConfiguredServers) {
+  PageServer configured, app, other;
+  web::WebView::setAppPageRule(
+      [&app](const std::string& u) { return net::browserOriginOf(u) == net::browserOriginOf(app.url("/")); });
+  web::testing::ConfiguredServersScope servers({configured.url("/")});
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
+  } reset;
+  const std::string port = configured.url("").substr(configured.url("").rfind(':') + 1);
+  const std::string otherPort = other.url("").substr(other.url("").rfind(':') + 1);
+  std::vector<std::string> refused = {other.url("/F6"),
+                                      "http://127.0.0.2:" + port + "/F6",
+                                      "http://localhost:" + port + "/F6",
+                                      "http://2130706433:" + otherPort + "/F6",
+                                      "http://[::1]:" + port + "/F6",
+                                      "http://0.0.0.0:" + otherPort + "/F6",
+                                      "https://127.0.0.1:" + otherPort + "/F6"};
+  for (const std::string& host : interfaceHosts()) refused.push_back("http://" + host + ":" + port + "/F6");
+  for (const std::string& url : refused) {
+    auto spy = std::make_shared<WebViewFailSpy>();
+    auto w = std::make_shared<web::WebView>();
+    w->setHeadless(true);
+    w->setDelegate(spy);
+    w->loadRequest({url});
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !spy->codes.empty(); }, 10s)) << url;
+    EXPECT_EQ(spy->codes, std::vector<int64_t>{web::kWebErrorNotAllowed}) << url;
+    EXPECT_EQ(w->refusedNavigations(), 1u) << url;
+    EXPECT_EQ(w->URL(), "") << url;
+  }
+  {
+    std::lock_guard<std::mutex> l(other.m);
+    EXPECT_EQ(other.lastRequest, "");
+  }
+  for (const std::string& url :
+       {configured.url("/page.html"), "http://0x7f.1:" + port + "/page.html", app.url("/a.html")}) {
+    auto spy = std::make_shared<WebViewFailSpy>();
+    auto w = std::make_shared<web::WebView>();
+    w->setHeadless(true);
+    w->setDelegate(spy);
+    w->loadRequest({url});
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s)) << url;
+    EXPECT_EQ(spy->calls, (std::vector<std::string>{"start", "finish"})) << url;
+  }
+}
+
+// The app's router links name no host: the program's load of one fails as not allowed, a
+// page's link there is told to the delegate and goes nowhere, and no name is looked up.
+TEST(WebView, ARouterLinkIsNeverLoadedNorResolved) {
+  web::WebView::setRouterLinkRule([](const std::string& u) { return u.rfind("http://action:", 0) == 0; });
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setRouterLinkRule(nullptr); }
+  } reset;
+  PageServer page;
+  auto spy = std::make_shared<WebViewFailSpy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  w->setDelegate(spy);
+  w->loadRequest({page.url("/index.html")});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  const uint64_t lookups = net::resolverLookupCount();
+  spy->allowLinks = false;  // the app takes its link itself
+  w->followLink("http://action:10061/?url=http://127.0.0.1:8002/F6");
+  EXPECT_EQ(spy->calls.back(), "refused http://action:10061/?url=http://127.0.0.1:8002/F6");
+  spy->allowLinks = true;
+  w->followLink("http://action:10061/?url=x");
+  w->loadRequest({"http://action:10061/?url=y"});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !spy->codes.empty(); }, 10s));
+  EXPECT_EQ(spy->codes, std::vector<int64_t>{web::kWebErrorNotAllowed});
+  gcd::drainMainQueue();
+  EXPECT_EQ(w->URL(), page.url("/index.html"));
+  EXPECT_EQ(net::resolverLookupCount(), lookups);
+  EXPECT_TRUE(web::WebView::pageMayLeadTo(page.url("/index.html"), "http://action:10061/?url=x"));
+  EXPECT_EQ(net::resolverLookupCount(), lookups);
+}
+
+// DNS rebinding: a name whose first lookup said another machine, and which then resolves to
+// this one, reaches no local listener. The fetch checks the address it connects to; the
+// refusal is told as a failed load, and the listener hears nothing.
+TEST(WebView, AResponseFromAReboundAddressIsRefused) {
+  const std::string name = web::testing::nameResolvedHere();
+  if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
+  PageServer local;
+  web::WebView::setAppPageRule([](const std::string&) { return false; });
+  struct RuleReset {
+    ~RuleReset() {
+      web::WebView::setAppPageRule(nullptr);
+      net::forgetResolvedHosts();
+    }
+  } reset;
+  net::setResolvedHostForTesting(name, net::HostLocality::Outside);  // what the attacker's name said first
+  const std::string port = local.url("").substr(local.url("").rfind(':') + 1);
+  const std::string rebound = "http://" + name + ":" + port + "/secret";
+  ASSERT_EQ(web::WebView::programMayLoad(rebound), web::WebView::ProgramLoad::Allowed);
+  auto spy = std::make_shared<WebViewFailSpy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  w->setDelegate(spy);
+  w->loadRequest({rebound});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !spy->codes.empty(); }, 10s));
+  EXPECT_EQ(spy->codes, std::vector<int64_t>{web::kWebErrorNotAllowed});
+  EXPECT_EQ(w->refusedNavigations(), 1u);
+  EXPECT_EQ(w->html(), "");
+  std::lock_guard<std::mutex> l(local.m);
+  EXPECT_EQ(local.lastRequest, "");
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ listens on --port (0: a free one) and ends with its parent.
 """
 import argparse
 import html
+import ipaddress
 import json
 import os
 import select
@@ -270,6 +271,23 @@ def demo_history_rows(partner):
 
 # What the demo keeps (friends gained, tags given), shared with the XMPP demo server.
 STATE = imdemo.State(None)
+
+def host_served(host):
+    """Whether a request's Host names this server: none (no browser), an address literal or
+    localhost. A page of another name that has come to resolve here is refused, as a real
+    server behind its name refuses it."""
+    if not host:
+        return True
+    name = host[1:].split("]", 1)[0] if host.startswith("[") else host.rsplit(":", 1)[0]
+    name = name.rstrip(".").lower()
+    if name == "localhost":
+        return True
+    try:
+        ipaddress.ip_address(name)
+        return True
+    except ValueError:
+        return False
+
 
 # This server's own address, for the demo's links to its pages.
 PAGE_BASE = "http://127.0.0.1"
@@ -727,6 +745,9 @@ class Server:
                     continue
                 self.log(method, target, headers, body)
                 c.logged()
+                if not host_served(headers.get("host", "")):
+                    c.send(403, b'{"error_no":"-1","error_info":"unknown host","results":[]}')
+                    continue
                 path, _, query = target.partition("?")
                 if path == "/fn":
                     self.function(c, body)

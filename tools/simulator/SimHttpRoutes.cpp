@@ -1,5 +1,8 @@
 #include "SimHttpRoutes.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -169,6 +172,22 @@ bool HttpRoutes::waitForRequests(size_t n, std::chrono::milliseconds limit, std:
 }
 
 // --- reading requests --------------------------------------------------------------------
+
+bool servesHost(std::string_view host) {
+  if (host.empty()) return true;
+  std::string name;
+  if (host.front() == '[') {
+    const size_t close = host.find(']');
+    name = std::string(host.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  } else {
+    name = std::string(host.substr(0, host.rfind(':')));
+  }
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "localhost") return true;
+  unsigned char bytes[sizeof(in6_addr)];
+  return inet_pton(AF_INET, name.c_str(), bytes) == 1 || inet_pton(AF_INET6, name.c_str(), bytes) == 1;
+}
 
 bool startsHttpRouteRequest(std::string_view firstBytes) {
   return firstBytes.substr(0, 4) == "GET " || firstBytes.substr(0, 5) == "HEAD ";

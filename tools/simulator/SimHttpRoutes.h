@@ -157,6 +157,10 @@ class HttpRequestReader {
   std::string buffer_;
 };
 
+// Whether a request's Host header names this server: none (no browser sends it so), an
+// address literal or localhost, at any port. A page of another name that has come to
+// resolve to this machine is refused (403), as a real server behind its name refuses it.
+bool servesHost(std::string_view host);
 // Whether a connection's first bytes begin a request for the routes ("GET ", "HEAD ").
 bool startsHttpRouteRequest(std::string_view firstBytes);
 // The bytes of a reply to the request; closeAfter when the connection ends with it

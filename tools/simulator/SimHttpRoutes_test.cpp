@@ -142,7 +142,7 @@ TEST_F(SimHttpFixture, PathsPrefixesAndUnknownPaths) {
 TEST_F(SimHttpFixture, KeepAliveHeadAndClose) {
   SimHttpPeer peer(sim.port());
   // Two requests written together are answered in order on the one connection.
-  peer.write("GET /echo?n=1 HTTP/1.1\r\nHost: x\r\n\r\nHEAD /echo?n=2 HTTP/1.1\r\nHost: x\r\n\r\n");
+  peer.write("GET /echo?n=1 HTTP/1.1\r\nHost: localhost\r\n\r\nHEAD /echo?n=2 HTTP/1.1\r\nHost: localhost\r\n\r\n");
   // The HEAD reply names a length but carries no body, so this read runs to its limit.
   std::string both = peer.read(3, 500ms);
   size_t first = both.find("HTTP/1.1 200 OK");
@@ -157,6 +157,42 @@ TEST_F(SimHttpFixture, KeepAliveHeadAndClose) {
   last += peer.read(1, 1000ms, &closed);
   EXPECT_NE(last.find("Connection: close"), std::string::npos);
   EXPECT_TRUE(closed);
+}
+
+// A page of a name that came to resolve to this machine (DNS rebinding) sends its own name
+// as Host: the routes and the HTTP channel refuse it, as a server behind its name would.
+TEST_F(SimHttpFixture, OnlyTheServersOwnHostIsAnswered) {
+  const std::string port = std::to_string(sim.port());
+  struct Case {
+    std::string host;
+    bool served;
+  } cases[] = {
+      {"127.0.0.1:" + port, true},
+      {"localhost:" + port, true},
+      {"LOCALHOST.", true},
+      {"[::1]:" + port, true},
+      {"10.1.2.3", true},
+      {"evil.example:" + port, false},
+      {"evil.example", false},
+      {"127.0.0.1.evil.example:" + port, false},
+      {"localhost.evil.example", false},
+  };
+  for (const auto& c : cases) {
+    SimHttpPeer routes(sim.port());
+    routes.write("GET /echo?h=1 HTTP/1.1\r\nHost: " + c.host + "\r\n\r\n");
+    std::string reply = routes.read();
+    EXPECT_EQ(reply.rfind(c.served ? "HTTP/1.1 200 OK" : "HTTP/1.1 403", 0), 0u) << c.host << ": " << reply;
+    if (c.served) continue;
+    // The HTTP channel's POST too.
+    SimHttpPeer peer(sim.port());
+    peer.write("POST /reqxml HTTP/1.1\r\nHost: " + c.host + "\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(peer.read().rfind("HTTP/1.1 403 Forbidden", 0), 0u) << c.host;
+  }
+  // Refused requests reach no route; a request without Host (no browser) is answered.
+  EXPECT_EQ(sim.httpRoutes().requestCount("/echo"), 5u);
+  SimHttpPeer bare(sim.port());
+  bare.write("GET /echo HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(bare.read().rfind("HTTP/1.1 200 OK", 0), 0u);
 }
 
 TEST_F(SimHttpFixture, BrokenRequestsAreRefusedAndNoted) {

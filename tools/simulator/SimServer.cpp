@@ -261,7 +261,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
         return;
       }
       r.connection = id;
-      HttpReply reply = srv->routes.answer(r);
+      auto host = r.headers.find("host");
+      HttpReply reply = host == r.headers.end() || servesHost(host->second) ? srv->routes.answer(r)
+                                                                            : HttpReply::text(403, "unknown host\n");
       bool closeAfter = false;
       Bytes out = renderHttpReply(reply, r, closeAfter);
       if (out.empty() && !closeAfter) continue;
@@ -372,6 +374,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
       Bytes body(pending.begin() + static_cast<std::ptrdiff_t>(headLen),
                  pending.begin() + static_cast<std::ptrdiff_t>(headLen + length));
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(headLen + length));
+      if (auto host = headers.find("host"); host != headers.end() && !servesHost(host->second)) {
+        std::string refused = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+        send(Bytes(refused.begin(), refused.end()), false);
+        continue;
+      }
       post(body, headers, target);
       if (closed) return;
     }

@@ -761,6 +761,7 @@ TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {
 // however they spell it (its cookie host among them).
 TEST_F(ContainerTest, PagesLeadToNoOtherPortOfThisMachine) {
   web::testing::NoAppPagesScope noAppPages;
+  web::testing::ConfiguredServersScope configured({site()});  // as the app's rule names the opening site
   std::atomic<int> reached{0};
   net::testing::LoopbackServer listener([&](int) { ++reached; });
   open();

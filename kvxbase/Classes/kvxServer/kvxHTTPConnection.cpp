@@ -190,10 +190,25 @@ bool isDocumentRequest(const net::HttpHeaders& h) {
   return false;
 }
 
+}  // namespace
+
+size_t kvxActionFieldCount(std::string_view fieldsText) {
+  size_t count = 0;
+  for (const std::string& piece : ns::componentsSeparatedByString(std::string(fieldsText), "&")) {
+    std::string name = piece.substr(0, piece.find('='));
+    if (kvxEqualsIgnoringCase(kvxdecodeURLString(name).value_or(name), "action")) ++count;
+  }
+  return count;
+}
+
+namespace {
+
 // The function number of a channel request's fields. Several "Action" fields (in any case)
 // are refused: which one the channel would send is not for a page to decide.
 enum class ActionField { None, One, Several };
-ActionField actionField(const ns::Dictionary& fields, std::string* value) {
+ActionField actionField(const ns::Dictionary& fields, std::string_view fieldsText, std::string* value) {
+  // Two fields of one spelling are one entry of the dictionary: counted in the text.
+  if (kvxActionFieldCount(fieldsText) > 1) return ActionField::Several;
   ActionField found = ActionField::None;
   for (const auto& [k, v] : fields) {
     if (!kvxEqualsIgnoringCase(k, "action")) continue;
@@ -691,7 +706,7 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   bool changesState = false;
   if (isChannelRoute(info.lowerPath)) {
     std::string number;
-    ActionField a = actionField(info.queryFields, &number);
+    ActionField a = actionField(info.queryFields, info.query, &number);
     const kvxTradeFunction* fn = a == ActionField::One ? kvxTradeFunctionOfText(number) : nullptr;
     if (a == ActionField::Several || (a == ActionField::One && !fn)) {
       kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - a function number not in the table");

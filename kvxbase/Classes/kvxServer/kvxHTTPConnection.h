@@ -102,6 +102,10 @@ std::optional<net::HttpClientRequest> kvxBuildProxyRequest(const kvxHTTPRequestI
 // The not-found page with its title filled in ("kvx404" of the resources, else built in).
 std::string kvxNotFoundPage();
 
+// How many fields of a query or form text are named "Action" in any case and spelling
+// (percent-encoded names decoded): a page's channel request names one function.
+size_t kvxActionFieldCount(std::string_view fieldsText);
+
 class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, public net::AsyncSocketDelegate {
  public:
   static std::shared_ptr<kvxHTTPConnection> initWithAsyncSocket(const net::AsyncSocketPtr& socket,

@@ -283,6 +283,10 @@ void kvxHTTPConnection::routeChannel(const kvxHTTPRequestInfo& r, RouteFields& f
   int actions = 0;
   for (const auto& [k, v] : request)
     if (kvxEqualsIgnoringCase(k, "action")) ++actions;
+  // Two of one spelling in the body are one field after the merge.
+  if (!f.body.empty() &&
+      kvxActionFieldCount(std::string_view(reinterpret_cast<const char*>(f.body.data()), f.body.size())) > 1)
+    actions = 2;
   const kvxTradeFunction* fn = actions == 1 ? kvxTradeFunctionOfText(routesText(request, "Action")) : nullptr;
   if (!fn) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: a function number not in the table refused");

@@ -129,6 +129,11 @@ TEST_F(OutsideCaller, StateChangesTakeOnlyPostsOfThePagesOwnOrigin) {
       {"GET", "/reqxml?Action=+110", "", 403},
       {"GET", "/reqxml?Action=110%00", "", 403},
       {"GET", "/reqxml?Action=113&action=110", "", 403},
+      // Two of one spelling too (a dictionary of the query would keep only the last).
+      {"GET", "/reqxml?Action=113&Action=600", "", 403},
+      {"GET", "/reqxml?Action=600&Action=113", "", 403},
+      {"GET", "/reqxml?Action=113&%41ction=600", "", 403},
+      {"POST", "/reqxml?Action=113&Action=400", origin, 403},
       // A POST without the page's origin (a form of another site sends its own Origin).
       {"POST", "/reqaction?action=12001", "", 403},
       {"POST", "/reqaction?action=12001", "Sec-Fetch-Site: same-site\r\n", 403},

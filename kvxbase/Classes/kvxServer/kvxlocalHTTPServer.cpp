@@ -8,6 +8,7 @@
 #include "foundation/URL.h"
 #include "foundation/Value.h"
 #include "net/LocalHost.h"
+#include "KVXServerListDeal.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPConnection.h"
 #include "kvxHTTPData.h"
@@ -286,6 +287,42 @@ std::vector<std::string> kvxLocalPageOrigins() {
       out.push_back(std::string(base.isSSL() ? "https" : "http") + "://localhost:" + std::to_string(base.port()));
   }
   return out;
+}
+
+namespace {
+std::vector<std::function<std::vector<std::string>()>>& configuredServerSources() {
+  static auto* sources = new std::vector<std::function<std::vector<std::string>()>>();
+  return *sources;
+}
+
+// "host:port" of an address as a browser reads it (a bare "host:port" as http).
+std::optional<std::string> hostAndPortOf(std::string_view address) {
+  const std::string text(address);
+  auto origin = net::browserOriginOf(text.find("://") == std::string::npos ? "http://" + text : text);
+  if (!origin) return std::nullopt;
+  return origin->substr(origin->find("://") + 3);
+}
+}  // namespace
+
+void kvxAddConfiguredServerSource(std::function<std::vector<std::string>()> source) {
+  if (source) configuredServerSources().push_back(std::move(source));
+}
+
+bool kvxIsConfiguredServerURL(std::string_view url) {
+  auto u = ns::URL::parse(url);
+  if (!u || !u->hasAuthority || u->user || u->password) return false;
+  const std::string scheme = kvxLowercaseASCII(u->scheme);
+  if (scheme != "http" && scheme != "https") return false;
+  auto wanted = hostAndPortOf(url);
+  if (!wanted) return false;
+  auto matches = [&wanted](const std::string& a) { return hostAndPortOf(a) == wanted; };
+  if (auto servers = KVXServerListDeal::getShareClass())
+    for (const std::string& a : servers->configuredAddresses())
+      if (matches(a)) return true;
+  for (const auto& source : configuredServerSources())
+    for (const std::string& a : source())
+      if (matches(a)) return true;
+  return false;
 }
 
 bool kvxNamesLocalHost(std::string_view url) { return net::namesLocalHost(url); }

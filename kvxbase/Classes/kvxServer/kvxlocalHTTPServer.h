@@ -21,6 +21,7 @@
 // origin, gets 403.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -110,6 +111,14 @@ bool kvxIsLocalRouteURL(std::string_view url);
 // listens on. Text tests ("contains localhost:") are not enough: "localhost:1@evil.example"
 // and "localhost.evil.example" are other hosts.
 bool kvxIsLocalPageURL(std::string_view url);
+// Whether the URL (http or https, no user info) has the exact host and port of a configured
+// server: a channel's address (in use or listed) or an address a source names (the
+// services' settings). A web view loads a page of this machine only for an app page or one
+// of these; another port or spelling of the host is another listener.
+bool kvxIsConfiguredServerURL(std::string_view url);
+// Adds a source of configured server addresses ("host:port" or a URL), asked at each check
+// (main thread) so that settings changed later count. Tests' resets keep the sources.
+void kvxAddConfiguredServerSource(std::function<std::vector<std::string>()> source);
 // The origins of the app's own pages: "http://localhost:<port>" ("https" for a secure
 // channel) of every running server, in registry order.
 std::vector<std::string> kvxLocalPageOrigins();

@@ -186,6 +186,22 @@ const ns::Array* KVXServerListDeal::channelList(int32_t bit) const {
   return v ? v->ifArray() : nullptr;
 }
 
+std::vector<std::string> KVXServerListDeal::configuredAddresses() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<std::string> out;
+  auto add = [&out](const std::string& a) {
+    if (!a.empty() && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+  };
+  for (int32_t i = 0; i < nSessionMaxIndex_; ++i) {
+    const int32_t bit = kvxChannelBitOfIndex(i);
+    add(addressInUse(bit));
+    if (const ns::Array* list = channelList(bit))
+      for (const ns::Value& v : *list)
+        if (v.isText()) add(v.text());
+  }
+  return out;
+}
+
 std::string KVXServerListDeal::addressInUse(int32_t bit) const {
   const ns::Value* v = kvxValueForKey(kvxServerInfo_, kvxServerAddKey(bit));
   return v && v->isText() ? v->text() : std::string();

@@ -174,6 +174,8 @@ class KVXServerListDeal : public ns::Object, public kvxSocketDataDelegate {
   // Moves each listed address of ayAddList to its end, in the order given (the speed test's
   // fastest-first order), all under the list's lock; addresses not in the list are skipped.
   void moveAddressesToEnd(const std::vector<std::string>& order);
+  // Every channel's address in use and every listed one ("host:port"), without repeats.
+  std::vector<std::string> configuredAddresses() const;
 
  private:
   void create();
