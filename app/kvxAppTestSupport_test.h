@@ -235,6 +235,32 @@ inline std::vector<std::string> kvxLaterStart(std::vector<std::string> steps) {
   return steps;
 }
 
+// The lines of a dump.
+inline std::vector<std::string> kvxDumpLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = text.find('\n', at);
+    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+// A conversation row's badge in the list's dump: its title, preview and time, then its count
+// when it has one ("" when none).
+inline std::string kvxConversationBadge(const std::string& shown, const std::string& title) {
+  const auto lines = kvxDumpLines(shown);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == title) {
+      if (i + 3 >= lines.size()) return {};
+      const std::string& next = lines[i + 3];
+      return !next.empty() && next.find_first_not_of("0123456789") == std::string::npos ? next : std::string();
+    }
+  return "no row " + title;
+}
+
 // --- pixels of a screenshot ---
 namespace kvxapptest {
 

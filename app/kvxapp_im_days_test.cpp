@@ -13,32 +13,6 @@
 
 namespace {
 
-// The lines of a dump.
-std::vector<std::string> daysLines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = text.find('\n', at);
-    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return out;
-}
-
-// A conversation row's badge in the list's dump: its title, preview and time, then its count
-// when it has one ("" when none).
-std::string daysBadge(const std::string& shown, const std::string& title) {
-  const auto lines = daysLines(shown);
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == title) {
-      if (i + 3 >= lines.size()) return {};
-      const std::string& next = lines[i + 3];
-      return !next.empty() && next.find_first_not_of("0123456789") == std::string::npos ? next : std::string();
-    }
-  return "no row " + title;
-}
-
 bool daysShows(const std::string& shown, const std::string& part) { return shown.find(part) != std::string::npos; }
 
 // One day: the app started at that moment with the steps, left running once they are done
@@ -124,8 +98,8 @@ TEST(kvxappImDays, RemarkDraftAndReadBadgesHoldFromDayToDay) {
                                                             "--wait-for",  "消息中心",
                                                             "--wait-gone", "投资顾问王明"}),
               "kvxapp-im-days-tuesday");
-  EXPECT_EQ(daysBadge(tuesday, "LaoWang"), "") << tuesday;
-  EXPECT_EQ(daysBadge(tuesday, "价值投资交流群"), "") << tuesday;
+  EXPECT_EQ(kvxConversationBadge(tuesday, "LaoWang"), "") << tuesday;
+  EXPECT_EQ(kvxConversationBadge(tuesday, "价值投资交流群"), "") << tuesday;
 
   // The list is read once it showed again after the editor: the loads of the conversations
   // that its first showing asked for were answered meanwhile.
@@ -141,10 +115,10 @@ TEST(kvxappImDays, RemarkDraftAndReadBadgesHoldFromDayToDay) {
   const std::string editor = kvxAppRun::read(editorText);
   EXPECT_TRUE(daysShows(editor, "LaoWang\n")) << editor;
   EXPECT_FALSE(daysShows(editor, "投资顾问王明")) << editor;
-  EXPECT_EQ(daysBadge(list, "LaoWang"), "") << list;
-  EXPECT_EQ(daysBadge(list, "价值投资交流群"), "") << list;
-  EXPECT_EQ(daysBadge(list, "在线客服"), "1") << list;
-  EXPECT_EQ(daysBadge(list, "财富资讯"), "2") << list;
+  EXPECT_EQ(kvxConversationBadge(list, "LaoWang"), "") << list;
+  EXPECT_EQ(kvxConversationBadge(list, "价值投资交流群"), "") << list;
+  EXPECT_EQ(kvxConversationBadge(list, "在线客服"), "1") << list;
+  EXPECT_EQ(kvxConversationBadge(list, "财富资讯"), "2") << list;
   EXPECT_FALSE(daysShows(list, "投资顾问王明")) << list;
 }
 

@@ -36,6 +36,12 @@ class kvxWeekDay {
     steps_ = kvxWithSteps(steps_, {"--dump-text", file(checks_.size() - 1)});
     return *this;
   }
+  // The conversation list now shows these rows with these badges ("" for none).
+  kvxWeekDay& badges(const std::string& what, std::vector<std::pair<std::string, std::string>> rows) {
+    checks_.push_back({what, {}, {}, std::move(rows)});
+    steps_ = kvxWithSteps(steps_, {"--dump-text", file(checks_.size() - 1)});
+    return *this;
+  }
   kvxWeekDay& env(const std::string& e) {
     env_.push_back(e);
     return *this;
@@ -67,6 +73,9 @@ class kvxWeekDay {
         EXPECT_NE(shown.find(s), std::string::npos) << name_ << ", " << c.what << ": " << s << " in\n" << shown;
       for (const auto& s : c.notShown)
         EXPECT_EQ(shown.find(s), std::string::npos) << name_ << ", " << c.what << ": not " << s << " in\n" << shown;
+      for (const auto& [title, badge] : c.badges)
+        EXPECT_EQ(kvxConversationBadge(shown, title), badge) << name_ << ", " << c.what << ": " << title << "\n"
+                                                             << shown;
     }
     shot_ = app.png("kvxapp-week-" + name_);
   }
@@ -76,6 +85,7 @@ class kvxWeekDay {
   struct Check {
     std::string what;
     std::vector<std::string> shown, notShown;
+    std::vector<std::pair<std::string, std::string>> badges = {};
   };
   std::string file(size_t i) const { return (home_ / (name_ + "-" + std::to_string(i) + ".txt")).string(); }
   std::filesystem::path home_;
@@ -164,6 +174,8 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   kvxWeekDay tuesday(home, "tuesday", "2026-12-29T09:00");
   tuesday.then(kWeekMessages)
       .check("the list", {"投资顾问王明", "在线客服", "财富资讯"}, {"价值投资交流群", "演示用户", "点击重新连接"})
+      // The adviser's chat was read on Monday; the rows never opened keep their counts.
+      .badges("the badges", {{"投资顾问王明", ""}, {"在线客服", "1"}, {"财富资讯", "2"}})
       .then(kWeekAdviser)
       .then({"--wait-for", "收到“周一的提问”"})
       .check("Monday's chat", {"周一没写完的话", "收到“周一的提问”", "投资顾问王明"},
@@ -207,6 +219,7 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   kvxWeekDay saturday(home, "saturday", "2027-01-02T10:00");
   saturday.then(kWeekMessages)
       .check("the list", {"投资顾问王明"}, {"价值投资交流群", "演示用户", "点击重新连接"})
+      .badges("the badges", {{"投资顾问王明", ""}, {"在线客服", "1"}, {"财富资讯", "2"}})
       .then(kWeekAdviser)
       .then(weekAsk("周六的问题"))
       .check("the chat", {"收到“周六的问题”", "周三离线"}, {"adviser01"})
