@@ -17,6 +17,16 @@ constexpr const char* kChatServiceTimeFormat = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
 
 std::string chatLoginUser() { return JQIMSDKHelper::getLoginUserName().value_or(""); }
 
+// The decoder tells the user's own lines from his partners' by the login name: without one
+// his lines would file as received, in a chat with himself, so rows are filed only once it
+// is known. A start that has not logged in yet still knows the name it will log in with.
+bool chatKnowsLoginUser() {
+  const std::string login = chatLoginUser();
+  if (login.empty()) return false;
+  if (JQIMModelContext::shareInstance().loginUserName() != login) JQIMSDKHelper::setLoginUserName(login);
+  return true;
+}
+
 int64_t chatNewestStoredTime() {
   auto db = JQIMDBManager::shareInstance();
   return db ? static_cast<int64_t>(db->queryLastMsgTime()) : 0;
@@ -63,12 +73,6 @@ void JQIMChatService::setDataDecoder(std::shared_ptr<JQIMDataDecoderProtocol> de
 }
 
 JQIMMessageRef JQIMChatService::decodeRow(const ns::Dictionary& row) {
-  // The decoder tells the user's own lines from his partners' by the login name: without one
-  // his lines would file as received, in a chat with himself. A start that has not logged
-  // in yet still knows the name it will log in with.
-  const std::string login = chatLoginUser();
-  if (login.empty()) return nullptr;
-  if (JQIMModelContext::shareInstance().loginUserName() != login) JQIMSDKHelper::setLoginUserName(login);
   const ns::Value& content = row.get("content");
   std::optional<ns::Value> body = JQIMDataHelper::stringToJson(content);
   if (!body || !body->isDictionary()) return nullptr;
@@ -77,6 +81,7 @@ JQIMMessageRef JQIMChatService::decodeRow(const ns::Dictionary& row) {
 
 JQIMMessageList JQIMChatService::parseResults(const ns::Array& rows) {
   JQIMMessageList out;
+  if (!chatKnowsLoginUser()) return out;
   auto db = JQIMDBManager::shareInstance();
   for (const auto& v : rows) {
     const ns::Dictionary* row = v.ifDictionary();
@@ -116,6 +121,10 @@ bool JQIMChatService::holdsAnyOf(const ns::Array& messages) {
 }
 
 void JQIMChatService::parseConversations(JQIMResultVo& reply) {
+  if (!chatKnowsLoginUser()) {
+    reply.results = ns::Value(ns::Array{JQIMMessagesValue({}), ns::Value(ns::Array{})});
+    return;
+  }
   try {
     JQIMConverseList conversations;
     ns::Array allRows;
