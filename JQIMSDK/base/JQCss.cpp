@@ -80,9 +80,35 @@ size_t JQCssStyleSheetCache::parsedCount() const {
 }
 
 JQCssDom::Entry* JQCssDom::find(const std::shared_ptr<JQStyleable>& view) {
-  for (auto& e : entries_)
-    if (e.identity == view.get()) return &e;
-  return nullptr;
+  if (!view) return nullptr;
+  auto it = index_.find(view.get());
+  if (it == index_.end()) return nullptr;
+  Entry& e = entries_[it->second];
+  // A view gone may have left its entry at the address a new view has now.
+  return e.view.expired() ? nullptr : &e;
+}
+
+JQCssDom::Entry& JQCssDom::findOrAdd(const std::shared_ptr<JQStyleable>& view) {
+  if (Entry* e = find(view)) return *e;
+  if (auto it = index_.find(view.get()); it != index_.end()) {
+    // The gone view's entry: the new view starts with its own type and no classes.
+    Entry& e = entries_[it->second];
+    e.view = view;
+    e.selectors = {view->cssTypeName()};
+    return e;
+  }
+  constexpr size_t kFewestToSweep = 64;
+  if (entries_.size() >= std::max(kFewestToSweep, 2 * keptAtSweep_)) dropGone();
+  index_.emplace(view.get(), entries_.size());
+  entries_.push_back({view, view.get(), {view->cssTypeName()}});
+  return entries_.back();
+}
+
+void JQCssDom::dropGone() {
+  std::erase_if(entries_, [](const Entry& e) { return e.view.expired(); });
+  index_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].identity, i);
+  keptAtSweep_ = entries_.size();
 }
 
 void JQCssDom::apply(Entry& e) {
@@ -97,7 +123,7 @@ void JQCssDom::apply(Entry& e) {
 
 void JQCssDom::refreshAll() {
   // Views gone without removing themselves are dropped.
-  std::erase_if(entries_, [](const Entry& e) { return e.view.expired(); });
+  dropGone();
   for (auto& e : entries_) apply(e);
 }
 
@@ -107,18 +133,18 @@ void JQCssDom::refresh(const std::shared_ptr<JQStyleable>& view) {
 
 void JQCssDom::addView(const std::shared_ptr<JQStyleable>& view) {
   if (!view) return;
-  Entry* e = find(view);
-  if (!e) {
-    entries_.push_back({view, view.get(), {view->cssTypeName()}});
-    e = &entries_.back();
-  }
-  apply(*e);
+  apply(findOrAdd(view));
 }
 
 void JQCssDom::addSelector(const std::shared_ptr<JQStyleable>& view, const std::string& selector) {
   if (!view) return;
-  addView(view);
   Entry* e = find(view);
+  if (!e) {
+    // A view new here takes its type's rules first: a value of the class's that does not
+    // parse then leaves the type's in place.
+    apply(findOrAdd(view));
+    if (!(e = find(view))) return;  // found again: applying may register other views
+  }
   if (std::find(e->selectors.begin(), e->selectors.end(), selector) == e->selectors.end())
     e->selectors.push_back(selector);
   apply(*e);
@@ -129,7 +155,17 @@ void JQCssDom::removeSelector(const std::shared_ptr<JQStyleable>& view, const st
 }
 
 void JQCssDom::removeView(const std::shared_ptr<JQStyleable>& view) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.identity == view.get(); });
+  // Left as a gone view's entry, dropped with the next sweep.
+  if (Entry* e = find(view)) {
+    e->view.reset();
+    e->selectors.clear();
+    index_.erase(view.get());
+  }
+}
+
+size_t JQCssDom::viewCount() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.view.expired(); }));
 }
 
 bool JQCssDom::isRegistered(const std::shared_ptr<JQStyleable>& view) {

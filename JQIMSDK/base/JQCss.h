@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Value.h"
@@ -71,7 +72,10 @@ class JQCssDom {
   void removeSelector(const std::shared_ptr<JQStyleable>& view, const std::string& selector);
   void removeView(const std::shared_ptr<JQStyleable>& view);
   bool isRegistered(const std::shared_ptr<JQStyleable>& view);
-  size_t viewCount() const { return entries_.size(); }
+  // The registered views still alive.
+  size_t viewCount() const;
+  // Entries held, those of views gone since included (they are dropped in batches).
+  size_t entryCount() const { return entries_.size(); }
 
  private:
   struct Entry {
@@ -80,8 +84,15 @@ class JQCssDom {
     std::vector<std::string> selectors;
   };
   Entry* find(const std::shared_ptr<JQStyleable>& view);
+  Entry& findOrAdd(const std::shared_ptr<JQStyleable>& view);
   void apply(Entry& e);
+  void dropGone();
 
   std::shared_ptr<JQCssStyleSheet> sheet_;
   std::vector<Entry> entries_;
+  // Entry index by view address: a screen of lists registers thousands of views.
+  std::unordered_map<const void*, size_t> index_;
+  // The entries left after the last sweep of views gone; the next sweep comes when the
+  // registry has doubled since, so each registration pays a constant share of it.
+  size_t keptAtSweep_ = 0;
 };

@@ -126,6 +126,56 @@ TEST(JQCssStyleSheet, ParsesListsAndMerges) {
   EXPECT_FALSE(a->rulesetFor("broken"));
 }
 
+// A screen of list rows styles views by the thousand, each gone when its screen goes.
+TEST(JQCssDom, ViewsGoneLeaveTheRegistryAsNewOnesCome) {
+  JQCssDom dom(JQCssStyleSheet::parse(".IMBground { background: white }"));
+  auto kept = std::make_shared<TestView>();
+  dom.addSelector(kept, ".IMBground");
+  for (int i = 0; i < 10000; ++i) {
+    auto row = std::make_shared<TestView>();
+    dom.addSelector(row, ".IMBground");
+    ASSERT_EQ(row->count, 2);  // its type's rules, then with its class
+    ASSERT_EQ(row->applied.get("background").text(), "white");
+  }
+  EXPECT_LT(dom.entryCount(), 200u);
+  EXPECT_EQ(dom.viewCount(), 1u);
+  EXPECT_TRUE(dom.isRegistered(kept));
+  kept->count = 0;
+  dom.refreshAll();
+  EXPECT_EQ(kept->count, 1);
+  EXPECT_EQ(dom.entryCount(), 1u);
+}
+
+// A new view at the address of one gone (the registry knows views by address) is styled as
+// itself: with its own type and classes, not the gone view's.
+TEST(JQCssDom, ANewViewAtAGoneViewsAddressIsStyledAfresh) {
+  JQCssDom dom(JQCssStyleSheet::parse("UILabel { color: red }\n.IMBground { background: white }\n.Other { font: 9 }"));
+  TestView at;  // the one address; each owner below stands for one view's life there
+  auto viewAt = [&at](std::shared_ptr<int> life) { return std::shared_ptr<JQStyleable>(std::move(life), &at); };
+  auto first = std::make_shared<int>(1);
+  dom.addSelector(viewAt(first), ".Other");
+  EXPECT_EQ(at.applied.get("font").text(), "9");
+  first.reset();
+  auto second = std::make_shared<int>(2);
+  auto view = viewAt(second);
+  EXPECT_FALSE(dom.isRegistered(view));
+  at.applied = {};
+  at.count = 0;
+  dom.addSelector(view, ".IMBground");
+  EXPECT_EQ(at.count, 2);
+  EXPECT_EQ(at.applied, (ns::Dictionary{{"color", "red"}, {"background", "white"}}));
+  EXPECT_TRUE(dom.isRegistered(view));
+  // Removed, it takes no more refreshes; registered again, it starts with its type alone.
+  dom.removeView(view);
+  EXPECT_FALSE(dom.isRegistered(view));
+  at.count = 0;
+  dom.refreshAll();
+  EXPECT_EQ(at.count, 0);
+  dom.addView(view);
+  EXPECT_EQ(at.applied, (ns::Dictionary{{"color", "red"}}));
+  EXPECT_EQ(dom.viewCount(), 1u);
+}
+
 }  // namespace
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "JQImageHelper.h"
@@ -86,20 +86,27 @@ class JQViewStyler : public JQStyleable {
 };
 
 std::mutex gStylerMutex;
-std::map<const ui::View*, std::shared_ptr<JQViewStyler>> gStylers;
+std::unordered_map<const ui::View*, std::shared_ptr<JQViewStyler>> gStylers;
+// The stylers left after the last sweep of views gone; the next comes when the table has
+// doubled since, so a view styled pays a constant share of it however many are styled.
+size_t gStylersAtSweep = 0;
 
 [[maybe_unused]] const bool kStylersReset = gcd::registerTestReset("JQViewTheme", [] {
   std::lock_guard lock(gStylerMutex);
   gStylers.clear();
+  gStylersAtSweep = 0;
 });
 
 std::shared_ptr<JQViewStyler> stylerFor(const std::shared_ptr<ui::View>& view, bool make) {
   std::lock_guard lock(gStylerMutex);
-  // Views gone since are dropped (a new view may have the address of one of them).
-  std::erase_if(gStylers, [](const auto& e) { return !e.second->alive(); });
   auto it = gStylers.find(view.get());
-  if (it != gStylers.end()) return it->second;
+  // A view gone may have left its styler at the address a new view has now.
+  if (it != gStylers.end() && it->second->alive()) return it->second;
   if (!make) return nullptr;
+  if (it == gStylers.end() && gStylers.size() >= std::max<size_t>(64, 2 * gStylersAtSweep)) {
+    std::erase_if(gStylers, [](const auto& e) { return !e.second->alive(); });
+    gStylersAtSweep = gStylers.size();
+  }
   auto s = std::make_shared<JQViewStyler>(view);
   gStylers[view.get()] = s;
   return s;
