@@ -73,6 +73,7 @@ std::shared_ptr<kvxKlineVolScroollView> kvxKlineVolScroollView::create(const cg:
 
 void kvxKlineVolScroollView::init() {
   ayTechValue.clear();
+  ++barsVersion_;
   ayDrawTechValue.clear();
   ayPreTechValue.clear();
   auto store = kvxUserSaveDataObj::getShareInstance();
@@ -162,6 +163,7 @@ void kvxKlineVolScroollView::UpdateData(const ns::Value& bars) {
 
 void kvxKlineVolScroollView::UpdateData(const kvxTechValues& bars) {
   ayTechValue = bars;
+  ++barsVersion_;
   if (bScroollTop && TechObjMACD) {
     const auto grown = static_cast<int64_t>(ayTechValue.size()) - static_cast<int64_t>(ayPreTechValue.size());
     // The bars that stood at the left edge stay there; the older ones lie to their left.
@@ -172,6 +174,7 @@ void kvxKlineVolScroollView::UpdateData(const kvxTechValues& bars) {
 
 void kvxKlineVolScroollView::onClearData() {
   ayTechValue.clear();
+  ++barsVersion_;
   ayDrawTechValue.clear();
   ayPreTechValue.clear();
   TechStartIndex = 0;

@@ -11,10 +11,11 @@
 // bars, settings, line drawing and cost-price buttons, the full cross-hair with labels).
 //
 // The host neither loads nor calculates: its owner (horiTechObj, a K-line chart view) loads
-// bars and hands them over with UpdateData; the pane calculates over all of them on each
-// redraw. The layout owner (kvxDelegate, the paired view) keeps two hosts in step. What
-// every host shares (zoom-button mode, the widest value-axis width) is kvxKlineObj's.
-// Main queue only.
+// bars and hands them over with UpdateData, which tells the pane they changed (bars changed
+// in ayTechValue without it keep the lines of the list before while the count and the newest
+// bar stay); the pane calculates over all of them on the first redraw after. The layout
+// owner (kvxDelegate, the paired view) keeps two hosts in step. What every host shares
+// (zoom-button mode, the widest value-axis width) is kvxKlineObj's. Main queue only.
 //
 //   auto lower = kvxKlineVolScroollView::create(cg::Rect(0, 200, 480, 100));
 //   lower->setHoriTechObj(chartView);           // OnMovess:, GetZhibiaoArray, ...
@@ -83,6 +84,7 @@ class kvxKlineVolScroollView : public ui::View, public ui::ScrollViewDelegate, p
   void UpdateData(const ns::Value& bars);  // anything but an array of bars is ignored
   const kvxTechValues& kvxTechObjNewAyValue(kvxTechObjNew&) override { return ayTechValue; }
   ns::Value kvxTechObjNewAyValueTime(kvxTechObjNew&) override { return ns::Value(); }
+  uint64_t kvxTechObjNewBarsVersion(kvxTechObjNew&) override { return barsVersion_; }
   void onClearData();
   void reloadView();
 
@@ -182,6 +184,7 @@ class kvxKlineVolScroollView : public ui::View, public ui::ScrollViewDelegate, p
   std::shared_ptr<ui::PinchGestureRecognizer> pinch_;
   std::shared_ptr<ui::LongPressGestureRecognizer> press_;
   std::shared_ptr<ui::TapGestureRecognizer> tap_;
+  uint64_t barsVersion_ = 1;  // one more with every bar list given or cleared
 };
 
 // The price host: the price pane (1900), its settings, line-drawing and cost-price buttons,

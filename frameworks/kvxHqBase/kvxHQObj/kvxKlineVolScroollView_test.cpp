@@ -366,4 +366,50 @@ TEST_F(KlineHostTest, APressLeftOfTheChartOrOutsideTheContentLeavesTheCrossHair)
   EXPECT_TRUE(log->tips.empty());
 }
 
+// A scroll redraws the window over the lines held; bars handed over, another indicator or
+// changed parameters compute them again. The window's range is that of a full pass.
+TEST_F(KlineHostTest, AScrollKeepsTheLinesThatNewBarsOrParametersComputeAgain) {
+  auto h = host(1000);
+  kvxTechObjNew& p = *h->TechObjMACD;
+  h->kvxChangeZhiBiao(kvxTechIdMACD);
+  draw(*h);
+  const uint64_t passes = p.indicatorPasses();
+  ASSERT_FALSE(p.ayParamsValue.empty());
+  const int64_t start = h->getTechStartIndex();
+
+  h->scrollViewWillBeginDragging(*h->klineVolScrollView);
+  h->klineVolScrollView->setContentOffset(cg::Point(offset(*h) - 2000, 0));
+  draw(*h);
+  ASSERT_LT(h->getTechStartIndex(), start - 400);
+  EXPECT_EQ(p.indicatorPasses(), passes);
+  const kvxTechLines kept = p.ayParamsValue;
+  const double top = p.MaxValue, bottom = p.MinValue;
+  p.CalculateValue();  // everything again, for the same window
+  EXPECT_EQ(p.indicatorPasses(), passes + 1);
+  EXPECT_EQ(p.ayParamsValue, kept);
+  EXPECT_EQ(p.MaxValue, top);
+  EXPECT_EQ(p.MinValue, bottom);
+
+  // The same number of bars handed over again, prices of another walk.
+  h->UpdateData(techtest::walk(1000, 11));
+  draw(*h);
+  EXPECT_EQ(p.indicatorPasses(), passes + 2);
+  EXPECT_NE(p.ayParamsValue, kept);
+  draw(*h);
+  EXPECT_EQ(p.indicatorPasses(), passes + 2);
+
+  // A parameter edited where the settings keep it.
+  auto set = kvxTechSetting::getInstance()->techParamSettingFor(kvxTechIdMACD);
+  ASSERT_TRUE(set && !set->ayParams.empty());
+  const int64_t was = set->ayParams[0];
+  set->ayParams[0] = was + 3;
+  draw(*h);
+  set->ayParams[0] = was;
+  EXPECT_EQ(p.indicatorPasses(), passes + 3);
+
+  h->kvxChangeZhiBiao(kvxTechIdRSI);
+  draw(*h);
+  EXPECT_EQ(p.indicatorPasses(), passes + 4);
+}
+
 }  // namespace

@@ -43,6 +43,7 @@ void kvxTechObjBase::initdata() {
   techName.clear();
   techParamSet.reset();
   ayParamsValue.clear();
+  linesOf_.reset();
   MaxValue = 0;
   MinValue = 2147483647.0;
   lDiv = 1;
@@ -57,6 +58,7 @@ void kvxTechObjBase::initdata() {
 
 void kvxTechObjBase::onClearData() {
   kvxTechReleaseLines(ayParamsValue);
+  linesOf_.reset();
   MaxValue = 0;
   MinValue = 2147483647.0;
   lDiv = 1;
@@ -100,6 +102,11 @@ const kvxTechSeries* kvxTechObj::ownerSeries() {
 const kvxTechSeries* kvxTechObjNew::ownerSeries() {
   auto d = techView_.lock();
   return d ? d->kvxTechObjNewSeries(*this) : nullptr;
+}
+
+uint64_t kvxTechObjNew::ownerBarsVersion() {
+  auto d = techView_.lock();
+  return d ? d->kvxTechObjNewBarsVersion(*this) : 0;
 }
 
 const kvxTechValues* kvxTechObj::ownerBars() {
@@ -146,7 +153,28 @@ void kvxTechObjBase::initParams(int64_t number) {
 
 // --- pass -------------------------------------------------------------------------------
 
-void kvxTechObjBase::CalculateValue() {
+void kvxTechObjBase::CalculateValue() { calculate(false); }
+
+void kvxTechObjBase::CalculateWindowValue() { calculate(true); }
+
+kvxTechObjBase::LineInputs kvxTechObjBase::lineInputs() {
+  const kvxTechValues& b = bars();
+  LineInputs in;
+  in.barsVersion = ownerBarsVersion();
+  in.bars = b.size();
+  in.newest = b.empty() ? nullptr : b.back().get();
+  in.indicator = KLineZhibiao_;
+  in.lDiv = lDiv;
+  if (techParamSet) {
+    in.set = techParamSet.get();
+    in.valueNums = techParamSet->valueNums;
+    in.names = techParamSet->ayNames.size();
+    in.params = techParamSet->ayParams;
+  }
+  return in;
+}
+
+void kvxTechObjBase::calculate(bool keepCurrentLines) {
   initZhibiaoData();
   if (KLineZhibiao_ == kvxTechIdVOL) {
     CalculateVolMaxMinValue();
@@ -154,8 +182,18 @@ void kvxTechObjBase::CalculateValue() {
     if (!newer_) static_cast<kvxTechObj*>(this)->CalculateKLineValues();
     CalculatePriceMaxMinValue();
   }
-  if (kLineOutFund != 0) return;
-  CalculateParamValues();
+  if (kLineOutFund != 0) {
+    linesOf_.reset();
+    return;
+  }
+  // A scroll or a redraw over the same bars would compute every value of the lines again
+  // (the whole list, for a window of a hundred bars).
+  LineInputs in = lineInputs();
+  if (!keepCurrentLines || in.barsVersion == 0 || linesOf_ != in) {
+    CalculateParamValues();
+    if (in.barsVersion != 0) linesOf_ = std::move(in);
+    else linesOf_.reset();
+  }
   CalculateParamMaxMinValue();
 }
 
@@ -520,7 +558,7 @@ bool kvxTechObjNew::resetKlineStartLocationStartIndex(int64_t start, int64_t cou
     }
   }
   for (int64_t i = f; i < f + KLineCount; ++i) shown.push_back(b[static_cast<size_t>(i)]);
-  CalculateValue();
+  CalculateWindowValue();
   return true;
 }
 

@@ -7,7 +7,9 @@
 //
 // kvxTechObj is the older pane (the K-line chart view owns three), kvxTechObjNew the newer
 // (the scrollable hosts own them); they differ where the comments say. Main thread only;
-// every pass recomputes the lines over the whole bar list from nothing.
+// CalculateValue recomputes the lines over the whole bar list from nothing; the newer pane's
+// window pass (a scroll, a redraw) keeps them while its owner's bars and the indicator with
+// its parameters are those they were computed for.
 //
 //   auto pane = kvxHqBaseView::create<kvxTechObjNew>();
 //   pane->setTechView(owner);                       // kvxTechObjNewDelegate, not retained
@@ -16,11 +18,12 @@
 //   pane->KLineWidth = 4;
 //   pane->drawBackGround(band, 1, nullptr);         // layout only
 //   std::vector<kvxTechValuePtr> shown;
-//   pane->resetKlineStartLocationStartIndex(start, count, shown);   // runs CalculateValue
+//   pane->resetKlineStartLocationStartIndex(start, count, shown);   // CalculateWindowValue
 //   double y = pane->ValueToVertPos(pane->KLineDrawRect, pane->ayParamsValue[0][i]);
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,10 @@ class kvxTechObjNewDelegate {
   virtual const kvxTechValues& kvxTechObjNewAyValue(kvxTechObjNew& pane) = 0;
   virtual ns::Value kvxTechObjNewAyValueTime(kvxTechObjNew& pane) = 0;
   virtual const kvxTechSeries* kvxTechObjNewSeries(kvxTechObjNew& /*pane*/) { return nullptr; }
+  // Optional: the number of the bar list, changed by the owner whenever its bars change (a
+  // list replaced, a bar merged, the list cleared). 0: not numbered, and every window pass
+  // computes the lines again.
+  virtual uint64_t kvxTechObjNewBarsVersion(kvxTechObjNew& /*pane*/) { return 0; }
 };
 
 // What both panes share; not used on its own.
@@ -117,6 +124,10 @@ class kvxTechObjBase : public kvxHqBaseView {
   void initZhibiaoData();
   void initParams(int64_t number);
   void CalculateValue();
+  // The same for a window moved over the same bars: the lines are computed again only when
+  // the owner's bars (by its version, count and newest bar), the indicator or its
+  // parameters differ from those of the lines held; the window's range always is.
+  void CalculateWindowValue();
   void CalculateParamValues();
   void CalculateMAParamValues();
   void CalculatePriceMaxMinValue();
@@ -223,6 +234,8 @@ class kvxTechObjBase : public kvxHqBaseView {
  protected:
   virtual const kvxTechValues* ownerBars() = 0;
   virtual const kvxTechSeries* ownerSeries() = 0;
+  // The owner's version of its bars; 0: unknown.
+  virtual uint64_t ownerBarsVersion() { return 0; }
   // The visible indices [first, end) of an array of n entries.
   void visibleRange(size_t n, size_t& first, size_t& end) const;
   void runIndicator();
@@ -235,6 +248,24 @@ class kvxTechObjBase : public kvxHqBaseView {
   bool newer_;
   uint64_t indicatorPasses_ = 0;
   kvxTechSeries ownSeries_;
+
+ private:
+  // What the lines held were computed from.
+  struct LineInputs {
+    uint64_t barsVersion = 0;
+    size_t bars = 0;
+    const kvxTechValue* newest = nullptr;
+    int64_t indicator = 0;
+    int64_t lDiv = 0;
+    const kvxtechParamSet* set = nullptr;
+    int32_t valueNums = 0;
+    size_t names = 0;
+    std::vector<int64_t> params;
+    bool operator==(const LineInputs&) const = default;
+  };
+  LineInputs lineInputs();
+  void calculate(bool keepCurrentLines);
+  std::optional<LineInputs> linesOf_;
 };
 
 class kvxTechObj : public kvxTechObjBase {
@@ -278,7 +309,7 @@ class kvxTechObjNew : public kvxTechObjBase {
   void onDrawGapContext(cg::Context& ctx, int64_t maxNum);
   void onDrawGapValue(cg::Context& ctx, int64_t gapIndex, bool gapUp, double minValue, double maxValue);
   // Sets the window (a negative start counts as 0), copies the visible bars into shown and
-  // recalculates; refused without a cell width or bars.
+  // recalculates (CalculateWindowValue); refused without a cell width or bars.
   bool resetKlineStartLocationStartIndex(int64_t start, int64_t count, kvxTechValues& shown);
   void setDrawCursor(bool show, int64_t curIndex);
   // The value at the point's height: the range's top above the rectangle, its bottom below.
@@ -289,6 +320,7 @@ class kvxTechObjNew : public kvxTechObjBase {
  protected:
   const kvxTechValues* ownerBars() override;
   const kvxTechSeries* ownerSeries() override;
+  uint64_t ownerBarsVersion() override;
 
  private:
   std::weak_ptr<kvxTechObjNewDelegate> techView_;
