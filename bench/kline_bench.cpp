@@ -137,7 +137,11 @@ void BM_KLineIndicator(benchmark::State& state) {
     older[index]->CalculateValue();
     newer[index]->CalculateValue();
     benchmark::DoNotOptimize(newer[index]->ayParamsValue.data());
-    if (!kvxbench::check(state, !newer[index]->ayParamsValue.empty(), "the indicator computed no line")) break;
+    // The newer pane's lines and the older pane's (when it has any) cover every bar.
+    if (!kvxbench::check(state, !newer[index]->ayParamsValue.empty(), "the indicator computed no line") ||
+        !klineBenchComputed(state, std::vector{newer[index]}, 1) ||
+        !klineBenchComputed(state, std::vector{older[index]}, older[index]->ayParamsValue.empty() ? 0 : 1))
+      break;
   }
 }
 BENCHMARK(BM_KLineIndicator)

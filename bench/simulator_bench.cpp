@@ -91,16 +91,23 @@ void BM_LoopbackRoundTrip(benchmark::State& state) {
     }
     int got = 0;
     kvxsim::FrameReader::Cut cut;
+    bool open = true;
     while (got < inFlight) {
       while (got < inFlight && reader.next(cut, nullptr) == kvxsim::FrameReader::Status::Frame) ++got;
       if (got == inFlight) break;
       ssize_t n = ::recv(fd, buf, sizeof buf, 0);
       if (n <= 0) {
-        state.SkipWithError("connection lost");
+        open = false;
         break;
       }
       reader.append(buf, static_cast<size_t>(n));
     }
+    // Every request of the round answered, and the benchmark stops (not only the read) when
+    // the connection went.
+    if (!kvxbench::check(state, open && got == inFlight, [&] {
+          return "connection lost with " + std::to_string(got) + " of " + std::to_string(inFlight) + " answers";
+        }))
+      break;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * inFlight);
   ::close(fd);
