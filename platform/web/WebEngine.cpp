@@ -163,8 +163,21 @@ constexpr const char* kPageScriptTail = R"JS(;
 struct Engine {
   bool started = false;
   bool ok = false;
+  // Made with the first page and let go a moment after the last: its network process (tens
+  // of megabytes) lives as long as the context, whatever shows no page.
   WebKitWebContext* context = nullptr;
   std::string userAgent;
+  WebKitCacheModel cacheModel = WEBKIT_CACHE_MODEL_WEB_BROWSER;
+  int pages = 0;
+  // The cookies while no context lives (the last one's, copied as it went, and those set
+  // since): the hybrid pages' login sessions are session cookies, which an ephemeral
+  // context takes with it.
+  std::vector<SoupCookie*> kept;
+  // Pages made and cookies changed from here: what a reading of the cookies may have missed.
+  uint64_t changes = 0;
+  // A new context gets the kept cookies before its pages load anything.
+  bool seeding = false;
+  std::vector<std::function<void()>> afterSeeding;
 };
 
 Engine& engine() {
@@ -355,20 +368,6 @@ bool WebView::Page::start() {
     ns::logLine("web: the display could not be opened; web views fetch pages headless, without scripts");
     return false;
   }
-  // Nothing of the engine goes under the home folder; one context, so one cookie store.
-  e.context = webkit_web_context_new_ephemeral();
-  // The engine's names go through the proxy that checks the address it connects to (DNS
-  // rebinding); loopback spellings go direct. A system proxy, when on, is kept instead.
-  const auto system = net::copySystemProxySettings();
-  const bool systemProxy = system && system->httpEnable.value_or(0) > 0 && !system->httpProxy.empty();
-  if (const uint16_t port = systemProxy ? 0 : PeerCheckingProxy::shared().port()) {
-    static const char* const direct[] = {"localhost", "*.localhost", "127.0.0.0/8", "::1", nullptr};
-    const std::string uri = "http://127.0.0.1:" + std::to_string(port);
-    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(uri.c_str(), direct);
-    webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(e.context),
-                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
-    webkit_network_proxy_settings_free(proxy);
-  }
   WebKitSettings* s = webkit_settings_new();
   e.userAgent = webkit_settings_get_user_agent(s);
   g_object_unref(s);
@@ -382,6 +381,59 @@ bool WebView::Page::start() {
 }
 
 std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
+
+namespace {
+
+void freeCookies(std::vector<SoupCookie*>& cookies) {
+  for (SoupCookie* c : cookies) soup_cookie_free(c);
+  cookies.clear();
+}
+
+void seeded(GObject* src, GAsyncResult* res, gpointer data) {
+  auto* list = static_cast<GList*>(data);
+  GError* err = nullptr;
+  if (!webkit_cookie_manager_replace_cookies_finish(WEBKIT_COOKIE_MANAGER(src), res, &err))
+    ns::logLine(std::string("web: the cookies kept did not reach the engine (") + (err ? err->message : "?") + ")");
+  if (err) g_error_free(err);
+  g_list_free(list);
+  Engine& e = engine();
+  e.seeding = false;
+  freeCookies(e.kept);
+  auto loads = std::move(e.afterSeeding);
+  e.afterSeeding.clear();
+  for (auto& load : loads) load();
+}
+
+// The context of the pages, made when none lives. Nothing of the engine goes under the
+// home folder; one context at a time, so one cookie store.
+WebKitWebContext* liveContext() {
+  Engine& e = engine();
+  if (e.context) return e.context;
+  e.context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(e.context, e.cacheModel);
+  WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(e.context);
+  // The engine's names go through the proxy that checks the address it connects to (DNS
+  // rebinding); loopback spellings go direct. A system proxy, when on, is kept instead.
+  const auto system = net::copySystemProxySettings();
+  const bool systemProxy = system && system->httpEnable.value_or(0) > 0 && !system->httpProxy.empty();
+  if (const uint16_t port = systemProxy ? 0 : PeerCheckingProxy::shared().port()) {
+    static const char* const direct[] = {"localhost", "*.localhost", "127.0.0.0/8", "::1", nullptr};
+    const std::string uri = "http://127.0.0.1:" + std::to_string(port);
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(uri.c_str(), direct);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
+  if (!e.kept.empty()) {
+    GList* list = nullptr;
+    for (auto it = e.kept.rbegin(); it != e.kept.rend(); ++it) list = g_list_prepend(list, *it);
+    e.seeding = true;
+    webkit_cookie_manager_replace_cookies(webkit_website_data_manager_get_cookie_manager(data), list, nullptr, seeded,
+                                          list);
+  }
+  return e.context;
+}
+
+}  // namespace
 
 namespace {
 // The engine's libraries: nothing of the app runs there while no page is shown. Only those
@@ -446,10 +498,13 @@ size_t WebView::Page::releaseLibraryPages() {
 }
 
 void WebView::Page::clearCache(bool noCache) {
-  if (!engine().ok) return;
-  webkit_web_context_clear_cache(engine().context);
-  webkit_web_context_set_cache_model(engine().context,
-                                     noCache ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER : WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  Engine& e = engine();
+  if (!e.ok) return;
+  e.cacheModel = noCache ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER : WEBKIT_CACHE_MODEL_WEB_BROWSER;
+  // A context let go took its cache with it.
+  if (!e.context) return;
+  webkit_web_context_clear_cache(e.context);
+  webkit_web_context_set_cache_model(e.context, e.cacheModel);
 }
 
 namespace {
@@ -457,9 +512,8 @@ WebKitCookieManager* cookieManager() {
   WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(engine().context);
   return webkit_website_data_manager_get_cookie_manager(dm);
 }
-}  // namespace
 
-bool WebView::Page::setCookie(const Cookie& c) {
+SoupCookie* toSoup(const Cookie& c) {
   SoupCookie* sc = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
   if (c.expires) {
     GDateTime* t = g_date_time_new_from_unix_utc(static_cast<gint64>(*c.expires));
@@ -468,6 +522,64 @@ bool WebView::Page::setCookie(const Cookie& c) {
   }
   soup_cookie_set_secure(sc, c.secure);
   soup_cookie_set_http_only(sc, c.httpOnly);
+  return sc;
+}
+
+Cookie fromSoup(SoupCookie* sc) {
+  Cookie c;
+  c.name = soup_cookie_get_name(sc);
+  c.value = soup_cookie_get_value(sc);
+  c.domain = soup_cookie_get_domain(sc);
+  c.path = soup_cookie_get_path(sc);
+  if (GDateTime* t = soup_cookie_get_expires(sc)) c.expires = static_cast<double>(g_date_time_to_unix(t));
+  c.secure = soup_cookie_get_secure(sc);
+  c.httpOnly = soup_cookie_get_http_only(sc);
+  return c;
+}
+
+bool expired(const Cookie& c) { return c.expires && *c.expires <= static_cast<double>(g_get_real_time()) / 1e6; }
+
+// The context's cookies, copied; nullopt when the engine did not answer.
+void readCookies(std::function<void(std::optional<std::vector<SoupCookie*>>)> done) {
+  auto* slot = new std::function<void(std::optional<std::vector<SoupCookie*>>)>(std::move(done));
+  webkit_cookie_manager_get_all_cookies(
+      cookieManager(), nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<std::function<void(std::optional<std::vector<SoupCookie*>>)>> done(
+            static_cast<std::function<void(std::optional<std::vector<SoupCookie*>>)>*>(data));
+        GError* err = nullptr;
+        GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(src), res, &err);
+        if (err) {
+          g_error_free(err);
+          g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+          (*done)(std::nullopt);
+          return;
+        }
+        std::vector<SoupCookie*> out;
+        for (GList* l = list; l; l = l->next) out.push_back(static_cast<SoupCookie*>(l->data));
+        g_list_free(list);  // the cookies are the caller's now
+        (*done)(std::move(out));
+      },
+      slot);
+}
+}  // namespace
+
+bool WebView::Page::setCookie(const Cookie& c) {
+  Engine& e = engine();
+  if (!e.context) {
+    // Kept for the next context: the same name, domain and path replace one kept, as the
+    // engine's store does, and an expired one only deletes.
+    std::erase_if(e.kept, [&](SoupCookie* k) {
+      const bool same = c.name == soup_cookie_get_name(k) && c.domain == soup_cookie_get_domain(k) &&
+                        c.path == soup_cookie_get_path(k);
+      if (same) soup_cookie_free(k);
+      return same;
+    });
+    if (!expired(c)) e.kept.push_back(toSoup(c));
+    return true;
+  }
+  ++e.changes;
+  SoupCookie* sc = toSoup(c);
   auto done = std::make_shared<std::optional<bool>>();
   auto* slot = new std::shared_ptr<std::optional<bool>>(done);
   webkit_cookie_manager_add_cookie(
@@ -486,39 +598,32 @@ bool WebView::Page::setCookie(const Cookie& c) {
 }
 
 std::vector<Cookie> WebView::Page::allCookies() {
+  Engine& e = engine();
+  std::vector<Cookie> out;
+  if (!e.context) {
+    for (SoupCookie* k : e.kept)
+      if (Cookie c = fromSoup(k); !expired(c)) out.push_back(std::move(c));
+    return out;
+  }
   auto done = std::make_shared<std::optional<std::vector<Cookie>>>();
-  auto* slot = new std::shared_ptr<std::optional<std::vector<Cookie>>>(done);
-  webkit_cookie_manager_get_all_cookies(
-      cookieManager(), nullptr,
-      [](GObject* src, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<std::shared_ptr<std::optional<std::vector<Cookie>>>*>(data);
-        GError* err = nullptr;
-        GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(src), res, &err);
-        if (err) g_error_free(err);
-        std::vector<Cookie> out;
-        for (GList* l = list; l; l = l->next) {
-          auto* sc = static_cast<SoupCookie*>(l->data);
-          Cookie c;
-          c.name = soup_cookie_get_name(sc);
-          c.value = soup_cookie_get_value(sc);
-          c.domain = soup_cookie_get_domain(sc);
-          c.path = soup_cookie_get_path(sc);
-          if (GDateTime* t = soup_cookie_get_expires(sc)) c.expires = static_cast<double>(g_date_time_to_unix(t));
-          c.secure = soup_cookie_get_secure(sc);
-          c.httpOnly = soup_cookie_get_http_only(sc);
-          out.push_back(std::move(c));
-        }
-        g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-        **s = std::move(out);
-        delete s;
-      },
-      slot);
+  readCookies([done](std::optional<std::vector<SoupCookie*>> cookies) {
+    std::vector<Cookie> out;
+    for (SoupCookie* sc : cookies.value_or(std::vector<SoupCookie*>{})) {
+      out.push_back(fromSoup(sc));
+      soup_cookie_free(sc);
+    }
+    *done = std::move(out);
+  });
   waitFilled(done);
   return done->value_or(std::vector<Cookie>{});
 }
 
 void WebView::Page::deleteAllCookies() {
-  WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(engine().context);
+  Engine& e = engine();
+  freeCookies(e.kept);
+  if (!e.context) return;
+  ++e.changes;
+  WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(e.context);
   auto done = std::make_shared<std::optional<bool>>();
   auto* slot = new std::shared_ptr<std::optional<bool>>(done);
   webkit_website_data_manager_clear(
@@ -531,6 +636,43 @@ void WebView::Page::deleteAllCookies() {
       },
       slot);
   waitFilled(done);
+}
+
+void WebView::Page::releaseContext(std::function<void()> then) {
+  Engine& e = engine();
+  auto keepIt = [then] {
+    if (then) then();
+  };
+  if (e.seeding) {
+    e.afterSeeding.push_back([then] { releaseContext(then); });
+    return;
+  }
+  if (!e.context || e.pages > 0) return keepIt();
+  const uint64_t writes = e.changes;
+  WebKitWebContext* context = e.context;
+  readCookies([then, keepIt, writes, context](std::optional<std::vector<SoupCookie*>> cookies) {
+    Engine& e = engine();
+    auto drop = [&] {
+      if (cookies) freeCookies(*cookies);
+    };
+    // A page came meanwhile, or the engine did not answer (its cookies stay with it).
+    if (!cookies || e.pages > 0 || e.context != context || e.seeding) {
+      drop();
+      return keepIt();
+    }
+    if (e.changes != writes) {  // a page or a change came while they were read: again
+      drop();
+      return releaseContext(then);
+    }
+    freeCookies(e.kept);
+    e.kept = std::move(*cookies);
+    e.context = nullptr;
+    // Not inside the engine's answer: the context's end takes down what is answering.
+    gcd::async(gcd::mainQueue(), [context, keepIt] {
+      g_object_unref(context);
+      keepIt();
+    });
+  });
 }
 
 // --- signals -------------------------------------------------------------------------
@@ -905,7 +1047,9 @@ WebView::Page::Page(WebView& owner) : impl(std::make_unique<Impl>()) {
   d.settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(d.settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(d.settings, FALSE);
-  d.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine().context, "settings", d.settings,
+  ++engine().pages;
+  ++engine().changes;
+  d.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", liveContext(), "settings", d.settings,
                                         "user-content-manager", d.content, nullptr));
   g_object_ref_sink(d.view);
   webkit_user_content_manager_register_script_message_handler_with_reply(d.content, kHandler, kWorld);
@@ -933,6 +1077,7 @@ WebView::Page::~Page() {
   g_object_unref(d.view);
   g_object_unref(d.content);
   g_object_unref(d.settings);
+  --engine().pages;
 }
 
 namespace {
@@ -990,6 +1135,13 @@ void WebView::Page::load(const URLRequest& r, const std::optional<std::string>& 
     // Origins that came since the view started (a server started later) count from here.
     WebView::AppPageScript now = WebView::appPageScript();
     if (now.origins != impl->appScript.origins || now.source != impl->appScript.source) installFunctions();
+  }
+  if (engine().seeding) {
+    // A new context is given the cookies kept first: the load would go without them.
+    engine().afterSeeding.push_back([this, alive = std::weak_ptr<bool>(impl->alive), r, html, userAgent] {
+      if (!alive.expired()) load(r, html, userAgent);
+    });
+    return;
   }
   if (html) {
     webkit_web_view_load_html(impl->view, html->c_str(), r.url == "about:blank" ? nullptr : r.url.c_str());

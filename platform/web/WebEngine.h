@@ -32,6 +32,10 @@ struct WebView::Page {
   // once at their loading (symbol tables, relocations), tens of megabytes. The files keep
   // them; a page shown again faults back what it runs. Any thread; the bytes unmapped.
   static size_t releaseLibraryPages();
+  // Lets the engine's context go once no page is left, which ends its network process;
+  // its cookies are kept here (allCookies, setCookie and deleteAllCookies reach them) and
+  // given to the next context before its first load. then: after, whether it went or not.
+  static void releaseContext(std::function<void()> then);
   static bool setCookie(const Cookie& c);
   static std::vector<Cookie> allCookies();
   static void deleteAllCookies();

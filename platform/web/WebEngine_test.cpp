@@ -6,7 +6,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <optional>
 
@@ -613,6 +615,76 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before; }));
   EXPECT_EQ(js("document.title"), "tall");
   EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("document.title"), "other");
+}
+
+// The engine's processes this process started and that still run, by the start of the
+// name the kernel gives them ("WebKitNetworkPr", "WebKitWebProces").
+int engineChildren(const std::string& name) {
+  int n = 0;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid: the name may hold blanks, the parent follows its ")".
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == self && state != "Z" && line.compare(open + 1, name.size(), name) == 0) ++n;
+  }
+  return n;
+}
+
+// With no page left the engine's network process ends as its content process does; the
+// session's cookies (the server's HttpOnly one, the page's own, one set from native code
+// meanwhile) go out with the next page's first request, and the page reads its own again.
+TEST_F(WebEngine, TheNetworkProcessGoesWithTheLastPageTheSessionStays) {
+  server.page("/login.html",
+              "<html><head><title>login</title></head><body><script>document.cookie = 'seen=1; path=/';</script>"
+              "</body></html>");
+  server.setCookie("/login.html", "sid=s1; Path=/; HttpOnly");
+  server.page("/after.html", "<html><head><title>after</title></head><body>after</body></html>");
+  load(server.url("/login.html"));
+  ASSERT_TRUE(waitJs("document.cookie", "seen=1"));
+  EXPECT_GE(engineChildren("WebKitNetworkPr"), 1);
+  view->removeFromSuperview();
+  view.reset();
+  ASSERT_TRUE(web::WebView::waitFor(
+      [] { return engineChildren("WebKitNetworkPr") == 0 && engineChildren("WebKitWebProces") == 0; }, 30))
+      << "the engine's processes stay with no page";
+
+  // The cookies kept are read and changed without the engine starting anything.
+  web::Cookie token;
+  token.name = "token";
+  token.value = "t2";
+  token.domain = "127.0.0.1";
+  token.expires = gcd::systemNow() + 3600;
+  token.httpOnly = true;
+  ASSERT_TRUE(web::CookieStore::shared().setCookie(token));
+  std::map<std::string, web::Cookie> kept;
+  for (auto& c : web::CookieStore::shared().allCookies()) kept[c.name] = c;
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_TRUE(kept["sid"].httpOnly);
+  EXPECT_FALSE(kept["sid"].expires);
+  EXPECT_EQ(kept["seen"].value, "1");
+  ASSERT_TRUE(kept["token"].expires);
+  EXPECT_NEAR(*kept["token"].expires, *token.expires, 2);
+  EXPECT_TRUE(kept["token"].httpOnly);
+  EXPECT_EQ(engineChildren("WebKitNetworkPr"), 0);
+
+  view = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+  view->setDelegate(spy);
+  window->addSubview(view);
+  load(server.url("/after.html"));
+  EXPECT_EQ(view->title(), "after");
+  EXPECT_GE(engineChildren("WebKitNetworkPr"), 1);
+  const auto seen = server.seen();
+  ASSERT_EQ(seen.back().path, "/after.html");
+  for (const char* c : {"sid=s1", "seen=1", "token=t2"}) EXPECT_NE(seen.back().cookie.find(c), std::string::npos) << c;
+  EXPECT_EQ(js("document.cookie"), "seen=1");
+  EXPECT_EQ(web::CookieStore::shared().allCookies().size(), 3u);
 }
 
 // Every way a page navigates, to every spelling of this machine a URL parser and a browser

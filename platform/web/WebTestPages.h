@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server of test pages for the web view's tests and benchmarks: pages by
-// path, each request kept (path, user agent, cookies, its head); a page can be held back until the
-// test releases it, so a load stays in flight without any timing.
+// path (a cookie set with one if asked), each request kept (path, user agent, cookies, its
+// head); a page can be held back until the test releases it, so a load stays in flight
+// without any timing.
 //
 // Any thread: the pages and the requests seen are kept under a lock; requests are answered
 // on the server's own threads.
@@ -44,6 +45,11 @@ class PageServer {
   void notFound(const std::string& path, std::string html) {
     std::lock_guard l(m_);
     missing_[path] = std::move(html);
+  }
+  // Answers of path set this cookie (the header's value: "sid=1; Path=/; HttpOnly").
+  void setCookie(const std::string& path, std::string cookie) {
+    std::lock_guard l(m_);
+    cookies_[path] = std::move(cookie);
   }
   // Requests of path are sent on to location (302).
   void redirect(const std::string& path, std::string location) {
@@ -93,7 +99,7 @@ class PageServer {
     r.cookie = header(in, "cookie");
     r.head = in.substr(0, in.find("\r\n\r\n") + 2);
     std::string key = r.path.substr(0, r.path.find('?'));
-    std::string body;
+    std::string body, setCookie;
     bool found = false;
     {
       std::unique_lock l(m_);
@@ -106,6 +112,7 @@ class PageServer {
         return;
       }
       cv_.wait_for(l, std::chrono::seconds(20), [&] { return held_ != key; });
+      if (auto c = cookies_.find(key); c != cookies_.end()) setCookie = "\r\nSet-Cookie: " + c->second;
       auto it = pages_.find(key);
       if (it != pages_.end()) {
         body = it->second;
@@ -115,7 +122,8 @@ class PageServer {
       }
     }
     std::string resp = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                       "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: " +
+                       "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store" + setCookie +
+                       "\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     net::testing::sendAll(fd, resp.data(), resp.size());
   }
@@ -125,6 +133,7 @@ class PageServer {
   std::map<std::string, std::string> pages_;
   std::map<std::string, std::string> redirects_;
   std::map<std::string, std::string> missing_;
+  std::map<std::string, std::string> cookies_;
   std::vector<SeenRequest> seen_;
   std::string held_;
   net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};

@@ -144,17 +144,20 @@ WebView::~WebView() {
 
 void WebView::giveBackFreedMemory() {
   // The engine's side of its pages is freed in many small blocks over the following moments;
-  // the allocator keeps them for the process unless told. Once, a moment after the last page.
-  static bool pending = false;
-  if (pending) return;
-  pending = true;
-  gcd::after(gcd::seconds(1), gcd::mainQueue(), [] {
-    pending = false;
-    if (!engineViewList().empty()) return;
-    ::malloc_trim(0);
-    // The engine's libraries stay mapped once a page ran: what they hold resident goes too,
-    // off the main thread (the process's map is read whole).
-    gcd::async(gcd::globalQueue(), [] { Page::releaseLibraryPages(); });
+  // the allocator keeps them for the process unless told. Once, a moment after the last page
+  // (the latest last page: a timer dropped unrun leaves nothing waiting for it).
+  static uint64_t latest = 0;
+  const uint64_t mine = ++latest;
+  gcd::after(gcd::seconds(1), gcd::mainQueue(), [mine] {
+    if (mine != latest || !engineViewList().empty()) return;
+    // The engine's context goes too, and its network process with it; the cookies stay.
+    Page::releaseContext([] {
+      if (!engineViewList().empty()) return;
+      ::malloc_trim(0);
+      // The engine's libraries stay mapped once a page ran: what they hold resident goes
+      // too, off the main thread (the process's map is read whole).
+      gcd::async(gcd::globalQueue(), [] { Page::releaseLibraryPages(); });
+    });
   });
 }
 
