@@ -118,10 +118,11 @@ double residentMB() {
 
 double heapInUseMB() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
-// The web engine's content processes this process started, and the resident memory of all
-// its children (the engine's processes, the messaging demo servers), counted whole.
+// The web engine's content and network processes this process started, and the resident
+// memory of all its children (the engine's processes, the messaging demo servers), counted
+// whole.
 struct Children {
-  int webProcesses = 0;
+  int webProcesses = 0, networkProcesses = 0;
   double residentMB = 0;
 };
 Children childProcesses() {
@@ -140,7 +141,9 @@ Children childProcesses() {
     std::string state, ppid;
     rest >> state >> ppid;
     if (ppid != self) continue;
-    if (line.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0) ++out.webProcesses;
+    const std::string name = line.substr(open + 1, close - open - 1);
+    if (name.rfind("WebKitWebProces", 0) == 0) ++out.webProcesses;
+    if (name.rfind("WebKitNetworkPr", 0) == 0) ++out.networkProcesses;
     std::ifstream statm(e.path() / "statm");
     long pages = 0, resident = 0;
     if (statm >> pages >> resident)
@@ -807,10 +810,12 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     // The engine ends a process once no page needs it, and the heap's freed pages and the
     // engine libraries' resident pages go back a moment after: all given their moment.
     pumpUntil([] { return childProcesses().webProcesses == 0; }, 5s);
+    pumpUntil([] { return childProcesses().networkProcesses == 0; }, 3s);
     pumpUntil([] { return false; }, 1500ms);
     pumpUntil([&] { return engineLibrariesMB() < engineAtInfo / 2; }, 3s);
     const Children children = childProcesses();
     state.counters["quotes_web_processes"] = children.webProcesses;
+    state.counters["quotes_network_processes"] = children.networkProcesses;
     state.counters["quotes_engine_views"] = static_cast<double>(web::WebView::engineViews().size());
     state.counters["engine_libs_MB"] = engineLibrariesMB();
     if (const std::string owners = engineViewOwners(); !owners.empty())

@@ -395,10 +395,9 @@ void seeded(GObject* src, GAsyncResult* res, gpointer data) {
   if (!webkit_cookie_manager_replace_cookies_finish(WEBKIT_COOKIE_MANAGER(src), res, &err))
     ns::logLine(std::string("web: the cookies kept did not reach the engine (") + (err ? err->message : "?") + ")");
   if (err) g_error_free(err);
-  g_list_free(list);
+  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
   Engine& e = engine();
   e.seeding = false;
-  freeCookies(e.kept);
   auto loads = std::move(e.afterSeeding);
   e.afterSeeding.clear();
   for (auto& load : loads) load();
@@ -424,8 +423,10 @@ WebKitWebContext* liveContext() {
     webkit_network_proxy_settings_free(proxy);
   }
   if (!e.kept.empty()) {
+    // The list owns the cookies from here: the context's store is the one from now on.
     GList* list = nullptr;
     for (auto it = e.kept.rbegin(); it != e.kept.rend(); ++it) list = g_list_prepend(list, *it);
+    e.kept.clear();
     e.seeding = true;
     webkit_cookie_manager_replace_cookies(webkit_website_data_manager_get_cookie_manager(data), list, nullptr, seeded,
                                           list);
@@ -433,9 +434,6 @@ WebKitWebContext* liveContext() {
   return e.context;
 }
 
-}  // namespace
-
-namespace {
 // The engine's libraries: nothing of the app runs there while no page is shown. Only those
 // that stay loaded as long as the process (the engine, opened once and never closed, with the
 // speech voices it links; LLVM, which never unloads): a driver the GL loader may close could
