@@ -99,6 +99,7 @@
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+#include "web/WebTestPages.h"
 #include "web/WebView.h"
 
 namespace {
@@ -127,24 +128,10 @@ struct Children {
 };
 Children childProcesses() {
   Children out;
-  const std::string self = std::to_string(::getpid());
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = e.path().filename().string();
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...: the name may hold blanks, the parent follows its ")".
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (ppid != self) continue;
-    const std::string name = line.substr(open + 1, close - open - 1);
-    if (name.rfind("WebKitWebProces", 0) == 0) ++out.webProcesses;
-    if (name.rfind("WebKitNetworkPr", 0) == 0) ++out.networkProcesses;
-    std::ifstream statm(e.path() / "statm");
+  for (const web::testing::Child& child : web::testing::runningChildren()) {
+    if (child.name.rfind("WebKitWebProces", 0) == 0) ++out.webProcesses;
+    if (child.name.rfind("WebKitNetworkPr", 0) == 0) ++out.networkProcesses;
+    std::ifstream statm(child.proc / "statm");
     long pages = 0, resident = 0;
     if (statm >> pages >> resident)
       out.residentMB +=

@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -617,26 +616,6 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("document.title"), "other");
 }
 
-// The engine's processes this process started and that still run, by the start of the
-// name the kernel gives them ("WebKitNetworkPr", "WebKitWebProces").
-int engineChildren(const std::string& name) {
-  int n = 0;
-  const std::string self = std::to_string(::getpid());
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (name) state ppid: the name may hold blanks, the parent follows its ")".
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (ppid == self && state != "Z" && line.compare(open + 1, name.size(), name) == 0) ++n;
-  }
-  return n;
-}
-
 // With no page left the engine's network process ends as its content process does; the
 // session's cookies (the server's HttpOnly one, the page's own, one set from native code
 // meanwhile) go out with the next page's first request, and the page reads its own again.
@@ -648,11 +627,11 @@ TEST_F(WebEngine, TheNetworkProcessGoesWithTheLastPageTheSessionStays) {
   server.page("/after.html", "<html><head><title>after</title></head><body>after</body></html>");
   load(server.url("/login.html"));
   ASSERT_TRUE(waitJs("document.cookie", "seen=1"));
-  EXPECT_GE(engineChildren("WebKitNetworkPr"), 1);
+  EXPECT_GE(web::testing::runningChildren("WebKitNetworkPr"), 1);
   view->removeFromSuperview();
   view.reset();
   ASSERT_TRUE(web::WebView::waitFor(
-      [] { return engineChildren("WebKitNetworkPr") == 0 && engineChildren("WebKitWebProces") == 0; }, 30))
+      [] { return web::testing::runningChildren("WebKitNetworkPr") == 0 && web::testing::runningChildren("WebKitWebProces") == 0; }, 30))
       << "the engine's processes stay with no page";
 
   // The cookies kept are read and changed without the engine starting anything.
@@ -672,14 +651,14 @@ TEST_F(WebEngine, TheNetworkProcessGoesWithTheLastPageTheSessionStays) {
   ASSERT_TRUE(kept["token"].expires);
   EXPECT_NEAR(*kept["token"].expires, *token.expires, 2);
   EXPECT_TRUE(kept["token"].httpOnly);
-  EXPECT_EQ(engineChildren("WebKitNetworkPr"), 0);
+  EXPECT_EQ(web::testing::runningChildren("WebKitNetworkPr"), 0);
 
   view = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
   view->setDelegate(spy);
   window->addSubview(view);
   load(server.url("/after.html"));
   EXPECT_EQ(view->title(), "after");
-  EXPECT_GE(engineChildren("WebKitNetworkPr"), 1);
+  EXPECT_GE(web::testing::runningChildren("WebKitNetworkPr"), 1);
   const auto seen = server.seen();
   ASSERT_EQ(seen.back().path, "/after.html");
   for (const char* c : {"sid=s1", "seen=1", "token=t2"}) EXPECT_NE(seen.back().cookie.find(c), std::string::npos) << c;

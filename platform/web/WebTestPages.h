@@ -13,7 +13,10 @@
 //   view->loadRequest(web::URLRequest(pages.url("/news.html")));
 #include <sys/socket.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,6 +141,37 @@ class PageServer {
   std::string held_;
   net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};
 };
+
+// This process's children still running (an ended one not yet reaped left out), each as its
+// /proc folder and the name the kernel gives it (its first 15 characters: the engine's are
+// "WebKitWebProces" and "WebKitNetworkPr").
+struct Child {
+  std::filesystem::path proc;
+  std::string name;
+};
+inline std::vector<Child> runningChildren() {
+  std::vector<Child> out;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid: the name may hold blanks, the parent follows its ")".
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > line.size()) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == self && state != "Z") out.push_back({e.path(), line.substr(open + 1, close - open - 1)});
+  }
+  return out;
+}
+// How many of them have a name beginning so.
+inline int runningChildren(const std::string& namePrefix) {
+  int n = 0;
+  for (const Child& c : runningChildren()) n += c.name.rfind(namePrefix, 0) == 0;
+  return n;
+}
 
 // As in the app, whose start names its local servers' pages as its own: here none are, so
 // every page of this machine is an outside one while it lives.
