@@ -132,7 +132,8 @@ struct ScriptCall {
 using NativeFunction = std::function<std::optional<std::string>(const ScriptCall&)>;
 
 // The cookie store every web view shares (the engine's, or a list of its own when
-// headless). Calls wait for the engine (bounded) by running the main loop.
+// headless; while no page is up the engine's are kept in the process, and the engine gets
+// them back with the next page). Calls wait for the engine (bounded) by running the main loop.
 struct Cookie {
   std::string name, value, domain, path = "/";
   std::optional<double> expires;  // seconds since 1970; none: a session cookie
