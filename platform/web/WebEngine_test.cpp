@@ -620,6 +620,7 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
 // session's cookies (the server's HttpOnly one, the page's own, one set from native code
 // meanwhile) go out with the next page's first request, and the page reads its own again.
 TEST_F(WebEngine, TheNetworkProcessGoesWithTheLastPageTheSessionStays) {
+  using web::testing::runningChildren;
   server.page("/login.html",
               "<html><head><title>login</title></head><body><script>document.cookie = 'seen=1; path=/';</script>"
               "</body></html>");
@@ -627,11 +628,11 @@ TEST_F(WebEngine, TheNetworkProcessGoesWithTheLastPageTheSessionStays) {
   server.page("/after.html", "<html><head><title>after</title></head><body>after</body></html>");
   load(server.url("/login.html"));
   ASSERT_TRUE(waitJs("document.cookie", "seen=1"));
-  EXPECT_GE(web::testing::runningChildren("WebKitNetworkPr"), 1);
+  EXPECT_GE(runningChildren("WebKitNetworkPr"), 1);
   view->removeFromSuperview();
   view.reset();
   ASSERT_TRUE(web::WebView::waitFor(
-      [] { return web::testing::runningChildren("WebKitNetworkPr") == 0 && web::testing::runningChildren("WebKitWebProces") == 0; }, 30))
+      [] { return runningChildren("WebKitNetworkPr") == 0 && runningChildren("WebKitWebProces") == 0; }, 30))
       << "the engine's processes stay with no page";
 
   // The cookies kept are read and changed without the engine starting anything.
@@ -651,14 +652,14 @@ TEST_F(WebEngine, TheNetworkProcessGoesWithTheLastPageTheSessionStays) {
   ASSERT_TRUE(kept["token"].expires);
   EXPECT_NEAR(*kept["token"].expires, *token.expires, 2);
   EXPECT_TRUE(kept["token"].httpOnly);
-  EXPECT_EQ(web::testing::runningChildren("WebKitNetworkPr"), 0);
+  EXPECT_EQ(runningChildren("WebKitNetworkPr"), 0);
 
   view = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
   view->setDelegate(spy);
   window->addSubview(view);
   load(server.url("/after.html"));
   EXPECT_EQ(view->title(), "after");
-  EXPECT_GE(web::testing::runningChildren("WebKitNetworkPr"), 1);
+  EXPECT_GE(runningChildren("WebKitNetworkPr"), 1);
   const auto seen = server.seen();
   ASSERT_EQ(seen.back().path, "/after.html");
   for (const char* c : {"sid=s1", "seen=1", "token=t2"}) EXPECT_NE(seen.back().cookie.find(c), std::string::npos) << c;
