@@ -460,7 +460,7 @@ std::vector<std::string> mineLogoutRoute(const Checkpoints& c) {
   add(kvxTradeLoginAsked);
   add(kvxTradeLogin("880001"));
   add({"--wait-for", "资金账号:C88*001"});
-  add({"--tap", "22,42", "--wait-for", "融资融券", "--tap", "279,645", "--wait-for", "资金账号 880001"});
+  add({"--tap", "22,42", "--wait-for", "融资融券", "--tap", "279,645", "--wait-for", "资金账号 88**01"});
   add(c.at("mine-in"));
   add({"--tap", "187,424", "--wait-for", "确定退出当前登录账号？"});
   add(c.at("mine-logout-ask"));

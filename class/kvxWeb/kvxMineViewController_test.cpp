@@ -206,7 +206,8 @@ TEST_F(MineTest, EveryScreenMasksAnAccountByTheOneRule) {
   struct Case {
     std::string account, masked;
   } cases[] = {
-      {"880001", "880001"},                                                  // under seven characters: whole
+      {"880001", "88**01"},                                                  // six: the middle two hidden
+      {"88001", "88*01"},                                                    // five: one
       {"C880001", "C88*001"},                                                // seven: one star
       {"88000123", "880**123"},                                              // eight and more: two
       {"310000001234", "310**234"}, {"账户一二三四五六", "账户一**四五六"},  // characters, not bytes

@@ -361,6 +361,30 @@ TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   png("site_mine_logged_in");
 }
 
+// The service pages show the logged-in account as the app masks it, never whole and never
+// by a rule of their own: the demo's six-character account as on 我的 and the trade titles.
+TEST_F(SitePagesEngine, ServicePagesShowTheAccountByTheAppsMask) {
+  kvxwebtest::logInOrdinary("880001", {});
+  KVXUserInfoDeal::SetTradeLogState(1, 1);
+  kvxHTTPDataExten::refreshSnapshot();
+  ASSERT_EQ(kvxSecuretextEx(std::string("880001")), "88**01");
+  struct Case {
+    const char* page;
+    const char* id;
+  } cases[] = {{"/plwa/left/login.html", "lf-account"},
+               {"/plwa/hudong/index.html", "hd-who"},
+               {"/plwa/chaogen/shareset.html", "sh-who"},
+               {"/trade/hk/open.html", "hk-who"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_TRUE(open(c.page));
+    ASSERT_TRUE(filled(c.id, "in")) << js(std::string("document.getElementById('") + c.id + "').textContent");
+    const std::string shown = js(std::string("document.getElementById('") + c.id + "').textContent");
+    EXPECT_NE(shown.find("资金账号 88**01"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("880001"), std::string::npos) << shown;
+  }
+}
+
 // The wealth pages show the products the home's cards were built from, by id: the card's
 // own terms, never another product's.
 TEST_F(SitePagesEngine, WealthPagesShowTheCardsOwnProduct) {

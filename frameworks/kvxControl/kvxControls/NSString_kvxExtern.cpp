@@ -1,5 +1,7 @@
 #include "NSString_kvxExtern.h"
 
+#include <algorithm>
+
 #include "KVXCSystermConfig.h"
 #include "foundation/Text.h"
 
@@ -23,6 +25,9 @@ std::string kvxSecuretextEx(const std::optional<std::string>& text) {
   if (!text) return {};
   const std::string& t = *text;
   const size_t len = ns::utf16Length(t);
-  if (len < 7) return t;
-  return ns::utf16Substring(t, 0, 3) + (len == 7 ? "*" : "**") + ns::utf16Substring(t, len - 3, 3);
+  if (len < 5) return t;
+  // Up to three characters at each end, never all of them: a six-character account hides
+  // its middle two as an eight-character one hides its middle.
+  const size_t keep = std::min<size_t>(3, (len - 1) / 2);
+  return ns::utf16Substring(t, 0, keep) + (len - 2 * keep == 1 ? "*" : "**") + ns::utf16Substring(t, len - keep, keep);
 }

@@ -32,12 +32,14 @@
   function act(route, fields) {
     return send(route, fields, { method: "POST", body: "" });
   }
-  // The app's page values: the trade login and its fund account.
+  // The app's page values: the trade login, its fund account for requests and, to show, the
+  // account masked by the app (one mask on every screen, native or page).
   function login() {
-    return ask("/reqlocal?jyloginflag=&fund_account=").then(function (d) {
+    return ask("/reqlocal?jyloginflag=&fund_account=&kvxmaskedfundaccount=").then(function (d) {
       var out = {};
       for (var k in d) out[k.toLowerCase()] = d[k];
-      return { in: out.jyloginflag === "2" && !!out.fund_account, account: out.fund_account || "" };
+      return { in: out.jyloginflag === "2" && !!out.fund_account, account: out.fund_account || "",
+               masked: out.kvxmaskedfundaccount || "" };
     });
   }
   // The rows of a list answer (GRID0, header row first) as arrays of cells.
@@ -51,9 +53,6 @@
     if (cls) e.className = cls;
     if (text !== undefined) e.textContent = text;
     return e;
-  }
-  function masked(account) {
-    return account.length > 4 ? account.slice(0, 2) + "****" + account.slice(-2) : account;
   }
   // A list box's state for the screen and the tests: "", "filled", "empty", "out" (needs the
   // trade login) or "error".
@@ -117,6 +116,6 @@
   function keep(name, value) {
     try { localStorage.setItem("kvx." + name, JSON.stringify(value)); } catch (e) { /* private mode: kept for now only */ }
   }
-  window.kvx = { ask: ask, act: act, login: login, rows: rows, columns: columns, el: el, masked: masked, note: note,
+  window.kvx = { ask: ask, act: act, login: login, rows: rows, columns: columns, el: el, note: note,
                  fill: fill, line: line, arg: arg, tabs: tabs, kept: kept, keep: keep, NEWS: "/reqxml?Action=34101" };
 })();

@@ -36,7 +36,7 @@
     var who = document.getElementById("os-who");
     kvx.login().then(function (s) {
       account = s.in ? s.account : "";
-      who.textContent = s.in ? "资金账号 " + kvx.masked(s.account) : "未登录";
+      who.textContent = s.in ? "资金账号 " + s.masked : "未登录";
       who.setAttribute("data-state", s.in ? "in" : "out");
       showMine();
     }).catch(function () { who.setAttribute("data-state", "error"); showMine(); });
