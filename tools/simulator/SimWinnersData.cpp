@@ -156,13 +156,19 @@ const std::vector<WinnersBranch>& WinnersData::branches() {
   return all;
 }
 
-std::vector<WinnersData::Day> WinnersData::dayList() const {
-  std::vector<Day> out;
+std::vector<int32_t> WinnersData::publishedDates(int tradingDays) const {
   // A day's list comes out after its close: while today trades the newest is the day before.
   const MarketTime now = market_.now();
-  auto dates = Market::tradingDays(now.date, 21);
+  const size_t n = static_cast<size_t>(std::max(1, tradingDays));
+  auto dates = Market::tradingDays(now.date, static_cast<int>(n) + 1);
   if (!dates.empty() && dates.back() == now.date && now.minuteOfDay() < kSimWinnersPublishMinute) dates.pop_back();
-  if (dates.size() > 20) dates.erase(dates.begin());
+  if (dates.size() > n) dates.erase(dates.begin(), dates.end() - static_cast<std::ptrdiff_t>(n));
+  return dates;
+}
+
+std::vector<WinnersData::Day> WinnersData::dayList() const {
+  std::vector<Day> out;
+  const auto dates = publishedDates(20);
   for (auto it = dates.rbegin(); it != dates.rend(); ++it) out.push_back({*it, simLhDayText(*it)});
   return out;
 }
@@ -494,7 +500,7 @@ std::vector<WinnersOperation> WinnersData::history(const std::string& name, int 
   const WinnersBranch* b = branchNamed(name);
   if (!b || tradingDays <= 0) return out;
   const auto list = shares();
-  const auto dates = Market::tradingDays(market_.now().date, tradingDays);
+  const auto dates = publishedDates(tradingDays);
   for (auto it = dates.rbegin(); it != dates.rend(); ++it) {
     for (size_t s = 0; s < list.size(); ++s) {
       if (!isListed(*it, s)) continue;
@@ -517,7 +523,7 @@ std::vector<WinnersSynergy> WinnersData::synergy(const std::string& name) const 
   const auto& all = branches();
   const auto list = shares();
   std::map<const WinnersBranch*, WinnersSynergy> mates;
-  const auto dates = Market::tradingDays(market_.now().date, 60);
+  const auto dates = publishedDates(60);
   for (auto it = dates.rbegin(); it != dates.rend(); ++it)
     for (size_t s = 0; s < list.size(); ++s) {
       if (!isListed(*it, s)) continue;
@@ -702,7 +708,7 @@ std::vector<WinnersActive> WinnersData::active(int tradingDays) const {
   for (const auto& b : all)
     if (&b != &all.back()) out.push_back({&b, 0, 0});
   const auto list = shares();
-  for (int32_t date : Market::tradingDays(market_.now().date, std::max(1, tradingDays)))
+  for (int32_t date : publishedDates(tradingDays))
     for (size_t s = 0; s < list.size(); ++s) {
       if (!isListed(date, s)) continue;
       for (const auto& r : reasonsOf(date, s))
@@ -723,6 +729,11 @@ std::vector<WinnersActive> WinnersData::active(int tradingDays) const {
 
 ns::Dictionary WinnersData::activePage(int tradingDays, int64_t pageNo, int64_t pageSize) const {
   const auto rows = active(tradingDays);
+  uint64_t countLeftOut = UINT64_MAX;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (activeCountLeftOut_) countLeftOut = *activeCountLeftOut_;
+  }
   ns::Array list;
   const uint64_t first = static_cast<uint64_t>((pageNo - 1) * pageSize);
   for (uint64_t k = first; k < rows.size() && k < first + static_cast<uint64_t>(pageSize); ++k) {
@@ -731,8 +742,7 @@ ns::Dictionary WinnersData::activePage(int tradingDays, int64_t pageNo, int64_t 
                                             {"showName", ns::Value(a.branch->showName)},
                                             {"leader", ns::Value(a.branch->leader)},
                                             {"buy", ns::Value(simLhFixed(a.buy / 10000, 2))},
-                                            // The service leaves the count out now and then.
-                                            {"times", ns::Value(k == 3 ? std::string() : std::to_string(a.times))}}));
+                                            {"times", ns::Value(k == countLeftOut ? std::string() : std::to_string(a.times))}}));
   }
   return ns::Dictionary{{"list", ns::Value(list)}};
 }
@@ -798,6 +808,11 @@ ns::Dictionary WinnersData::salesDay(const std::string& date, WinnersSalesScript
   if (script != WinnersSalesScript::NoDate) data.set("date", ns::Value(days[k].text));
   data.set("list", ns::Value(out));
   return data;
+}
+
+void WinnersData::leaveOutActiveCount(std::optional<size_t> row) {
+  std::lock_guard<std::mutex> l(mu_);
+  activeCountLeftOut_ = row;
 }
 
 void WinnersData::scriptSales(WinnersSalesScript s) {

@@ -53,7 +53,9 @@
 //                               "pageSize": "data" {"list": a page of the 27 most buying
 //                               branches (the institutions' seat left out), most first:
 //                               "name", "showName", "leader", "buy" (100 million yuan,
-//                               "%.2f"), "times" (their appearances; "" on the fourth row)}
+//                               "%.2f"), "times" (their appearances)}, over the days whose
+//                               lists are out; leaveOutActiveCount() sends one row's "times"
+//                               as "", as a service that lost it
 //   morv/v7/listStockByShop     "date" (empty: the latest day; a day: the listing day before
 //                               it): "data" {"date", "list": the day's T-trading branches (on
 //                               both lists of one reason) in list order, "storeName",
@@ -75,6 +77,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,8 @@ class WinnersData {
   // A branch without appearances on the latest day that has some in the last month.
   std::string quietBranch() const;
   void scriptSales(WinnersSalesScript s);
+  // The active list's row (0 the first of the period) whose count goes out as ""; none ends it.
+  void leaveOutActiveCount(std::optional<size_t> row);
 
   // Prices from the demo market, so the lists agree with the quote screens: the quote on the
   // market's date, the daily K-line bars (raw) before it; without a K-line the demo's own
@@ -234,6 +239,9 @@ class WinnersData {
     std::string text;  // yyyy-MM-dd
   };
   std::vector<Day> dayList() const;  // newest first
+  // The last `tradingDays` trading days whose lists are out, oldest first: every list and
+  // every branch figure counts those days, so none shows a day still trading.
+  std::vector<int32_t> publishedDates(int tradingDays) const;
   // The demo shares the list draws from, in market order.
   std::vector<const Instrument*> shares() const;
   bool isListed(int32_t date, size_t share) const;
@@ -258,6 +266,7 @@ class WinnersData {
   std::map<std::string, NewsFault> faults_;
   std::map<std::string, std::string> refusals_;
   WinnersSalesScript sales_ = WinnersSalesScript::None;
+  std::optional<size_t> activeCountLeftOut_;
   const KLine* kline_ = nullptr;
   // The market's prices by day and share, for one market minute (the K-line's own cache key).
   mutable std::mutex priceMu_;

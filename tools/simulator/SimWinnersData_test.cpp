@@ -431,9 +431,19 @@ TEST_F(SimWinnersFixture, TheActiveBranchesInPagesOf20WithALastPageOf7) {
     ASSERT_EQ(rows.size(), kvxsim::kSimWinnersActiveRows);
     const auto& first = p1["data"]["list"].array();
     EXPECT_EQ(first[0]["name"].stringValue(), rows[0].branch->storeName);
-    EXPECT_EQ(first[3]["times"].stringValue(), "");  // the service leaves one count out
-    EXPECT_EQ(first[4]["times"].stringValue(), std::to_string(rows[4].times));
+    // Every row's buying and count are the branch's own.
+    for (size_t k = 0; k < first.size(); ++k) {
+      EXPECT_EQ(first[k]["times"].stringValue(), std::to_string(rows[k].times)) << days << " " << k;
+      EXPECT_GT(rows[k].times, 0) << days << " " << k;
+    }
     for (size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k - 1].buy, rows[k].buy);
+    // A service that lost one count: that row's alone.
+    winners.leaveOutActiveCount(3);
+    const auto lost = page("1")["data"]["list"].array();
+    EXPECT_EQ(lost[3]["times"].stringValue(), "");
+    EXPECT_EQ(lost[3]["buy"].stringValue(), first[3]["buy"].stringValue());
+    EXPECT_EQ(lost[4]["times"].stringValue(), std::to_string(rows[4].times));
+    winners.leaveOutActiveCount(std::nullopt);
   }
   // The periods rank differently.
   EXPECT_NE(winners.active(1)[0].buy, winners.active(30)[0].buy);
@@ -472,6 +482,34 @@ TEST_F(SimWinnersFixture, ABranchWithoutRowsOnTheLatestDay) {
 }  // namespace
 
 namespace {
+
+// While the first session after a holiday trades, the branch figures are those of the last
+// list that is out, the same before the open and at 09:35: no day still trading
+// counts, so no row reads 0.00 亿 with a count beside it.
+TEST(SimWinnersMarketPrices, TheBranchFiguresCountTheDaysWhoseListsAreOut) {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline(sim, market, false);
+  kvxsim::WinnersData winners(sim, market, false);
+  winners.priceFrom(&kline);
+  market.setTime({20270104, 8, 0});
+  ASSERT_EQ(winners.days().front(), "2026-12-31");
+  const auto before = winners.active(1);
+  ASSERT_FALSE(before.empty());
+  EXPECT_GE(before[0].buy / 10000, 0.005);  // the most buying reads 0.01 亿 or more
+  market.setTime({20270104, 9, 35});
+  const auto now = winners.active(1);
+  ASSERT_EQ(now.size(), before.size());
+  for (size_t k = 0; k < now.size(); ++k) {
+    EXPECT_EQ(now[k].branch, before[k].branch) << k;
+    EXPECT_DOUBLE_EQ(now[k].buy, before[k].buy) << k;
+    EXPECT_EQ(now[k].times, before[k].times) << k;
+  }
+  // A branch's latest day is the list's.
+  const auto history = winners.history(now[0].branch->storeName, 1);
+  ASSERT_FALSE(history.empty());
+  for (const auto& op : history) EXPECT_EQ(op.date, "2026-12-31");
+}
 
 // With the market's prices the list, the stock's detail and the quote agree: on the latest
 // day (a weekday and the Saturday after) the quote's last, change, volume and turnover rate,

@@ -45,6 +45,7 @@ class ActiveBranches : public WinnersFixture {
 };
 
 TEST_F(ActiveBranches, TheDayFirstWithTheLoaderThenRanksOnAcrossPages) {
+  winners.leaveOutActiveCount(3);  // a service that lost one count
   auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersActivePath);
   vc_ = open();
   EXPECT_TRUE(vc_->hidesBottomBarWhenPushed);
