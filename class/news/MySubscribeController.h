@@ -28,7 +28,8 @@ class MySubscribeController : public ZRLTopicListController {
   static std::shared_ptr<MySubscribeController> shareVC_Frame(const cg::Rect& frame, std::weak_ptr<ZRLDelegate> zrlDelegate,
                                                               std::weak_ptr<ZRLSubscribeController> supVC);
 
-  // Ends the pull-down and reloads the table from the model.
+  // Ends the pull-down and reloads the table from the model; the rows' stock ratios are
+  // asked again (through the model) and redrawn when they come.
   void ReloadData();
   // The empty state's tap: the hosting screen's hot-topic tab.
   void DYZhuTiClick();

@@ -75,6 +75,32 @@ std::shared_ptr<ZNewsModel> ZRLModel::TopicFromEntry(const ns::Dictionary& entry
   return item;
 }
 
+void ZRLModel::FillRatios(const ZNewsModelArray& items, std::function<void()> done) {
+  if (items.empty()) return;
+  std::string codes;
+  for (const auto& item : items)
+    codes = codes + "," + item->lihaoID().value_or("(null)") + "," + item->lihaoID2().value_or("(null)");
+  codes.erase(0, 1);
+  ZNetwork::GetPCR_CodeStr(
+      codes,
+      [items, done = std::move(done)](bool, const ns::Dictionary& reply) {
+        const ns::Value* data = reply.find("data");
+        if (data && KORDWEN::IsNSArray(*data)) {
+          for (const ns::Value& entry : data->array()) {
+            if (!KORDWEN::IsNSDictionary(entry)) continue;
+            const std::string code = zrlFormat(entry, "code");
+            const std::string ratio = zrlFormat(entry, "zdf");
+            for (const auto& item : items) {
+              if (item->lihaoID() && *item->lihaoID() == code) item->setLihao(ratio);
+              else if (item->lihaoID2() && *item->lihaoID2() == code) item->setLihao2(ratio);
+            }
+          }
+        }
+        if (done) done();
+      },
+      nullptr);
+}
+
 void ZRLModel::refresh(bool authoritative, ZNetSuccessBlock succ, ZNetFailureBlock failue) {
   const std::string userId = StoredUserID();
   if (userId.empty()) {

@@ -20,6 +20,7 @@
 //       [](bool, const std::string&) { ids = ZRLModel::shareZRLModel()->getDYIDs(); });
 //   bool nowSubscribed = ZRLModel::AddDelDY(topic) && topic->isAdd();
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ class ZRLModel : public ns::Object {
   // answer the id request, whose reply holds "topicIds".
   static void GetTopicIDsFromNetwork_succ(ZNetSuccessBlock succ, ZNetFailureBlock failue);
 
+  // The leading stocks' change ratios of topic items, from the one source every topic row
+  // and the feed read (the news data service's stock list): one request for all of them
+  // (each item's two codes in list order, "(null)" for a missing one), the answer written
+  // into the items, then done. A failure leaves the items and does not call done.
+  static void FillRatios(const ZNewsModelArray& items, std::function<void()> done);
   // The topic item of one reply entry ("businessType" 22: a strategy).
   static std::shared_ptr<ZNewsModel> TopicFromEntry(const ns::Dictionary& entry);
   // The stored user id; "" when none.

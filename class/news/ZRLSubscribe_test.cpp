@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,47 @@ TEST_F(SubscribeScreen, APullDownOnTheSubscribedTopicsFetchesThemAgain) {
   EXPECT_FALSE(vc->MyDingYue()->refreshHeader()->isRefreshing());
   ASSERT_EQ(vc->MyDingYue()->tableView()->numberOfRowsInSection(0), 1);
   EXPECT_EQ(ZRLModel::shareZRLModel()->getDYIDs(), id);
+}
+
+// A subscribed topic's leading stock reads the same ratio on 热门主题 and on 我的订阅, the
+// one the service's stock list (and with it the feed) gives: never the list's zero.
+TEST_F(SubscribeScreen, BothPagesShowATopicsStockRatioFromTheOneSource) {
+  std::vector<std::string> ids;
+  for (const auto* t : kvxsim::NewsData::hotTopics())
+    if (!t->hotStocks.empty() && ids.size() < 3) ids.push_back(t->id);
+  news.setSubscriptions("u1", ids);
+  auto vc = open();
+  const size_t asked = count(kvxsim::kSimNewsStockListPath);
+  vc->ItemClickWithIndex(1);
+  ASSERT_TRUE(answered(kvxsim::kSimNewsStockListPath, asked + 1));
+  rest();
+  auto* hot = vc->ZhuTiList()->tableView();
+  auto* mine = vc->MyDingYue()->tableView();
+  ASSERT_EQ(mine->numberOfRowsInSection(0), 3);
+  auto source = [&](const std::string& code) {
+    kvxsim::HttpRequest r;
+    r.path = kvxsim::kSimNewsStockListPath;
+    r.query = {{"user", kvxsim::kSimNewsUser}, {"key", kvxsim::kSimNewsKey}, {"codeStr", code}};
+    auto v = ns::parseJson(news.answer(r).body);
+    return v ? (*v.value)["data"].at(0)["zdf"].stringValue() : std::string();
+  };
+  size_t moved = 0;
+  for (int64_t row = 0; row < 3; ++row) {
+    const auto& subscribed = (*ZRLModel::shareZRLModel()->DYArray())[static_cast<size_t>(row)];
+    SCOPED_TRACE(subscribed->title().value_or(""));
+    const auto& listed = vc->ZhuTiList()->array();
+    auto at = std::find_if(listed.begin(), listed.end(), [&](const auto& m) { return m->ID() == subscribed->ID(); });
+    ASSERT_NE(at, listed.end());
+    const std::string want = source(subscribed->lihaoID().value_or(""));
+    EXPECT_EQ(subscribed->lihao().value_or(""), want);
+    EXPECT_EQ((*at)->lihao().value_or(""), want);
+    moved += std::stod(want) != 0;
+    ZhuTiCell* m = topicCell(mine, row);
+    ZhuTiCell* h = topicCell(hot, static_cast<int64_t>(at - listed.begin()));
+    ASSERT_TRUE(m && h);
+    EXPECT_EQ(m->stockLabel1()->text(), h->stockLabel1()->text());
+  }
+  EXPECT_GT(moved, 0u);  // the market trades: a zero would pass unseen
 }
 
 // With no subscription to show, a pull the service does not answer says so rather than

@@ -12,16 +12,6 @@
 #include "foundation/Text.h"
 #include "ui/Window.h"
 
-namespace {
-
-// "%@" of a reply value: "(null)" for a missing key.
-std::string ztlFormat(const ns::Dictionary& d, std::string_view key) {
-  const ns::Value* v = d.find(key);
-  return v ? v->description() : "(null)";
-}
-
-}  // namespace
-
 std::shared_ptr<ZhuTiListController> ZhuTiListController::shareVC_Frame(const cg::Rect& frame,
                                                                        std::weak_ptr<ZRLDelegate> zrlDelegate) {
   return make<ZhuTiListController>(frame, std::move(zrlDelegate));
@@ -110,34 +100,16 @@ void ZhuTiListController::GetData_ReMenZT_Offset(int32_t offset) {
 }
 
 void ZhuTiListController::GetPCR_ReMenFK() {
-  std::string codes;
-  for (const auto& item : array_)
-    codes = codes + "," + item->lihaoID().value_or("(null)") + "," + item->lihaoID2().value_or("(null)");
-  if (codes.size() > 1) codes.erase(0, 1);
-  ZNetwork::GetPCR_CodeStr(
-      codes, whileAlive<ZhuTiListController>([](ZhuTiListController& self, bool, const ns::Dictionary& reply) {
-        const ns::Value* data = reply.find("data");
-        if (data && KORDWEN::IsNSArray(*data)) {
-          for (const ns::Value& entry : data->array()) {
-            if (!KORDWEN::IsNSDictionary(entry)) continue;
-            const std::string code = ztlFormat(entry.dictionary(), "code");
-            const std::string ratio = ztlFormat(entry.dictionary(), "zdf");
-            for (const auto& item : self.array_) {
-              if (item->lihaoID() && *item->lihaoID() == code) item->setLihao(ratio);
-              else if (item->lihaoID2() && *item->lihaoID2() == code) item->setLihao2(ratio);
-            }
-          }
-        }
-        self.ReloadData();
-        // Kept for a later start; nothing in the module reads it back.
-        const size_t n = std::min<size_t>(self.array_.size(), 100);
-        if (n > 0) {
-          ns::Array kept;
-          for (size_t i = 0; i < n; ++i) kept.push_back(ns::Value(self.array_[i]));
-          KORDWEN::Archiver_SetObjectToFile_WithObject(ns::Value(std::move(kept)), "ZK_CacheFileName_ReMenFKList");
-        }
-      }),
-      nullptr);
+  ZRLModel::FillRatios(array_, whileAlive<ZhuTiListController>([](ZhuTiListController& self) {
+    self.ReloadData();
+    // Kept for a later start; nothing in the module reads it back.
+    const size_t n = std::min<size_t>(self.array_.size(), 100);
+    if (n > 0) {
+      ns::Array kept;
+      for (size_t i = 0; i < n; ++i) kept.push_back(ns::Value(self.array_[i]));
+      KORDWEN::Archiver_SetObjectToFile_WithObject(ns::Value(std::move(kept)), "ZK_CacheFileName_ReMenFKList");
+    }
+  }));
 }
 
 void ZhuTiListController::ReloadData() {
