@@ -278,7 +278,7 @@ const kvxRestartCase kRestartCases[] = {
     // is asked again.
     {"saved-login",
      kvxWithSteps(kvxWithSteps(restartHome(true), kvxTradeLoginAsked),
-                  kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:C88*001"})),
+                  kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:88**01"})),
      kvxWithSteps(restartHome(false), kvxTradeLoginAsked),
      {"880001", "登 录"},
      {}},

@@ -194,7 +194,7 @@ TEST(kvxapp, TheTransferSystemIsReachedFromTheTradeTabAndItsOrderAnswered) {
                                                               "--tap",        "150,150",
                                                               "--type",       "111111",
                                                               "--tap",        "187,236",
-                                                              "--wait-for",   "资金账号:C88*001",
+                                                              "--wait-for",   "资金账号:88**01",
                                                               "--tap",        "120,127",
                                                               "--type",       "430001",
                                                               "--wait-for",   "430001(新三示范)",

@@ -143,7 +143,7 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
              "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数", "--tap", "22,42", "--wait-for",
              "+添加自选股"})
       .then(kvxTradeLoginAsked)
-      .then(kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:C88*001"}))
+      .then(kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:88**01"}))
       .then({"--tap", "22,42", "--wait-for", "融资融券"})
       .then(kvxWithSteps(kWeekRefresh,
                          {"--tap", "240,95", "--wait-for", "关闭", "--tap", "166,182", "--wait-gone", "关闭", "--tap",

@@ -74,7 +74,7 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   add(kvxTradeLoginAsked);
   add(c.at("login"));
   add(kvxTradeLogin("880001"));
-  add({"--wait-for", "资金账号:C88*001", "--wait-for", "星源网络"});
+  add({"--wait-for", "资金账号:88**01", "--wait-for", "星源网络"});
   add(c.at("order-form"));
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add(c.at("order-code"));
@@ -433,7 +433,7 @@ std::vector<std::string> deadServerRoute(const Checkpoints& c) {
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(kvxTradeLoginAsked);
   add(kvxTradeLogin("880001"));
-  add({"--wait-for", "资金账号:C88*001"});
+  add({"--wait-for", "资金账号:88**01"});
   add({"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
   add({"--tap", "120,309", "--type", "100", "--screenshot", c.png("armed"), "--wait", "3"});
   add({"--tap", "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424", "--wait-for", "委托未发送"});
@@ -459,7 +459,7 @@ std::vector<std::string> mineLogoutRoute(const Checkpoints& c) {
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(kvxTradeLoginAsked);
   add(kvxTradeLogin("880001"));
-  add({"--wait-for", "资金账号:C88*001"});
+  add({"--wait-for", "资金账号:88**01"});
   add({"--tap", "22,42", "--wait-for", "融资融券", "--tap", "279,645", "--wait-for", "资金账号 88**01"});
   add(c.at("mine-in"));
   add({"--tap", "187,424", "--wait-for", "确定退出当前登录账号？"});
@@ -480,7 +480,7 @@ std::vector<std::string> historyRoute(const Checkpoints& c) {
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(kvxTradeLoginAsked);
   add(kvxTradeLogin("880001"));
-  add({"--wait-for", "资金账号:C88*001"});
+  add({"--wait-for", "资金账号:88**01"});
   add({"--tap", "337,85", "--wait-for", "历史成交", "--tap", "@历史成交", "--wait-for", "一周", "--wait-for",
        "成交编号"});
   add(c.at("history-week"));
@@ -649,7 +649,7 @@ TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
     EXPECT_TRUE(has(login, t)) << t << "\n" << login;
   // The order form, its title and account line, the book's labels, the steps.
   const std::string form = w.read("order-form");
-  for (const char* t : {"委托交易", "资金账号:C88*001", "退出登录", "卖五", "买五", "涨停:", "跌停:", "0.01", "100"})
+  for (const char* t : {"委托交易", "资金账号:88**01", "退出登录", "卖五", "买五", "涨停:", "跌停:", "0.01", "100"})
     EXPECT_TRUE(has(form, t)) << t << "\n" << form;
   // The code fills the form; six quick taps on "−0.01" step the price six times.
   const std::string code = w.read("order-code");

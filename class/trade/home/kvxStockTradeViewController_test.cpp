@@ -174,19 +174,38 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
   EXPECT_EQ(buy->pStockCode->text(), "600000(示范银行)");
 }
 
-// The title's account is masked by the app's one rule (three characters, a star, three), as
-// the 我的 page masks its account: the demo's customer code C880001 reads C88*001.
+// The title's account is masked by the app's one rule, as the 我的 page masks its account:
+// the customer code C880001 reads C88*001; with "titleshowaccount" 1 (as shipped) the title
+// shows the fund account 我的 shows, 88**01.
 TEST_F(TradeHomeTest, TheTitleMasksTheAccountByTheAppsRule) {
   struct Restore {
     decltype(kvxUserinfoEnvironment().secureTextEx) was = kvxUserinfoEnvironment().secureTextEx;
-    ~Restore() { kvxUserinfoEnvironment().secureTextEx = was; }
+    decltype(kvxUserinfoEnvironment().systemSetting) setting = kvxUserinfoEnvironment().systemSetting;
+    ~Restore() {
+      kvxUserinfoEnvironment().secureTextEx = was;
+      kvxUserinfoEnvironment().systemSetting = setting;
+    }
   } restore;
   KVXAppObj::installUserinfoEnvironment();
   loginOrdinary();
-  auto vc = open(12310);
-  const std::string masked = kvxSecuretextEx(std::string("C") + kvxsim::kSimPtAccount);
-  EXPECT_EQ(masked, "C88*001");
-  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托交易\\r\\n演**    资金账号:" + masked);
+  struct Case {
+    const char* showAccount;
+    std::string account, masked;
+  } cases[] = {{"0", std::string("C") + kvxsim::kSimPtAccount, "C88*001"}, {"1", kvxsim::kSimPtAccount, "88**01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.showAccount);
+    const auto shipped = restore.setting;
+    kvxUserinfoEnvironment().systemSetting = [shipped, c](std::string_view key) -> std::optional<std::string> {
+      if (key == "titleshowaccount") return std::string(c.showAccount);
+      return shipped ? shipped(key) : std::nullopt;
+    };
+    auto vc = open(12310);
+    EXPECT_EQ(kvxSecuretextEx(c.account), c.masked);
+    EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托交易\\r\\n演**    资金账号:" + c.masked);
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+  }
+  open(12310);
   png("trade_home_title_mask");
 }
 

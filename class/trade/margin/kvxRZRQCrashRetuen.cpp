@@ -5,6 +5,7 @@
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
+#include "NSString_kvxExtern.h"
 #include "foundation/Text.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMoblieStockComm.h"
@@ -428,7 +429,8 @@ void kvxDBPPTLoginView::setFrame(const cg::Rect& f) {
   }
   if (auto login = kvxJYLoginInfo::GetCurJYLoginInfo(1); login && !login->nsUserCode().empty()) {
     nsAccount = login->nsUserCode();
-    lbAccountValue->setText(nsAccount);
+    // Shown as every screen shows an account; the login sends nsAccount whole.
+    lbAccountValue->setText(kvxSecuretextEx(nsAccount));
   }
   pBackView->setFrame(cg::Rect(20, (H - 170) / 2 - 20, w, 170));
   labelTitle->setFrame(cg::Rect(0, 0, w, 40));

@@ -543,7 +543,7 @@ TEST_F(CreditFormTest, CollateralLoginRegistersTypeNineAndLeaves) {
   screen.driver.advance(0.3);
   EXPECT_DOUBLE_EQ(overlay->alpha(), 1);
   EXPECT_EQ(overlay->nMsgID, 3230);
-  EXPECT_EQ(overlay->lbAccountValue->text(), "C880101");
+  EXPECT_EQ(overlay->lbAccountValue->text(), "C88*101");  // masked; the request below has it whole
   overlay->txtPassWord->setText("12345");
   overlay->OnBtnOK();
   EXPECT_EQ(lastBox(), "请输入正确的密码!");
