@@ -20,6 +20,7 @@
 #include "NewsNetTestSupport_test.h"
 #include "ZRLDelegate.h"
 #include "dispatch/Clock.h"
+#include "foundation/Json.h"
 #include "graphics/Context.h"
 #include "kvxAppRoutes.h"
 #include "kvxUserData.h"
@@ -95,6 +96,14 @@ class NewsScreenFixture : public ::testing::Test {
     const bool ok = until([&] { return count(path) >= n && net::HttpClient::shared().runningCount() == 0; });
     idle();
     return ok;
+  }
+  // The change ratio ("zdf") the service's stock list gives a code, asked of it directly.
+  std::string serviceRatio(const std::string& code) {
+    kvxsim::HttpRequest r;
+    r.path = kvxsim::kSimNewsStockListPath;
+    r.query = {{"user", kvxsim::kSimNewsUser}, {"key", kvxsim::kSimNewsKey}, {"codeStr", code}};
+    auto v = ns::parseJson(news.answer(r).body);
+    return v ? (*v.value)["data"].at(0)["zdf"].stringValue() : std::string();
   }
   // Until no request is asked for or running and the main queue has run what they queued.
   void idle() {

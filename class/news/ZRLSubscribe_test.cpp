@@ -242,13 +242,6 @@ TEST_F(SubscribeScreen, BothPagesShowATopicsStockRatioFromTheOneSource) {
   auto* hot = vc->ZhuTiList()->tableView();
   auto* mine = vc->MyDingYue()->tableView();
   ASSERT_EQ(mine->numberOfRowsInSection(0), 3);
-  auto source = [&](const std::string& code) {
-    kvxsim::HttpRequest r;
-    r.path = kvxsim::kSimNewsStockListPath;
-    r.query = {{"user", kvxsim::kSimNewsUser}, {"key", kvxsim::kSimNewsKey}, {"codeStr", code}};
-    auto v = ns::parseJson(news.answer(r).body);
-    return v ? (*v.value)["data"].at(0)["zdf"].stringValue() : std::string();
-  };
   size_t moved = 0;
   for (int64_t row = 0; row < 3; ++row) {
     const auto& subscribed = (*ZRLModel::shareZRLModel()->DYArray())[static_cast<size_t>(row)];
@@ -256,7 +249,7 @@ TEST_F(SubscribeScreen, BothPagesShowATopicsStockRatioFromTheOneSource) {
     const auto& listed = vc->ZhuTiList()->array();
     auto at = std::find_if(listed.begin(), listed.end(), [&](const auto& m) { return m->ID() == subscribed->ID(); });
     ASSERT_NE(at, listed.end());
-    const std::string want = source(subscribed->lihaoID().value_or(""));
+    const std::string want = serviceRatio(subscribed->lihaoID().value_or(""));
     EXPECT_EQ(subscribed->lihao().value_or(""), want);
     EXPECT_EQ((*at)->lihao().value_or(""), want);
     moved += std::stod(want) != 0;

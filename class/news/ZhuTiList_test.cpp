@@ -112,13 +112,7 @@ TEST_F(HotTopics, OneRatioRequestForAllHotStocksMergedIntoTheRows) {
   EXPECT_EQ(asked[0].value("codeStr"), want);
   EXPECT_NE(want.find("(null),(null)"), std::string::npos);  // the topic without hot stocks
   // The ratios as the service gives them; a row without a second stock keeps none there.
-  auto zdf = [&](const std::string& code) {
-    kvxsim::HttpRequest r;
-    r.path = kvxsim::kSimNewsStockListPath;
-    r.query = {{"user", kvxsim::kSimNewsUser}, {"key", kvxsim::kSimNewsKey}, {"codeStr", code}};
-    auto v = ns::parseJson(news.answer(r).body);
-    return v ? (*v.value)["data"].at(0)["zdf"].stringValue() : std::string();
-  };
+  auto zdf = [&](const std::string& code) { return serviceRatio(code); };
   for (const auto& m : list->array()) {
     if (m->lihaoID()) {
       EXPECT_EQ(m->lihao().value_or(""), zdf(*m->lihaoID())) << *m->lihaoID();

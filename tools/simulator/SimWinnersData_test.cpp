@@ -483,15 +483,19 @@ TEST_F(SimWinnersFixture, ABranchWithoutRowsOnTheLatestDay) {
 
 namespace {
 
+// The dragon-tiger service priced by the demo market and its daily bars.
+struct SimWinnersMarketPrices : ::testing::Test {
+  SimWinnersMarketPrices() { winners.priceFrom(&kline); }
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline{sim, market, false};
+  kvxsim::WinnersData winners{sim, market, false};
+};
+
 // While the first session after a holiday trades, the branch figures are those of the last
 // list that is out, the same before the open and at 09:35: no day still trading
 // counts, so no row reads 0.00 亿 with a count beside it.
-TEST(SimWinnersMarketPrices, TheBranchFiguresCountTheDaysWhoseListsAreOut) {
-  kvxsim::Server sim;
-  kvxsim::Market market;
-  kvxsim::KLine kline(sim, market, false);
-  kvxsim::WinnersData winners(sim, market, false);
-  winners.priceFrom(&kline);
+TEST_F(SimWinnersMarketPrices, TheBranchFiguresCountTheDaysWhoseListsAreOut) {
   market.setTime({20270104, 8, 0});
   ASSERT_EQ(winners.days().front(), "2026-12-31");
   const auto before = winners.active(1);
@@ -514,12 +518,7 @@ TEST(SimWinnersMarketPrices, TheBranchFiguresCountTheDaysWhoseListsAreOut) {
 // With the market's prices the list, the stock's detail and the quote agree: on the latest
 // day (a weekday and the Saturday after) the quote's last, change, volume and turnover rate,
 // before it the daily bar's.
-TEST(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
-  kvxsim::Server sim;
-  kvxsim::Market market;
-  kvxsim::KLine kline(sim, market, false);
-  kvxsim::WinnersData winners(sim, market, false);
-  winners.priceFrom(&kline);
+TEST_F(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
   auto call = [&](const std::string& path, std::vector<std::pair<std::string, std::string>> query) {
     kvxsim::HttpRequest r;
     r.method = "GET";
