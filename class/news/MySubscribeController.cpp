@@ -49,9 +49,10 @@ void MySubscribeController::ReloadData() {
   if (header_) header_->endRefreshing();
   if (tableView_) tableView_->reloadData();
   // The rows' stock ratios as the hot topics and the feed show them, not the list's zeros.
-  ZRLModel::FillRatios(topicRows(), whileAlive<MySubscribeController>([](MySubscribeController& s) {
+  auto redraw = whileAlive<MySubscribeController>([](MySubscribeController& s) {
     if (s.tableView_) s.tableView_->reloadData();
-  }));
+  });
+  ZRLModel::FillRatios(topicRows(), std::move(redraw));
 }
 
 void MySubscribeController::DYZhuTiClick() {

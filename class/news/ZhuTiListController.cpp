@@ -100,7 +100,7 @@ void ZhuTiListController::GetData_ReMenZT_Offset(int32_t offset) {
 }
 
 void ZhuTiListController::GetPCR_ReMenFK() {
-  ZRLModel::FillRatios(array_, whileAlive<ZhuTiListController>([](ZhuTiListController& self) {
+  auto filled = whileAlive<ZhuTiListController>([](ZhuTiListController& self) {
     self.ReloadData();
     // Kept for a later start; nothing in the module reads it back.
     const size_t n = std::min<size_t>(self.array_.size(), 100);
@@ -109,7 +109,8 @@ void ZhuTiListController::GetPCR_ReMenFK() {
       for (size_t i = 0; i < n; ++i) kept.push_back(ns::Value(self.array_[i]));
       KORDWEN::Archiver_SetObjectToFile_WithObject(ns::Value(std::move(kept)), "ZK_CacheFileName_ReMenFKList");
     }
-  }));
+  });
+  ZRLModel::FillRatios(array_, std::move(filled));
 }
 
 void ZhuTiListController::ReloadData() {

@@ -738,11 +738,12 @@ ns::Dictionary WinnersData::activePage(int tradingDays, int64_t pageNo, int64_t 
   const uint64_t first = static_cast<uint64_t>((pageNo - 1) * pageSize);
   for (uint64_t k = first; k < rows.size() && k < first + static_cast<uint64_t>(pageSize); ++k) {
     const auto& a = rows[k];
-    list.push_back(ns::Value(ns::Dictionary{{"name", ns::Value(a.branch->storeName)},
-                                            {"showName", ns::Value(a.branch->showName)},
-                                            {"leader", ns::Value(a.branch->leader)},
-                                            {"buy", ns::Value(simLhFixed(a.buy / 10000, 2))},
-                                            {"times", ns::Value(k == countLeftOut ? std::string() : std::to_string(a.times))}}));
+    list.push_back(
+        ns::Value(ns::Dictionary{{"name", ns::Value(a.branch->storeName)},
+                                 {"showName", ns::Value(a.branch->showName)},
+                                 {"leader", ns::Value(a.branch->leader)},
+                                 {"buy", ns::Value(simLhFixed(a.buy / 10000, 2))},
+                                 {"times", ns::Value(k == countLeftOut ? std::string() : std::to_string(a.times))}}));
   }
   return ns::Dictionary{{"list", ns::Value(list)}};
 }
