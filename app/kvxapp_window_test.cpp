@@ -152,7 +152,7 @@ std::vector<std::string> custodyRoute(const Checkpoints& c) {
   add({"--tap",    "155,645",     "--wait-for", "融资融券",   "--tap",    "@银证转账",  "--wait-for",
        "证券转卡", "--tap",       "@证券转卡",  "--wait-for", "登 录",    "--tap",      "150,103",
        "--type",   "880001",      "--tap",      "150,150",    "--type",   "111111",     "--tap",
-       "187,236",  "--wait-gone", "登 录",      "--wait-for", "可转金额", "--wait-for", "880001"});
+       "187,236",  "--wait-gone", "登 录",      "--wait-for", "可转金额", "--wait-for", "88**01"});
   add(c.at("custody-to-card"));
   add({"--tap", "22,42", "--wait-gone", "可转金额", "--tap", "@资金内转", "--wait-for", "转入账号", "--wait-for",
        "可转金额"});
@@ -702,7 +702,7 @@ TEST(kvxappWindow, TheCustodyFormsFromTheTradeMenuAreTitledWithTheLedgersMoneyAs
   for (const Checkpoints* c : {&both.window, &both.headless}) {
     SCOPED_TRACE(c->mode);
     const std::string toCard = c->read("custody-to-card"), internal = c->read("custody-internal");
-    for (const char* t : {"证券转卡", "可转金额", "转账金额", "资金密码"})
+    for (const char* t : {"证券转卡", "可转金额", "转账金额", "资金密码", "88**01"})
       EXPECT_TRUE(has(toCard, t)) << t << "\n" << toCard;
     for (const char* t : {"资金内转", "转出账号", "转入账号", "可转金额"})
       EXPECT_TRUE(has(internal, t)) << t << "\n" << internal;

@@ -8,6 +8,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseView.h"
+#include "NSString_kvxExtern.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "kvxCardBankTransform.h"
@@ -170,7 +171,8 @@ void kvxBankDealerView::SetDefaultData() {
   }
   auto account = model_->getAccountByBank(kvxTableView->getComBoxText(1001), kvxTableView->getComBoxText(1000));
   if (account) model_->setSFundAccount(*account);
-  kvxTableView->setLabelText(account.value_or(""), 3001);
+  // Shown as every screen shows the account; the model keeps it whole for the request.
+  kvxTableView->setLabelText(kvxSecuretextEx(account), 3001);
 }
 
 void kvxBankDealerView::LoadListDataMoneyType() {
@@ -220,7 +222,7 @@ void kvxBankDealerView::LoadListDataBank() {
   std::string available = "0";
   if (auto account = model_->getAccountByBank(bank, money)) {
     model_->setSFundAccount(*account);
-    kvxTableView->setLabelText(*account, 3001);
+    kvxTableView->setLabelText(kvxSecuretextEx(*account), 3001);
     available = model_->getAvailableVolumeByAccount(*account + "+" + bank, money).value_or("0");
   }
   if (nMsgType == 3951 || nMsgType == 15101) available = nsKYMoney;

@@ -82,7 +82,7 @@ TEST_F(BankTest, SecuritiesToBankMovesDemoMoneyAndAsksTheFundsAgain) {
   ASSERT_TRUE(until([&] { return label(3000) == "150000.00"; })) << "label=" << label(3000) << " banks=" << form->ayBank.size() << " model=" << (form->model() ? (form->model()->HaveBankInfo() ? 2 : 1) : 0) << " table=" << (form->kvxTableView->getViewWithTag(3000) ? 1 : 0) << " acct=" << label(3001);
   EXPECT_EQ(form->ayMoney, (std::vector<std::string>{"人民币", "美元"}));
   EXPECT_EQ(form->ayBank, (std::vector<std::string>{"海岳银行", "青川银行"}));
-  EXPECT_EQ(label(3001), kvxsim::kSimPtAccount);
+  EXPECT_EQ(label(3001), "88**01");  // masked as on every screen; the request below has it whole
   // "3245": no bank password out, the fund password.
   EXPECT_FALSE(rowShown("KVXYHMM"));
   EXPECT_TRUE(rowShown("KVXZJMM"));
