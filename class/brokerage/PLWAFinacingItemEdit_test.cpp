@@ -245,13 +245,67 @@ TEST_F(EditScreenTest, ALongPressDragsTheFirstItemOntoTheFourthSlot) {
     EXPECT_NEAR(editor->myItemcell()->buttonArray()[i]->center().x, x, 1e-6) << i;
     EXPECT_NEAR(editor->myItemcell()->buttonArray()[i]->center().y, y, 1e-6) << i;
   }
-  // The press saved nothing; back keeps the file as it was.
+  // The press saved nothing; back asks, and "不保存" keeps the file as it was.
   EXPECT_EQ(stored(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   screen->png("plwa_edit_mode");
   editor->clickedHeaderWithButton(*editor->navBarView()->leftButton());
   screen->driver.settle();
+  auto alerts = ui::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "不保存");
+  alerts[0]->pressButtonAtIndex(0);
+  screen->driver.settle();
   EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());
   EXPECT_EQ(stored(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(EditScreenTest, BackAsksOnlyWhenTheChosenListDiffersFromTheSavedOne) {
+  struct Case {
+    const char* what;
+    bool edit, done, changeBack;
+    int answer;  // -1: no question expected
+    std::vector<std::string> after;
+  } cases[] = {
+      {"nothing changed", false, false, false, -1, {"1", "2", "3"}},
+      {"a change saved by 完成", true, true, false, -1, {"2", "3", "4"}},
+      {"a change undone by hand", true, false, true, -1, {"1", "2", "3"}},
+      {"a change, 保存", true, false, false, 1, {"2", "3", "4"}},
+      {"a change, 不保存", true, false, false, 0, {"1", "2", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store({"1", "2", "3"});
+    open();
+    if (c.edit) {
+      screen->driver.tap(modeButton());
+      if (c.changeBack) {
+        // 3 leaves and comes back last: the list is the saved one again.
+        screen->driver.tap(editor->myItemcell()->buttonArray()[2].get());
+        screen->driver.tap(editor->moreItemcell()->buttonArray().back().get());
+        ASSERT_EQ(shownMine(), (std::vector<std::string>{"1", "2", "3"}));
+      } else {
+        screen->driver.tap(editor->myItemcell()->buttonArray()[0].get());    // 1 leaves
+        screen->driver.tap(editor->moreItemcell()->buttonArray()[0].get());  // 4 comes
+      }
+      if (c.done) screen->driver.tap(modeButton());
+    }
+    const size_t before = ui::AlertView::visibleAlerts().size();
+    screen->driver.tap(editor->navBarView()->leftButton().get());
+    auto alerts = ui::AlertView::visibleAlerts();
+    if (c.answer < 0) {
+      EXPECT_EQ(alerts.size(), before);
+    } else {
+      ASSERT_EQ(alerts.size(), before + 1);
+      EXPECT_EQ(alerts.back()->message, "定制的功能尚未保存，是否保存？");
+      EXPECT_EQ(nav->topViewController(), editor);  // still here while it asks
+      EXPECT_EQ(stored(), (std::vector<std::string>{"1", "2", "3"}));
+      screen->png("plwa_edit_leave_question");
+      alerts.back()->pressButtonAtIndex(c.answer);
+    }
+    screen->driver.settle();
+    EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());
+    EXPECT_EQ(stored(), c.after);
+  }
 }
 
 TEST_F(EditScreenTest, BelowTheCellTheItemGoesBackAndAnotherCanBeTaken) {

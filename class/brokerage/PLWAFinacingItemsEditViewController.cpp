@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "PLWAAppConfigManager.h"
 #include "PLWAButtonSetting.h"
@@ -212,6 +214,7 @@ void PLWAFinacingItemsEditViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<PLWAFinacingItemsEditViewController>(shared_from_this());
   std::weak_ptr<PLWAFinacingItemsEditViewController> weak = self;
   viewModel_ = std::make_shared<PLWAFinacingItemEditViewModel>();
+  savedIds_ = chosenIds();
   viewModel_->setEditBlock([weak] {
     if (auto s = weak.lock(); s && s->myTableView_) s->myTableView_->reloadData();
   });
@@ -308,7 +311,53 @@ void PLWAFinacingItemsEditViewController::itemDidTapWithBtn(PLWAButton& button) 
   }
 }
 
+std::vector<int64_t> PLWAFinacingItemsEditViewController::chosenIds() const {
+  std::vector<int64_t> ids;
+  if (!viewModel_) return ids;
+  for (const auto& item : viewModel_->getMyItems()) ids.push_back(item ? item->funcId().integerValue() : 0);
+  return ids;
+}
+
+bool PLWAFinacingItemsEditViewController::hasUnsavedChanges() const { return chosenIds() != savedIds_; }
+
+void PLWAFinacingItemsEditViewController::saveItems() {
+  if (viewModel_->cacheSubItems()) savedIds_ = chosenIds();
+}
+
+namespace {
+
+// The question of a back with changes not saved: button 1 saves, 0 leaves without.
+class PLWALeaveEditDelegate : public ui::AlertViewDelegate {
+ public:
+  explicit PLWALeaveEditDelegate(std::function<void(int64_t)> done) : done_(std::move(done)) {}
+  void clickedButtonAtIndex(ui::AlertView&, int64_t index) override {
+    if (auto done = std::exchange(done_, nullptr)) done(index);
+  }
+
+ private:
+  std::function<void(int64_t)> done_;
+};
+
+}  // namespace
+
 void PLWAFinacingItemsEditViewController::clickedHeaderWithButton(ui::Button& button) {
+  if (&button == navBarView()->leftButton().get() && hasUnsavedChanges()) {
+    if (leaveAlert_ && leaveAlert_->isVisible()) return;
+    std::weak_ptr<PLWAFinacingItemsEditViewController> weak =
+        std::static_pointer_cast<PLWAFinacingItemsEditViewController>(shared_from_this());
+    auto delegate = std::make_shared<PLWALeaveEditDelegate>([weak](int64_t index) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (index == 1) self->saveItems();
+      self->leaveAlert_.reset();
+      if (auto* nav = self->navigationController()) nav->popViewControllerAnimated(true);
+    });
+    leaveAlert_ = std::make_shared<ui::AlertView>("温馨提示", "定制的功能尚未保存，是否保存？", delegate,
+                                                  std::string("不保存"), std::vector<std::string>{"保存"});
+    leaveDelegate_ = delegate;
+    leaveAlert_->show();
+    return;
+  }
   if (&button != navBarView()->rightButton().get()) {
     PLWABaseViewController::clickedHeaderWithButton(button);
     return;
@@ -316,5 +365,5 @@ void PLWAFinacingItemsEditViewController::clickedHeaderWithButton(ui::Button& bu
   isEditing_ = !isEditing_;
   setModeButton(isEditing_);
   editItem(isEditing_);
-  viewModel_->cacheSubItems();
+  saveItems();
 }

@@ -5,8 +5,9 @@
 // moves it to the other grid and a long press on a chosen item drags it to another slot
 // (the buttons between slide along in 0.5 seconds; below the grid's bottom edge it goes
 // back to its slot). The title-bar button ("定制", selected "完成") switches the mode and
-// saves the chosen list on every press; a long press enters edit mode without saving, and
-// going back saves nothing.
+// saves the chosen list on every press; a long press enters edit mode without saving. Back
+// with a chosen list other than the one last saved asks first ("保存" saves and leaves,
+// "不保存" leaves the file as it was); back without changes just leaves.
 //
 // Promises: main queue only; the lists and rules are the view model's
 // (PLWAFinacingItemEditModel.h); each cell is made once and serves only its own section.
@@ -21,6 +22,7 @@
 #include "PLWAButton.h"
 #include "PLWAFinacingItemEditModel.h"
 #include "PLWALabel.h"
+#include "ui/Alert.h"
 #include "ui/Gesture.h"
 #include "ui/TableView.h"
 
@@ -120,6 +122,8 @@ class PLWAFinacingItemsEditViewController : public PLWABaseViewController,
   void editItem(bool isEditing);
 
   bool isEditing() const { return isEditing_; }
+  // The chosen list differs from the one last saved (or read when the screen opened).
+  bool hasUnsavedChanges() const;
   const std::shared_ptr<ui::TableView>& myTableView() const { return myTableView_; }
   const std::shared_ptr<PLWAFinacingItemEditViewModel>& viewModel() const { return viewModel_; }
   const std::shared_ptr<PLWAMyItemCell>& myItemcell() const { return myItemcell_; }
@@ -127,7 +131,12 @@ class PLWAFinacingItemsEditViewController : public PLWABaseViewController,
 
  private:
   void setModeButton(bool selected);
+  void saveItems();
+  std::vector<int64_t> chosenIds() const;
   bool isEditing_ = false;
+  std::vector<int64_t> savedIds_;
+  std::shared_ptr<ui::AlertView> leaveAlert_;
+  std::shared_ptr<ui::AlertViewDelegate> leaveDelegate_;
   std::shared_ptr<ui::TableView> myTableView_;
   std::shared_ptr<PLWAFinacingItemEditViewModel> viewModel_;
   std::shared_ptr<PLWAMyItemCell> myItemcell_;
