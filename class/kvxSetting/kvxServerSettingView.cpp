@@ -4,6 +4,7 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "kvxGCDDataSocket.h"
+#include "kvxHttpStringExt.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxUIBaseControlsView.h"
 #include "kvxUIDroplistView.h"
@@ -19,6 +20,13 @@ std::string serverSettingShown(KVXServerListDeal& book, int32_t bit, const std::
   if (bare) return address;
   auto name = book.GetAddressInfoName(bit, address);
   return name && !name->empty() ? *name + "(" + address + ")" : address;
+}
+// The port the channel connects to: the address's own when it names one (the channel uses
+// it then, not the port list's).
+std::string serverSettingPort(KVXServerListDeal& book, int32_t bit) {
+  const std::string address = serverSettingTestMode() ? book.GetTestServer(bit) : book.GetAddressInfo(bit);
+  const int32_t own = kvxHostPort(address);
+  return std::to_string(own > 0 ? own : book.GetPortInfo(bit));
 }
 }  // namespace
 
@@ -75,10 +83,10 @@ void kvxServerSettingView::onReadWriteSettingValue(bool read) {
   for (const auto& p : book->ayPortList()) ports.push_back(p.stringValue());
   loadChannel(2, 3000, true);
   form.setComBoxData(ports, ports, 0, 3001);
-  form.setComBoxText(std::to_string(book->GetPortInfo(2)), 3001);
+  form.setComBoxText(serverSettingPort(*book, 2), 3001);
   loadChannel(1, 3002, false);
   form.setComBoxData(ports, ports, 0, 3003);
-  form.setComBoxText(std::to_string(book->GetPortInfo(1)), 3003);
+  form.setComBoxText(serverSettingPort(*book, 1), 3003);
   loadChannel(4, 3012, false);
 }
 

@@ -6,6 +6,7 @@
 #include "device/Device.h"
 #include "kvxAddOrDeletServerView.h"
 #include "kvxBaseSetViewController.h"
+#include "kvxHttpStringExt.h"
 #include "kvxSettingTestSupport_test.h"
 #include "kvxUIButton.h"
 #include "kvxUIViewPrivate.h"
@@ -54,8 +55,10 @@ TEST_F(ServerTest, NamedEntriesAndTheCurrentAddresses) {
   EXPECT_EQ(titles(*form, 3000), (std::vector<std::string>{"演示一(" + a + ")", "演示二(" + b + ")"}));
   EXPECT_EQ(values(*form, 3000), (std::vector<std::string>{a, b}));
   EXPECT_EQ(form->getComBoxText(3000), name + "(" + current + ")");
-  EXPECT_EQ(form->getComBoxText(3001), std::to_string(book->GetPortInfo(2)));
-  EXPECT_EQ(form->getComBoxText(3003), std::to_string(book->GetPortInfo(1)));
+  // The ports the channels connect to: the addresses' own, not the port list's default.
+  EXPECT_EQ(form->getComBoxText(3001), std::to_string(kvxHostPort(current)));
+  EXPECT_EQ(form->getComBoxText(3003), std::to_string(kvxHostPort(book->GetAddressInfo(1))));
+  EXPECT_NE(kvxHostPort(current), book->GetPortInfo(2));
   EXPECT_EQ(titles(*form, 3012).size(), 2u);
   auto host = top<kvxBaseSetViewController>();
   auto view = std::dynamic_pointer_cast<kvxServerSettingView>(host->kvxSetView());
