@@ -26,6 +26,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
+#include "foundation/LogBits.h"
 #include "net/LocalHost.h"
 #include "net/ProxySettings.h"
 
@@ -1115,14 +1116,15 @@ bool engineTakesAgent(const std::string& ua) {
 
 // The engine takes only agents of the header's grammar ("a/1 b/2 (c)") and overrides any
 // User-Agent header with its own: one outside it ("…Safari/605.1.15/PLWA/ZEDO/2.1") leaves
-// the engine's agent in place, which is said once.
+// the engine's agent in place. The app's own agent is such a one at every start, so it is
+// said once and only in the general trace.
 void setAgent(WebKitSettings* settings, const std::string& ua) {
   if (engineTakesAgent(ua)) {
     webkit_settings_set_user_agent(settings, ua.c_str());
     return;
   }
   static bool told = false;
-  if (!told) ns::logLine("web: the engine takes no agent outside the header's grammar; it sends its own");
+  if (!told) ns::logIf(kvxLogBitTrace, "web: the engine takes no agent outside the header's grammar; it sends its own");
   told = true;
 }
 }  // namespace
