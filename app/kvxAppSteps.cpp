@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dispatch/Clock.h"
+#include "foundation/ScriptLiteral.h"
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
 #include "ZNetwork.h"
@@ -65,6 +66,7 @@ void settle() {
 }
 
 std::shared_ptr<web::WebView> findPageText(const std::string& text, cg::Rect& where);
+bool findPageElement(const std::string& text, cg::Rect& where);
 // The screen's texts on one line, for a route that went astray to say where it is.
 std::string screenTextsLine();
 
@@ -81,6 +83,8 @@ bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, doubl
     if (page) {
       if (page->snapshotCount() > shots) return true;
     } else if (kvxFindScreenText(text, where, whole)) {
+      return true;
+    } else if (whole && findPageElement(text, where)) {
       return true;
     } else if (!whole && (page = findPageText(text, where))) {
       if (!page->html().empty()) return true;  // headless: the page is drawn from its text
@@ -286,52 +290,120 @@ namespace {
 
 // Calls shown(view, text, rect in window points) for each text on screen, in the order the
 // texts are listed; stops when it returns false. pages, when given, is also called with
-// each web view on screen.
+// each web view on screen. A text wholly under a view drawn above it with a solid
+// background (a pushed screen over the one it came from) is not on screen.
 void forEachScreenText(const std::function<bool(ui::View*, const std::string&, const cg::Rect&)>& shown,
                        const std::function<void(web::WebView*, const cg::Rect&)>& pages = nullptr) {
-  bool going = true;
+  struct Shown {
+    ui::View* view;
+    std::string text;
+    cg::Rect at;
+    size_t order, subtreeEnd;  // drawing order: what comes after subtreeEnd is drawn above
+  };
+  struct Cover {
+    cg::Rect at;
+    size_t order;
+  };
+  std::vector<Shown> texts;
+  std::vector<Cover> covers;
+  struct Page {
+    web::WebView* view;
+    cg::Rect at;
+    size_t subtreeEnd;
+  };
+  std::vector<Page> webs;
+  size_t order = 0;
   // visible: the part of the window the view's clipping ancestors let through.
   std::function<void(ui::View*, const cg::Rect&)> walk = [&](ui::View* v, const cg::Rect& visible) {
-    if (!going || v->isHidden() || v->alpha() <= 0) return;
+    if (v->isHidden() || v->alpha() <= 0) return;
     const cg::Rect at = v->convertRectToView(v->bounds(), nullptr);
     // A view wholly outside what is shown (the neighbours of a paging strip) is not on screen.
     const bool onScreen = at.intersects(visible);
     if (v->clipsToBounds() && !onScreen) return;
     const cg::Rect inner = v->clipsToBounds() ? visible.intersection(at) : visible;
+    const size_t mine = order++;
+    if (onScreen && v->alpha() >= 1)
+      if (auto bg = v->backgroundColor(); bg && bg->a >= 1) covers.push_back({at.intersection(visible), mine});
+    const size_t first = texts.size(), firstPage = webs.size();
     std::string text;
     if (auto* b = dynamic_cast<ui::Button*>(v)) {
-      if (onScreen && !b->currentTitle().empty()) going = shown(v, b->currentTitle(), at.intersection(visible));
+      if (onScreen && !b->currentTitle().empty()) texts.push_back({v, b->currentTitle(), at.intersection(visible), mine, 0});
       // Its title label is the title; a button it holds is its own (a badge on a logo).
       for (const auto& s : v->subviews())
         if (dynamic_cast<ui::Button*>(s.get())) walk(s.get(), inner);
-      return;
+    } else {
+      if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
+      else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
+      else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
+      else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
+      else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
+      else if (auto* w = dynamic_cast<web::WebView*>(v)) {
+        text = w->title();  // the page a web view shows
+        if (onScreen) webs.push_back({w, at.intersection(visible), 0});
+      }
+      if (onScreen && !text.empty()) texts.push_back({v, text, at.intersection(visible), mine, 0});
+      for (const auto& s : v->subviews()) walk(s.get(), inner);
     }
-    if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
-    else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
-    else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
-    else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
-    else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
-    else if (auto* w = dynamic_cast<web::WebView*>(v)) {
-      text = w->title();  // the page a web view shows
-      if (pages && onScreen) pages(w, at.intersection(visible));
-    }
-    if (onScreen && !text.empty()) going = shown(v, text, at.intersection(visible));
-    for (const auto& s : v->subviews()) walk(s.get(), inner);
+    for (size_t i = first; i < texts.size(); ++i)
+      if (texts[i].order == mine) texts[i].subtreeEnd = order;
+    if (webs.size() > firstPage && webs[firstPage].view == v) webs[firstPage].subtreeEnd = order;
   };
-  auto windowRect = [](ui::Window* w) { return w->bounds(); };
-  if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw, windowRect(kw));
+  // Listed from the keyboard and the top window down; counted in drawing order, a higher
+  // window's views after every view of a lower one.
+  constexpr size_t kWindowSpan = size_t{1} << 40;
   auto windows = ui::Application::shared().windows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get(), windowRect(it->get()));
+  if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) {
+    order = (windows.size() + 1) * kWindowSpan;
+    walk(kw, kw->bounds());
+  }
+  for (size_t i = windows.size(); i-- > 0;) {
+    order = (i + 1) * kWindowSpan;
+    walk(windows[i].get(), windows[i]->bounds());
+  }
+  auto covered = [&](const cg::Rect& at, size_t after) {
+    for (const auto& c : covers)
+      if (c.order >= after && c.at.contains(at)) return true;
+    return false;
+  };
+  for (const auto& t : texts) {
+    if (covered(t.at, t.subtreeEnd)) continue;
+    if (!shown(t.view, t.text, t.at)) break;
+  }
+  if (pages)
+    for (const auto& w : webs)
+      if (!covered(w.at, w.subtreeEnd)) pages(w.view, w.at);
 }
 
 }  // namespace
 
+namespace {
+std::string pageText(web::WebView& w);
+}  // namespace
+
 bool kvxWriteScreenTexts(const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
-  forEachScreenText([&](ui::View*, const std::string& text, const cg::Rect&) {
-    out << text << "\n";
-    return true;
-  });
+  std::vector<std::weak_ptr<ns::Object>> pages;
+  forEachScreenText(
+      [&](ui::View*, const std::string& text, const cg::Rect&) {
+        out << text << "\n";
+        return true;
+      },
+      [&](web::WebView* w, const cg::Rect&) { pages.push_back(w->weak_from_this()); });
+  // What the pages on screen show, a line each (with the engine: as rendered).
+  for (const auto& weak : pages) {
+    auto w = std::dynamic_pointer_cast<web::WebView>(weak.lock());
+    if (!w || !w->html().empty()) continue;
+    const std::string text = pageText(*w);
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      std::string line = text.substr(from, to - from);
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+      if (!line.empty()) out << line << "\n";
+      from = to + 1;
+    }
+  }
   return static_cast<bool>(out);
 }
 
@@ -354,6 +426,33 @@ std::string pageText(web::WebView& w) {
   if (!w.html().empty()) return w.html();
   if (w.isLoading()) return {};
   return w.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
+}
+
+// The middle of the smallest element on an engine's page on screen whose rendered text is
+// the whole text (a page's button named in a step), in window points.
+bool findPageElement(const std::string& text, cg::Rect& where) {
+  std::vector<std::pair<std::weak_ptr<ns::Object>, cg::Rect>> shown;
+  forEachScreenText([](ui::View*, const std::string&, const cg::Rect&) { return true; },
+                    [&](web::WebView* w, const cg::Rect& at) { shown.emplace_back(w->weak_from_this(), at); });
+  const std::string script =
+      "(function(t){var b=null,a=document.body?document.body.getElementsByTagName('*'):[];"
+      "for(var i=0;i<a.length;i++){var e=a[i];if(String(e.innerText||'').trim()!==t)continue;"
+      "var r=e.getBoundingClientRect();if(r.width>0&&r.height>0&&(!b||r.width*r.height<=b.width*b.height))b=r;}"
+      "return b?(b.left+b.width/2)+','+(b.top+b.height/2):'';})(" +
+      ns::scriptStringLiteral(text) + ")";
+  for (auto& [weak, at] : shown) {
+    auto w = std::dynamic_pointer_cast<web::WebView>(weak.lock());
+    if (!w || !w->window() || !w->html().empty() || w->isLoading()) continue;
+    const std::string found = w->stringByEvaluatingJavaScriptFromString(script);
+    double x = 0, y = 0;
+    if (found.empty() || std::sscanf(found.c_str(), "%lf,%lf", &x, &y) != 2) continue;
+    const cg::Rect view = w->convertRectToView(w->bounds(), nullptr);
+    const cg::Point p(view.origin.x + x, view.origin.y + y);
+    if (!at.contains(p)) continue;  // scrolled out of what shows
+    where = cg::Rect(p.x - 0.5, p.y - 0.5, 1, 1);
+    return true;
+  }
+  return false;
 }
 
 // The first web view on screen whose page shows text, or none. Held while the engine is

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -419,5 +421,48 @@ TEST(kvxAppSteps, AWaitForSeesTheTextOfAPageOnScreen) {
   EXPECT_FALSE(kvxRunSteps(steps, r));
   EXPECT_EQ(r.waits, 3);
   EXPECT_EQ(r.done, (std::vector<std::string>{"wait 0.050000", "wait 0.050000", "wait 0.050000", "tap 1,1"}));
+  window->setHidden(true);
+}
+
+// A screen pushed over another hides the lower one's texts from the dump and from @TEXT:
+// only a view above with a solid background that covers a text wholly hides it.
+TEST(kvxAppSteps, TextsUnderASolidScreenAboveAreNotOnScreen) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto lower = ui::View::make(cg::Rect(0, 0, 375, 667));
+  lower->setBackgroundColor(cg::Color::white());
+  window->addSubview(lower);
+  auto label = [](ui::View& in, const std::string& text, cg::Rect at) {
+    auto l = std::make_shared<ui::Label>(at);
+    l->setText(text);
+    in.addSubview(l);
+    return l;
+  };
+  label(*lower, "我的资讯", cg::Rect(20, 300, 200, 40));
+  label(*lower, "更多", cg::Rect(300, 300, 60, 40));
+  label(*lower, "首页", cg::Rect(10, 640, 40, 20));
+  auto upper = ui::View::make(cg::Rect(0, 0, 375, 620));
+  upper->setBackgroundColor(cg::Color::rgb255(240, 240, 240));
+  window->addSubview(upper);
+  label(*upper, "网上开户", cg::Rect(100, 20, 175, 40));
+  // A translucent veil over the tab bar's text leaves it readable.
+  auto veil = ui::View::make(cg::Rect(0, 630, 375, 37));
+  veil->setBackgroundColor(cg::Color::black().withAlpha(0.3));
+  window->addSubview(veil);
+
+  const std::string file = (std::filesystem::temp_directory_path() / "kvxapp_steps_texts.txt").string();
+  ASSERT_TRUE(kvxWriteScreenTexts(file));
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(file);
+  EXPECT_EQ(lines, (std::vector<std::string>{"首页", "网上开户"}));
+
+  cg::Rect where;
+  EXPECT_FALSE(kvxFindScreenText("更多", where, true));
+  EXPECT_TRUE(kvxFindScreenText("网上开户", where, true));
+  upper->removeFromSuperview();  // popped: the lower screen's texts are back
+  EXPECT_TRUE(kvxFindScreenText("更多", where, true));
+  EXPECT_EQ(where.midX(), 330);
   window->setHidden(true);
 }
