@@ -1,5 +1,7 @@
 #include "UQChatControllerAC.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int64_t kTagCountDown = 101, kTagFailure = 102, kTagHangUp = 104, kTagTips = 105, kTagForced = 106;
 constexpr const char* kNetworkFailure = "您的网络异常，请重新排队！";
+constexpr double kTopLabInset = 10;
 
 cg::Color uqButtonBlue() { return cg::Color::rgb255(0, 155, 231); }
 
@@ -114,11 +117,12 @@ void UQChatControllerAC::viewDidLoad() {
   showServerStr("您好，见证开始了，请不要随意挂断或者离开");
   remoteVideoSurface->addSubview(bottomLab);
 
-  topLab = std::make_shared<ui::Label>(cg::Rect(0, 20, W, 22));
-  topLab->setBackgroundColor(cg::Color::clear());
+  // Inset from the edge on the captions' dark backing: white alone is lost on a light picture.
+  topLab = std::make_shared<ui::Label>(cg::Rect(kTopLabInset, 20, 0, 22));
+  topLab->setBackgroundColor(cg::Color::rgb255(60, 60, 60, 0.5));
   topLab->setFont(cg::Font::systemFont(12));
   topLab->setTextColor(cg::Color::white());
-  topLab->setTextAlignment(cg::TextAlignment::Left);
+  topLab->setTextAlignment(cg::TextAlignment::Center);
   topLab->setNumberOfLines(0);
   remoteVideoSurface->addSubview(topLab);
   view()->addSubview(remoteVideoSurface);
@@ -350,7 +354,7 @@ void UQChatControllerAC::startCount() {
 void UQChatControllerAC::showCountDown() {
   if (nCountDown >= 1) {
     ns::logIf(kvxLogBitTrace, "show Count Down=" + std::to_string(nCountDown));
-    topLab->setText(std::to_string(nCountDown));
+    setTopText(std::to_string(nCountDown));
     --nCountDown;
     return;
   }
@@ -543,7 +547,14 @@ void UQChatControllerAC::startVideo() {
 }
 
 void UQChatControllerAC::updateTopNumStr(const std::optional<std::string>& name) {
-  if (name) topLab->setText("我的客服号:" + *name);
+  if (name) setTopText("我的客服号:" + *name);
+}
+
+void UQChatControllerAC::setTopText(const std::string& text) {
+  topLab->setText(text);
+  const double most = view()->frame().width() - 2 * kTopLabInset;
+  const double w = text.empty() ? 0 : std::min(most, cg::sizeWithFont(text, topLab->font(), cg::Size(most, 22), cg::LineBreakMode::CharWrap).width + 12);
+  topLab->setFrame(cg::Rect(kTopLabInset, topLab->frame().origin.y, std::ceil(w), topLab->frame().height()));
 }
 
 void UQChatControllerAC::showServerStr(const std::optional<std::string>& text) {

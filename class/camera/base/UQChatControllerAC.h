@@ -114,6 +114,8 @@ class UQChatControllerAC : public ui::ViewController,
   void showVideoConnectedFailed();
   void startVideo();
   void updateTopNumStr(const std::optional<std::string>& name);
+  // The line above the agent's video, its backing as wide as its text.
+  void setTopText(const std::string& text);
   void showServerStr(const std::optional<std::string>& text);
   void ShowServerStr(const std::optional<std::string>& text);
   void clearServerMsg();

@@ -79,6 +79,12 @@ TEST_F(CallTest, AWholeWitnessFromTheQueueToTheVerdict) {
   EXPECT_EQ(call->selfUserid, 42);
   EXPECT_EQ(call->remoteUserId, 7);
   EXPECT_EQ(call->topLab->text(), "我的客服号:坐席007");
+  // Off the edge, on a dark backing no wider than the screen: readable on a light picture.
+  EXPECT_GT(call->topLab->frame().minX(), 0);
+  EXPECT_LE(call->topLab->frame().maxX(), call->view()->frame().width());
+  EXPECT_GT(call->topLab->frame().width(), 0);
+  ASSERT_TRUE(call->topLab->backgroundColor());
+  EXPECT_GT(call->topLab->backgroundColor()->a, 0);
   ASSERT_TRUE(queue.waitForRoomLines(2, 5s));
   EXPECT_EQ(queue.roomLines()[0], "LOGIN user10001");
   EXPECT_EQ(queue.roomLines()[1], "ENTER 3012");
