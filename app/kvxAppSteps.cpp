@@ -428,15 +428,18 @@ std::string pageText(web::WebView& w) {
   return w.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
 }
 
-// The middle of the smallest element on an engine's page on screen whose rendered text is
-// the whole text (a page's button named in a step), in window points.
+// The middle of the smallest element on an engine's page on screen whose rendered text, or
+// its own text beside its children (a link with its date), is the whole text (a page's
+// button or row named in a step), in window points.
 bool findPageElement(const std::string& text, cg::Rect& where) {
   std::vector<std::pair<std::weak_ptr<ns::Object>, cg::Rect>> shown;
   forEachScreenText([](ui::View*, const std::string&, const cg::Rect&) { return true; },
                     [&](web::WebView* w, const cg::Rect& at) { shown.emplace_back(w->weak_from_this(), at); });
   const std::string script =
       "(function(t){var b=null,a=document.body?document.body.getElementsByTagName('*'):[];"
-      "for(var i=0;i<a.length;i++){var e=a[i];if(String(e.innerText||'').trim()!==t)continue;"
+      "var own=function(e){var s='';for(var n=e.firstChild;n;n=n.nextSibling)if(n.nodeType===3)s+=n.textContent;"
+      "return s.trim();};"
+      "for(var i=0;i<a.length;i++){var e=a[i];if(String(e.innerText||'').trim()!==t&&own(e)!==t)continue;"
       "var r=e.getBoundingClientRect();if(r.width>0&&r.height>0&&(!b||r.width*r.height<=b.width*b.height))b=r;}"
       "return b?(b.left+b.width/2)+','+(b.top+b.height/2):'';})(" +
       ns::scriptStringLiteral(text) + ")";
