@@ -426,6 +426,8 @@ void ZWebDetailController::showHeadlessText(bool loaded) {
 
 void ZWebDetailController::webViewDidFinishLoad(web::WebView&) {
   zload_->dismiss();
+  // Opened by a link that names no title (an article of a topic's page): the page's own.
+  if (!isEffective(TitleStr_) && titleLabel_ && WebView_) titleLabel_->setText(WebView_->title());
   showHeadlessText(true);
   mengView_->setAlpha(0);
   mengView_->setHidden(true);

@@ -177,6 +177,7 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
   show(serverPages, "9001", 1);
   const std::string address = page->WebView()->URL();
   const size_t pageLoads = pageServer.httpRoutes().requestCount("/importantnews/appInside/1/9001");
+  size_t pushedLoads = 0;
   struct Seen {
     size_t host, pageHost, stack, subs;
   };
@@ -244,6 +245,15 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
       } else if (w.word == "platedetails") {
         EXPECT_EQ(d->bannerType(), 39);
         EXPECT_EQ(d->TitleStr(), "5G通信");
+      } else if (w.word == "newsdetails") {
+        // The link names no title: the header shows the article's own once it is loaded.
+        auto shown = d->centerWeb();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(web::WebView::waitFor(
+            [&] { return !shown->WebView()->isLoading() && !shown->WebView()->title().empty(); }, 10));
+        ASSERT_TRUE(web::WebView::waitFor([&] { return !shown->titleLabel()->text().empty(); }, 5));
+        EXPECT_EQ(shown->titleLabel()->text(), shown->WebView()->title());
+        ++pushedLoads;  // the pushed screen's own load of the same article
       }
       nav->popToViewController(holder, false);
       driver->settle();
@@ -264,7 +274,7 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
     EXPECT_EQ(page->WebView()->URL(), address) << w.word;
   }
   page->WebView()->setDelegate(page);
-  EXPECT_EQ(pageServer.httpRoutes().requestCount("/importantnews/appInside/1/9001"), pageLoads);
+  EXPECT_EQ(pageServer.httpRoutes().requestCount("/importantnews/appInside/1/9001"), pageLoads + pushedLoads);
   EXPECT_EQ(pageHost->calls.back(), "pushCommentVC");
 }
 
