@@ -170,6 +170,15 @@ void WitnessQueue::setStepReply(WitnessReply reply) {
   step_ = std::move(reply);
 }
 
+void WitnessQueue::keepServiceHours(const Market& market) {
+  std::lock_guard<std::mutex> lock(mu_);
+  hours_ = &market;
+}
+
+bool WitnessQueue::inServiceHours(const MarketTime& t) {
+  return Market::isTradingDay(t.date) && t.minuteOfDay() >= 9 * 60 && t.minuteOfDay() < 16 * 60;
+}
+
 HttpReply WitnessQueue::render(const WitnessReply& r, bool lineUp) const {
   ns::Dictionary row;
   if (lineUp) {
@@ -228,7 +237,10 @@ HttpReply WitnessQueue::answer(const HttpRequest& request) {
     record_.push_back(w);
     if (w.funcNo == "501301") {
       lineUp = true;
-      if (lineUp_.empty()) {
+      if (hours_ && !inServiceHours(hours_->now())) {
+        next_.erase(w.value("user_id"));
+        reply = WitnessReply::error(-1, kSimWitnessServiceHoursInfo);
+      } else if (lineUp_.empty()) {
         reply = WitnessReply::of(WitnessReply::Kind::EmptyResults);
       } else {
         size_t& at = next_[w.value("user_id")];

@@ -34,12 +34,14 @@
 #include <vector>
 
 #include "SimHttpRoutes.h"
+#include "SimMarket.h"
 #include "SimServer.h"
 
 namespace kvxsim {
 
 inline constexpr const char* kSimWitnessPath = "/witness/queue";
 inline constexpr const char* kSimWitnessPrefix = "/witness/";
+inline constexpr const char* kSimWitnessServiceHoursInfo = "当前不在视频见证服务时间（交易日 9:00-16:00），请在服务时间内再来";
 
 // One scripted answer.
 struct WitnessReply {
@@ -93,6 +95,11 @@ class WitnessQueue {
   void setLineUpScript(std::vector<WitnessReply> script);
   void setCancelReply(WitnessReply reply);
   void setStepReply(WitnessReply reply);
+  // Agents only within the service hours the account-opening page states (trading days
+  // 9:00-16:00 on the market's clock): a line-up outside them is answered with kSimWitnessServiceHoursInfo.
+  // Without it (tests' queues) agents are there at any hour.
+  void keepServiceHours(const Market& market);
+  static bool inServiceHours(const MarketTime& t);
 
   std::vector<WitnessRequest> requests(const std::string& funcNo = {}) const;
   bool waitForRequests(size_t n, std::chrono::milliseconds limit, const std::string& funcNo = {}) const;
@@ -117,6 +124,7 @@ class WitnessQueue {
   mutable std::condition_variable cv_;
   std::vector<WitnessReply> lineUp_;
   WitnessReply cancel_, step_;
+  const Market* hours_ = nullptr;
   std::map<std::string, size_t> next_;  // per user_id
   std::vector<WitnessRequest> record_;
   std::unique_ptr<Room> room_;

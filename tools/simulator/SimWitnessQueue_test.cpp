@@ -94,6 +94,39 @@ TEST_F(WitnessQueueTest, TheDemoLineUpGoesInTurnPerUserAndStartsAgainAfterLeavin
   EXPECT_EQ(queue.requests("501302").at(0).value("abnormal_exit"), "1");
 }
 
+// A queue that keeps the service hours the page states lines nobody up outside them, in
+// the app's words, and lines up from the start again once they begin.
+TEST_F(WitnessQueueTest, OutsideTheServiceHoursNobodyIsLinedUp) {
+  kvxsim::Market market;
+  queue.keepServiceHours(market);
+  const struct {
+    kvxsim::MarketTime at;
+    bool open;
+  } cases[] = {
+      {{20261228, 8, 59}, false},  {{20261228, 9, 0}, true},   {{20261228, 15, 59}, true},
+      {{20261228, 16, 0}, false},  {{20261228, 23, 33}, false}, {{20261227, 10, 0}, false},  // a Sunday
+      {{20270101, 10, 0}, false},  // New Year's Day
+  };
+  bool wasClosed = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.date) + " " + std::to_string(c.at.hour) + ":" + std::to_string(c.at.minute));
+    market.setTime(c.at);
+    EXPECT_EQ(kvxsim::WitnessQueue::inServiceHours(c.at), c.open);
+    const ns::Value v = json(lineUp("u1"));
+    ASSERT_TRUE(v.isDictionary());
+    if (c.open) {
+      EXPECT_EQ(v.dictionary().get("error_no"), ns::Value("0"));
+      // After closed hours the turn begins at the script's start: no agent for a moment.
+      if (wasClosed)
+        EXPECT_EQ(v.dictionary().get("results").array().at(0).dictionary().get("staff_exist"), ns::Value("false"));
+    } else {
+      EXPECT_NE(v.dictionary().get("error_no"), ns::Value("0"));
+      EXPECT_EQ(v.dictionary().get("error_info").stringValue(), kvxsim::kSimWitnessServiceHoursInfo);
+    }
+    wasClosed = !c.open;
+  }
+}
+
 TEST_F(WitnessQueueTest, ScriptedAnswersInEveryForm) {
   using K = kvxsim::WitnessReply::Kind;
   queue.setLineUpScript({kvxsim::WitnessReply::error(-999, "排队已结束"), kvxsim::WitnessReply::error(-999, "结束", true),

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   if (!stateFolder.empty()) priceAlerts.keepIn(stateFolder + "/price-alerts.plist");
   kvxsim::NewsPages newsPages(server, &newsData);  // the brokerage's own pages, not the test page
   kvxsim::WitnessQueue witnessQueue(server);
+  witnessQueue.keepServiceHours(kvxsim::Market::demo());
   kvxsim::AccountOpeningPages accountOpeningPages(server, kvxsim::AccountOpeningSite::Brokerage);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
