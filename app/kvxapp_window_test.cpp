@@ -895,6 +895,8 @@ TEST(kvxappWindow, TheDateWheelFollowsADragAndAnArticleIsLeftAsHeadless) {
   }
   expectSameScreen(both.window, both.headless, "winners-wheel",
                    {{"wheels", cg::Rect(0, 470, 375, 190)}, {"sheet bar", cg::Rect(0, 425, 375, 40)}}, {{187, 566}});
+  // The window's list of what shows holds the article page's own lines.
+  EXPECT_TRUE(has(both.window.read("zx-article"), "平抑资金面波动")) << both.window.read("zx-article");
   // The article (its 返回 above the title), then the column again where 返回 stood.
   expectSameScreen(both.window, both.headless, "zx-article",
                    {{"back", cg::Rect(10, 108, 50, 20)}, {"title", cg::Rect(10, 155, 340, 30)}}, {{187, 300}});
