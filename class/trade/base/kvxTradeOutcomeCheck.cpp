@@ -1,5 +1,6 @@
 #include "kvxTradeOutcomeCheck.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxOrderDecimal.h"
 
 namespace {
 
@@ -182,4 +184,63 @@ std::optional<kvxTradeOutcomeCheck::Row> kvxTradeOutcomeCheck::findRow(const kvx
   for (const auto& row : list.rows)
     if (match(row)) return row;
   return std::nullopt;
+}
+
+bool kvxSentOrder::like(const kvxTradeListing& list, const kvxTradeListing::Row& row) const {
+  // A list without a price column matches any price; a repo's list names its amount only.
+  std::string shown = price.empty() ? std::string() : list.column(row, "PriceIndex", "委托价格");
+  std::string size = list.column(row, "VolumeIndex", "委托数量");
+  if (size.empty()) size = list.column(row, nullptr, "委托金额");
+  return list.column(row, "StockCodeIndex", nullptr) == code && kvxOrderNumber(size) == kvxOrderNumber(volume) &&
+         (side.empty() || list.column(row, "DirectionIndex", nullptr) == side) &&
+         (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
+}
+
+std::string kvxSentOrder::contract(const kvxTradeListing& list, const kvxTradeListing::Row& row) {
+  return list.column(row, "ContactIndex", "合同号");
+}
+
+bool kvxSentOrder::takeEarlier(const kvxTradeListReader::Result& r) {
+  earlier.reset();
+  if (r.error == kvxErrorNetDown || r.error == kvxErrorTimeOut) return false;
+  if (r.error != 0 || !r.listing.complete) return true;
+  std::vector<std::string> contracts;
+  for (const auto& row : r.listing.rows) {
+    if (!like(r.listing, row)) continue;
+    std::string c = contract(r.listing, row);
+    if (c.empty()) return true;  // a like row without a number cannot be told apart
+    contracts.push_back(std::move(c));
+  }
+  earlier = std::move(contracts);
+  return true;
+}
+
+std::string kvxSentOrder::verdict(const kvxTradeListing& orders) const {
+  std::vector<const kvxTradeListing::Row*> like_, fresh;
+  for (const auto& r : orders.rows) {
+    if (!like(orders, r)) continue;
+    like_.push_back(&r);
+    if (earlier && std::find(earlier->begin(), earlier->end(), contract(orders, r)) == earlier->end())
+      fresh.push_back(&r);
+  }
+  if (!earlier && !like_.empty()) {
+    std::string c = contract(orders, *like_.front());
+    return "委托结果仍未知：当日委托中有相同的委托" + (c.empty() ? std::string() : "（合同号" + c + "）") +
+           "，无法确认是否为该笔，请核对当日委托后再决定是否下单。";
+  }
+  if (fresh.empty()) return "当日委托中未找到该笔委托，可以重新下单。";
+  std::string status = orders.column(*fresh.front(), "StatusIndex", "状态");
+  return "当日委托中已有该笔委托" + (status.empty() ? std::string() : "（" + status + "）") + "，请勿重复下单。";
+}
+
+void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields,
+                        int64_t msgType) {
+  kvxShowMessage(kvxOutcomeUnknownOrder);
+  kvxTradeOutcomeCheck::Target t;
+  t.function = function;
+  t.fields = std::move(fields);
+  t.msgType = msgType;
+  t.unknownText = kvxOutcomeUnknownOrder;
+  t.verdict = [order](const kvxTradeListing& orders) { return order.verdict(orders); };
+  kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
 }

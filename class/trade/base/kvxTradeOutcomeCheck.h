@@ -81,6 +81,36 @@ inline constexpr const char* kvxOutcomeLoginOrder =
     "委托结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔委托。";
 inline constexpr const char* kvxOutcomeLoginWithdrawal =
     "撤单结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔撤单。";
+// An order whose answer may be lost, and what tells its row in a list of orders: code, size
+// (a repo's amount) and side, and for a limit order the price; an empty one matches any (a
+// list without a side column, a market order). The rows like it that were there just before
+// it was sent are not it: the server gives each order its contract number once.
+//
+//   order_ = {code, volume, "B", price};
+//   reader = kvxTradeListReader::read("113", fields, [..](auto r) { if (order_.takeEarlier(r)) send(); });
+//   // its answer lost:
+//   kvxLookUpLostOrder(order_, "113", fields, nMsgType);
+struct kvxSentOrder {
+  std::string code, volume, side, price;
+  // The contract numbers of the like rows there before it was sent (read whole); nullopt
+  // when unknown: a like row then cannot be told from it.
+  std::optional<std::vector<std::string>> earlier;
+
+  bool like(const kvxTradeListing& list, const kvxTradeListing::Row& row) const;
+  static std::string contract(const kvxTradeListing& list, const kvxTradeListing::Row& row);
+  // The list read just before sending. False when the channel is down or the server silent:
+  // the order is held back, and the user is told it did not go (kvxOrderNotSentMessage of
+  // the message). Any other failure leaves the earlier rows unknown and the order goes.
+  bool takeEarlier(const kvxTradeListReader::Result& r);
+  // The words for the list read whole after the answer was lost.
+  std::string verdict(const kvxTradeListing& orders) const;
+};
+
+// Tells the user the order's outcome is unknown and looks it up in the list of function
+// (fields: the kind's further fields), under the login of the screen msgType.
+void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields,
+                        int64_t msgType);
+
 // An order that never left the device (or was held back while the server did not answer):
 // the channel's words, and that nothing can stand.
 inline std::string kvxOrderNotSentMessage(const std::string& channelWords) {

@@ -1217,11 +1217,7 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
                    {"Direction", bBuyFlag ? "B" : "S"},
                    {"CommBatchEntrustInfo", "1"}};
   bOrderUnknown = false;
-  lastOrderCode = orderCode_;
-  lastOrderVolume = orderVolume_;
-  lastOrderDirection = bBuyFlag ? "B" : "S";
-  lastOrderPrice = strPriceType == "0" ? orderPrice_ : std::string();
-  lastOrderEarlier.reset();
+  lastOrder_ = {orderCode_, orderVolume_, bBuyFlag ? "B" : "S", strPriceType == "0" ? orderPrice_ : std::string(), {}};
   // Today's orders first: should the order's answer be lost, the rows like it that were
   // there before are known not to be it.
   orderWaiting_ = std::move(d);
@@ -1237,31 +1233,12 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
       });
 }
 
-namespace {
-
-// Whether a row of today's orders is an order like the one sent: code, size and side, and
-// for a limit order the price (a row without a price column matches any).
-bool orderRowLike(const kvxTradeListing& list, const kvxTradeListing::Row& r, const std::string& code,
-                  const std::string& volume, const std::string& side, const std::string& price) {
-  std::string shown = price.empty() ? std::string() : list.column(r, "PriceIndex", "委托价格");
-  return list.column(r, "StockCodeIndex", nullptr) == code &&
-         kvxOrderNumber(list.column(r, "VolumeIndex", nullptr)) == kvxOrderNumber(volume) &&
-         list.column(r, "DirectionIndex", nullptr) == side &&
-         (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
-}
-
-std::string orderRowContract(const kvxTradeListing& list, const kvxTradeListing::Row& r) {
-  return list.column(r, "ContactIndex", "合同号");
-}
-
-}  // namespace
-
 void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier) {
   earlierReader_.reset();
   if (!orderWaiting_) return;
   ns::Dictionary d = std::move(*orderWaiting_);
   orderWaiting_.reset();
-  if (earlier.error == kvxErrorNetDown || earlier.error == kvxErrorTimeOut) {
+  if (!lastOrder_.takeEarlier(earlier)) {
     // The channel is down or the server silent (hung): the order is held back, so nothing
     // is unknown (a lost query changes nothing), and the user hears that it did not go.
     kvxUIProgressView::hidden();
@@ -1270,23 +1247,9 @@ void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier
     kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
     return;
   }
-  if (earlier.error == 0 && earlier.listing.complete) {
-    std::vector<std::string> contracts;
-    bool named = true;
-    for (const auto& r : earlier.listing.rows)
-      if (orderRowLike(earlier.listing, r, lastOrderCode, lastOrderVolume, lastOrderDirection, lastOrderPrice)) {
-        std::string c = orderRowContract(earlier.listing, r);
-        named = named && !c.empty();
-        contracts.push_back(std::move(c));
-      }
-    if (named) lastOrderEarlier = std::move(contracts);
-  }
-  // Any other failure leaves the earlier rows unknown: the order still goes (a lost session
-  // or a server error answers it the usual way), and a look-up then cannot tell a like row
-  // from it.
   nextReqNo();
   auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
-  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + lastOrderCode));
+  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + lastOrder_.code));
   d.set("Reqno", r->getReqnoValue());
   // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
   sendTrade(orderFunctionNow(), d, false);
@@ -1651,36 +1614,9 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse& a) {
     return;
   }
   bOrderUnknown = true;
-  kvxShowMessage(kvxOutcomeUnknownOrder);
-  kvxTradeOutcomeCheck::Target t;
-  t.function = config.todayOrdersFunction;
-  kvxAddRequestFields(config.todayOrdersFunction, t.fields);
-  t.msgType = nMsgType;
-  t.unknownText = kvxOutcomeUnknownOrder;
-  // The order is a row like it (code, size, side, a limit's price) that was not there
-  // before it was sent: rows are told apart by their contract numbers, which the server
-  // gives each order once. Without the earlier rows, a like row may be an earlier order
-  // as well as this one, and the outcome stays unknown.
-  t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection, price = lastOrderPrice,
-               earlier = lastOrderEarlier](const kvxTradeListing& orders) {
-    std::vector<const kvxTradeListing::Row*> like, fresh;
-    for (const auto& r : orders.rows) {
-      if (!orderRowLike(orders, r, code, volume, side, price)) continue;
-      like.push_back(&r);
-      std::string contract = orderRowContract(orders, r);
-      if (earlier && std::find(earlier->begin(), earlier->end(), contract) == earlier->end()) fresh.push_back(&r);
-    }
-    if (!earlier && !like.empty()) {
-      std::string contract = orderRowContract(orders, *like.front());
-      return "委托结果仍未知：当日委托中有相同的委托" +
-             (contract.empty() ? std::string() : "（合同号" + contract + "）") +
-             "，无法确认是否为该笔，请核对当日委托后再决定是否下单。";
-    }
-    if (fresh.empty()) return std::string("当日委托中未找到该笔委托，可以重新下单。");
-    std::string status = orders.column(*fresh.front(), "StatusIndex", "状态");
-    return "当日委托中已有该笔委托" + (status.empty() ? std::string() : "（" + status + "）") + "，请勿重复下单。";
-  };
-  kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
+  ns::Dictionary fields;
+  kvxAddRequestFields(config.todayOrdersFunction, fields);
+  kvxLookUpLostOrder(lastOrder_, config.todayOrdersFunction, std::move(fields), nMsgType);
 }
 
 // --- pages -----------------------------------------------------------------------------------

@@ -30,7 +30,7 @@
 #include "kvxChaoGenView.h"
 #include "kvxMutilScrollView.h"
 #include "kvxPopMenuListView.h"
-#include "kvxTradeListReader.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "ui/Gesture.h"
 
@@ -218,11 +218,9 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   // The last order's answer was lost: today's orders are asked to tell whether it is there
   // (kvxTradeOutcomeCheck, which outlives the form).
   bool bOrderUnknown = false;
-  std::string lastOrderCode, lastOrderVolume, lastOrderDirection, lastOrderPrice;  // price: limit orders only
-  // What tells the last order from every other row of today's orders: the contract numbers
-  // of the rows like it that were there just before it was sent (read whole then); nullopt
-  // when they could not be read, or like rows had no contract number.
-  std::optional<std::vector<std::string>> lastOrderEarlier;
+  // The last order sent (a limit's price only), with the like rows of today's orders read
+  // just before it went: what tells it in today's orders should its answer be lost.
+  kvxSentOrder lastOrder_;
   // The confirmed order while the rows before it are read (sent once they are).
   std::optional<ns::Dictionary> orderWaiting_;
   std::shared_ptr<kvxTradeListReader> earlierReader_;

@@ -200,15 +200,14 @@ void kvxBJHGOpenView::OnTrade(bool confirmed) {
     if (box) box->setTag(kConfirmTag);
     return;
   }
-  ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())},
-                   {"StockCode", code},
+  ns::Dictionary d{{"StockCode", code},
                    {"Volume", amount},
                    {"WTAccount", ""},
                    {"WTAccountType", ""},
                    {"Direction", withDate ? "1" : "0"},
                    {"endDate", withDate ? textOf(4000) : ""}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance())
-    trade->onSendDataAction(kvxTradeFn(kvxFnQuotedRepoOrder), d, false);
+  // The quoted repo orders list names the product and the amount (no side).
+  orderSend_.send(*this, {code, amount, "", "", {}}, kvxTradeFn(387), kvxTradeFn(kvxFnQuotedRepoOrder), std::move(d));
 }
 
 bool kvxBJHGOpenView::OnToolbarMenuClick(int64_t tag) {
@@ -264,10 +263,9 @@ std::optional<uint64_t> kvxBJHGOpenView::OnCommNotify(const std::shared_ptr<kvxN
   kvxNewMSParse& a = *answer;
   if (a.GetErrorNo() < 0) {
     if (IsExitError(a.GetErrorNo())) OnNeedLoginOut();
-    // A lost order answer: the order may stand, and it is not sent again.
-    bool lost = a.GetAction() == 382 && (a.GetErrorNo() == -10000 || a.GetErrorNo() == -10001);
-    showMessageBox(*this, lost ? "委托结果未知，请到当日委托中查看，勿重复下单。" : a.GetErrorMessage(), 0,
-                   std::weak_ptr<KVXUIMessageBoxDelegate>());
+    // A lost order answer: the order may stand; it is not sent again but looked up.
+    if (a.GetAction() == kvxFnQuotedRepoOrder && orderSend_.lost(a, nMsgType)) return 0;
+    showMessageBox(*this, a.GetErrorMessage(), 0, std::weak_ptr<KVXUIMessageBoxDelegate>());
     return 0;
   }
   switch (a.GetAction()) {

@@ -70,6 +70,7 @@ class kvxBJHGOpenView : public kvxBaseTradeView,
   void setTextOf(int64_t tag, const std::string& text);
   kvxRepoControls controls_;
   std::vector<std::shared_ptr<ui::Label>> titles_;
+  kvxRepoOrderSend orderSend_;
 };
 
 // The form by name ("kvxBJHGOpenView"), for the quoted-repo host screen of the query layer.

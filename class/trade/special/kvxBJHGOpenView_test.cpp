@@ -5,6 +5,7 @@
 #include "KVXUIMessageBox.h"
 #include "SimTradeRepo.h"
 #include "kvxBJHGOpenView.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxUICheckButton.h"
 #include "kvxUITextField.h"
@@ -74,7 +75,7 @@ TEST_F(QuotedRepoTest, ProductBalanceAndOrders) {
   EXPECT_EQ(lastBox(), " 证券代码:205001\r\n 证券名称:报价回购7天\r\n 委托金额:10000\r\n 确认委托？");
   closeBoxes();
   form->OnTrade(true);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 382));
+  ASSERT_TRUE(until([&] { return sim.requestCount(382) >= 1u; }));
   auto o = sim.requests(382)[0];
   EXPECT_EQ(o.field("Direction"), "0");
   EXPECT_TRUE(o.field("endDate").empty());
@@ -97,10 +98,39 @@ TEST_F(QuotedRepoTest, ProductBalanceAndOrders) {
   EXPECT_NE(lastBox().find(" 终止日期:" + form->textOf(4000)), std::string::npos);
   closeBoxes();
   form->OnTrade(true);
-  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 382));
+  ASSERT_TRUE(until([&] { return sim.requestCount(382) >= 2u; }));
   auto o2 = sim.requests(382)[1];
   EXPECT_EQ(o2.field("Direction"), "1");
   EXPECT_EQ(o2.field("endDate").size(), 8u);
 }
+
+// A lost order answer: the quoted repo orders tell whether it stands, placed or not; an
+// identical open one of this morning is not it. Nothing is sent again.
+class QuotedRepoLostTest : public QuotedRepoTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuotedRepoLostTest, ALostOrderIsLookedUpInTheRepoOrders) {
+  const bool applied = GetParam();
+  kvxsim::TradeRepo::seedOrders(*accounts);  // 205001 for 10000, open
+  type("205001");
+  ASSERT_TRUE(until([&] { return !form->textOf(2001).empty(); }));
+  field(1001).setText("10000");
+  accounts->dropAfterReading(382, applied);
+  form->OnTrade(true);
+  ASSERT_TRUE(until([&] { return sim.requestCount(382) >= 1u; }));  // after the repo orders
+  const size_t asked = sim.requestCount(387);
+  ASSERT_GE(asked, 1u);
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return sim.requestCount(387) > asked && lastBox().rfind("当日委托中", 0) == 0;
+  }, std::chrono::seconds(20)));
+  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  EXPECT_EQ(sim.requestCount(382), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->repoOrders.size(), applied ? 2u : 1u);
+  EXPECT_EQ(form->textOf(1001), "10000");  // the input stays
+}
+
+INSTANTIATE_TEST_SUITE_P(AppliedOrNot, QuotedRepoLostTest, ::testing::Bool());
 
 }  // namespace

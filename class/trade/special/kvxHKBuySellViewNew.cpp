@@ -927,7 +927,7 @@ bool kvxHKBuySellViewNew::OnSendBuySell() {
 
 void kvxHKBuySellViewNew::OnConfirm(int64_t index) {
   if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.confirmed(index)) return;
-  ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}};
+  ns::Dictionary d;
   if (!nsWTAccountType.empty()) d.set("WTAccountType", nsWTAccountType);
   std::string account = kvxHKOriginAccount(nsWTAccount);
   if (!account.empty()) d.set("WTACCOUNT", account);
@@ -939,7 +939,35 @@ void kvxHKBuySellViewNew::OnConfirm(int64_t index) {
   d.set("TIMETYPE", "0");
   if (nMsgType == 16016) d.set("ENTRUSTTYPE", "1");
   bOrderUnknown = false;
-  sendTrade(kvxTradeFn(kvxFnHKOrder), d, true);
+  lastOrder_ = {orderCode_, orderVolume_, bBuyFlag ? "B" : "S", orderPrice_, {}};
+  // Today's orders first (connect orders are listed there too): should the order's answer
+  // be lost, the rows like it that were there before are known not to be it.
+  orderWaiting_ = std::move(d);
+  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
+  std::weak_ptr<kvxHKBuySellViewNew> weak = self();
+  if (earlierReader_) earlierReader_->cancel();
+  earlierReader_ = kvxTradeListReader::read(kvxTradeFn(kvxFnTodayOrders), {}, [weak](kvxTradeListReader::Result r) {
+    if (auto s = weak.lock()) s->sendWaitingOrder(std::move(r));
+    else kvxUIProgressView::hidden();  // the form went: nothing is sent
+  });
+}
+
+void kvxHKBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier) {
+  earlierReader_.reset();
+  if (!orderWaiting_) return;
+  ns::Dictionary d = std::move(*orderWaiting_);
+  orderWaiting_.reset();
+  if (!lastOrder_.takeEarlier(earlier)) {
+    // Channel down or server silent: held back, so nothing is unknown.
+    kvxUIProgressView::hidden();
+    bOrderOutstanding = false;
+    kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
+    return;
+  }
+  // Numbered as it goes: an answer of a request sent meanwhile does not pass for it.
+  d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
+  // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
+  sendTrade(kvxTradeFn(kvxFnHKOrder), d, false);
 }
 
 void kvxHKBuySellViewNew::requestTrend() {
@@ -1241,7 +1269,7 @@ void kvxHKBuySellViewNew::DealOrder(kvxNewMSParse& a) {
   if (err == -10000 || err == -10001) {
     // The order went out but its answer did not come back: it may stand. Never sent again.
     bOrderUnknown = true;
-    kvxShowMessage("委托结果未知，请到当日委托中查看，勿重复下单。");
+    kvxLookUpLostOrder(lastOrder_, kvxTradeFn(kvxFnTodayOrders), {}, nMsgType);
     return;
   }
   if (err < 0) {

@@ -28,6 +28,7 @@
 #include "kvxBaseTradeView.h"
 #include "kvxMutilScrollView.h"
 #include "kvxQuoteRecords.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "ui/Gesture.h"
 
@@ -110,6 +111,7 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   void RequestHKCCData();
   bool OnSendBuySell();
   void OnConfirm(int64_t index);
+  void sendWaitingOrder(kvxTradeListReader::Result earlier);
   void requestTrend();
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
   uint64_t RefreshOnMain(uint64_t wParam);
@@ -179,6 +181,11 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   int32_t nCurSelPrice = 0;
   // An order is out and its answer not yet in; an order whose answer was lost.
   bool bOrderOutstanding = false, bOrderUnknown = false;
+  // The last order sent, told in today's orders should its answer be lost; the confirmed
+  // order while the like rows already there are read (sent once they are).
+  kvxSentOrder lastOrder_;
+  std::optional<ns::Dictionary> orderWaiting_;
+  std::shared_ptr<kvxTradeListReader> earlierReader_;
 
   // Views (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, kvxDetailView;

@@ -11,6 +11,7 @@
 #include "SimPricePanel.h"
 #include "SimTradeHK.h"
 #include "kvxHKBuySellViewNew.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderFormKit.h"
@@ -248,7 +249,7 @@ TEST_F(HKFormTest, AnOrderPlacedByTapsThroughBothLists) {
   screen.driver.tap(form->pButtonOK.get());
   ASSERT_NE(lastBox().find("委托类型:竞价限价"), std::string::npos) << lastBox();
   screen.driver.tap(screen.driver.findByText("确定"));
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return sim.requestCount(5102) >= 1u; }));
   auto o = sim.requests(5102)[0];
   EXPECT_EQ(o.field("WTACCOUNT"), "H880001003");
   EXPECT_EQ(o.field("PriceLevels"), "1");
@@ -277,7 +278,7 @@ TEST_F(HKFormTest, AnOpenSellHoldsItsSharesAndAMarketableBuyTrades) {
   form->pStockAmount->setText("100");
   ASSERT_TRUE(form->OnSendBuySell());
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return sim.requestCount(5102) >= 1u; }));
   ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
   closeBoxes();
   form->removeFromSuperview();
@@ -294,7 +295,7 @@ TEST_F(HKFormTest, AnOpenSellHoldsItsSharesAndAMarketableBuyTrades) {
   form->pStockAmount->setText("200");
   ASSERT_TRUE(form->OnSendBuySell());
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return sim.requestCount(5102) >= 2u; }));
   ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
   auto c = accounts->customer(kvxsim::kSimPtAccount);
   auto h = std::find_if(c->holdings.begin(), c->holdings.end(), [](const auto& x) { return x.code == "00801"; });
@@ -336,7 +337,7 @@ TEST_F(HKFormTest, AHostAccountIsUsedAndTheOrderGoesOnce) {
   form->OnConfirm(0);
   form->OnConfirm(0);
   form->OnSendBuySell();
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return sim.requestCount(5102) >= 1u; }));
   auto o = sim.requests(5102)[0];
   EXPECT_EQ(o.field("WTAccountType"), "HKACCOUNT");
   EXPECT_EQ(o.field("WTACCOUNT"), "H880001003");
@@ -365,7 +366,7 @@ TEST_F(HKFormTest, OddSharesSellWithTheLimitOrderOnly) {
   form->pStockAmount->setText("50");
   ASSERT_TRUE(form->OnSendBuySell());
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  ASSERT_TRUE(until([&] { return sim.requestCount(5102) >= 1u; }));
   auto o = sim.requests(5102)[0];
   EXPECT_EQ(o.field("PriceLevels"), "0");
   EXPECT_EQ(o.field("ENTRUSTTYPE"), "1");
@@ -393,27 +394,50 @@ TEST_F(HKFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
   EXPECT_FALSE(form->bOrderOutstanding);
 }
 
-TEST_F(HKFormTest, ALostOrderAnswerIsUnknownAndNotSentAgain) {
+// A lost order answer: today's orders, where connect orders are listed, tell whether it
+// stands, placed or not; an identical open order placed before it is not it. Nothing is sent
+// again and the inputs stay.
+class HKLostOrderTest : public HKFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HKLostOrderTest, ALostOrderAnswerIsLookedUpAndNotSentAgain) {
+  const bool applied = GetParam();
+  auto c = *accounts->customer(kvxsim::kSimPtAccount);
+  c.orders.push_back({"6900", "00801", "B", "235.600", "100", "已报", "H880001003"});
+  accounts->setCustomer(c);
   open(16010);
   form->setWTAccount("H880001003", "HKACCOUNT");
   quote("00801");
-  accounts->dropAfterReading(5102, true);
+  accounts->dropAfterReading(5102, applied);
   form->pStockPrice->setText("235.600");
   form->pStockAmount->setText("100");
   ASSERT_TRUE(form->OnSendBuySell());
   form->OnConfirm(0);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
-  // The answer never comes: the channel reports the loss (at the latest by its time-out).
+  ASSERT_TRUE(until([&] { return sim.requestCount(5102) >= 1; }));  // after today's orders
+  const size_t asked = sim.requestCount(113);
+  ASSERT_GE(asked, 1u);
+  // The answer never comes: the channel reports the loss, and today's orders are asked once
+  // it is connected again.
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
+  EXPECT_TRUE(form->bOrderUnknown);
+  EXPECT_FALSE(form->bOrderOutstanding);
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
-    return !form->bOrderOutstanding;
-  }, std::chrono::seconds(30)));
-  EXPECT_TRUE(form->bOrderUnknown);
-  EXPECT_NE(lastBox().find("委托结果未知"), std::string::npos);
+    return sim.requestCount(113) > asked && lastBox().rfind("当日委托中", 0) == 0;
+  }, std::chrono::seconds(20)));
+  if (applied) {
+    EXPECT_EQ(lastBox().rfind("当日委托中已有该笔委托（", 0), 0u) << lastBox();
+    EXPECT_NE(lastBox().find("），请勿重复下单。"), std::string::npos) << lastBox();
+  } else {
+    EXPECT_EQ(lastBox(), "当日委托中未找到该笔委托，可以重新下单。");
+  }
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
   ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(5102), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 2u : 1u);
   EXPECT_EQ(form->CurStockCode, "00801");  // the input stays for the user to check
 }
+
+INSTANTIATE_TEST_SUITE_P(AppliedOrNot, HKLostOrderTest, ::testing::Bool());
 
 TEST_F(HKFormTest, CoolingOffNoticeFromTheRecord) {
   market.setHKAuction("00802", 1);

@@ -2,6 +2,11 @@
 
 #include "foundation/Text.h"
 #include "kvxBaseTradeView.h"
+#include "KVXUIMessageBox.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxUIProgressView.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
@@ -42,4 +47,44 @@ void kvxRepoCodeEdited(kvxBaseTradeView& form, std::string& curCode, const std::
     form.ClearDataWithOutCode();
   }
   if (ns::utf16Length(text) == 6) form.OnRefresh();
+}
+
+bool kvxRepoOrderSend::send(kvxBaseTradeView& form, kvxSentOrder order, std::string listFunction,
+                            std::string function, ns::Dictionary request) {
+  if (waiting_) return false;
+  order_ = std::move(order);
+  listFunction_ = std::move(listFunction);
+  function_ = std::move(function);
+  waiting_ = std::move(request);
+  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
+  std::weak_ptr<kvxBaseTradeView> weak = std::static_pointer_cast<kvxBaseTradeView>(form.shared_from_this());
+  reader_ = kvxTradeListReader::read(listFunction_, {}, [this, weak](kvxTradeListReader::Result r) {
+    // The sender is a member of the form: alive while the form is.
+    if (auto f = weak.lock()) listRead(*f, std::move(r));
+    else kvxUIProgressView::hidden();
+  });
+  return true;
+}
+
+void kvxRepoOrderSend::listRead(kvxBaseTradeView& form, kvxTradeListReader::Result earlier) {
+  reader_.reset();
+  kvxUIProgressView::hidden();
+  if (!waiting_) return;
+  ns::Dictionary d = std::move(*waiting_);
+  waiting_.reset();
+  if (!order_.takeEarlier(earlier)) {
+    // Channel down or server silent: held back, so nothing is unknown.
+    kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
+    return;
+  }
+  d.set("Reqno", kvxMakeReqno(form, form.nextReqNo()));
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(function_, d, false);
+}
+
+bool kvxRepoOrderSend::lost(const kvxNewMSParse& answer, int64_t msgType) const {
+  const int32_t error = answer.GetErrorNo();
+  if (error != kvxErrorNetDown && error != kvxErrorTimeOut) return false;
+  if (kvxAnswerNotSent(answer)) kvxShowMessage(kvxOrderNotSentMessage(answer.GetErrorMessage()));
+  else kvxLookUpLostOrder(order_, listFunction_, {}, msgType);
+  return true;
 }

@@ -5,9 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Value.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "ui/View.h"
 
 class kvxBaseTradeView;
+class kvxNewMSParse;
 
 // A form's controls by tag.
 using kvxRepoControls = std::map<int64_t, std::shared_ptr<ui::View>>;
@@ -23,3 +26,24 @@ void kvxRepoSetTextOf(const kvxRepoControls& controls, int64_t tag, const std::s
 // the quote again.
 void kvxRepoCodeEdited(kvxBaseTradeView& form, std::string& curCode, const std::string& fieldText,
                        const std::string& text);
+
+// A repo form's order: the list it appears in is read first, so that should the order's
+// answer be lost the like rows already there are known not to be it; then the order goes,
+// numbered as it goes. While the list is read the busy overlay is up and a second order
+// is refused.
+class kvxRepoOrderSend {
+ public:
+  // False (nothing sent) while an earlier one is still waiting for its list.
+  bool send(kvxBaseTradeView& form, kvxSentOrder order, std::string listFunction, std::string function,
+            ns::Dictionary request);
+  // A failed answer of the order: true when its answer was lost (the user is told, and it
+  // is looked up unless it never left the device).
+  bool lost(const kvxNewMSParse& answer, int64_t msgType) const;
+
+ private:
+  void listRead(kvxBaseTradeView& form, kvxTradeListReader::Result earlier);
+  kvxSentOrder order_;
+  std::string listFunction_, function_;
+  std::optional<ns::Dictionary> waiting_;
+  std::shared_ptr<kvxTradeListReader> reader_;
+};

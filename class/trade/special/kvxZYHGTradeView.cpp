@@ -274,8 +274,7 @@ void kvxZYHGTradeView::OnTrade(bool confirmed) {
     if (box) box->setTag(kConfirmTag);
     return;
   }
-  ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}, {"StockCode", bond ? other : code}, {"Price", price},
-                   {"Volume", volume}};
+  ns::Dictionary d{{"StockCode", bond ? other : code}, {"Price", price}, {"Volume", volume}};
   if (!bond) {
     // The account the user chose and confirmed goes with the repo order.
     auto* list = dynamic_cast<kvxUIDroplistView*>(control(3000));
@@ -290,7 +289,11 @@ void kvxZYHGTradeView::OnTrade(bool confirmed) {
                          : m == Mode::BondOut   ? kvxTradeFn(601)
                          : m == Mode::Financing ? kvxTradeFn(602)
                                                 : kvxTradeFn(603);
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(fn, d, false);
+  // Pledge moves and repo orders are listed in today's orders: financing as a buy, lending as
+  // a sell; a pledge move by code and size, at whatever side and price the server shows.
+  kvxSentOrder sent{bond ? other : code, volume, m == Mode::Financing ? "B" : m == Mode::Lending ? "S" : "",
+                    bond ? "" : price, {}};
+  orderSend_.send(*this, std::move(sent), kvxTradeFn(kvxFnTodayOrders), fn, std::move(d));
 }
 
 void kvxZYHGTradeView::dealBond(kvxNewMSParse& a) {
@@ -343,9 +346,9 @@ std::optional<uint64_t> kvxZYHGTradeView::OnCommNotify(const std::shared_ptr<kvx
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxReqNo)) return 0;
   kvxNewMSParse& a = *answer;
   if (a.GetErrorNo() < 0) {
-    // A lost order answer: the order may stand, and it is not sent again.
-    bool lost = a.GetAction() >= 600 && a.GetAction() <= 603 && (a.GetErrorNo() == -10000 || a.GetErrorNo() == -10001);
-    zyBox(*this, lost ? "委托结果未知，请到当日委托中查看，勿重复下单。" : a.GetErrorMessage());
+    // A lost order answer: the order may stand; it is not sent again but looked up.
+    bool order = a.GetAction() >= 600 && a.GetAction() <= 603;
+    if (!(order && orderSend_.lost(a, nMsgType))) zyBox(*this, a.GetErrorMessage());
     if (IsExitError(a.GetErrorNo())) OnNeedLoginOut();
     return 0;
   }

@@ -72,6 +72,7 @@ class kvxZYHGTradeView : public kvxBaseTradeView,
   void dealRepo(kvxNewMSParse& a);
   kvxRepoControls controls_;
   std::vector<std::pair<int64_t, std::shared_ptr<ui::View>>> rows_;
+  kvxRepoOrderSend orderSend_;
 };
 
 class kvxZYHGSearchView : public kvxTradeSearchView {

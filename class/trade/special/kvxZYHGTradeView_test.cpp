@@ -78,7 +78,7 @@ TEST_F(PledgeRepoTest, BondIntoPledgeSendsTheCodeIntoPledge) {
   png("pledge_bond_in");
   closeBoxes();
   form->OnTrade(true);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 600));
+  ASSERT_TRUE(until([&] { return sim.requestCount(600) >= 1u; }));
   EXPECT_EQ(sim.requests(600)[0].field("StockCode"), "131990");
   ASSERT_TRUE(until([&] { return form->textOf(1000).empty(); }));
   EXPECT_NE(lastBox().find("委托成功"), std::string::npos);
@@ -105,7 +105,7 @@ TEST_F(PledgeRepoTest, LendingRepoSendsTheChosenAccountAndChecksThePrice) {
   closeBoxes();
   form->setTextOf(1001, "0.01");
   form->OnTrade(true);
-  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 603));
+  ASSERT_TRUE(until([&] { return sim.requestCount(603) >= 1u; }));
   auto o = sim.requests(603)[0];
   EXPECT_EQ(o.field("StockCode"), "204001");
   EXPECT_EQ(o.field("WTAccount"), form->ayAccountInfo.empty() ? "A880001001" : form->ayAccountInfo[0]["kvxAccount"]);
@@ -144,5 +144,49 @@ TEST_F(PledgeRepoTest, QueriesByMessageType) {
   ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
   EXPECT_EQ(sim.requestCount(), sim.requestCount(25026));
 }
+
+// A lost order answer: pledge moves and repo orders are listed in today's orders, which tell
+// whether it stands, placed or not; an identical open one placed before it is not it.
+struct PledgeLostCase {
+  int64_t msg;
+  const char* code;  // typed
+  int function;
+  const char* listed;  // the code the order goes with
+  const char* side;
+  bool applied;
+};
+
+class PledgeRepoLostTest : public PledgeRepoTest, public ::testing::WithParamInterface<PledgeLostCase> {};
+
+TEST_P(PledgeRepoLostTest, ALostOrderIsLookedUpInTodaysOrders) {
+  const auto p = GetParam();
+  auto c = *accounts->customer(kvxsim::kSimPtAccount);
+  c.orders.push_back({"6900", p.listed, p.side, p.function >= 602 ? "0.01" : "1", "10", "已报", "A880001001"});
+  accounts->setCustomer(c);
+  open(p.msg);
+  type(p.code);
+  ASSERT_TRUE(until([&] { return !form->textOf(2000).empty(); }));
+  if (p.function >= 602) form->setTextOf(1001, "0.01");
+  form->setTextOf(1002, "10");
+  accounts->dropAfterReading(p.function, p.applied);
+  form->OnTrade(true);
+  ASSERT_TRUE(until([&] { return sim.requestCount(p.function) >= 1u; }));  // after today's orders
+  const size_t asked = sim.requestCount(113);
+  ASSERT_GE(asked, 1u);
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return sim.requestCount(113) > asked && lastBox().rfind("当日委托中", 0) == 0;
+  }, std::chrono::seconds(20)));
+  EXPECT_EQ(lastBox(), p.applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
+  EXPECT_EQ(sim.requestCount(p.function), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), p.applied ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesAppliedOrNot, PledgeRepoLostTest,
+                         ::testing::Values(PledgeLostCase{13610, "101607", 600, "131990", "B", true},
+                                           PledgeLostCase{13610, "101607", 600, "131990", "B", false},
+                                           PledgeLostCase{13613, "204001", 603, "204001", "S", true},
+                                           PledgeLostCase{13613, "204001", 603, "204001", "S", false}));
 
 }  // namespace
