@@ -108,8 +108,7 @@ struct kvxSentOrder {
 
 // Tells the user the order's outcome is unknown and looks it up in the list of function
 // (fields: the kind's further fields), under the login of the screen msgType.
-void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields,
-                        int64_t msgType);
+void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields, int64_t msgType);
 
 // An order that never left the device (or was held back while the server did not answer):
 // the channel's words, and that nothing can stand.

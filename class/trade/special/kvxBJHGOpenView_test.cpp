@@ -120,11 +120,14 @@ TEST_P(QuotedRepoLostTest, ALostOrderIsLookedUpInTheRepoOrders) {
   const size_t asked = sim.requestCount(387);
   ASSERT_GE(asked, 1u);
   ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    return sim.requestCount(387) > asked && lastBox().rfind("当日委托中", 0) == 0;
-  }, std::chrono::seconds(20)));
-  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return sim.requestCount(387) > asked && lastBox().rfind("当日委托中", 0) == 0;
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ(lastBox(),
+            applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
   EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
   EXPECT_EQ(sim.requestCount(382), 1u);
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->repoOrders.size(), applied ? 2u : 1u);

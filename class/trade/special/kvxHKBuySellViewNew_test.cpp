@@ -420,10 +420,12 @@ TEST_P(HKLostOrderTest, ALostOrderAnswerIsLookedUpAndNotSentAgain) {
   ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
   EXPECT_TRUE(form->bOrderUnknown);
   EXPECT_FALSE(form->bOrderOutstanding);
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    return sim.requestCount(113) > asked && lastBox().rfind("当日委托中", 0) == 0;
-  }, std::chrono::seconds(20)));
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return sim.requestCount(113) > asked && lastBox().rfind("当日委托中", 0) == 0;
+      },
+      std::chrono::seconds(20)));
   if (applied) {
     EXPECT_EQ(lastBox().rfind("当日委托中已有该笔委托（", 0), 0u) << lastBox();
     EXPECT_NE(lastBox().find("），请勿重复下单。"), std::string::npos) << lastBox();

@@ -49,8 +49,8 @@ void kvxRepoCodeEdited(kvxBaseTradeView& form, std::string& curCode, const std::
   if (ns::utf16Length(text) == 6) form.OnRefresh();
 }
 
-bool kvxRepoOrderSend::send(kvxBaseTradeView& form, kvxSentOrder order, std::string listFunction,
-                            std::string function, ns::Dictionary request) {
+bool kvxRepoOrderSend::send(kvxBaseTradeView& form, kvxSentOrder order, std::string listFunction, std::string function,
+                            ns::Dictionary request) {
   if (waiting_) return false;
   order_ = std::move(order);
   listFunction_ = std::move(listFunction);

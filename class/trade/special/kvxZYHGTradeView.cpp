@@ -291,8 +291,13 @@ void kvxZYHGTradeView::OnTrade(bool confirmed) {
                                                 : kvxTradeFn(603);
   // Pledge moves and repo orders are listed in today's orders: financing as a buy, lending as
   // a sell; a pledge move by code and size, at whatever side and price the server shows.
-  kvxSentOrder sent{bond ? other : code, volume, m == Mode::Financing ? "B" : m == Mode::Lending ? "S" : "",
-                    bond ? "" : price, {}};
+  kvxSentOrder sent{bond ? other : code,
+                    volume,
+                    m == Mode::Financing ? "B"
+                    : m == Mode::Lending ? "S"
+                                         : "",
+                    bond ? "" : price,
+                    {}};
   orderSend_.send(*this, std::move(sent), kvxTradeFn(kvxFnTodayOrders), fn, std::move(d));
 }
 
