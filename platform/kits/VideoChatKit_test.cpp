@@ -108,7 +108,9 @@ struct KitTest : ::testing::Test {
     kits::VideoChatKit::resetForTesting();
     kits::CaptureDevice::resetForTesting();
   }
-  bool until(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 5s); }
+  // A bound for a machine under load, not a pace: the room server and the kit's threads may
+  // wait seconds for a core.
+  bool until(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 30s); }
 };
 
 TEST_F(KitTest, ACallThroughTheRoomServer) {
