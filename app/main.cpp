@@ -199,7 +199,10 @@ int runWindow(const Options& o, kvxAppSession& app, double askedScale) {
   });
   // With a time limit, the outputs end the run; else the window stays until it is closed.
   if (o.seconds > 0 && outputs) return ok ? 0 : 1;
-  while (host.pump() && (o.seconds <= 0 || steadySeconds() - start < o.seconds)) {
+  // Each turn sleeps until an event, posted work or the next step of a running animation
+  // (a still screen costs nothing), bounded by the time limit.
+  auto left = [&] { return o.seconds > 0 ? start + o.seconds - steadySeconds() : 1.0; };
+  while (host.pump(std::min(1.0, left())) && left() > 0) {
   }
   return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dispatch/Clock.h"
+#include "dispatch/MainLoopPump.h"
 #include "dispatch/Queue.h"
 #include "ui/Layer.h"
 #include "ui/Pasteboard.h"
@@ -330,7 +331,8 @@ void WindowHost::handle(const void* event) {
 bool WindowHost::pump(double waitSeconds) {
   if (!isOpen()) return false;
   SDL_Event e;
-  const int ms = std::max(0, static_cast<int>(waitSeconds * 1000));
+  // Rounded up: woken before the animation's next step, the pump would find nothing to draw.
+  const int ms = static_cast<int>(std::ceil(std::clamp(stillFor(waitSeconds), 0.0, 3600.0) * 1000));
   if (SDL_WaitEventTimeout(&e, ms) != 0) {
     handle(&e);
     while (isOpen() && SDL_PollEvent(&e) != 0) handle(&e);
@@ -343,7 +345,7 @@ bool WindowHost::pump(double waitSeconds) {
 bool WindowHost::runFor(double seconds) {
   const double end = secondsNow() + seconds;
   for (double now = secondsNow(); now < end; now = secondsNow())
-    if (!pump(std::min(0.016, end - now))) return false;
+    if (!pump(end - now)) return false;
   return !closeRequested_;
 }
 
@@ -496,31 +498,121 @@ void WindowHost::pushPaste() {
 
 // --- drawing --------------------------------------------------------------------------
 
+namespace {
+constexpr double kFrameSeconds = 0.016;
+
+void collectMoving(const std::shared_ptr<ui::Layer>& l, std::vector<std::weak_ptr<ui::Layer>>& moving, bool& afresh) {
+  if (l->isHidden()) return;
+  auto mask = l->mask();
+  if (l->hasAnimations() || (mask && !mask->treeIsStill())) {
+    // Its signature covers what is under it.
+    if (!l->treeIsStill()) moving.push_back(l);
+    return;
+  }
+  if (l->opacity() <= 0) return;
+  if (l->dynamicContentChanged()) afresh = true;
+  for (auto& s : l->sublayers()) collectMoving(s, moving, afresh);
+}
+
+// The values the animations of the layer and of those under it give at the time, signed.
+bool signAnimationsAt(const ui::Layer& l, double time, double scale, uint64_t& h) {
+  if (l.isHidden()) return true;
+  for (const auto& key : l.animationKeys()) {
+    auto anim = l.animationForKey(key);
+    if (!anim) continue;
+    const std::string& path = anim->keyPath();
+    auto model = l.valueForKey(path);
+    auto v = model ? anim->valueAt(anim->progressAt(time), *model) : std::nullopt;
+    if (!v) return false;
+    h = (h ^ ui::Layer::animatedValueSignature(path.substr(0, path.find('.')), *v, scale)) * 1099511628211ull;
+  }
+  if (auto m = l.mask(); m && !signAnimationsAt(*m, time, scale, h)) return false;
+  for (auto& s : l.sublayers())
+    if (!signAnimationsAt(*s, time, scale, h)) return false;
+  return true;
+}
+}  // namespace
+
+void WindowHost::findMoving() {
+  const uint64_t count = ui::Layer::visualChangeCount();
+  if (!ranSinceStill_ && movingAt_ == count) return;
+  ranSinceStill_ = false;
+  movingAt_ = count;
+  moving_.clear();
+  for (auto& w : screenWindows()) collectMoving(w->layer(), moving_, drawsAfresh_);
+}
+
 std::optional<uint64_t> WindowHost::animationSignature() {
+  findMoving();
   uint64_t h = 0;
-  for (auto& w : screenWindows()) {
-    auto s = w->layer()->animatedTreeSignature(scale_);
+  for (auto& weak : moving_) {
+    auto l = weak.lock();
+    auto s = l ? l->animatedTreeSignature(scale_) : std::nullopt;
     if (!s) return std::nullopt;
     h = h * 1099511628211ull ^ *s;
   }
   return h;
 }
 
+std::optional<uint64_t> WindowHost::animationSignatureAt(double time) const {
+  uint64_t h = 1469598103934665603ull;
+  for (auto& weak : moving_) {
+    auto l = weak.lock();
+    if (!l || !signAnimationsAt(*l, time, scale_, h)) return std::nullopt;
+  }
+  return h;
+}
+
 bool WindowHost::screenMayHaveChanged() {
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return true;
-  // Found still, and since then nothing ran and no layer changed: still (an animation is
-  // added or ends as a change; fields drawn afresh are set by code that ran).
-  if (!ranSinceStill_ && stillChanges_ == drawnChanges_) return false;
-  for (auto& w : screenWindows())
-    if (!w->layer()->treeIsStill()) {
-      // Only animations move: a frame that would show them as the last one did, to the
-      // device pixel, is not drawn (a line rolling slowly needs a frame a pixel it moves).
-      auto now = animationSignature();
-      return !now || !drawnSignature_ || *now != *drawnSignature_;
+  findMoving();
+  if (drawsAfresh_) return true;
+  // Only animations move: a frame that would show them as the last one did, to the device
+  // pixel, is not drawn (a line rolling slowly needs a frame a pixel it moves).
+  if (moving_.empty()) return false;
+  auto now = animationSignature();
+  return !now || !drawnSignature_ || *now != *drawnSignature_;
+}
+
+double WindowHost::stillFor(double most) {
+  if (!isOpen() || most <= 0) return 0;
+  // Another library's events (the web engine's) are served only as the loop turns; a test
+  // clock moves animations in steps of its own.
+  if (gcd::hasMainLoopPump() || gcd::testClockActive()) return std::min(most, kFrameSeconds);
+  // No more frames than the display shows: the next one a frame's time after the last.
+  const double paced = std::clamp(drawnAt_ + kFrameSeconds - secondsNow(), 0.0, most);
+  if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return paced;
+  findMoving();
+  if (drawsAfresh_) return paced;
+  if (moving_.empty()) return most;
+  return std::max(paced, untilAnimationsMove(most));
+}
+
+double WindowHost::untilAnimationsMove(double most) const {
+  // Sampled ahead, 2 ms apart through a frame's time and then up to 50 ms apart (a step
+  // longer than that could pass over a pixel's move and back, at a turn) for a second at
+  // most, and the first step that shows differently narrowed to a millisecond.
+  const double now = gcd::monotonicNow(), horizon = std::min(most, 1.0);
+  const auto at0 = animationSignatureAt(now);
+  if (!at0) return std::min(most, kFrameSeconds);
+  double quiet = 0;
+  for (double ahead = 0.002;; ahead += ahead < kFrameSeconds ? 0.002 : std::min(ahead / 2, 0.05)) {
+    ahead = std::min(ahead, horizon);
+    const auto s = animationSignatureAt(now + ahead);
+    if (!s) return std::min(most, kFrameSeconds);
+    if (*s != *at0) {
+      double moved = ahead;
+      while (moved - quiet > 0.001) {
+        const double mid = (quiet + moved) / 2;
+        const auto m = animationSignatureAt(now + mid);
+        if (m && *m == *at0) quiet = mid;
+        else moved = mid;
+      }
+      return moved;
     }
-  stillChanges_ = drawnChanges_;
-  ranSinceStill_ = false;
-  return false;
+    quiet = ahead;
+    if (ahead >= horizon) return horizon;
+  }
 }
 
 void WindowHost::draw() {
@@ -534,9 +626,12 @@ void WindowHost::draw() {
   drawnSignature_ = animationSignature();
   std::vector<ui::ScreenCompositor::Box> damage;
   auto bmp = compositor_.render(trees, points_, scale_, damage);
-  // What rendering changed (a layer drawing its content) belongs to this frame.
+  // What rendering changed (a layer drawing its content) belongs to this frame; content
+  // drawn afresh is drawn now.
   drawnChanges_ = ui::Layer::visualChangeCount();
   dirty_ = false;
+  drawsAfresh_ = false;
+  drawnAt_ = secondsNow();
   cairo_surface_t* s = bmp ? bmp->surface() : nullptr;
   if (!s || damage.empty()) return;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);

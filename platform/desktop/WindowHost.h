@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Context.h"
 #include "graphics/Geometry.h"
@@ -57,11 +58,18 @@ class WindowHost {
   // Pixels per point of what the window shows.
   double scale() const { return scale_; }
 
-  // Waits up to waitSeconds for an event, handles every event queued, runs the main queue
-  // and draws the screen when it may have changed. False once the window was closed.
+  // Waits for an event, handles every event queued, runs the main queue and draws the
+  // screen when it may have changed. The wait lasts up to waitSeconds, less when a running
+  // animation shows differently sooner (a line rolling 24 pixels a second wakes it 24 times):
+  // a still screen sleeps until an event or a main-queue post wakes it. False once the window
+  // was closed.
   bool pump(double waitSeconds = 0.016);
   // Pumps for that long (real time); false when the window was closed meanwhile.
   bool runFor(double seconds);
+  // How long the screen shows what it shows now unless an event or posted work changes it:
+  // 0 when it must be drawn, the time until a running animation moves to the next device
+  // pixel (or colour step), `most` when nothing runs.
+  double stillFor(double most);
   // Pumps until done() holds or the seconds have passed; returns done().
   bool runUntil(const std::function<bool()>& done, double seconds);
   bool closeRequested() const { return closeRequested_; }
@@ -108,8 +116,17 @@ class WindowHost {
   void sendTouch(double time);
   cg::Point screenPoint(int x, int y) const;
   bool screenMayHaveChanged();
-  // The screen's running animations as they show now (ui::Layer::animatedTreeSignature).
+  // Finds the layers whose animations run (moving_), again only when code ran or a layer
+  // changed since the last search.
+  void findMoving();
+  // The screen's running animations as they show now (ui::Layer::animatedTreeSignature of
+  // each moving layer).
   std::optional<uint64_t> animationSignature();
+  // The same of the moving layers' animations sampled at a time ahead; nullopt when one
+  // cannot be sampled (a group, a transition).
+  std::optional<uint64_t> animationSignatureAt(double time) const;
+  // The time until the moving layers' animations show differently, `most` at the longest.
+  double untilAnimationsMove(double most) const;
   void draw();
   void settle();
 
@@ -123,10 +140,14 @@ class WindowHost {
   bool dirty_ = true;
   uint64_t drawnChanges_ = 0;
   uint64_t laidOutChanges_ = 0;
-  // The change count at which every tree was last found still, and whether main-queue work
-  // ran since.
-  uint64_t stillChanges_ = ~uint64_t{0};
+  // The outermost layers with running animations, found at change count movingAt_; whether
+  // main-queue work ran since; whether a layer draws content whose fields changed since its
+  // last drawing (the screen is then drawn once more whatever animates).
+  std::vector<std::weak_ptr<ui::Layer>> moving_;
+  uint64_t movingAt_ = ~uint64_t{0};
   bool ranSinceStill_ = true;
+  bool drawsAfresh_ = false;
+  double drawnAt_ = -1e9;  // when the last frame was drawn (steady seconds)
   uint64_t frames_ = 0;
   std::optional<uint64_t> drawnSignature_;  // of the last frame drawn
   uint64_t pixelsSent_ = 0;

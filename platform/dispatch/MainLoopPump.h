@@ -23,5 +23,7 @@ struct MainLoopPump {
   std::function<void()> wake;
 };
 void setMainLoopPump(std::shared_ptr<MainLoopPump> pump);
+// Whether one is installed: its events wake no other wait, so a host's loop must turn.
+bool hasMainLoopPump();
 
 }  // namespace gcd

@@ -627,6 +627,8 @@ void setMainLoopPump(std::shared_ptr<MainLoopPump> pump) {
   detail::gPump = std::move(pump);
 }
 
+bool hasMainLoopPump() { return detail::currentPump() != nullptr; }
+
 void setMainQueueWakeHandler(std::function<void()> wake) {
   std::lock_guard lk(detail::gWakeMutex);
   detail::gWake = std::move(wake);

@@ -269,6 +269,9 @@ class Layer : public ns::Object {
   // draw the second; nullopt when something besides animations may have changed (content
   // drawn afresh each frame).
   std::optional<uint64_t> animatedTreeSignature(double scale) const;
+  // What one animated value of the key adds to such a signature, quantised alike: a host
+  // that samples an animation ahead finds when it next shows differently.
+  static uint64_t animatedValueSignature(const std::string& key, const AnimValue& v, double scale);
   // Renders this layer alone into a new bitmap of its bounds size.
   std::shared_ptr<cg::BitmapContext> renderToBitmap(double scale);
 

@@ -157,6 +157,12 @@ void signValue(uint64_t& h, const std::string& key, const AnimValue& v, double s
 
 }  // namespace
 
+uint64_t Layer::animatedValueSignature(const std::string& key, const AnimValue& v, double scale) {
+  uint64_t h = 1469598103934665603ull;
+  signValue(h, key, v, scale);
+  return h;
+}
+
 std::optional<uint64_t> Layer::animatedTreeSignature(double scale) const {
   uint64_t h = 1469598103934665603ull;
   if (!signAnimatedTree(scale, h)) return std::nullopt;
