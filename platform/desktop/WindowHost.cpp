@@ -175,13 +175,14 @@ Point WindowHost::windowPoint(Point p) const {
 void WindowHost::settle() {
   // Blocks may post more: a few rounds, as the run loop would turn.
   bool ran = false;
-  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) dirty_ = ran = true;
+  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) ran = true;
   // With nothing run, no event and no layer changed since the last pass, the layout is as
   // that pass left it: the screen at rest is not walked again every turn.
   if (ran) ranSinceStill_ = true;
-  if (ran || dirty_ || ui::Layer::visualChangeCount() != laidOutChanges_) {
+  if (ran || layoutDue_ || dirty_ || ui::Layer::visualChangeCount() != laidOutChanges_) {
     ui::runLayoutPass();
     laidOutChanges_ = ui::Layer::visualChangeCount();
+    layoutDue_ = false;
   }
 }
 
@@ -323,7 +324,8 @@ void WindowHost::handle(const void* event) {
       }
       return;  // nothing of the screen's
   }
-  dirty_ = true;
+  // What the event did shows as layers changed (the frame is drawn for those alone).
+  ranSinceStill_ = layoutDue_ = true;
   // What the event started runs before the next event, as between touches on the phone.
   settle();
 }
@@ -533,6 +535,12 @@ bool signAnimationsAt(const ui::Layer& l, double time, double scale, uint64_t& h
 }
 }  // namespace
 
+std::vector<ui::Layer*> WindowHost::screenTrees() const {
+  std::vector<ui::Layer*> trees;
+  for (auto& w : screenWindows()) trees.push_back(w->layer().get());
+  return trees;
+}
+
 void WindowHost::findMoving() {
   const uint64_t count = ui::Layer::visualChangeCount();
   if (!ranSinceStill_ && movingAt_ == count) return;
@@ -564,7 +572,9 @@ std::optional<uint64_t> WindowHost::animationSignatureAt(double time) const {
 }
 
 bool WindowHost::screenMayHaveChanged() {
-  if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return true;
+  // Code that ran (an event, a main-queue block) changed the screen only where it changed a
+  // layer or the windows that show, or set fields of content drawn afresh.
+  if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_ || screenTrees() != drawnTrees_) return true;
   findMoving();
   if (drawsAfresh_) return true;
   // Only animations move: a frame that would show them as the last one did, to the device
@@ -581,7 +591,7 @@ double WindowHost::stillFor(double most) {
   if (gcd::hasMainLoopPump() || gcd::testClockActive()) return std::min(most, kFrameSeconds);
   // No more frames than the display shows: the next one a frame's time after the last.
   const double paced = std::clamp(drawnAt_ + kFrameSeconds - secondsNow(), 0.0, most);
-  if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return paced;
+  if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_ || screenTrees() != drawnTrees_) return paced;
   findMoving();
   if (drawsAfresh_) return paced;
   if (moving_.empty()) return most;
@@ -623,6 +633,7 @@ void WindowHost::draw() {
     w->layoutTreeIfNeeded();
     trees.push_back(w->layer().get());
   }
+  drawnTrees_ = trees;
   drawnSignature_ = animationSignature();
   std::vector<ui::ScreenCompositor::Box> damage;
   auto bmp = compositor_.render(trees, points_, scale_, damage);

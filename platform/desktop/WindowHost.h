@@ -119,6 +119,8 @@ class WindowHost {
   // Finds the layers whose animations run (moving_), again only when code ran or a layer
   // changed since the last search.
   void findMoving();
+  // The layers of the windows that show the screen, lowest first.
+  std::vector<ui::Layer*> screenTrees() const;
   // The screen's running animations as they show now (ui::Layer::animatedTreeSignature of
   // each moving layer).
   std::optional<uint64_t> animationSignature();
@@ -137,7 +139,12 @@ class WindowHost {
   double scale_ = 1;
   cg::Size points_;
   bool closeRequested_ = false;
+  // The screen must be drawn (opened, uncovered, resized).
   bool dirty_ = true;
+  // An event was handled: the layout pass runs.
+  bool layoutDue_ = true;
+  // The windows' trees the last frame drew.
+  std::vector<ui::Layer*> drawnTrees_;
   uint64_t drawnChanges_ = 0;
   uint64_t laidOutChanges_ = 0;
   // The outermost layers with running animations, found at change count movingAt_; whether
