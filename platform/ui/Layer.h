@@ -343,6 +343,8 @@ class Layer : public ns::Object {
   };
   // This layer or one above it animates: it moves or changes on screen from frame to frame.
   bool movingOnScreen() const;
+  // A running animation moves it or what it holds (its position, bounds or a translation).
+  bool placedByAnimation() const;
 
  private:
   friend class View;

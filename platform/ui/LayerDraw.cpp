@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -273,6 +274,16 @@ void Layer::renderTree(cg::Context& ctx) {
   ctx.translateCTM(pos.x + toff.x, pos.y + toff.y);
   if (!t.isIdentity()) ctx.concatCTM(t);
   ctx.translateCTM(-anchor_.x * b.width() - b.x(), -anchor_.y * b.height() - b.y());
+  // Carried by an animation, it is shown at whole device pixels: a frame shows what its
+  // signature says (geometry to the device pixel), and its pixels are copied, not resampled.
+  if (attached && placedByAnimation()) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy == 0 && m.yx == 0) {
+      m.x0 = std::round(m.x0), m.y0 = std::round(m.y0);
+      cairo_set_matrix(cr, &m);
+    }
+  }
   bool group = op < 1 || mask_;
   if (group) cairo_push_group(cr);
   if (mask_) cairo_push_group(cr);
@@ -571,6 +582,16 @@ void findOpaqueInside(cairo_surface_t* s, double px, double py, double w, double
   box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
 }
 }  // namespace
+
+bool Layer::placedByAnimation() const {
+  std::function<bool(const Animation&)> places = [&](const Animation& a) {
+    if (auto* g = dynamic_cast<const AnimationGroup*>(&a))
+      return std::any_of(g->animations.begin(), g->animations.end(), [&](auto& c) { return c && places(*c); });
+    const std::string& k = a.keyPath();
+    return k.rfind("position", 0) == 0 || k.rfind("bounds", 0) == 0 || k.rfind("transform.translation", 0) == 0;
+  };
+  return std::any_of(animations_.begin(), animations_.end(), [&](auto& a) { return !a.finished && places(*a.anim); });
+}
 
 bool Layer::movingOnScreen() const {
   for (const Layer* l = this; l; l = l->superlayer_)
