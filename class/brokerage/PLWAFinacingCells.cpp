@@ -1,5 +1,8 @@
 #include "PLWAFinacingCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "PLWAButton.h"
 #include "PLWAButtonSetting.h"
 #include "PLWALayout.h"
@@ -125,8 +128,11 @@ PLWAFinacingVoiceCell::PLWAFinacingVoiceCell(ui::TableViewCellStyle style, std::
   labelBgView_ = std::make_shared<ui::View>(cg::Rect(x, 0, W - x - 0.1067 * W, h));
   labelBgView_->setClipsToBounds(true);
   contentView()->addSubview(labelBgView_);
-  titleLb_ = PLWALabel::createPLWALabel(labelBgView_->bounds(), cg::Font::systemFont(0.04267 * W),
-                                        cg::TextAlignment::Left, cg::Color::black());
+  // As tall as its line, centred: the rolling redraws only the line's strip of the row.
+  const cg::Font titleFont = cg::Font::systemFont(0.04267 * W);
+  const double lineH = std::min(h, std::ceil(titleFont.lineHeight()));
+  titleLb_ = PLWALabel::createPLWALabel(cg::Rect(0, std::round((h - lineH) / 2), labelBgView_->bounds().width(), lineH),
+                                        titleFont, cg::TextAlignment::Left, cg::Color::black());
   titleLb_->setAdjustsFontSizeToFitWidth(false);
   titleLb_->setIsShowRollAnimation(true);
   titleLb_->setText("晨会音频");
