@@ -39,6 +39,7 @@ namespace {
 struct Options {
   bool headless = false;
   double seconds = 0;  // with a display: quit after this long (0: run until closed)
+  std::string frameStats;  // with a display: the window's frames, a line a second
   std::vector<kvxAppStep> steps;
   kvxAppSettings app;
   std::vector<std::pair<int64_t, std::string>> messages;  // router messages sent before the steps
@@ -48,7 +49,7 @@ void usage() {
   std::fprintf(
       stderr,
       "usage: kvxapp [--headless] [STEP]... [--msg NUMBER[:PARAMETERS]]... [--server HOST:PORT]\n"
-      "              [--guide-seen] [--quit-after SECONDS]\n"
+      "              [--guide-seen] [--quit-after SECONDS] [--frame-stats FILE]\n"
       "steps, in order, headless or in the window (points of the 375 x 667 screen):\n"
       "  --tap X,Y | @TEXT | X,@TEXT   a tap (@TEXT: in the middle of the view whose text is TEXT, once it shows;\n"
       "                                X,@TEXT: at x X level with it)\n"
@@ -75,7 +76,9 @@ void usage() {
       "  --im-http URL                 the messaging HTTP server, functions at URL/fn (default: the demo's)\n"
       "  --im-app-type customer|service  the messaging app type (default: the setting kvxIMAppType)\n"
       "  --guide-seen                  skip this version's first-launch guide\n"
-      "  --quit-after SECONDS          with a display: quit after that long, or once the outputs are written\n");
+      "  --quit-after SECONDS          with a display: quit after that long, or once the outputs are written\n"
+      "  --frame-stats FILE            with a display: after the steps, a line a second added to FILE: the seconds\n"
+      "                                since the start, the frames drawn into the window and the pixels sent\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -126,6 +129,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.app.guideSeen = true;
     } else if (a == "--quit-after" && i + 1 < argc) {
       o.seconds = std::atof(argv[++i]);
+    } else if (a == "--frame-stats" && i + 1 < argc) {
+      o.frameStats = argv[++i];
     } else {
       usage();
       return false;
@@ -202,8 +207,18 @@ int runWindow(const Options& o, kvxAppSession& app, double askedScale) {
   // Each turn sleeps until an event, posted work or the next step of a running animation
   // (a still screen costs nothing), bounded by the time limit.
   auto left = [&] { return o.seconds > 0 ? start + o.seconds - steadySeconds() : 1.0; };
+  FILE* stats = o.frameStats.empty() ? nullptr : std::fopen(o.frameStats.c_str(), "a");
+  if (!o.frameStats.empty() && !stats) std::fprintf(stderr, "kvxapp: cannot write %s\n", o.frameStats.c_str());
+  double statsAt = -1;
   while (host.pump(std::min(1.0, left())) && left() > 0) {
+    if (stats && steadySeconds() - statsAt >= 1) {
+      statsAt = steadySeconds();
+      std::fprintf(stats, "%.3f %llu %llu\n", statsAt - start, static_cast<unsigned long long>(host.framesDrawn()),
+                   static_cast<unsigned long long>(host.pixelsSent()));
+      std::fflush(stats);
+    }
   }
+  if (stats) std::fclose(stats);
   return ok ? 0 : 1;
 }
 #endif
