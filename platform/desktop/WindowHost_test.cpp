@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatch/Queue.h"
 #include "kvx_testing.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -398,4 +400,82 @@ TEST(WindowHost, ThePasteboardIsTheDesktopsClipboard) {
   host.close();
   board.setString("只在应用里");
   EXPECT_EQ(board.string(), std::optional<std::string>("只在应用里"));
+}
+
+namespace {
+// A red square on the white window sliding right by `pixels` points in `seconds`, at an even
+// speed; the pump's turns and the frames drawn until it ends.
+struct Slide {
+  int pumps = 0;
+  uint64_t frames = 0;
+  bool crisp = true;  // every frame read during the slide showed the square's edge whole
+};
+Slide slideSquare(desktop::WindowHost& host, ui::Window& window, double pixels, double seconds) {
+  auto square = ui::View::make(cg::Rect(10.3, 540, 40, 40));
+  square->setBackgroundColor(cg::Color::rgb255(230, 60, 50));
+  window.addSubview(square);
+  host.runFor(0.05);
+  auto move = std::make_shared<ui::BasicAnimation>("position");
+  move->fromValue = square->center();
+  move->toValue = cg::Point(square->center().x + pixels, square->center().y);
+  move->duration = seconds;
+  bool ended = false;
+  move->onStop = [&](bool) { ended = true; };
+  square->layer()->addAnimation(move, "slide");
+  Slide out;
+  const uint64_t f0 = host.framesDrawn();
+  while (!ended && out.pumps < 1000) {
+    host.pump(1.0);
+    ++out.pumps;
+    if (out.pumps % 8 == 0 && !ended) {
+      // Across the square's row only its red and the window's white: drawn at whole pixels
+      // (at rest, where it ends, its edges fall within pixels).
+      auto shown = host.readPixels();  // which may run the block that ends the slide
+      for (int x = 0; shown && !ended && x < 375; ++x) {
+        const cg::Pixel p = shown->pixelAtPoint(x + 0.5, 560.5);
+        out.crisp = out.crisp && (p == cg::Pixel{230, 60, 50, 255} || p == cg::Pixel{255, 255, 255, 255});
+      }
+    }
+  }
+  out.frames = host.framesDrawn() - f0;
+  square->removeFromSuperview();
+  return out;
+}
+}  // namespace
+
+// The window draws a moving layer when it reaches the next pixel and no faster than the
+// display shows, at whole pixels; between frames, and on a still screen, the pump sleeps
+// until the next step, an event or posted work.
+TEST(WindowHost, AnAnimationWakesThePumpOnlyForThePixelsItMoves) {
+  HostScreen s;
+  desktop::WindowHost host;
+  desktop::WindowOptions o;
+  o.scale = 1;
+  ASSERT_TRUE(host.open(o)) << host.error();
+  host.runFor(0.1);
+  // 30 pixels in a second: a turn and a frame a pixel at most (the readings' turns besides),
+  // where a pump every 16 ms turned 60 times.
+  const Slide slow = slideSquare(host, *s.window, 30, 1.0);
+  EXPECT_LE(slow.pumps, 30 + 8);
+  EXPECT_LE(slow.frames, 30u + 4);
+  EXPECT_GE(slow.frames, 2u);
+  EXPECT_TRUE(slow.crisp);
+  // 300 pixels in a third of a second: no more than the display's 60 frames a second.
+  const Slide fast = slideSquare(host, *s.window, 300, 1.0 / 3);
+  EXPECT_LE(fast.frames, 20u + 4);
+  EXPECT_GE(fast.frames, 2u);
+  EXPECT_TRUE(fast.crisp);
+
+  // Still: a pump draws nothing, and sleeps until work posted from another thread wakes it.
+  host.runFor(0.05);
+  const uint64_t still = host.framesDrawn();
+  EXPECT_TRUE(host.pump(0.05));
+  EXPECT_EQ(host.framesDrawn(), still);
+  std::atomic<bool> ran{false};
+  std::thread poster([&] { gcd::async(gcd::mainQueue(), [&] { ran = true; }); });
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!ran && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) host.pump(30);
+  poster.join();
+  EXPECT_TRUE(ran);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25)) << "the post did not wake the pump";
 }
