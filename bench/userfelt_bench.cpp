@@ -701,15 +701,130 @@ void windowAtRest(benchmark::State& state, desktop::WindowHost& host, Shown show
   state.counters["window_sent_per_s"] = static_cast<double>(host.pixelsSent() - sentBefore) / n / windowPixels;
 }
 
-// The home tab at rest, its morning-meeting line rolling when its title is longer than the
-// row (goal: under 2 % of a core).
+// The CPU seconds (user and system) of a process and of every process under it, from /proc.
+double treeCpuSeconds(pid_t root) {
+  std::map<pid_t, std::pair<pid_t, double>> procs;  // pid: parent, seconds
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, skip;
+    pid_t ppid = 0;
+    unsigned long long utime = 0, stime = 0;
+    rest >> state >> ppid;
+    for (int i = 0; i < 9; ++i) rest >> skip;
+    if (!(rest >> utime >> stime)) continue;
+    procs[static_cast<pid_t>(std::stol(name))] = {ppid, static_cast<double>(utime + stime) / tick};
+  }
+  double total = 0;
+  for (const auto& [pid, p] : procs) {
+    pid_t at = pid;
+    for (int depth = 0; depth < 16 && at > 1 && at != root; ++depth) {
+      auto up = procs.find(at);
+      at = up == procs.end() ? 0 : up->second.first;
+    }
+    if (at == root) total += p.second;
+  }
+  return total;
+}
+
+// The last line of the app's --frame-stats file: its seconds, frames drawn, pixels sent.
+struct FrameStats {
+  double seconds = -1;
+  unsigned long long frames = 0, pixels = 0;
+};
+FrameStats lastFrameStats(const std::string& file) {
+  std::ifstream in(file);
+  FrameStats last, line;
+  for (std::string text; std::getline(in, text);) {
+    std::istringstream fields(text);
+    if (fields >> line.seconds >> line.frames >> line.pixels) last = line;
+  }
+  return last;
+}
+
+// The home tab at rest in the README's app (the optimised kvxapp of build-app/, else this
+// build's; KVX_LAUNCH_APP names another) in its own window, SDL on the display it is given (run
+// under xvfb-run -a): its morning-meeting line rolls, the banner turns its pages. Each round
+// of 4 s (a page of the banner's) reads the CPU of the app and of its children (the demo servers) from /proc, and the
+// frames the window drew and the pixels it sent from the app's --frame-stats lines (goal: under
+// 1 % of a core; no more frames than the rolling line moves pixels). A round in which the window
+// drew nothing fails: the line stopped, or the window is not the app's.
 void BM_WindowAtRestHomeTab(benchmark::State& state) {
-  auto* app = UserFeltApp::get(state);
-  desktop::WindowHost* host = app ? appWindow(state) : nullptr;
-  if (!host) return;
-  app->tap(kHomeTab);
-  windowAtRest(
-      state, *host, [&] { return app->tabs() != nullptr; }, false);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return state.SkipWithError("no display (run under xvfb-run -a)");
+  const std::string program = launchProgram();
+  const auto home = kvxbench::benchHome("kvx-userfelt-rest-");
+  const std::string stats = (home / "frames.txt").string();
+  std::vector<std::string> args{program, "--guide-seen", "--tap", "187,400", "--wait", "2", "--tap", "31,645",
+                                "--frame-stats", stats, "--quit-after", "600"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"KVX_APP_HOME=" + home.string(),
+                               "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath(), "SDL_VIDEODRIVER=x11"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "KVX_APP_HOME=", 13) != 0 && std::strncmp(*e, "KVX_BUNDLE_DIR=", 15) != 0 &&
+        std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
+      env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home / "rest.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return state.SkipWithError(("cannot start " + program + ": " + std::strerror(spawned)).c_str());
+  auto stop = [&] {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  };
+  // The steps done, the home settles (its answers, the banner's pictures) before the rounds.
+  const auto t0 = Clock::now();
+  while (lastFrameStats(stats).seconds < 0 && Clock::now() - t0 < 60s && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(50ms);
+  if (lastFrameStats(stats).seconds < 0) {
+    stop();
+    return state.SkipWithError(("the app's window did not come up (see " + home.string() + "/rest.log)").c_str());
+  }
+  std::this_thread::sleep_for(3s);
+  double cpuTotal = 0, wallTotal = 0;
+  unsigned long long framesTotal = 0, pixelsTotal = 0;
+  double statsSeconds = 0;
+  for (auto _ : state) {
+    const double c0 = treeCpuSeconds(pid);
+    const auto w0 = Clock::now();
+    const FrameStats f0 = lastFrameStats(stats);
+    std::this_thread::sleep_for(4s);
+    const FrameStats f1 = lastFrameStats(stats);
+    const double cpu = treeCpuSeconds(pid) - c0, wall = std::chrono::duration<double>(Clock::now() - w0).count();
+    state.SetIterationTime(cpu);
+    cpuTotal += cpu, wallTotal += wall;
+    framesTotal += f1.frames - f0.frames, pixelsTotal += f1.pixels - f0.pixels;
+    statsSeconds += f1.seconds - f0.seconds;
+    if (!kvxbench::check(state, ::waitpid(pid, nullptr, WNOHANG) == 0, "the app ended (see its rest.log)") ||
+        !kvxbench::check(state, f1.seconds > f0.seconds && f1.frames > f0.frames,
+                         "the window drew no frame in the round: the rolling line did not move"))
+      break;
+  }
+  stop();
+  state.counters["app_cpu_%"] = wallTotal > 0 ? cpuTotal / wallTotal * 100 : 0;
+  state.counters["frames_per_s"] = statsSeconds > 0 ? static_cast<double>(framesTotal) / statsSeconds : 0;
+  // Of the window's pixels (375 x 667 points at the display's scale 1), the share sent a second.
+  state.counters["window_sent_per_s"] =
+      statsSeconds > 0 ? static_cast<double>(pixelsTotal) / statsSeconds / (375.0 * 667.0) : 0;
+  state.SetLabel(program);
 }
 
 // A stock's detail screen receiving its quotes (goal: under 2 % of a core).
