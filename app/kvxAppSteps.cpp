@@ -327,7 +327,8 @@ void forEachScreenText(const std::function<bool(ui::View*, const std::string&, c
     const size_t first = texts.size(), firstPage = webs.size();
     std::string text;
     if (auto* b = dynamic_cast<ui::Button*>(v)) {
-      if (onScreen && !b->currentTitle().empty()) texts.push_back({v, b->currentTitle(), at.intersection(visible), mine, 0});
+      if (onScreen && !b->currentTitle().empty())
+        texts.push_back({v, b->currentTitle(), at.intersection(visible), mine, 0});
       // Its title label is the title; a button it holds is its own (a badge on a logo).
       for (const auto& s : v->subviews())
         if (dynamic_cast<ui::Button*>(s.get())) walk(s.get(), inner);

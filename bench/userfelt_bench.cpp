@@ -763,8 +763,8 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
   const std::string program = launchProgram();
   const auto home = kvxbench::benchHome("kvx-userfelt-rest-");
   const std::string stats = (home / "frames.txt").string();
-  std::vector<std::string> args{program, "--guide-seen", "--tap", "187,400", "--wait", "2", "--tap", "31,645",
-                                "--frame-stats", stats, "--quit-after", "600"};
+  std::vector<std::string> args{program, "--guide-seen", "--tap",         "187,400", "--wait",       "2",
+                                "--tap", "31,645",       "--frame-stats", stats,     "--quit-after", "600"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -41,7 +41,8 @@ namespace kvxsim {
 
 inline constexpr const char* kSimWitnessPath = "/witness/queue";
 inline constexpr const char* kSimWitnessPrefix = "/witness/";
-inline constexpr const char* kSimWitnessServiceHoursInfo = "当前不在视频见证服务时间（交易日 9:00-16:00），请在服务时间内再来";
+inline constexpr const char* kSimWitnessServiceHoursInfo =
+    "当前不在视频见证服务时间（交易日 9:00-16:00），请在服务时间内再来";
 
 // One scripted answer.
 struct WitnessReply {

@@ -103,9 +103,9 @@ TEST_F(WitnessQueueTest, OutsideTheServiceHoursNobodyIsLinedUp) {
     kvxsim::MarketTime at;
     bool open;
   } cases[] = {
-      {{20261228, 8, 59}, false},  {{20261228, 9, 0}, true},   {{20261228, 15, 59}, true},
-      {{20261228, 16, 0}, false},  {{20261228, 23, 33}, false}, {{20261227, 10, 0}, false},  // a Sunday
-      {{20270101, 10, 0}, false},  // New Year's Day
+      {{20261228, 8, 59}, false}, {{20261228, 9, 0}, true},    {{20261228, 15, 59}, true},
+      {{20261228, 16, 0}, false}, {{20261228, 23, 33}, false}, {{20261227, 10, 0}, false},  // a Sunday
+      {{20270101, 10, 0}, false},                                                           // New Year's Day
   };
   bool wasClosed = true;
   for (const auto& c : cases) {

@@ -553,7 +553,12 @@ void UQChatControllerAC::updateTopNumStr(const std::optional<std::string>& name)
 void UQChatControllerAC::setTopText(const std::string& text) {
   topLab->setText(text);
   const double most = view()->frame().width() - 2 * kTopLabInset;
-  const double w = text.empty() ? 0 : std::min(most, cg::sizeWithFont(text, topLab->font(), cg::Size(most, 22), cg::LineBreakMode::CharWrap).width + 12);
+  const double w =
+      text.empty()
+          ? 0
+          : std::min(
+                most,
+                cg::sizeWithFont(text, topLab->font(), cg::Size(most, 22), cg::LineBreakMode::CharWrap).width + 12);
   topLab->setFrame(cg::Rect(kTopLabInset, topLab->frame().origin.y, std::ceil(w), topLab->frame().height()));
 }
 
