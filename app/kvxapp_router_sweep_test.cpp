@@ -144,11 +144,10 @@ TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsShowsSomething) 
 // The demo's accounts by the login a number asks (password 111111 for all).
 const char* sweepAccountFor(int64_t n) {
   bool credit = false, options = false, ordinary = false;
-  const bool creditRange = (n >= 3920 && n <= 3999) || n == 10407 || (n >= 15000 && n <= 15499);
-  const bool optionRange = n >= 17601 && n <= 17998;
   for (const kvxRoute* r : kvxRoutesFor(n)) {
-    credit = credit || r->login == kvxRouteLogin::Margin || (r->login == kvxRouteLogin::Both && creditRange);
-    options = options || r->login == kvxRouteLogin::Option || (r->login == kvxRouteLogin::Both && optionRange);
+    const bool both = r->login == kvxRouteLogin::Both;
+    credit = credit || r->login == kvxRouteLogin::Margin || (both && r->account == kvxAccountKind::Credit);
+    options = options || r->login == kvxRouteLogin::Option || (both && r->account == kvxAccountKind::Option);
     ordinary = ordinary || r->login == kvxRouteLogin::Trade || r->login == kvxRouteLogin::Both;
   }
   return credit ? "880101" : options ? "880801" : ordinary ? "880001" : nullptr;

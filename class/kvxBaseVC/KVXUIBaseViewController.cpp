@@ -11,6 +11,7 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxHttpStringExt.h"
 #include "kvxKeyboardView.h"
@@ -343,7 +344,7 @@ void KVXUIBaseViewController::onSetKvxTitleView(const std::optional<std::string>
     kvxBaseView_->addSubview(kvxTitleView_);
   }
   const int64_t m = nMsgType_, w = nWebTitleType_;
-  if ((m >= 15000 && m <= 15499) || m == 10407 || (m >= 3920 && m <= 3999) || w == 1) kvxTitleView_->setNTradeTitleType(1);
+  if (kvxAccountKindOf(m) == kvxAccountKind::Credit || w == 1) kvxTitleView_->setNTradeTitleType(1);
   else if (w == 2 || (m >= 16001 && m <= 16499)) kvxTitleView_->setNTradeTitleType(3);
   else if (w == 4 || (m >= 3901 && m <= 3919) || (m >= 13001 && m <= 13099)) kvxTitleView_->setNTradeTitleType(4);
   kvxTitleView_->setNType(type);

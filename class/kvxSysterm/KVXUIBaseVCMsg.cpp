@@ -7,6 +7,7 @@
 #include "KVXUIBaseViewController.h"
 #include "KVXUIMessageBox.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxHttpStringExt.h"
 #include "kvxLogFile.h"
@@ -177,15 +178,11 @@ bool kvxIsMobileLoginNumber(int64_t n) {
   return n >= 10103 && n <= 10105;
 }
 
-bool kvxIsOptionNumber(int64_t n) {
-  if (n >= 10110 && n <= 10120) return (0x43F >> (n - 10110)) & 1;
-  return (n >= 17601 && n <= 17998) || (n >= 12030 && n <= 12035);
-}
+bool kvxIsOptionNumber(int64_t n) { return kvxAccountKindOf(n) == kvxAccountKind::Option; }
 
 std::optional<int64_t> kvxTradeActionLoginType(int64_t n) {
-  if ((n >= 3920 && n <= 3999 && n != 3921 && n != 3999) || n == 10407 ||
-      (n >= 15000 && n <= 15499 && n != 15001 && n != 15499))
-    return 1;
+  // The credit account's function list and its logout pages need the ordinary account.
+  if (kvxAccountKindOf(n) == kvxAccountKind::Credit && n != 3921 && n != 3999 && n != 15001 && n != 15499) return 1;
   if (n >= 17606 && n <= 17997) return 8;
   if ((n >= 12301 && n <= 20099) || (n >= 3800 && n <= 4800)) {
     switch (n) {

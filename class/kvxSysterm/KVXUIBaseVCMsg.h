@@ -71,7 +71,7 @@ void kvxApplyPageLinkParams(const ns::ObjectRef& screen, const kvxPageLinkParams
 
 // Numbers that need the mobile-number login before they run.
 bool kvxIsMobileLoginNumber(int64_t n);
-// Numbers the option sub-dispatcher takes (10110-10115, 10120, 17601-17998, 12030-12035).
+// The options account's numbers (kvxAccountKind.h), which the option sub-dispatcher takes.
 bool kvxIsOptionNumber(int64_t n);
 // The trade login a trade-action payload needs, or nullopt for none.
 std::optional<int64_t> kvxTradeActionLoginType(int64_t n);

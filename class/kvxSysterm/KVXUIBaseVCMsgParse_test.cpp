@@ -115,16 +115,11 @@ TEST(RouterNumberSets, MobileLoginSet) {
   });
 }
 
-TEST(RouterNumberSets, OptionNumbers) {
-  sweep("option", kvxIsOptionNumber, [](int64_t n) {
-    return in(n, {{10110, 10115}, {10120, 10120}, {17601, 17998}, {12030, 12035}});
-  });
-}
-
+// The credit and options types are the gates' (kvxRouterTable_test); the ordinary rest here.
 TEST(RouterNumberSets, TradeActionLoginTypes) {
-  sweep("trade action", [](int64_t n) { return kvxTradeActionLoginType(n).value_or(-1); }, [](int64_t n) -> int64_t {
-    if (in(n, {{3920, 3920}, {3922, 3998}, {10407, 10407}, {15000, 15000}, {15002, 15498}})) return 1;
-    if (in(n, {{17606, 17997}})) return 8;
+  auto type = [](int64_t n) { return kvxTradeActionLoginType(n).value_or(-1); };
+  sweep("trade action", type, [type](int64_t n) -> int64_t {
+    if (type(n) == 1 || type(n) == 8) return type(n);
     if (in(n, {{3801, 3802}, {3818, 3818}, {3841, 3842}, {4000, 4000}, {4199, 4199}, {4799, 4799}})) return -1;
     if (in(n, {{12301, 20099}, {3800, 4800}})) return 0;
     return -1;
@@ -134,11 +129,6 @@ TEST(RouterNumberSets, TradeActionLoginTypes) {
 TEST(RouterNumberSets, TradeLoginOfTheHook) {
   sweep("IsNeedJYLogin", kvxUIBaseVCOtherMsg::IsNeedJYLogin, [](int64_t n) {
     return in(n, {{3800, 3801}, {3803, 4800}, {12250, 20100}, {50000, 50220}});
-  });
-  sweep("CheckSysAndTradeLogin type", kvxUIBaseVCOtherMsg::SysAndTradeLoginType, [](int64_t n) -> int64_t {
-    if (in(n, {{3920, 3999}, {10407, 10407}, {15000, 15499}})) return 1;
-    if (in(n, {{10110, 10115}, {10120, 10120}, {17601, 17998}, {12030, 12035}})) return 8;
-    return 0;
   });
 }
 

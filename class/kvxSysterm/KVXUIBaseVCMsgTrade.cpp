@@ -9,6 +9,7 @@
 #include "KVXUIBaseViewController.h"
 #include "KVXUserInfoDeal.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMainViewController.h"
@@ -378,7 +379,6 @@ void kvxRegisterTradeRoutes() {
     };
   };
   auto nothing = [](int64_t, const ns::Value&, const ns::Value&) { return true; };
-  auto margin = [](int64_t n) { return tradeIn(n, 15000, 15499) || n == 10407 || tradeIn(n, 3920, 3999); };
   // The credit account first: its numbers ask its own login.
   kvxRegisterMarginRoutes();
   kvxRegisterRoutes({
@@ -386,7 +386,7 @@ void kvxRegisterTradeRoutes() {
       // and the options' ask their own).
       row(kvxRouteNumbersWhere(
               3800, 20099,
-              [margin](int64_t n) { return ordinaryGated(n, true) && !margin(n) && !kvxIsOptionNumber(n); }),
+              [](int64_t n) { return ordinaryGated(n, true) && kvxAccountKindLoginType(kvxAccountKindOf(n)) == 0; }),
           "the ordinary trade login", nullptr, L::Trade),
       // Funds: these numbers have no screen of their own; they end here.
       row({12774}, "nothing (the graded-fund form has no tab for it)", nothing),

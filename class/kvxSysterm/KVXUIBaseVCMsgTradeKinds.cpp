@@ -5,6 +5,7 @@
 #include "KVXUserInfoDeal.h"
 #include "KVXUIMessageBox.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxFormatFill.h"
 #include "kvxJYLoginInfo.h"
@@ -282,11 +283,9 @@ kvxRouteHandler kindPushed(const char* cls) {
 }  // namespace
 
 void kvxRegisterMarginRoutes() {
-  auto margin = [](int64_t n) { return kindsIn(n, 15000, 15499) || n == 10407 || kindsIn(n, 3920, 3999); };
   kvxRegisterRoutes({
-      kindRow(kvxRouteNumbersWhere(
-                  3920, 15499,
-                  [margin](int64_t n) { return margin(n) && n != 3921 && n != 3999 && n != 15001 && n != 15499; }),
+      kindRow(kvxRouteNumbersOfKind(kvxAccountKind::Credit,
+                                    [](int64_t n) { return n != 3921 && n != 3999 && n != 15001 && n != 15499; }),
               "the credit account's trade login", nullptr, L::Margin),
       kindRow({3921, 15001}, "融资融券 (the credit function list)",
               kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
@@ -304,7 +303,7 @@ void kvxRegisterMarginRoutes() {
               kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
                 kvxFindOrCreateOnCurrent("kvxUIRZRQWithDrawViewController", "-2", false, n);
               })),
-      kindRow(kvxRouteNumbersWhere(3920, 15499, marginSearchNumber), "信用查询 (a credit query)",
+      kindRow(kvxRouteNumbersOfKind(kvxAccountKind::Credit, marginSearchNumber), "信用查询 (a credit query)",
               kindDone([](int64_t n, const ns::Value&, const ns::Value&) {
                 kvxFindOrCreateOnCurrent("kvxUIRZRQSearchViewController", "-2", false, n);
               })),
@@ -454,7 +453,6 @@ void kvxRegisterOptionRoutes() {
             });
           })),
       // Every other options number ends here.
-      row(kvxRouteNumbersWhere(10110, 17998, kvxIsOptionNumber), "nothing (an options number without a screen)",
-          kindNothing),
+      row(kvxRouteNumbersOfKind(kvxAccountKind::Option), "nothing (an options number without a screen)", kindNothing),
   });
 }

@@ -74,12 +74,37 @@ kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::fun
   return out;
 }
 
+kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<bool(int64_t)>& holds) {
+  kvxRouteNumbers out;
+  for (const kvxAccountKindRange& r : kvxAccountKindRanges()) {
+    if (r.kind != kind) continue;
+    for (const kvxRouteRange& part :
+         kvxRouteNumbersWhere(r.first, r.last, [&](int64_t n) { return !holds || holds(n); }))
+      out.push_back(part);
+  }
+  return out;
+}
+
 void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
   auto& routes = routeTable();
+  auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
+    routes.push_back(
+        kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run, g_routeSeq++});
+  };
   for (auto& entry : entries)
-    for (const kvxRouteRange& range : entry.numbers)
-      routes.push_back(kvxRoute{range.first, range.last, entry.order, entry.login, entry.part, entry.handler, entry.run,
-                                g_routeSeq++});
+    for (const kvxRouteRange& range : entry.numbers) {
+      // Cut at the edges of the kinds' ranges, so that a row is of one kind.
+      int64_t from = range.first;
+      for (const kvxAccountKindRange& k : kvxAccountKindRanges()) {
+        if (k.last < from || k.first > range.last) continue;
+        if (k.first > from) add(entry, from, k.first - 1, kvxAccountKind::Ordinary);
+        const int64_t to = std::min(k.last, range.last);
+        add(entry, std::max(from, k.first), to, k.kind);
+        from = to + 1;
+        if (from > range.last) break;
+      }
+      if (from <= range.last) add(entry, from, range.last, kvxAccountKind::Ordinary);
+    }
   std::stable_sort(routes.begin(), routes.end(), [](const kvxRoute& a, const kvxRoute& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });

@@ -1,6 +1,8 @@
 #pragma once
 // The router's registration table: every number the router answers, one number or a range,
-// with the login it needs and its handler, registered by the part that handles it. The
+// with the account kind it belongs to, the login it needs and its handler, registered by the
+// part that handles it. A row covers numbers of one account kind (kvxAccountKind.h, the one
+// table of kinds: a registration across kinds is cut into rows at their edges). The
 // router looks a number up and walks the entries that cover it in their order: each asks
 // its login first (a login page that took the message ends the walk), then runs its
 // handler, which answers whether it took the message; one that did not leaves the number to
@@ -12,7 +14,8 @@
 //
 //   kvxRegisterRoutes({{{3303, 10100}, kvxRouteOrder::Own, kvxRouteLogin::None, "own", "编辑自选",
 //                       [](int64_t n, const ns::Value& w, const ns::Value& l) { ...; return true; }}});
-//   for (const kvxRoute& r : kvxRegisteredRoutes()) std::cout << r.first << "-" << r.last << " " << r.handler;
+//   for (const kvxRoute& r : kvxRegisteredRoutes())
+//     std::cout << r.first << "-" << r.last << " " << kvxAccountKindName(r.account) << " " << r.handler;
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "kvxAccountKind.h"
 
 // The router's parts in the order it asks them. Entries of one part keep the order they were
 // registered in.
@@ -63,6 +67,9 @@ struct kvxRouteRange {
 using kvxRouteNumbers = std::vector<kvxRouteRange>;
 // The numbers of [first, last] the test holds for, as ranges.
 kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::function<bool(int64_t)>& holds);
+// The numbers of an account kind other than the ordinary one, where the test holds (none
+// given: all of them).
+kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<bool(int64_t)>& holds = nullptr);
 
 // The application hook's part. The router asks the hook by name (so an application may put
 // its own in its place); the hook's entries are walked by the hook, not by the router.
@@ -81,6 +88,7 @@ struct kvxRouteEntry {
 // One entry of the table: one range of one registration.
 struct kvxRoute {
   int64_t first = 0, last = 0;
+  kvxAccountKind account = kvxAccountKind::Ordinary;  // of every number of the row
   kvxRouteOrder order = kvxRouteOrder::Added;
   kvxRouteLogin login = kvxRouteLogin::None;
   std::string part, handler;

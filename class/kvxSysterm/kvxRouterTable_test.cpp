@@ -1,5 +1,5 @@
 // The router's registration table: the listing of every registered number with its part,
-// login and handler (written as "router-table.txt" into KVX_PNG_DIR when it is set), what a number's
+// account kind, login and handler (written as "router-table.txt" into KVX_PNG_DIR when it is set), what a number's
 // walk asks in which order, and entries a higher layer adds.
 #include "kvxRouterTable.h"
 
@@ -44,7 +44,8 @@ TEST(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
     EXPECT_TRUE(r.run || r.login != kvxRouteLogin::None);
     parts.insert(r.part);
     out << r.first << (r.first == r.last ? "" : "-" + std::to_string(r.last)) << '\t' << r.part << '\t'
-        << kvxRouteLoginName(r.login) << '\t' << (r.run ? r.handler : "(login only) " + r.handler) << '\n';
+        << kvxAccountKindName(r.account) << '\t' << kvxRouteLoginName(r.login) << '\t'
+        << (r.run ? r.handler : "(login only) " + r.handler) << '\n';
   }
   for (const char* p : {"link", "hook", "login", "menu", "option", "online", "quote", "trade", "settings", "own"})
     EXPECT_TRUE(parts.count(p)) << p;
@@ -114,6 +115,56 @@ TEST(kvxRouterTable, AWalkAsksItsLoginsBeforeItsHandler) {
   for (const kvxRoute* r : kvxRoutesFor(3932))
     if (r->part == "trade") steps.push_back(kvxRouteLoginName(r->login));
   EXPECT_EQ(steps, (std::vector<std::string>{"margin", "none"}));
+}
+
+TEST(kvxRouterTable, EveryRowIsOfOneAccountKindAndItsLoginIsTheKinds) {
+  for (const kvxRoute& r : kvxRegisteredRoutes()) {
+    SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.last) + " " + r.part + " " + r.handler);
+    for (const kvxAccountKindRange& k : kvxAccountKindRanges()) {
+      if (k.last < r.first || k.first > r.last) continue;
+      EXPECT_EQ(k.kind, r.account);
+      EXPECT_TRUE(k.first <= r.first && r.last <= k.last) << "a kind's edge inside the row";
+    }
+    if (r.account != kvxAccountKind::Ordinary) {
+      EXPECT_EQ(kvxAccountKindOf(r.first), r.account);
+    }
+    if (r.login == kvxRouteLogin::Margin) {
+      EXPECT_EQ(r.account, kvxAccountKind::Credit);
+    }
+    if (r.login == kvxRouteLogin::Option) {
+      EXPECT_EQ(r.account, kvxAccountKind::Option);
+    }
+    if (r.login == kvxRouteLogin::Trade) {
+      EXPECT_EQ(kvxAccountKindLoginType(r.account), 0);
+    }
+  }
+  // A registration across kinds is cut at their edges: the hook's gate of 3800-4800.
+  auto hookRow = [](int64_t n) -> const kvxRoute* {
+    for (const kvxRoute* r : kvxRoutesFor(n))
+      if (r->part == kvxRouteHookPart && r->login == kvxRouteLogin::Both) return r;
+    return nullptr;
+  };
+  for (auto [n, kind] : {std::pair{3801, kvxAccountKind::Ordinary},
+                         {3850, kvxAccountKind::MultiBank},
+                         {3950, kvxAccountKind::Credit},
+                         {17700, kvxAccountKind::Option}}) {
+    const kvxRoute* r = hookRow(n);
+    ASSERT_NE(r, nullptr) << n;
+    EXPECT_EQ(r->account, kind) << n;
+  }
+}
+
+TEST(kvxRouterTable, APagesTradeActionAsksTheLoginOfTheNumbersGate) {
+  for (int64_t n = 3000; n <= 21000; ++n) {
+    bool margin = false, option = false;
+    for (const kvxRoute* r : kvxRoutesFor(n)) {
+      margin = margin || r->login == kvxRouteLogin::Margin;
+      option = option || r->login == kvxRouteLogin::Option;
+    }
+    const std::optional<int64_t> type = kvxTradeActionLoginType(n);
+    EXPECT_EQ(type == 1, margin) << n;
+    EXPECT_EQ(type == 8, option) << n;
+  }
 }
 
 TEST(kvxRouterTable, AHigherLayerAddsNumbersAndAnUntakenOnePassesOn) {

@@ -15,6 +15,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
@@ -411,11 +412,7 @@ bool kvxUIBaseVCOtherMsg::IsNeedJYLogin(int64_t n) {
   return (n >= 3800 && n <= 4800 && n != 3802) || (n >= 12250 && n <= 20100) || (n >= 50000 && n <= 50220);
 }
 
-int64_t kvxUIBaseVCOtherMsg::SysAndTradeLoginType(int64_t n) {
-  if ((n >= 3920 && n <= 3999) || n == 10407 || (n >= 15000 && n <= 15499)) return 1;
-  if ((n >= 10110 && n <= 10115) || n == 10120 || (n >= 17601 && n <= 17998) || (n >= 12030 && n <= 12035)) return 8;
-  return 0;
-}
+int64_t kvxUIBaseVCOtherMsg::SysAndTradeLoginType(int64_t n) { return kvxAccountKindLoginType(kvxAccountKindOf(n)); }
 
 bool kvxUIBaseVCOtherMsg::CheckSysAndTradeLogin(int64_t n, const ns::Value& w, const ns::Value& l) {
   auto user = kvxUserData::getShareClass();

@@ -11,6 +11,7 @@
 #include "KVXUserStockTableViewCell.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxDetailSupport.h"
 #include "kvxFuctionListObj.h"
 #include "kvxHttpStringExt.h"
@@ -515,7 +516,7 @@ std::optional<std::string> KVXUserStockDetailTableView::tradeLinkText(int64_t ta
 }
 
 std::string KVXUserStockDetailTableView::quickOrderLoginType(int64_t tag) {
-  return tag == 10407 || (tag >= 3920 && tag <= 3999) || (tag >= 15000 && tag <= 15499) ? "2" : "1";
+  return kvxAccountKindOf(tag) == kvxAccountKind::Credit ? "2" : "1";
 }
 
 std::string KVXUserStockDetailTableView::analyticsEventId(int64_t tag) {

@@ -13,6 +13,7 @@
 #include "KVXUserInfoDeal.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMoblieStockComm.h"
@@ -23,24 +24,17 @@
 #include "kvxThemeColor.h"
 #include "kvxUIProgressView.h"
 
-namespace {
-
-bool kvxTradeIsCreditNumber(int64_t n) {
-  return (n >= 15000 && n <= 15499) || n == 10407 || (n >= 3920 && n <= 3999);
-}
-bool kvxTradeIsOptionNumber(int64_t n) {
-  return (n >= 10110 && n <= 10115) || n == 10120 || (n >= 17601 && n <= 17998) || (n >= 12030 && n <= 12035);
-}
-
-}  // namespace
-
 bool kvxBaseTradeView::IsExitError(int32_t errorNo) {
   return errorNo == -204009 || errorNo == -204007 || errorNo == -204001 || errorNo == -207001;
 }
 
 std::vector<int64_t> kvxBaseTradeView::LogoutBitsForMsgType(int64_t msgType) {
-  if (kvxTradeIsCreditNumber(msgType)) return {8, 32};
-  if (kvxTradeIsOptionNumber(msgType)) return {64};
+  switch (kvxAccountKindOf(msgType)) {
+    case kvxAccountKind::Credit: return {8, 32};
+    case kvxAccountKind::Option: return {64};
+    case kvxAccountKind::Ordinary:
+    case kvxAccountKind::MultiBank: break;
+  }
   return {1};
 }
 
@@ -124,7 +118,7 @@ void kvxBaseTradeView::onReturn() {
   if (kvxIsPadIdiom()) {
     if (auto bar = KVXUIToolBarView::shareToolBar()) bar->OnDealToolBarByName("我的自选");
     if (auto app = KVXAppObj::getShareInstance()) app->kvxAppObj_didSelectItemByPageType(0x10004, ns::Value());
-    KVXUIBaseVCMsg::OnMsg(kvxTradeIsCreditNumber(nMsgType) ? 4797 : 4799, ns::Value(), ns::Value());
+    KVXUIBaseVCMsg::OnMsg(kvxAccountKindOf(nMsgType) == kvxAccountKind::Credit ? 4797 : 4799, ns::Value(), ns::Value());
     return;
   }
   if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(false);

@@ -7,6 +7,7 @@
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxBuyTrendView.h"
 #include "kvxFormatAmountUnit.h"
@@ -41,9 +42,7 @@ std::shared_ptr<ui::Button> plainButton(const std::string& title, double size, c
 
 }  // namespace
 
-bool kvxQuickStockBuySellView::IsCreditNumber(int64_t n) {
-  return in(n, 3920, 3999) || n == 10407 || in(n, 15000, 15499);
-}
+bool kvxQuickStockBuySellView::IsCreditNumber(int64_t n) { return kvxAccountKindOf(n) == kvxAccountKind::Credit; }
 
 bool kvxQuickStockBuySellView::BuyFlagOf(int64_t n) {
   for (int64_t b : {3922, 3924, 3926, 12310, 15010, 15012, 15014})

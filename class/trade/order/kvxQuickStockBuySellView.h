@@ -3,7 +3,7 @@
 // the key window): the order-form core with its code fixed, the first account of the
 // maximum answer, a button that cycles the price type ("限价"/"市价"), a button that cycles
 // fractions of the maximum ("仓位", "全仓", "1/2仓", "1/3仓", "1/4仓"), no five-level panel
-// and no pages. Credit numbers (3920-3999, 10407, 15000-15499) send "tokentype" "1", the
+// and no pages. Credit numbers (kvxAccountKind.h) send "tokentype" "1", the
 // credit maximum 428/429 and order 400, and the "CREDITTYPE" of 3922-3925 / 15010-15013.
 // A successful order closes the panel; the follow-trade share offer of the ordinary numbers
 // still reaches the panel (it stays on the trade channel until the next panel opens).

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxNewMSParse.h"
 
 namespace {
 
-bool cardInRange(int64_t t, int64_t lo, int64_t hi) { return t >= lo && t <= hi; }
 bool cardOneOf(int64_t t, std::initializer_list<int64_t> list) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
@@ -36,10 +36,12 @@ bool cardAddAmount(std::map<std::string, std::string>& table, const std::string&
 }  // namespace
 
 kvxCardBankTransform::AccountClass kvxCardBankTransform::AccountClassOf(int64_t t) {
-  if (cardInRange(t, 15000, 15499) || t == 10407 || cardInRange(t, 3920, 3999)) return AccountClass::Credit;
-  if (cardInRange(t, 3843, 3860) || cardInRange(t, 12501, 12599)) return AccountClass::MultiBank;
-  if (cardInRange(t, 10110, 10115) || t == 10120 || cardInRange(t, 17601, 17998) || cardInRange(t, 12030, 12035))
-    return AccountClass::Option;
+  switch (kvxAccountKindOf(t)) {
+    case kvxAccountKind::Credit: return AccountClass::Credit;
+    case kvxAccountKind::MultiBank: return AccountClass::MultiBank;
+    case kvxAccountKind::Option: return AccountClass::Option;
+    case kvxAccountKind::Ordinary: break;
+  }
   return AccountClass::Ordinary;
 }
 
