@@ -18,6 +18,8 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
+#include "kvxRouterParts.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxUserStock.h"
@@ -48,63 +50,6 @@ const ns::Array* servicesLaunchArray(const ns::Dictionary& launch, const char* k
 
 // --- the start numbers ---
 
-void KVXAppObj::kvxRunStartNumber(int64_t number) {
-  const ns::Array* stockInfo = servicesLaunchArray(launch_.entries(), "StockInfo");
-  const bool hasStock = stockInfo && stockInfo->size() >= 2;
-  switch (number) {
-    case 3400: return;
-    case 3401:
-      if (hasStock) kvxSearchStockInfo(ns::Value(servicesStockOf((*stockInfo)[1].stringValue(), true)), *stockInfo);
-      return;
-    case 3404: return kvxOpenMyStock();
-    case 3408: return kvxSearchCode();
-    case 3410: return kvxOpenIndexTrend();
-    case 3411: return kvxOpenZHPM();
-    case 3429: return kvxOpenSysConfig();
-    case 3430: return kvxHqSetting();
-    case 3431: return kvxSetServer();
-    case 3436: return kvxSoftVersion();
-    case 3453: return kvxOpenOutFund();
-    case 3464: return kvxInfoCenter();
-    case 3594: {
-      const ns::Value* count = launch_.entries().find("USERSTOCK");
-      return kvxGetUserStockData(count ? count->integerValue() : 20);
-    }
-    case 3603: {
-      const ns::Array* accounts = servicesLaunchArray(launch_.entries(), "LOGINACCOUNT");
-      return kvxResetComPass(accounts && !accounts->empty() ? (*accounts)[0].stringValue() : std::string());
-    }
-    case 3701: return kvxOpenTrade();
-    case 3702: return kvxBankCard();
-    case 3703: return kvxOpenZJLC();
-    case 3709: return kvxTTF();
-    case 3801: return kvxTradeLogin();
-    case 3802: return kvxTradeLogOut();
-    case 3822: return kvxQueryCC();
-    case 3829: return kvxQueryJG();
-    case 3831: return kvxChangPW();
-    case 3834: return kvxUserInfoModify();
-    case 4011: return kvxFundQuery();
-    case 4013: return kvxFundOpenAccount();
-    case 4015: return kvxFenHongSet();
-    case 4018: return kvxAccount_ZJLC();
-    case 4019: return kvxFundChangeFindPWD();
-    case 4051: return kvxFundRG_ZJLC();
-    case 4052: return kvxFundSG_ZJLC();
-    case 4053: return kvxFundSH_ZJLC();
-    case 4065: return kvxFHSet_ZJLC();
-    case 4014:
-    case 9000: return;
-    default: {
-      ns::Value w;
-      if (hasStock) w = ns::Value(servicesStockOf((*stockInfo)[1].stringValue(), false));
-      servicesMsg(number, w, ns::Value("1"));
-    }
-  }
-}
-
-// --- the services ---
-
 namespace {
 
 // The tab bar on the host's navigation controller (once: it is never pushed twice).
@@ -117,57 +62,142 @@ void servicesPushTabBar(KVXAppObj& app) {
   host->pushViewController(tabs, true);
 }
 
+// The launch dictionary's "StockInfo" when it names a security (item 1).
+const ns::Array* servicesStockInfo(const ns::Dictionary& launch) {
+  const ns::Array* stockInfo = servicesLaunchArray(launch, "StockInfo");
+  return stockInfo && stockInfo->size() >= 2 ? stockInfo : nullptr;
+}
+
+std::shared_ptr<KVXAppObj> servicesApp(const ns::Value& l) { return l.objectAs<KVXAppObj>(); }
+
+kvxRouteHandler servicesDo(std::function<void(KVXAppObj&)> fn) {
+  return [fn](int64_t, const ns::Value&, const ns::Value& l) {
+    if (auto app = servicesApp(l)) fn(*app);
+    return true;
+  };
+}
+
 }  // namespace
 
-void KVXAppObj::kvxOpenIndexTrend() {
-  servicesPushTabBar(*this);
-  servicesMsg(3203);
+void kvxRegisterStartRoutes() {
+  auto row = [](int64_t start, const char* what, kvxRouteHandler run, int64_t opens = 0) {
+    return kvxRouteEntry{{start}, kvxRouteOrder::Start, kvxRouteLogin::None, kvxRouteStartPart, what, std::move(run),
+                         opens};
+  };
+  // A start number that only opens a router number, the tab bar pushed first where asked.
+  auto opens = [](int64_t start, int64_t msg, const char* what, bool tabBarFirst = false) {
+    return kvxRouteEntry{{start},
+                         kvxRouteOrder::Start,
+                         kvxRouteLogin::None,
+                         kvxRouteStartPart,
+                         what,
+                         servicesDo([msg, tabBarFirst](KVXAppObj& app) {
+                           if (tabBarFirst) servicesPushTabBar(app);
+                           servicesMsg(msg);
+                         }),
+                         msg};
+  };
+  auto nothing = servicesDo([](KVXAppObj&) {});
+  kvxRegisterRoutes({
+      row(3400, "nothing (the start-up itself)", nothing),
+      row(3401, "个股 (the launch's security, its list as the view's)", servicesDo([](KVXAppObj& app) {
+            const ns::Dictionary launch = app.launchDictionary();
+            if (const ns::Array* info = servicesStockInfo(launch))
+              app.kvxSearchStockInfo(ns::Value(servicesStockOf((*info)[1].stringValue(), true)), *info);
+          }),
+          3300),
+      opens(3404, 3202, "自选股 (the watch list)", true),
+      opens(3408, 3302, "股票查询 (stock search)"),
+      opens(3410, 3203, "大盘指数 (the index trend)", true),
+      opens(3411, 3220, "综合排名 (the ranking)", true),
+      opens(3429, 5801, "系统设置 (the settings)"),
+      opens(3430, 5818, "行情设置 (the quote settings)"),
+      opens(3431, 5810, "服务器设置 (the servers)"),
+      opens(3436, 5805, "版本信息 (the version)"),
+      opens(3453, 3250, "场外基金 (outside funds)", true),
+      opens(3464, 3601, "资讯中心 (the information centre)"),
+      row(3594, "自选股数据 (the watch list's quotes, \"USERSTOCK\" of them)", servicesDo([](KVXAppObj& app) {
+            const ns::Dictionary launch = app.launchDictionary();
+            const ns::Value* count = launch.find("USERSTOCK");
+            app.kvxGetUserStockData(count ? count->integerValue() : 20);
+          })),
+      row(3603, "重置通讯密码 (reset the communication password of the launch's account)",
+          servicesDo([](KVXAppObj& app) {
+            const ns::Dictionary launch = app.launchDictionary();
+            const ns::Array* accounts = servicesLaunchArray(launch, "LOGINACCOUNT");
+            app.kvxResetComPass(accounts && !accounts->empty() ? (*accounts)[0].stringValue() : std::string());
+          }),
+          55005),
+      row(3701, "交易 (the trade tab)", servicesDo([](KVXAppObj& app) { app.kvxOpenTrade(); })),
+      opens(3702, 12302, "银证转账 (the bank transfer)"),
+      opens(3703, 50121, "资金理财 (wealth management)", true),
+      opens(3709, 50201, "天天发 (the daily fund)"),
+      row(3801, "交易登录 (the trade login, after the mobile number's)",
+          servicesDo([](KVXAppObj& app) { app.kvxTradeLogin(); }), 10401),
+      row(3802, "退出交易 (every trade login ends)", servicesDo([](KVXAppObj& app) { app.kvxTradeLogOut(); })),
+      opens(3822, 3822, "持仓查询 (the positions)"),
+      opens(3829, 3829, "交割单 (the delivery list)"),
+      opens(3831, 3807, "修改密码 (change the password)"),
+      opens(3834, 3834, "修改资料 (the user's details)"),
+      opens(4011, 4011, "基金查询 (the fund query)"),
+      opens(4013, 4014, "基金开户 (open a fund account)"),
+      row(4014, "nothing (a fund number the start does not open)", nothing),
+      opens(4015, 4015, "分红设置 (the dividend setting)"),
+      opens(4018, 50135, "理财账户 (the wealth account)"),
+      opens(4019, 50136, "找回密码 (recover the fund password)"),
+      opens(4051, 50122, "认购 (subscribe)"),
+      opens(4052, 50123, "申购 (purchase)"),
+      opens(4053, 50124, "赎回 (redeem)"),
+      opens(4065, 50133, "分红方式 (the dividend mode)"),
+      row(9000, "nothing (the host's own number)", nothing),
+  });
 }
-void KVXAppObj::kvxOpenOutFund() {
-  servicesPushTabBar(*this);
-  servicesMsg(3250);
+
+void KVXAppObj::kvxRunStartNumber(int64_t number) {
+  if (kvxRouteRunStart(number, ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this())))) return;
+  // Any other number is sent to the router with the launch's security.
+  ns::Value w;
+  if (const ns::Array* info = servicesStockInfo(launch_.entries()))
+    w = ns::Value(servicesStockOf((*info)[1].stringValue(), false));
+  servicesMsg(number, w, ns::Value("1"));
 }
-void KVXAppObj::kvxOpenMyStock() {
-  servicesPushTabBar(*this);
-  servicesMsg(3202);
-}
-void KVXAppObj::kvxOpenZJLC() {
-  servicesPushTabBar(*this);
-  servicesMsg(50121);
-}
-void KVXAppObj::kvxOpenZHPM() {
-  servicesPushTabBar(*this);
-  servicesMsg(3220);
-}
+
+// --- the services: each is its start number's row ---
+
+void KVXAppObj::kvxOpenIndexTrend() { kvxRunStartNumber(3410); }
+void KVXAppObj::kvxOpenOutFund() { kvxRunStartNumber(3453); }
+void KVXAppObj::kvxOpenMyStock() { kvxRunStartNumber(3404); }
+void KVXAppObj::kvxOpenZJLC() { kvxRunStartNumber(3703); }
+void KVXAppObj::kvxOpenZHPM() { kvxRunStartNumber(3411); }
 void KVXAppObj::kvxOpenTrade() {
   kvxAppObj_didSelectItemByPageType(0x10004, ns::Value());
   servicesPushTabBar(*this);
   if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(false);
 }
-void KVXAppObj::kvxSearchCode() { servicesMsg(3302); }
-void KVXAppObj::kvxBankCard() { servicesMsg(12302); }
-void KVXAppObj::kvxHqSetting() { servicesMsg(5818); }
-void KVXAppObj::kvxSetServer() { servicesMsg(5810); }
+void KVXAppObj::kvxSearchCode() { kvxRunStartNumber(3408); }
+void KVXAppObj::kvxBankCard() { kvxRunStartNumber(3702); }
+void KVXAppObj::kvxHqSetting() { kvxRunStartNumber(3430); }
+void KVXAppObj::kvxSetServer() { kvxRunStartNumber(3431); }
 void KVXAppObj::kvxResetComPass(const std::string& account) {
   servicesMsg(55005, ns::Value(account), ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this())));
 }
-void KVXAppObj::kvxChangPW() { servicesMsg(3807); }
-void KVXAppObj::kvxUserInfoModify() { servicesMsg(3834); }
-void KVXAppObj::kvxQueryCC() { servicesMsg(3822); }
-void KVXAppObj::kvxQueryJG() { servicesMsg(3829); }
-void KVXAppObj::kvxAccount_ZJLC() { servicesMsg(50135); }
-void KVXAppObj::kvxFundChangeFindPWD() { servicesMsg(50136); }
-void KVXAppObj::kvxFHSet_ZJLC() { servicesMsg(50133); }
-void KVXAppObj::kvxFundOpenAccount() { servicesMsg(4014); }
-void KVXAppObj::kvxFenHongSet() { servicesMsg(4015); }
-void KVXAppObj::kvxFundQuery() { servicesMsg(4011); }
-void KVXAppObj::kvxOpenSysConfig() { servicesMsg(5801); }
-void KVXAppObj::kvxSoftVersion() { servicesMsg(5805); }
-void KVXAppObj::kvxInfoCenter() { servicesMsg(3601); }
-void KVXAppObj::kvxFundRG_ZJLC() { servicesMsg(50122); }
-void KVXAppObj::kvxFundSG_ZJLC() { servicesMsg(50123); }
-void KVXAppObj::kvxFundSH_ZJLC() { servicesMsg(50124); }
-void KVXAppObj::kvxTTF() { servicesMsg(50201); }
+void KVXAppObj::kvxChangPW() { kvxRunStartNumber(3831); }
+void KVXAppObj::kvxUserInfoModify() { kvxRunStartNumber(3834); }
+void KVXAppObj::kvxQueryCC() { kvxRunStartNumber(3822); }
+void KVXAppObj::kvxQueryJG() { kvxRunStartNumber(3829); }
+void KVXAppObj::kvxAccount_ZJLC() { kvxRunStartNumber(4018); }
+void KVXAppObj::kvxFundChangeFindPWD() { kvxRunStartNumber(4019); }
+void KVXAppObj::kvxFHSet_ZJLC() { kvxRunStartNumber(4065); }
+void KVXAppObj::kvxFundOpenAccount() { kvxRunStartNumber(4013); }
+void KVXAppObj::kvxFenHongSet() { kvxRunStartNumber(4015); }
+void KVXAppObj::kvxFundQuery() { kvxRunStartNumber(4011); }
+void KVXAppObj::kvxOpenSysConfig() { kvxRunStartNumber(3429); }
+void KVXAppObj::kvxSoftVersion() { kvxRunStartNumber(3436); }
+void KVXAppObj::kvxInfoCenter() { kvxRunStartNumber(3464); }
+void KVXAppObj::kvxFundRG_ZJLC() { kvxRunStartNumber(4051); }
+void KVXAppObj::kvxFundSG_ZJLC() { kvxRunStartNumber(4052); }
+void KVXAppObj::kvxFundSH_ZJLC() { kvxRunStartNumber(4053); }
+void KVXAppObj::kvxTTF() { kvxRunStartNumber(3709); }
 
 void KVXAppObj::kvxTradeLogin() {
   if (!KVXUIBaseVCMsg::SystermLogin(10401, ns::Value(), ns::Value())) servicesMsg(10401);

@@ -253,6 +253,7 @@ void kvxRegisterRouterParts() {
   kvxRegisterTradeRoutes();
   kvxRegisterSettingRoutes();
   kvxRegisterOwnRoutes();
+  kvxRegisterStartRoutes();
 }
 
 void kvxRegisterEarlyRoutes() {

@@ -14,3 +14,4 @@ void kvxRegisterTradeKindRoutes();  // KVXUIBaseVCMsgTradeKinds.cpp: transfer sy
 void kvxRegisterOptionRoutes();     // KVXUIBaseVCMsgTradeKinds.cpp: stock options
 void kvxRegisterSettingRoutes();    // KVXUIBaseVCMsgSetting.cpp
 void kvxRegisterOwnRoutes();        // KVXUIBaseVCMsgOwn.cpp, with 3230
+void kvxRegisterStartRoutes();      // KVXAppObjServices.cpp: the host's start numbers

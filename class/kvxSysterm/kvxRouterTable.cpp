@@ -12,6 +12,10 @@ std::vector<kvxRoute>& routeTable() {
   static std::vector<kvxRoute> routes;
   return routes;
 }
+std::vector<kvxRoute>& startTable() {
+  static std::vector<kvxRoute> routes;
+  return routes;
+}
 
 size_t g_routeSeq = 0;
 bool g_routeBuiltins = false;
@@ -86,10 +90,10 @@ kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<b
 }
 
 void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
-  auto& routes = routeTable();
   auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
-    routes.push_back(
-        kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run, g_routeSeq++});
+    auto& routes = entry.order == kvxRouteOrder::Start ? startTable() : routeTable();
+    routes.push_back(kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run,
+                              g_routeSeq++, entry.opens});
   };
   for (auto& entry : entries)
     for (const kvxRouteRange& range : entry.numbers) {
@@ -105,9 +109,11 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
       }
       if (from <= range.last) add(entry, from, range.last, kvxAccountKind::Ordinary);
     }
-  std::stable_sort(routes.begin(), routes.end(), [](const kvxRoute& a, const kvxRoute& b) {
+  std::stable_sort(routeTable().begin(), routeTable().end(), [](const kvxRoute& a, const kvxRoute& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
+  std::stable_sort(startTable().begin(), startTable().end(),
+                   [](const kvxRoute& a, const kvxRoute& b) { return a.first < b.first; });
 }
 
 const std::vector<kvxRoute>& kvxRegisteredRoutes() {
@@ -121,6 +127,26 @@ std::vector<const kvxRoute*> kvxRoutesFor(int64_t n) {
   for (const kvxRoute& r : routeTable())
     if (n >= r.first && n <= r.last) out.push_back(&r);
   return out;
+}
+
+const std::vector<kvxRoute>& kvxRegisteredStartRoutes() {
+  routeEnsureBuiltins();
+  return startTable();
+}
+
+const kvxRoute* kvxStartRouteFor(int64_t start) {
+  for (const kvxRoute& r : kvxRegisteredStartRoutes())
+    if (start >= r.first && start <= r.last) return &r;
+  return nullptr;
+}
+
+bool kvxRouteRunStart(int64_t start, const ns::Value& app) {
+  const kvxRoute* r = kvxStartRouteFor(start);
+  if (!r) return false;
+  // Copied: the handler may register further rows.
+  const kvxRouteHandler run = r->run;
+  if (run) run(start, ns::Value(), app);
+  return true;
 }
 
 bool kvxRouteRunPart(const std::string& part, int64_t n, const ns::Value& w, const ns::Value& l) {

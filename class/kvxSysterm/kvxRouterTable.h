@@ -8,8 +8,12 @@
 // handler, which answers whether it took the message; one that did not leaves the number to
 // the next entry. An entry without a handler is a login gate only.
 //
-// The router's own parts (KVXUIBaseVCMsg*.cpp, the application hook) register before the
-// first look-up; a higher layer registers its numbers at start-up with kvxRegisterRoutes
+// The host's start numbers (the launch dictionary's "APP") are rows of the table too, of the
+// start part: each says the router number it opens, and they are never walked for a message
+// (3831 started opens 3807; 3831 sent is the router's own row).
+//
+// The router's own parts (KVXUIBaseVCMsg*.cpp, the application hook, the start numbers)
+// register before the first look-up; a higher layer registers its numbers at start-up with kvxRegisterRoutes
 // (its entries may make its screens directly). Main queue only.
 //
 //   kvxRegisterRoutes({{{3303, 10100}, kvxRouteOrder::Own, kvxRouteLogin::None, "own", "编辑自选",
@@ -42,6 +46,7 @@ enum class kvxRouteOrder : int32_t {
   Settings = 100,   // the settings screens
   Own = 110,        // the router's own table
   Added = 200,      // parts a higher layer registered at start-up
+  Start = 300,      // the start numbers: a table of their own, never walked
 };
 
 // The login an entry asks before its handler runs.
@@ -74,6 +79,8 @@ kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<b
 // The application hook's part. The router asks the hook by name (so an application may put
 // its own in its place); the hook's entries are walked by the hook, not by the router.
 inline constexpr const char* kvxRouteHookPart = "hook";
+// The start numbers' part (registered with kvxRouteOrder::Start).
+inline constexpr const char* kvxRouteStartPart = "start";
 
 // One registration: numbers with one handler.
 struct kvxRouteEntry {
@@ -83,6 +90,7 @@ struct kvxRouteEntry {
   std::string part;     // who registered it: "own", "trade", "quote" ...
   std::string handler;  // what it does, for the listing
   kvxRouteHandler run;  // empty: a login gate only
+  int64_t opens = 0;    // a start number's: the router number it opens (0: a service of its own)
 };
 
 // One entry of the table: one range of one registration.
@@ -94,6 +102,7 @@ struct kvxRoute {
   std::string part, handler;
   kvxRouteHandler run;
   size_t seq = 0;  // registration order
+  int64_t opens = 0;
 };
 
 void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries);
@@ -102,6 +111,12 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries);
 const std::vector<kvxRoute>& kvxRegisteredRoutes();
 // The entries that cover the number, in that order.
 std::vector<const kvxRoute*> kvxRoutesFor(int64_t n);
+// The start numbers' rows, ascending by number; the row of one start number or nullptr.
+const std::vector<kvxRoute>& kvxRegisteredStartRoutes();
+const kvxRoute* kvxStartRouteFor(int64_t start);
+// Runs a start number's row (its handler gets the application object as lParam); whether
+// there was one.
+bool kvxRouteRunStart(int64_t start, const ns::Value& app);
 // The number through the entries of one part only (the parts' old entry points); whether
 // one took it. Logins are asked as in the walk.
 bool kvxRouteRunPart(const std::string& part, int64_t n, const ns::Value& w, const ns::Value& l);

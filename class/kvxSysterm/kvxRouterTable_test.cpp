@@ -47,6 +47,9 @@ TEST(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
         << kvxAccountKindName(r.account) << '\t' << kvxRouteLoginName(r.login) << '\t'
         << (r.run ? r.handler : "(login only) " + r.handler) << '\n';
   }
+  for (const kvxRoute& r : kvxRegisteredStartRoutes())
+    out << "start " << r.first << '\t' << (r.opens ? "opens " + std::to_string(r.opens) : "") << '\t' << r.handler
+        << '\n';
   for (const char* p : {"link", "hook", "login", "menu", "option", "online", "quote", "trade", "settings", "own"})
     EXPECT_TRUE(parts.count(p)) << p;
   // Entries are in the walk's order: by part, then as registered.
@@ -165,6 +168,30 @@ TEST(kvxRouterTable, APagesTradeActionAsksTheLoginOfTheNumbersGate) {
     EXPECT_EQ(type == 1, margin) << n;
     EXPECT_EQ(type == 8, option) << n;
   }
+}
+
+TEST(kvxRouterTable, AStartNumberRowSaysWhatItOpensAndIsNeverWalked) {
+  const auto& starts = kvxRegisteredStartRoutes();
+  ASSERT_GT(starts.size(), 30u);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const kvxRoute& r = starts[i];
+    SCOPED_TRACE("start " + std::to_string(r.first) + " " + r.handler);
+    EXPECT_EQ(r.part, kvxRouteStartPart);
+    EXPECT_EQ(r.first, r.last);
+    EXPECT_TRUE(r.run);
+    if (i) {
+      EXPECT_LT(starts[i - 1].last, r.first) << "one row a start number";
+    }
+    // What it opens is a number the router answers.
+    if (r.opens) {
+      EXPECT_FALSE(kvxRoutesFor(r.opens).empty()) << r.opens;
+    }
+    for (const kvxRoute* walked : kvxRoutesFor(r.first)) EXPECT_NE(walked->part, kvxRouteStartPart);
+  }
+  ASSERT_NE(kvxStartRouteFor(3831), nullptr);
+  EXPECT_EQ(kvxStartRouteFor(3831)->opens, 3807);
+  EXPECT_EQ(kvxStartRouteFor(12051), nullptr);
+  EXPECT_FALSE(kvxRouteRunStart(12051, ns::Value()));
 }
 
 TEST(kvxRouterTable, AHigherLayerAddsNumbersAndAnUntakenOnePassesOn) {
