@@ -2,22 +2,25 @@
 // The router's registration table: every number the router answers, one number or a range,
 // with the account kind it belongs to, the login it needs and its handler, registered by the
 // part that handles it. A row covers numbers of one account kind (kvxAccountKind.h, the one
-// table of kinds: a registration across kinds is cut into rows at their edges). The
-// router looks a number up and walks the entries that cover it in their order: each asks
-// its login first (a login page that took the message ends the walk), then runs its
-// handler, which answers whether it took the message; one that did not leaves the number to
-// the next entry. An entry without a handler is a login gate only.
+// table of kinds: a registration across kinds is cut into rows at their edges). The router
+// looks a number up and walks the entries that cover it in their order: each asks its login
+// first (a login page that took the message ends the walk), then runs its handler, which
+// answers whether it took the message; one that did not leaves the number to the next entry.
+// An entry without a handler is a login gate only.
 //
-// The host's start numbers (the launch dictionary's "APP") are rows of the table too, of the
-// start part: each says the router number it opens, and they are never walked for a message
-// (3831 started opens 3807; 3831 sent is the router's own row).
+// The host's start numbers (the launch dictionary's "APP") are rows of a table of their own,
+// of the start part: each says the router number it opens, and they are never walked for a
+// message (3831 started opens 3807; 3831 sent is the router's own row).
 //
 // The router's own parts (KVXUIBaseVCMsg*.cpp, the application hook, the start numbers)
-// register before the first look-up; a higher layer registers its numbers at start-up with kvxRegisterRoutes
-// (its entries may make its screens directly). Main queue only.
+// register before the first look-up; a higher layer registers its numbers at start-up with
+// kvxRegisterRoutes (its entries may make its screens directly). Main queue only.
 //
 //   kvxRegisterRoutes({{{3303, 10100}, kvxRouteOrder::Own, kvxRouteLogin::None, "own", "编辑自选",
 //                       [](int64_t n, const ns::Value& w, const ns::Value& l) { ...; return true; }}});
+//   kvxRegisterRoutes({{kvxRouteNumbersOfKind(kvxAccountKind::Credit), kvxRouteOrder::Trade,
+//                       kvxRouteLogin::Margin, "trade", "the credit account's trade login"}});
+//   kvxStartRouteFor(3831)->opens;  // 3807
 //   for (const kvxRoute& r : kvxRegisteredRoutes())
 //     std::cout << r.first << "-" << r.last << " " << kvxAccountKindName(r.account) << " " << r.handler;
 #include <cstdint>
