@@ -859,12 +859,17 @@ TEST_P(OrderServerHangTest, AHungServersOrderIsToldAndLookedUpWhenItGoesOn) {
         std::chrono::seconds(30)));
     EXPECT_FALSE(boxShownContaining("当日委托中"));
     hang.reset();  // the server goes on: the order's answer, then the look-ups'
+    // The clock moves only once every answer asked for is in: moved while one is on its way
+    // (a core away, under load), each look-up would time out before its answer, for ever.
     ASSERT_TRUE(until(
         [&] {
+          if (!apptest::channelsCaughtUp()) return false;
+          if (lastBox().rfind("当日委托中", 0) == 0) return true;
           screen.driver.advance(1);
-          return lastBox().rfind("当日委托中", 0) == 0;
+          return false;
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(30)))
+        << lastBox() << " (today's orders asked " << sim.requestCount(113) << " times)";
     EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
     EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
     EXPECT_EQ(sim.requestCount(110), 1u);
