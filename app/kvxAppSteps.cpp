@@ -142,6 +142,25 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     steps.push_back(s);
     return true;
   }
+  if (a == "--key") {
+    static const std::pair<const char*, kvxAppStep::Key> names[] = {{"ctrl+a", kvxAppStep::Key::SelectAll},
+                                                                    {"ctrl+c", kvxAppStep::Key::Copy},
+                                                                    {"ctrl+x", kvxAppStep::Key::Cut},
+                                                                    {"ctrl+v", kvxAppStep::Key::Paste},
+                                                                    {"delete", kvxAppStep::Key::Delete}};
+    kvxAppStep s;
+    s.kind = K::Key;
+    const std::string name = i + 1 < argc ? argv[++i] : "";
+    bool known = false;
+    for (const auto& [n, k] : names)
+      if (name == n) {
+        s.key = k;
+        known = true;
+      }
+    if (!known) error = "--key needs ctrl+a, ctrl+c, ctrl+x, ctrl+v or delete";
+    steps.push_back(s);
+    return true;
+  }
   const Form* form = nullptr;
   for (const auto& f : forms)
     if (a == f.name) form = &f;
@@ -263,6 +282,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Wheel: p.wheel(at, s.seconds); break;
       case K::Type: p.type(s.text); break;
       case K::Paste: p.paste(); break;
+      case K::Key: p.key(s.key); break;
       case K::Wait: p.wait(s.seconds); break;
       case K::WaitFor:
       case K::WaitGone:
@@ -618,6 +638,17 @@ void kvxHeadlessPerformer::type(const std::string& text) {
 
 void kvxHeadlessPerformer::paste() {
   ui::pasteInto(focusedView(window_.get()));
+  settle();
+}
+
+void kvxHeadlessPerformer::key(kvxAppStep::Key k) {
+  using K = kvxAppStep::Key;
+  const ui::EditKey edit = k == K::SelectAll ? ui::EditKey::SelectAll
+                           : k == K::Copy    ? ui::EditKey::Copy
+                           : k == K::Cut     ? ui::EditKey::Cut
+                           : k == K::Paste   ? ui::EditKey::Paste
+                                             : ui::EditKey::Delete;
+  ui::performEditKey(focusedView(window_.get()), edit);
   settle();
 }
 

@@ -35,6 +35,7 @@ struct kvxAppStep {
     Tap,
     Type,
     Paste,
+    Key,
     Wait,
     Drag,
     LongPress,
@@ -48,6 +49,9 @@ struct kvxAppStep {
     WaitFile
   };
   Kind kind = Kind::Wait;
+  // The edit keys of a --key step (ctrl+a, ctrl+c, ctrl+x, ctrl+v, delete).
+  enum class Key { SelectAll, Copy, Cut, Paste, Delete };
+  Key key = Key::Paste;
   cg::Point at, to;      // points of the 375 x 667 screen
   // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows;
   // as X,@TEXT at x X, level with it.
@@ -82,6 +86,8 @@ class kvxStepPerformer {
   virtual void type(const std::string& text) = 0;
   // The pasteboard's text into the focused field, as its paste puts it.
   virtual void paste() = 0;
+  // An edit key on the focused field (the window: its Ctrl key or Delete).
+  virtual void key(kvxAppStep::Key k) = 0;
   // Runs the app that long (answers arrive, animations run).
   virtual void wait(double seconds) = 0;
   virtual bool screenshot(const std::string& path) = 0;
@@ -132,6 +138,7 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;
   void paste() override;
+  void key(kvxAppStep::Key k) override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
   void settleScreen(double capSeconds) override;

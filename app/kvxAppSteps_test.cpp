@@ -58,6 +58,7 @@ struct Recorder : kvxStepPerformer {
   void wheel(cg::Point, double s) override { done.push_back("wheel " + std::to_string(s)); }
   void type(const std::string& t) override { done.push_back("type " + t); }
   void paste() override { done.push_back("paste"); }
+  void key(kvxAppStep::Key k) override { done.push_back("key " + std::to_string(int(k))); }
   void wait(double s) override { done.push_back("wait " + std::to_string(s)); }
   // The settle after touches is asked with its bound.
   void settleScreen(double s) override { done.push_back(s == kvxStepSettleSeconds ? "settle" : "settle " + std::to_string(s)); }

@@ -49,6 +49,15 @@ void kvxWindowPerformer::paste() {
   host_.pump(0);
 }
 
+void kvxWindowPerformer::key(kvxAppStep::Key k) {
+  using K = kvxAppStep::Key;
+  if (k == K::Delete)
+    host_.pushDelete();
+  else
+    host_.pushControlKey(k == K::SelectAll ? 'a' : k == K::Copy ? 'c' : k == K::Cut ? 'x' : 'v');
+  host_.pump(0);
+}
+
 void kvxWindowPerformer::wait(double seconds) { host_.runFor(seconds); }
 
 bool kvxWindowPerformer::screenshot(const std::string& path) { return host_.writePNG(path); }

@@ -16,6 +16,7 @@ class kvxWindowPerformer : public kvxStepPerformer {
   void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;
   void paste() override;
+  void key(kvxAppStep::Key k) override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
   void settleScreen(double capSeconds) override;

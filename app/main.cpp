@@ -59,6 +59,8 @@ void usage() {
       "  --lift                        the finger of --press taken away\n"
       "  --wheel X,Y,NOTCHES           the mouse wheel turned at X,Y (positive: away)\n"
       "  --paste                       the pasteboard's text into the focused field\n"
+      "  --key ctrl+a|ctrl+c|ctrl+x|ctrl+v|delete  an edit key on the focused field (select all,\n"
+      "                                copy, cut, paste; Delete)\n"
       "  --type TEXT                   typed into the focused field\n"
       "  --wait SECONDS                the app runs that long (answers arrive)\n"
       "  --wait-for TEXT               the app runs until a view on screen shows TEXT (at most 30 s)\n"

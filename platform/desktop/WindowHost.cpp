@@ -309,8 +309,17 @@ void WindowHost::handle(const void* event) {
       break;
     case SDL_KEYDOWN: {
       ui::Responder* r = ui::Responder::currentFirstResponder();
-      if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) != 0)
-        ui::pasteInto(r);
+      const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+      if (ctrl && e.key.keysym.sym == SDLK_v)
+        ui::performEditKey(r, ui::EditKey::Paste);
+      else if (ctrl && e.key.keysym.sym == SDLK_a)
+        ui::performEditKey(r, ui::EditKey::SelectAll);
+      else if (ctrl && e.key.keysym.sym == SDLK_c)
+        ui::performEditKey(r, ui::EditKey::Copy);
+      else if (ctrl && e.key.keysym.sym == SDLK_x)
+        ui::performEditKey(r, ui::EditKey::Cut);
+      else if (e.key.keysym.sym == SDLK_DELETE)
+        ui::performEditKey(r, ui::EditKey::Delete);
       else if (e.key.keysym.sym == SDLK_BACKSPACE)
         deleteBackwardIn(r);
       else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
@@ -494,8 +503,16 @@ void WindowHost::pushWheel(cg::Point p, double steps) {
   SDL_PushEvent(&e);
 }
 
-void WindowHost::pushPaste() {
-  if (isOpen()) pushKey(sdl_->windowId, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+void WindowHost::pushPaste() { pushControlKey('v'); }
+
+void WindowHost::pushControlKey(char letter) {
+  if (!isOpen() || letter < 'a' || letter > 'z') return;
+  pushKey(sdl_->windowId, SDLK_a + (letter - 'a'), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a')),
+          KMOD_LCTRL);
+}
+
+void WindowHost::pushDelete() {
+  if (isOpen()) pushKey(sdl_->windowId, SDLK_DELETE, SDL_SCANCODE_DELETE);
 }
 
 // --- drawing --------------------------------------------------------------------------

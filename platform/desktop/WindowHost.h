@@ -90,6 +90,10 @@ class WindowHost {
   void pushReturn();
   // The paste key (Ctrl+V): the pasteboard's text into the focused text input.
   void pushPaste();
+  // Ctrl and a letter ('a' selects all, 'c' copies, 'x' cuts, 'v' pastes in a text input).
+  void pushControlKey(char letter);
+  // The Delete key: the selection, else the character after the caret.
+  void pushDelete();
   // A mouse wheel turned steps notches (positive away from the user) with the pointer at p.
   void pushWheel(cg::Point p, double steps);
   // Where a point of the screen lies in the window's coordinates (SDL's mouse units).

@@ -230,6 +230,38 @@ TEST(TextField, TheSelectedTextIsReplacedByTheNextKey) {
   EXPECT_EQ(f->text(), "9.50");
 }
 
+// The edit keys on a field: its whole text is its selection; Ctrl+C and Ctrl+X take it only
+// once selected, never from a secure field; Ctrl+V puts the pasteboard over it.
+TEST(TextField, TheEditKeysCopyAndCutTheSelectedTextButNeverASecureOne) {
+  uitest::Screen s;
+  auto f = std::make_shared<TextField>(Rect(20, 100, 200, 30));
+  s.window->addSubview(f);
+  auto& board = Pasteboard::generalPasteboard();
+  f->setText("880001");
+  EXPECT_FALSE(performEditKey(f.get(), EditKey::Copy)) << "nothing selected";
+  EXPECT_TRUE(performEditKey(f.get(), EditKey::SelectAll));
+  EXPECT_TRUE(f->allSelected());
+  EXPECT_TRUE(performEditKey(f.get(), EditKey::Copy));
+  EXPECT_EQ(board.string(), std::string("880001"));
+  EXPECT_TRUE(performEditKey(f.get(), EditKey::Cut));
+  EXPECT_EQ(f->text(), "");
+  board.setString(std::string("600000"));
+  f->setText("1");
+  performEditKey(f.get(), EditKey::SelectAll);
+  EXPECT_TRUE(performEditKey(f.get(), EditKey::Paste));
+  EXPECT_EQ(f->text(), "600000");
+  f->secureTextEntry = true;
+  f->setText("111111");
+  performEditKey(f.get(), EditKey::SelectAll);
+  EXPECT_FALSE(performEditKey(f.get(), EditKey::Copy));
+  EXPECT_FALSE(performEditKey(f.get(), EditKey::Cut));
+  EXPECT_EQ(board.string(), std::string("600000"));
+  EXPECT_EQ(f->text(), "111111");
+  EXPECT_TRUE(performEditKey(f.get(), EditKey::Delete));
+  EXPECT_EQ(f->text(), "");
+  Pasteboard::resetForTests();
+}
+
 TEST(TextField, CustomInputViewShowsInTheKeyboardWindowAndTakesTaps) {
   uitest::Screen s;
   auto f = std::make_shared<TextField>(Rect(20, 100, 200, 30));

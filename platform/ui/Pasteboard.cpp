@@ -46,12 +46,60 @@ bool pasteInto(Responder* r) {
   if (auto* rich = dynamic_cast<RichTextView*>(r)) {
     rich->paste();
   } else if (auto* f = dynamic_cast<TextField*>(r)) {
-    f->insertText(*text);
+    f->performAction(EditAction::Paste);
   } else if (auto* t = dynamic_cast<TextView*>(r)) {
     t->insertText(*text);
   } else {
     return false;
   }
+  return true;
+}
+
+bool TextEditActions::canPerformAction(EditAction a) const {
+  switch (a) {
+    case EditAction::SelectAll: return hasText();
+    case EditAction::Copy: return selectedTextToCopy().has_value();
+    case EditAction::Cut: return isTextEditable() && selectedTextToCopy().has_value();
+    case EditAction::Delete: return isTextEditable() && hasSelection();
+    case EditAction::Paste: {
+      auto s = Pasteboard::generalPasteboard().string();
+      return isTextEditable() && s && !s->empty();
+    }
+    case EditAction::Select: return false;
+  }
+  return false;
+}
+
+void TextEditActions::performAction(EditAction a) {
+  if (!canPerformAction(a)) return;
+  switch (a) {
+    case EditAction::SelectAll: selectAllText(); break;
+    case EditAction::Copy: Pasteboard::generalPasteboard().setString(selectedTextToCopy()); break;
+    case EditAction::Cut:
+      Pasteboard::generalPasteboard().setString(selectedTextToCopy());
+      deleteSelection();
+      break;
+    case EditAction::Delete: deleteSelection(); break;
+    case EditAction::Paste: pasteText(*Pasteboard::generalPasteboard().string()); break;
+    case EditAction::Select: break;
+  }
+}
+
+bool performEditKey(Responder* r, EditKey k) {
+  if (k == EditKey::Paste) return pasteInto(r);
+  auto* rich = dynamic_cast<RichTextView*>(r);
+  if (k == EditKey::Delete && rich && rich->selectedRange().length == 0) {
+    const size_t before = rich->length();
+    rich->deleteForward();
+    return rich->length() != before;
+  }
+  const EditAction a = k == EditKey::SelectAll ? EditAction::SelectAll
+                       : k == EditKey::Copy    ? EditAction::Copy
+                       : k == EditKey::Cut     ? EditAction::Cut
+                                               : EditAction::Delete;
+  auto* target = dynamic_cast<EditMenuResponder*>(r);
+  if (!target || !target->canPerformAction(a)) return false;
+  target->performAction(a);
   return true;
 }
 

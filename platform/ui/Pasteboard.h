@@ -70,6 +70,34 @@ class EditMenuResponder {
   virtual void performAction(EditAction) {}
 };
 
+// The edit actions of a text input over its selection, one logic for every input (the edit
+// menu's items and the keyboard's Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V): select all, copy and cut
+// what is selected, paste over it, delete it. The input tells what is selected and edits
+// its own text, asking its delegate as for any user edit.
+class TextEditActions : public EditMenuResponder {
+ public:
+  bool canPerformAction(EditAction a) const override;
+  void performAction(EditAction a) override;
+
+ protected:
+  virtual bool hasText() const = 0;
+  virtual bool isTextEditable() const = 0;
+  // The selected text as copied; none when nothing is selected or it may not leave the
+  // input (secure entry).
+  virtual std::optional<std::string> selectedTextToCopy() const = 0;
+  virtual bool hasSelection() const = 0;
+  virtual void selectAllText() = 0;
+  virtual void deleteSelection() = 0;
+  // The pasteboard's text over the selection.
+  virtual void pasteText(const std::string& s) = 0;
+};
+
+// The keyboard's edit keys on a text input: Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V and Delete.
+enum class EditKey { SelectAll, Copy, Cut, Paste, Delete };
+// The key on the focused responder: its edit action, when it offers it now (Delete: the
+// selection, else the character after the caret); false when nothing was done.
+bool performEditKey(Responder* r, EditKey k);
+
 class MenuController {
  public:
   static MenuController& sharedMenuController();

@@ -31,6 +31,14 @@ ns::Range codePointBefore(const std::string& s, size_t index16) {
   return {index16 - len, len};
 }
 
+// The UTF-16 range of the code point that starts at the index (before the text's end).
+ns::Range codePointAfter(const std::string& s, size_t index16) {
+  const size_t byte = cg::utf16ToByteOffset(s, index16);
+  size_t end = byte + 1;
+  while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+  return {index16, std::max<size_t>(1, ns::utf16Length(std::string_view(s).substr(byte, end - byte)))};
+}
+
 }  // namespace
 
 // Draws the text, the selection behind it and the caret while editing. It covers only what
@@ -253,6 +261,15 @@ void RichTextView::deleteBackward() {
   replaceRange(codePointBefore(text_.string(), selection_.location), "");
 }
 
+void RichTextView::deleteForward() {
+  if (selection_.length > 0) {
+    replaceRange(selection_, "");
+    return;
+  }
+  if (selection_.location >= text_.length()) return;
+  replaceRange(codePointAfter(text_.string(), selection_.location), "");
+}
+
 void RichTextView::paste() {
   auto s = Pasteboard::generalPasteboard().string();
   if (s && !s->empty()) replaceRange(selection_, *s);
@@ -349,16 +366,17 @@ bool RichTextView::resignFirstResponder() {
   return true;
 }
 
-bool RichTextView::canPerformAction(EditAction a) const {
-  if (a == EditAction::Paste) {
-    auto s = Pasteboard::generalPasteboard().string();
-    return editable && s && !s->empty();
-  }
-  return false;
+std::string RichTextView::copiedText(ns::Range r) const {
+  std::string out = text_.substring(r.location, r.length);
+  // A picture is U+FFFC in the text: nothing a paste elsewhere could show.
+  static const std::string kObject = "\xEF\xBF\xBC";
+  for (size_t at = out.find(kObject); at != std::string::npos; at = out.find(kObject, at)) out.erase(at, kObject.size());
+  return out;
 }
 
-void RichTextView::performAction(EditAction a) {
-  if (a == EditAction::Paste) paste();
+std::optional<std::string> RichTextView::selectedTextToCopy() const {
+  if (selection_.length == 0) return std::nullopt;
+  return copiedText(selection_);
 }
 
 void RichTextView::touchesEnded(const TouchSet& t, const Event& e) {

@@ -21,7 +21,8 @@
 //   input->replaceCharacters({0, 1}, cg::AttributedString());  // the program's own edit
 //
 // The test driver's typing (TestDriver::type) reaches the plain text inputs only; tests type
-// into this view with insertText, deleteBackward and pressReturn.
+// into this view with insertText, deleteBackward and pressReturn. The edit keys (select all,
+// copy, cut, paste) are its edit actions (performEditKey).
 #include <any>
 #include <memory>
 #include <string>
@@ -53,7 +54,7 @@ class RichTextViewDelegate {
   virtual void textViewDidChangeSelection(RichTextView&) {}
 };
 
-class RichTextView : public ScrollView, public EditMenuResponder {
+class RichTextView : public ScrollView, public TextEditActions {
  public:
   explicit RichTextView(const cg::Rect& frame = cg::Rect());
   std::string className() const override { return "UITextView"; }
@@ -98,6 +99,11 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   void insertText(const std::string& s);
   // The selection, else the character before the caret (a picture or a whole code point).
   void deleteBackward();
+  // The selection, else the character after the caret (the keyboard's Delete).
+  void deleteForward();
+  // Everything selected (drawn so while editing): the next key replaces or deletes it, a
+  // tap puts the caret instead.
+  void selectAll() { setSelectedRange({0, text_.length()}); }
   void pressReturn() { insertText("\n"); }
   // The pasteboard's text in place of the selection; a paste hook for subclasses.
   virtual void paste();
@@ -129,12 +135,21 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   bool resignFirstResponder() override;
   bool isEditing() const { return editing_; }
 
-  bool canPerformAction(EditAction a) const override;
-  void performAction(EditAction a) override;
-
   void layoutSubviews() override;
   void contentOffsetChanged() override;
   void touchesEnded(const TouchSet& t, const Event& e) override;
+
+ protected:
+  // What a copy or cut of the range puts on the pasteboard: its text, pictures left out.
+  virtual std::string copiedText(ns::Range r) const;
+  // The edit actions (select all, copy, cut, paste, delete) over the selection.
+  bool hasText() const override { return text_.length() > 0; }
+  bool isTextEditable() const override { return editable; }
+  std::optional<std::string> selectedTextToCopy() const override;
+  bool hasSelection() const override { return selection_.length > 0; }
+  void selectAllText() override { selectAll(); }
+  void deleteSelection() override { replaceRange(selection_, ""); }
+  void pasteText(const std::string&) override { paste(); }
 
  private:
   class Content;

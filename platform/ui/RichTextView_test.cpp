@@ -1,12 +1,15 @@
 // The rich text view: runs, attachments and custom attributes kept through typing and the
 // program's edits, the delegate's check and reports, the caret's rectangle as lines grow,
-// taps that place the caret, paste, and the drawn text and pictures.
+// taps that place the caret, paste, the edit keys over the selection, and the drawn text and
+// pictures.
 #include "RichTextView.h"
 
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
 #include <any>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +164,89 @@ TEST(RichTextView, PasteInsertsThePasteboardTextAtTheSelection) {
   EXPECT_EQ(f.d->changes, 1);
   Pasteboard::generalPasteboard().setString(std::string());
   EXPECT_FALSE(f.view->canPerformAction(EditAction::Paste));
+  Pasteboard::resetForTests();
+}
+
+// The edit keys over the selection: Ctrl+A selects everything (drawn so, no caret), Ctrl+C
+// copies it without the pictures, the next key replaces it through the delegate, Backspace,
+// Delete and Ctrl+X remove it (the cut on the pasteboard), a tap puts the caret back.
+TEST(RichTextView, TheEditKeysActOnTheSelectionAllOfItAfterCtrlA) {
+  RichTextFixture f;
+  auto& board = Pasteboard::generalPasteboard();
+  f.view->becomeFirstResponder();
+  cg::AttributedString a("ab", f.view->typingAttributes());
+  a.appendAttachment(richPicture("1.gif", cg::Color::red()));
+  a.append("cd", f.view->typingAttributes());
+  f.view->setAttributedText(a);
+  EXPECT_FALSE(performEditKey(f.view.get(), EditKey::Copy)) << "nothing selected";
+  EXPECT_FALSE(board.string().has_value());
+  ASSERT_TRUE(performEditKey(f.view.get(), EditKey::SelectAll));
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{0, 5}));
+  f.s.driver.settle();
+  auto bmp = f.s.driver.renderScreen(1);
+  int tinted = 0, caret = 0;
+  for (int y = 100; y < 134; ++y)
+    for (int x = 20; x < 240; ++x) {
+      const cg::Pixel px = bmp->pixelAt(x, y);
+      tinted += px.b > 240 && px.r > 180 && px.r < 230;
+      caret += px.b > 200 && px.r < 60 && px.g < 160;
+    }
+  EXPECT_GT(tinted, 100) << "the selection is drawn";
+  EXPECT_EQ(caret, 0);
+  ASSERT_TRUE(performEditKey(f.view.get(), EditKey::Copy));
+  EXPECT_EQ(board.string(), std::string("abcd"));
+  EXPECT_EQ(f.view->length(), 5u);
+  f.d->asked.clear();
+  f.view->insertText("X");
+  EXPECT_EQ(f.view->text(), "X");
+  ASSERT_EQ(f.d->asked.size(), 1u);
+  EXPECT_EQ(f.d->asked[0].first, (ns::Range{0, 5}));
+  EXPECT_TRUE(f.view->attributedText().attachments().empty());
+
+  struct Case {
+    const char* key;
+    std::function<void(RichTextView&)> press;
+    std::optional<std::string> cut;
+  };
+  const Case removing[] = {
+      {"Backspace", [](RichTextView& v) { v.deleteBackward(); }, std::nullopt},
+      {"Delete", [](RichTextView& v) { EXPECT_TRUE(performEditKey(&v, EditKey::Delete)); }, std::nullopt},
+      {"Ctrl+X", [](RichTextView& v) { EXPECT_TRUE(performEditKey(&v, EditKey::Cut)); }, "一二三"},
+  };
+  for (const Case& c : removing) {
+    board.setString(std::nullopt);
+    f.view->setText("一二三");
+    ASSERT_TRUE(performEditKey(f.view.get(), EditKey::SelectAll)) << c.key;
+    c.press(*f.view);
+    EXPECT_EQ(f.view->text(), "") << c.key;
+    EXPECT_EQ(f.view->selectedRange(), (ns::Range{0, 0})) << c.key;
+    EXPECT_EQ(board.string(), c.cut) << c.key;
+  }
+
+  // Delete without a selection takes the character after the caret; at the end, nothing.
+  f.view->setText("一二三");
+  f.view->setSelectedRange({1, 0});
+  EXPECT_TRUE(performEditKey(f.view.get(), EditKey::Delete));
+  EXPECT_EQ(f.view->text(), "一三");
+  f.view->setSelectedRange({2, 0});
+  EXPECT_FALSE(performEditKey(f.view.get(), EditKey::Delete));
+  EXPECT_EQ(f.view->text(), "一三");
+
+  // A tap ends the selection where it lands.
+  performEditKey(f.view.get(), EditKey::SelectAll);
+  f.s.driver.settle();
+  const Rect c1 = f.view->caretRectForPosition(1);
+  f.s.driver.tapAt(f.view->convertPointToView(cg::Point(c1.minX() + 1, c1.midY()), nullptr));
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{1, 0}));
+
+  // A view that is not editable copies but does not cut.
+  f.view->editable = false;
+  performEditKey(f.view.get(), EditKey::SelectAll);
+  board.setString(std::nullopt);
+  EXPECT_FALSE(performEditKey(f.view.get(), EditKey::Cut));
+  EXPECT_EQ(f.view->text(), "一三");
+  EXPECT_TRUE(performEditKey(f.view.get(), EditKey::Copy));
+  EXPECT_EQ(board.string(), std::string("一三"));
   Pasteboard::resetForTests();
 }
 

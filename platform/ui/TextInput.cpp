@@ -151,6 +151,15 @@ void TextField::deleteBackward() {
   replaceRange(allSelected_ ? ns::Range{0, ns::utf16Length(text_)} : lastCharRange(text_), "");
 }
 
+std::optional<std::string> TextField::selectedTextToCopy() const {
+  if (!allSelected_ || text_.empty() || secureTextEntry) return std::nullopt;
+  return text_;
+}
+
+void TextField::deleteSelection() {
+  if (allSelected_) replaceRange({0, ns::utf16Length(text_)}, "");
+}
+
 void TextField::pressReturn() {
   auto keep = weak_from_this().lock();
   bool ok = true;

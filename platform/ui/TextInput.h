@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "Pasteboard.h"
 #include "ScrollView.h"
 #include "Window.h"
 #include "foundation/Text.h"
@@ -51,7 +52,7 @@ inline constexpr const char* TextViewTextDidBeginEditingNotification = "UITextVi
 inline constexpr const char* TextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
 inline constexpr const char* TextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
 
-class TextField : public Control {
+class TextField : public Control, public TextEditActions {
  public:
   explicit TextField(const cg::Rect& frame = cg::Rect());
   std::string className() const override { return "UITextField"; }
@@ -109,6 +110,16 @@ class TextField : public Control {
   void layoutSubviews() override;
   void drawRect(const cg::Rect& rect) override;
   void touchesEnded(const TouchSet& t, const Event& e) override;
+
+ protected:
+  // The edit actions: the whole text is the only selection a field has.
+  bool hasText() const override { return !text_.empty(); }
+  bool isTextEditable() const override { return isEnabled(); }
+  std::optional<std::string> selectedTextToCopy() const override;
+  bool hasSelection() const override { return allSelected_; }
+  void selectAllText() override { selectAll(); }
+  void deleteSelection() override;
+  void pasteText(const std::string& s) override { insertText(s); }
 
  private:
   bool modeShows(TextFieldViewMode m) const;

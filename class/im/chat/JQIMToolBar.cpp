@@ -477,14 +477,8 @@ void JQIMToolBar::send() {
   auto keep = shared_from_this();
   const cg::AttributedString& rich = input_->attributedText();
   if (rich.length() == 0) return;
-  cg::AttributedString out = rich;
-  auto attachments = out.attachments();
-  for (auto it = attachments.rbegin(); it != attachments.rend(); ++it) {
-    const std::string code = "[@emoji_" + it->second->accessibilityIdentifier + "]";
-    out.replaceCharacters(it->first, 1, cg::AttributedString(code));
-  }
   if (auto d = delegate()) {
-    d->sendTxt(out.string());
+    d->sendTxt(JQIMToolBarTextView::codedText(rich));
     input_->setAttributedText(cg::AttributedString());
   }
   textDidChange();

@@ -13,3 +13,17 @@ void JQIMToolBarTextView::paste() {
   setAttributedText(*rich);
   if (auto d = delegate()) d->textViewDidChange(*this);
 }
+
+std::string JQIMToolBarTextView::codedText(const cg::AttributedString& rich) {
+  cg::AttributedString out = rich;
+  auto attachments = out.attachments();
+  for (auto it = attachments.rbegin(); it != attachments.rend(); ++it) {
+    const std::string code = "[@emoji_" + it->second->accessibilityIdentifier + "]";
+    out.replaceCharacters(it->first, 1, cg::AttributedString(code));
+  }
+  return out.string();
+}
+
+std::string JQIMToolBarTextView::copiedText(ns::Range r) const {
+  return codedText(attributedText().attributedSubstring(r.location, r.length));
+}

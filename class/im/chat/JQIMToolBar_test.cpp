@@ -313,6 +313,11 @@ TEST_F(JQIMToolBarTest, PasteReplacesEverythingAndShowsCodesAsPictures) {
   ASSERT_EQ(in.attributedText().attachments().size(), 1u);
   EXPECT_EQ(in.attributedText().attachments()[0].second->accessibilityIdentifier, "5.gif");
   EXPECT_GT(bar->toolBarHeight(), 50) << "the delegate heard of the change";
+  // Copied back, the picture is its code again.
+  ui::Pasteboard::generalPasteboard().setString(std::nullopt);
+  ASSERT_TRUE(ui::performEditKey(&in, ui::EditKey::SelectAll));
+  ASSERT_TRUE(ui::performEditKey(&in, ui::EditKey::Copy));
+  EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), std::string("看[@emoji_5.gif]\n第二行"));
   in.pressReturn();
   EXPECT_EQ(delegate->sent.back(), "看[@emoji_5.gif]\n第二行");
   ui::Pasteboard::generalPasteboard().setString(std::string(""));
