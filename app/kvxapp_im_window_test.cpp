@@ -103,8 +103,8 @@ const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是�
 
 // The adviser's chat: his head opens 聊天设置, its header his card, 贴标签 a tag given and
 // kept by the server; 资料设置 puts him on the black list, which 设置 (消息设置's 更多) lists
-// and empties with 移除; 切换皮肤's two themes; his chat again, a question typed on the
-// window's keyboard and sent with its return key, answered, then held and deleted; a row of
+// and empties with 移除; 切换皮肤's two themes; his chat again, a slip typed, selected, cut and
+// pasted back with the window's keys, a question typed over it and sent with its return key, answered, then held and deleted; a row of
 // 消息中心 dragged open and put back; and back to the tabs.
 TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSkins) {
   if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -138,13 +138,17 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
       .at("skin-black")
       .then({"--tap", "@蓝色主题"})
       .at("skin-blue")
-      // Back to 消息中心; the adviser's chat again (off the black list, he answers): a question
-      // typed on the window's keyboard and sent with its return key.
-      .then({"--tap",      "30,42",        "--wait-for", "意见反馈",      "--tap",
-             "30,42",      "--wait-for",   "消息设置",   "--tap",         "30,42",
-             "--wait-for", "投资顾问王明", "--tap",      "@投资顾问王明", "--wait-for",
-             "成交放量",   "--tap",        "150,642",    "--type",        "今天适合加仓吗\n",
-             "--wait-for", kAdviserAnswer})
+      // Back to 消息中心; the adviser's chat again (off the black list, he answers): a slip
+      // typed, Ctrl+A over it, cut with Ctrl+X and put back by Ctrl+V, selected again and typed
+      // over by the question, which the window's return key sends.
+      .then({"--tap", "30,42", "--wait-for", "意见反馈", "--tap", "30,42", "--wait-for", "消息设置", "--tap", "30,42",
+             "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642",
+             "--type", "写错了", "--key", "ctrl+a"})
+      .at("chat-selected")
+      .then({"--key", "ctrl+x"})
+      .at("chat-cut")
+      .then({"--key", "ctrl+v", "--wait-for", "写错了", "--key", "ctrl+a", "--type", "今天适合加仓吗\n", "--wait-for",
+             kAdviserAnswer})
       .at("chat")
       // The question held: its menu, 删除.
       .then({"--long-press", "@今天适合加仓吗", "--wait-for", "复制"})
@@ -162,8 +166,21 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
   ASSERT_TRUE(j.run());
   j.expectShows("tabs", {"涨幅榜"});
   j.expectShows("conversations", {"消息中心", "投资顾问王明", "在线客服", "财富资讯", "股价预警", "价值投资交流群"});
-  // The window's keys reached the chat's input; the return key sent the question.
-  j.expectShows("chat", {"今天适合加仓吗", kAdviserAnswer, "消息"});
+  // The window's keys reached the chat's input; the return key sent the question, which
+  // replaced the slip selected.
+  j.expectShows("chat-selected", {"写错了"});
+  j.expectShows("chat-cut", {"投资顾问王明"}, {"写错了"});
+  j.expectShows("chat", {"今天适合加仓吗", kAdviserAnswer, "消息"}, {"写错了"});
+  // The selection is drawn over the input's text (the input's bar above the keyboard).
+  auto selected = j.image("chat-selected");
+  ASSERT_TRUE(selected);
+  int tinted = 0;
+  for (int y = 0; y < 667; ++y)
+    for (int x = 50; x < 300; ++x) {
+      const cg::Pixel p = selected->pixelAt(static_cast<int>(x * selected->scale()), static_cast<int>(y * selected->scale()));
+      tinted += p.b > 240 && p.r > 180 && p.r < 230;
+    }
+  EXPECT_GT(tinted, 50);
   // The back title 消息 is drawn whole: its glyphs' upper half is white on the blue bar too.
   auto chat = j.image("chat");
   ASSERT_TRUE(chat);
@@ -180,6 +197,7 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
   j.expectShows("row-swiped", {"消息中心", "删除"});
   j.expectShows("row-back", {"消息中心"}, {"删除"});
   EXPECT_TRUE(imShows(j.demo("received.jsonl"), "\"msg\": \"今天适合加仓吗\"")) << j.demo("received.jsonl");
+  EXPECT_FALSE(imShows(j.demo("received.jsonl"), "写错了")) << j.demo("received.jsonl");
   j.expectShows("chat-settings", {"聊天设置", "置顶聊天", "清除聊天记录"});
   j.expectShows("card", {"个人资料", "投资顾问王明", "专业(5)", "耐心(3)", "贴标签", "深圳福田营业部"});
   j.expectShows("tags", {"已有标签", "稳健", "靠谱"});
