@@ -2,7 +2,8 @@
 // (KVX_CLOCK), what the user does that day, and what the earlier days left read back from the
 // screen in the order he comes to it; the app is killed (SIGKILL, as a phone kills a
 // backgrounded app) between days. The restart sweep proves each state alone on a fresh home;
-// here they are combined: a trade login before messaging, a group left before the history
+// here they are combined: a news topic subscribed, a trade login before messaging and a
+// log-out the next day, chats with the adviser and a friend, a group left before the history
 // is replayed again, the messaging server away for a day and back.
 //
 // Reset at every start on purpose, and checked as reset here: the trade login (asked again;
@@ -113,6 +114,10 @@ std::vector<std::string> weekAsk(const std::string& q) {
 std::vector<std::string> weekAskAgain(const std::string& q) {
   return {"--type", q + "\n", "--wait-for", "收到“" + q + "”"};
 }
+// From the home: 资讯's 订阅, its 我的订阅 tab.
+const std::vector<std::string> kWeekSubscriptions{"--tap", "47,207",  "--wait-for",  "个股雷达", "--tap",
+                                                  "342,42", "--wait-for", "人工智能", "--tap", "281,84",
+                                                  "--wait-gone", "人工智能"};
 // 我的's settings page: 行情设置's 刷新间隔.
 const std::vector<std::string> kWeekRefresh{"--tap", "279,645", "--wait-for", "银证转账",
                                             "--tap", "351,42",  "--wait-for", "行情刷新设置",
@@ -131,13 +136,19 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   const std::string home = "kvxapp-week";
   std::filesystem::remove_all(kvx::testing::appHome() / home);
 
-  // Monday in trading hours: the home customised, a watch-list row deleted, a trade login,
-  // then messaging: the adviser asked, a draft left, the black skin, a group left.
+  // Monday in trading hours: the home customised, a news topic subscribed (on a phone
+  // verified), a watch-list row deleted, a trade login, then messaging: the adviser asked, a
+  // draft left, 张三 greeted from 通讯录, the black skin, a group left.
   kvxWeekDay monday(home, "monday", "2026-12-28T10:30");
   monday.then(kvxHomeShown)
       .then({"--tap", "262,487", "--wait-for",  "我要定制", "--tap",      "343,42",      "--wait-for",
              "完成",  "--tap",   "141,492",     "--tap",    "343,42",     "--wait-gone", "完成",
              "--tap", "22,42",   "--wait-gone", "我要定制", "--wait-for", "国债逆回购"})
+      .then({"--tap",      "47,207",  "--wait-for", "个股雷达",    "--tap", "342,42",  "--wait-for", "手机号码验证",
+             "--tap",      "187,137", "--type",     "13800138000", "--tap", "309,182", "--wait-for", "重新发送(",
+             "--tap",      "130,182", "--type",     "123456",      "--tap", "187,257", "--wait-for", "热门主题",
+             "--wait-for", "均线多头", "--tap",     "329,175",     "--tap", "22,42",   "--wait-for", "均线多头板块异动",
+             "--tap",      "22,42",   "--wait-for", "国债逆回购"})
       .then(kvxWatchList)
       .then({"--tap", "307,42", "--wait-for", "拖动", "--tap", "20,120", "--wait-for", "确定删除该股票?", "--tap",
              "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数", "--tap", "22,42", "--wait-for",
@@ -154,6 +165,9 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .then(weekAsk("周一的提问"))
       .then({"--type", "周一没写完的话"})  // the input keeps its focus after a send
       .then(kWeekBackToList)
+      .then({"--tap", "290,42", "--wait-for", "张三", "--tap", "@张三(在线)", "--wait-gone", "通讯录", "--tap",
+             "150,642", "--type", "你好张三\n", "--wait-for", "我在开会，稍后回复你。", "--tap", "22,42", "--wait-gone",
+             "我在开会，稍后回复你。", "--wait-for", "通讯录", "--tap", "@<", "--wait-for", "消息中心"})
       // The black skin (消息设置, 更多, 切换皮肤), then back a screen at a time.
       .then({"--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for", "切换皮肤"})
       .then({"--tap", "187,248", "--wait-for", "黑色主题", "--tap", "187,156", "--tap", "22,42"})
@@ -164,7 +178,7 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
            "--tap",      "350,42",         "--wait-for", "全部群成员(",     "--tap",       "350,42",
            "--wait-for", "退出群组",       "--tap",      "187,591",         "--wait-for",  "你确定要退出群",
            "--tap",      "255,375",        "--wait-for", "消息中心",        "--wait-gone", "价值投资交流群"})
-      .check("the list after the group was left", {"投资顾问王明", "在线客服"}, {"价值投资交流群", "演示用户"});
+      .check("the list after the group was left", {"投资顾问王明", "在线客服", "张三"}, {"价值投资交流群", "演示用户"});
   monday.run();
   if (HasFatalFailure()) return;
 
@@ -175,7 +189,11 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   tuesday.then(kWeekMessages)
       .check("the list", {"投资顾问王明", "在线客服", "财富资讯"}, {"价值投资交流群", "演示用户", "点击重新连接"})
       // The adviser's chat was read on Monday; the rows never opened keep their counts.
-      .badges("the badges", {{"投资顾问王明", ""}, {"在线客服", "1"}, {"财富资讯", "2"}})
+      .badges("the badges", {{"投资顾问王明", ""}, {"张三", ""}, {"在线客服", "1"}, {"财富资讯", "2"}})
+      .then({"--tap", "@张三", "--wait-gone", "消息中心", "--wait-for", "你好张三"})
+      .check("Monday's chat with 张三", {"你好张三", "我在开会，稍后回复你。"},
+             {"大家好，今天的成交量很大。", "谢谢王老师！", "收到“周一的提问”"})
+      .then(kWeekBackToList)
       .then(kWeekAdviser)
       .then({"--wait-for", "收到“周一的提问”"})
       .check("Monday's chat", {"周一没写完的话", "收到“周一的提问”", "投资顾问王明"},
@@ -189,21 +207,35 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .then({"--tap", "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42", "--wait-for", "银证转账"})
       .then({"--tap", "31,645", "--wait-for", "我的资讯", "--wait-for", "国债逆回购"})
       .check("the home", {"国债逆回购", "定制"})
+      .then(kWeekSubscriptions)
+      .then({"--wait-for", "均线多头"})
+      .check("Monday's subscription", {"我的订阅", "均线多头"})
+      .then({"--tap", "22,42", "--wait-for", "个股雷达", "--tap", "22,42", "--wait-for", "国债逆回购"})
       .then(kvxWatchList)
       .then({"--wait-for", "示范银行"})
       .check("the watch list", {"海岳银行", "示范银行"}, {"上证指数"})
       .then(kvxTradeLoginAsked)
       .check("the trade login", {"880001", "登 录"})
-      .then({"--tap", "22,42", "--wait-for", "融资融券"})
+      // Logged in again (the account field selected and typed over), then out by the trade
+      // screen's 退出登录.
+      .then({"--tap", "150,103", "--key", "ctrl+a", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap",
+             "187,236", "--wait-for", "资金账号:88**01", "--tap", "@退出登录", "--wait-for", "确定退出当前登录账号？",
+             "--tap", "@确定", "--wait-for", "交易账号已登出"})
+      .check("the log-out", {"交易账号已登出", "融资融券"}, {"资金账号:88**01"})
+      .then({"--tap", "@确定", "--wait-gone", "交易账号已登出", "--wait-for", "融资融券"})
       .then(kWeekMessages);
   tuesday.run();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(weekBlueBar(tuesday.screenshot())) << "the skin is the blue one again";
 
-  // Wednesday afternoon with the messaging server away: the list says so and offers its
-  // retry; the chat keeps its history, a line written is told as not sent.
+  // Wednesday afternoon with the messaging server away: trading asks for its login again;
+  // the list says the server is away and offers its retry; the chat keeps its history, a
+  // line written is told as not sent.
   kvxWeekDay wednesday(home, "wednesday", "2026-12-30T14:00");
   wednesday.then({"--im-server", "127.0.0.1:1"})
+      .then(kvxTradeLoginAsked)
+      .check("the trade login after the log-out", {"登 录"}, {"资金账号:"})
+      .then({"--tap", "22,42", "--wait-for", "融资融券"})
       .then(kWeekMessages)
       .then({"--wait-for", "点击重新连接"})
       .check("the list offline", {"连接被拒，点击重新连接", "投资顾问王明"}, {"价值投资交流群", "演示用户"})
