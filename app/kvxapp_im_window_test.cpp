@@ -138,12 +138,15 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
       .at("skin-black")
       .then({"--tap", "@蓝色主题"})
       .at("skin-blue")
-      // Back to 消息中心; the adviser's chat again (off the black list, he answers): a slip
-      // typed, Ctrl+A over it, cut with Ctrl+X and put back by Ctrl+V, selected again and typed
-      // over by the question, which the window's return key sends.
+      // Back to 消息中心; the adviser's chat again (off the black list, he answers): + opens its
+      // panel, one tap in the field over it takes the keyboard; a slip typed, Ctrl+A over it,
+      // cut with Ctrl+X and put back by Ctrl+V, selected again and typed over by the question,
+      // which the window's return key sends.
       .then({"--tap", "30,42", "--wait-for", "意见反馈", "--tap", "30,42", "--wait-for", "消息设置", "--tap", "30,42",
-             "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642",
-             "--type", "写错了", "--key", "ctrl+a"})
+             "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "351,641",
+             "--wait-for", "照片"})
+      .at("chat-panel")
+      .then({"--tap", "150,425", "--type", "写错了", "--key", "ctrl+a"})
       .at("chat-selected")
       .then({"--key", "ctrl+x"})
       .at("chat-cut")
@@ -168,7 +171,8 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
   j.expectShows("conversations", {"消息中心", "投资顾问王明", "在线客服", "财富资讯", "股价预警", "价值投资交流群"});
   // The window's keys reached the chat's input; the return key sent the question, which
   // replaced the slip selected.
-  j.expectShows("chat-selected", {"写错了"});
+  j.expectShows("chat-panel", {"照片", "拍照"});
+  j.expectShows("chat-selected", {"写错了"}, {"照片"});
   j.expectShows("chat-cut", {"投资顾问王明"}, {"写错了"});
   j.expectShows("chat", {"今天适合加仓吗", kAdviserAnswer, "消息"}, {"写错了"});
   // The selection is drawn over the input's text (the input's bar above the keyboard).

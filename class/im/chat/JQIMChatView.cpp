@@ -563,8 +563,12 @@ void JQIMChatView::keyBoardHide(double, double duration) {
   });
 }
 
-void JQIMChatView::touchesBegan(const ui::TouchSet&, const ui::Event&) {
-  toolBar_->resignInputFirstResponder();
+void JQIMChatView::touchesBegan(const ui::TouchSet& t, const ui::Event&) {
+  // A touch that climbed out of the input field is the field's: closing the panel under
+  // the finger would move the field away before the tap ends on it.
+  const auto& field = toolBar_->input();
+  const bool inField = !t.empty() && field->bounds().contains(t.front()->locationInView(field.get()));
+  if (!inField) toolBar_->resignInputFirstResponder();
   auto& menu = ui::MenuController::sharedMenuController();
   if (menu.isMenuVisible()) menu.setMenuVisible(false, true);
   if (menuView_) menuView_->setHidden(true);

@@ -464,6 +464,26 @@ TEST_F(JQIMChatViewTest, ANoticeShowsItsTextAsALine) {
   EXPECT_EQ(list->messageRowCount(), 2);
 }
 
+// The input bar's + panel open: a tap in the field brings the keyboard up at once (the bar
+// above it, the panel gone); a tap on the messages sends the keyboard away again.
+TEST_F(JQIMChatViewTest, ATapInTheFieldUnderThePanelTakesTheKeyboardATapOnTheListSendsItAway) {
+  auto bar = list->toolBar();
+  const double bottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+  driver().tap(bar->tool().get());
+  driver().advance(0.3);
+  ASSERT_EQ(bar->keyBoardType(), JQIMToolBar::kModeTools);
+  driver().tap(bar->input().get());
+  driver().advance(0.5);
+  EXPECT_TRUE(bar->input()->isFirstResponder());
+  EXPECT_EQ(bar->keyBoardType(), JQIMToolBar::kModeKeyboard);
+  EXPECT_EQ(bar->activeBottomView(), nullptr);
+  EXPECT_NEAR(bar->convertRectToView(bar->bounds(), nullptr).maxY(), bottom - 216, 1e-9);
+  driver().tap(list->tableView().get());
+  driver().advance(0.5);
+  EXPECT_FALSE(bar->input()->isFirstResponder());
+  EXPECT_NEAR(bar->convertRectToView(bar->bounds(), nullptr).maxY(), bottom, 1e-9);
+}
+
 TEST_F(JQIMChatViewTest, EventsItDoesNotKnowGoOnUp) {
   EXPECT_TRUE(JQIMRouterEvent(*list->tableView(), "JQIMSrvTemplOnclick", ns::Value("x")));
   EXPECT_TRUE(JQIMRouterEvent(*list->toolBar(), "JQIMSendLocationEvent"));

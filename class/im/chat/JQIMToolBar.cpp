@@ -357,8 +357,13 @@ void JQIMToolBar::resignInputFirstResponder() {
 
 // --- keyboard -----------------------------------------------------------------------------
 
+// A panel on its way out (the mode already back to the keyboard, its slide still running)
+// leaves the keyboard's notices to move the bar: a tap in the field that closed a panel
+// brings the keyboard up at once.
+bool JQIMToolBar::panelInPlace() const { return activeBottomView_ && keyBoardType_ != kModeKeyboard; }
+
 void JQIMToolBar::keyboardWillShow(const ns::Notification& n) {
-  if (activeBottomView_) return;
+  if (panelInPlace()) return;
   keyBoarHeight_ = ui::keyboardFrame(n.userInfo).height();
   const double duration = n.userInfo.get(ui::KeyboardAnimationDurationUserInfoKey).doubleValue();
   if (auto d = delegate()) d->keyBoardShow(keyBoarHeight_, duration);
@@ -370,7 +375,7 @@ void JQIMToolBar::keyboardWillShow(const ns::Notification& n) {
 }
 
 void JQIMToolBar::keyboardWillHide(const ns::Notification& n) {
-  if (activeBottomView_) return;
+  if (panelInPlace()) return;
   const double h = ui::keyboardFrame(n.userInfo).height();
   const double duration = n.userInfo.get(ui::KeyboardAnimationDurationUserInfoKey).doubleValue();
   ui::View::performWithoutAnimation([this] { moveUp(0); });

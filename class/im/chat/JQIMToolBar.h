@@ -123,6 +123,8 @@ class JQIMToolBar : public ui::View,
   void setUp(int64_t type);
   void keyboardWillShow(const ns::Notification& n);
   void keyboardWillHide(const ns::Notification& n);
+  // A panel stands where the keyboard would (not one sliding away).
+  bool panelInPlace() const;
   void moveUp(double offset);
   void setBarHeight(double h);
   void placePanelAtBottom();

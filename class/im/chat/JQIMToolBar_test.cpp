@@ -160,6 +160,39 @@ TEST_F(JQIMToolBarTest, ModeButtonsSwapPanelsAndTellTheirHeights) {
   EXPECT_DOUBLE_EQ(bar->keyBoarHeight(), 0);
 }
 
+// A tap in the field under an open panel: the chat view closes the panel as the finger goes
+// down (its touch climbs out of the field), the field takes the keyboard as it lifts, in the
+// one turn. The keyboard comes up at once, the bar above it, the panel gone.
+TEST_F(JQIMToolBarTest, ATapInTheFieldUnderAPanelBringsTheKeyboardAtOnce) {
+  makeBar();
+  const double bottom = barBottom();
+  driver().tap(bar->tool().get());
+  driver().advance(0.3);
+  ASSERT_EQ(bar->keyBoardType(), JQIMToolBar::kModeTools);
+  bar->resignInputFirstResponder();
+  driver().tap(bar->input().get());
+  driver().advance(0.5);
+  EXPECT_TRUE(bar->input()->isFirstResponder());
+  EXPECT_EQ(bar->keyBoardType(), JQIMToolBar::kModeKeyboard);
+  EXPECT_EQ(bar->activeBottomView(), nullptr);
+  ASSERT_FALSE(delegate->shows.empty());
+  EXPECT_DOUBLE_EQ(delegate->shows.back().first, 216) << "the keyboard's own notice";
+  EXPECT_NEAR(barBottom(), bottom - 216, 1e-9);
+  EXPECT_NEAR(bar->frame().height(), 50, 1e-9);
+
+  // And the keyboard sent away while a panel slides out: the bar goes back down.
+  bar->input()->resignFirstResponder();
+  driver().advance(0.5);
+  driver().tap(bar->tool().get());
+  driver().advance(0.3);
+  bar->resignInputFirstResponder();
+  driver().tap(bar->input().get());
+  bar->input()->resignFirstResponder();
+  driver().advance(0.5);
+  EXPECT_NEAR(barBottom(), bottom, 1e-9);
+  EXPECT_EQ(bar->activeBottomView(), nullptr);
+}
+
 TEST_F(JQIMToolBarTest, GrowsAndShrinksWithTheCaretUpToTheCap) {
   makeBar();
   auto& in = *bar->input();
