@@ -402,30 +402,41 @@ std::string pageText(web::WebView& w);
 }  // namespace
 
 bool kvxWriteScreenTexts(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
-  std::vector<std::weak_ptr<ns::Object>> pages;
-  forEachScreenText(
-      [&](ui::View*, const std::string& text, const cg::Rect&) {
-        out << text << "\n";
-        return true;
-      },
-      [&](web::WebView* w, const cg::Rect&) { pages.push_back(w->weak_from_this()); });
-  // What the pages on screen show, a line each (with the engine: as rendered).
-  for (const auto& weak : pages) {
-    auto w = std::dynamic_pointer_cast<web::WebView>(weak.lock());
-    if (!w || !w->html().empty()) continue;
-    const std::string text = pageText(*w);
-    size_t from = 0;
-    while (from < text.size()) {
-      size_t to = text.find('\n', from);
-      if (to == std::string::npos) to = text.size();
-      std::string line = text.substr(from, to - from);
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
-      if (!line.empty()) out << line << "\n";
-      from = to + 1;
+  // Written aside and renamed into place: whoever waits for the file (a test that kills the
+  // app once it appears) reads it whole, never an empty or half-written one; the pages'
+  // engine is asked in between, with the main loop running.
+  const std::string aside = path + ".part";
+  {
+    std::ofstream out(aside, std::ios::trunc);
+    std::vector<std::weak_ptr<ns::Object>> pages;
+    forEachScreenText(
+        [&](ui::View*, const std::string& text, const cg::Rect&) {
+          out << text << "\n";
+          return true;
+        },
+        [&](web::WebView* w, const cg::Rect&) { pages.push_back(w->weak_from_this()); });
+    // What the pages on screen show, a line each (with the engine: as rendered).
+    for (const auto& weak : pages) {
+      auto w = std::dynamic_pointer_cast<web::WebView>(weak.lock());
+      if (!w || !w->html().empty()) continue;
+      const std::string text = pageText(*w);
+      size_t from = 0;
+      while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        std::string line = text.substr(from, to - from);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+        if (!line.empty()) out << line << "\n";
+        from = to + 1;
+      }
+    }
+    out.close();
+    if (!out) {
+      std::remove(aside.c_str());
+      return false;
     }
   }
-  return static_cast<bool>(out);
+  return std::rename(aside.c_str(), path.c_str()) == 0;
 }
 
 namespace {

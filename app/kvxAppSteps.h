@@ -117,7 +117,8 @@ bool kvxKeyTakerShown();
 // The texts of the views on screen, one a line, in the order of the view tree (labels,
 // buttons' titles and the badges they hold, text fields, text views, rich labels, rich text
 // inputs, the titles of the pages web views show); hidden views and views wholly outside what
-// their clipping ancestors show (a paging strip's neighbours) are left out.
+// their clipping ancestors show (a paging strip's neighbours) are left out. The file appears
+// only once whole (written aside, then renamed).
 bool kvxWriteScreenTexts(const std::string& path);
 
 // Where the view that shows text on screen is (window points): the first view in the order

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,9 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--wait", "-1"}, true, "--wait needs SECONDS", K::Wait},
       {{"--wait", "soon"}, true, "--wait needs SECONDS", K::Wait},
       {{"--type", "今天适合加仓吗"}, true, "", K::Type},
+      {{"--key", "ctrl+a"}, true, "", K::Key},
+      {{"--key", "ctrl+q"}, true, "--key needs ctrl+a, ctrl+c, ctrl+x, ctrl+v or delete", K::Key},
+      {{"--key"}, true, "--key needs ctrl+a, ctrl+c, ctrl+x, ctrl+v or delete", K::Key},
       {{"--screenshot", "a.png"}, true, "", K::Screenshot},
       {{"--dump-text", ""}, true, "--dump-text needs a file", K::DumpText},
       {{"--wait-for", "投资顾问王明"}, true, "", K::WaitFor},
@@ -170,13 +174,13 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   };
   add({"--screenshot", "first.png", "--tap",        "10,20",        "--type",      "A",
        "--wait",       "2",         "--screenshot", "mid.png",      "--dump-text", texts,
-       "--drag",       "1,2,3,4",   "--long-press", "5,6",          "--paste",     "--screenshot",
+       "--drag",       "1,2,3,4",   "--long-press", "5,6",          "--paste",     "--key", "delete", "--screenshot",
        "end.png",      "--press",   "7,8",          "--screenshot", "held.png",    "--lift"});
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
   // The held finger's screenshot comes between its press and its lift.
   EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000", "settle",
-                                              "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "settle",
+                                              "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "key 4", "settle",
                                               "shot end.png", "press 7,8", "settle", "shot held.png", "lift"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
@@ -189,6 +193,12 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   kvxParseStep(3, argv.data(), i, bad, error);
   EXPECT_FALSE(kvxRunSteps(bad, m, true));
   EXPECT_EQ(m.done, (std::vector<std::string>{"settle", "shot bad"}));
+  // The texts' file appears whole, in place of the last one, with nothing left aside.
+  ASSERT_TRUE(std::filesystem::exists(texts));
+  EXPECT_FALSE(std::filesystem::exists(texts + ".part"));
+  ASSERT_TRUE(kvxWriteScreenTexts(texts));
+  EXPECT_FALSE(std::filesystem::exists(texts + ".part"));
+  EXPECT_FALSE(kvxWriteScreenTexts((kvx::testing::appHome() / "no-such-dir" / "t.txt").string()));
 }
 
 // The headless settle: it returns once what was started has run its course (a fade, the
