@@ -172,16 +172,17 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
       ASSERT_TRUE(kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error));
     ASSERT_EQ(error, "");
   };
-  add({"--screenshot", "first.png", "--tap",        "10,20",        "--type",      "A",
-       "--wait",       "2",         "--screenshot", "mid.png",      "--dump-text", texts,
-       "--drag",       "1,2,3,4",   "--long-press", "5,6",          "--paste",     "--key", "delete", "--screenshot",
-       "end.png",      "--press",   "7,8",          "--screenshot", "held.png",    "--lift"});
+  add({"--screenshot", "first.png", "--tap",       "10,20",        "--type",  "A",       "--wait",       "2",
+       "--screenshot", "mid.png",   "--dump-text", texts,          "--drag",  "1,2,3,4", "--long-press", "5,6",
+       "--paste",      "--key",     "delete",      "--screenshot", "end.png", "--press", "7,8",          "--screenshot",
+       "held.png",     "--lift"});
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
   // The held finger's screenshot comes between its press and its lift.
-  EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000", "settle",
-                                              "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "key 4", "settle",
-                                              "shot end.png", "press 7,8", "settle", "shot held.png", "lift"}));
+  EXPECT_EQ(r.done,
+            (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000", "settle",
+                                      "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "key 4", "settle",
+                                      "shot end.png", "press 7,8", "settle", "shot held.png", "lift"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
   std::vector<kvxAppStep> bad;

@@ -51,10 +51,8 @@ void kvxWindowPerformer::paste() {
 
 void kvxWindowPerformer::key(kvxAppStep::Key k) {
   using K = kvxAppStep::Key;
-  if (k == K::Delete)
-    host_.pushDelete();
-  else
-    host_.pushControlKey(k == K::SelectAll ? 'a' : k == K::Copy ? 'c' : k == K::Cut ? 'x' : 'v');
+  if (k == K::Delete) host_.pushDelete();
+  else host_.pushControlKey(k == K::SelectAll ? 'a' : k == K::Copy ? 'c' : k == K::Cut ? 'x' : 'v');
   host_.pump(0);
 }
 

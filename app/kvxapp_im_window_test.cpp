@@ -104,8 +104,8 @@ const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是�
 // The adviser's chat: his head opens 聊天设置, its header his card, 贴标签 a tag given and
 // kept by the server; 资料设置 puts him on the black list, which 设置 (消息设置's 更多) lists
 // and empties with 移除; 切换皮肤's two themes; his chat again, a slip typed, selected, cut and
-// pasted back with the window's keys, a question typed over it and sent with its return key, answered, then held and deleted; a row of
-// 消息中心 dragged open and put back; and back to the tabs.
+// pasted back with the window's keys, a question typed over it and sent with its return key, answered, then held and
+// deleted; a row of 消息中心 dragged open and put back; and back to the tabs.
 TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSkins) {
   if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   ImJourney j("im-window-chat");
@@ -142,9 +142,9 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
       // panel, one tap in the field over it takes the keyboard; a slip typed, Ctrl+A over it,
       // cut with Ctrl+X and put back by Ctrl+V, selected again and typed over by the question,
       // which the window's return key sends.
-      .then({"--tap", "30,42", "--wait-for", "意见反馈", "--tap", "30,42", "--wait-for", "消息设置", "--tap", "30,42",
-             "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "351,641",
-             "--wait-for", "照片"})
+      .then({"--tap",      "30,42",    "--wait-for", "意见反馈",   "--tap",        "30,42", "--wait-for",
+             "消息设置",   "--tap",    "30,42",      "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明",
+             "--wait-for", "成交放量", "--tap",      "351,641",    "--wait-for",   "照片"})
       .at("chat-panel")
       .then({"--tap", "150,425", "--type", "写错了", "--key", "ctrl+a"})
       .at("chat-selected")
@@ -181,7 +181,8 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
   int tinted = 0;
   for (int y = 0; y < 667; ++y)
     for (int x = 50; x < 300; ++x) {
-      const cg::Pixel p = selected->pixelAt(static_cast<int>(x * selected->scale()), static_cast<int>(y * selected->scale()));
+      const cg::Pixel p =
+          selected->pixelAt(static_cast<int>(x * selected->scale()), static_cast<int>(y * selected->scale()));
       tinted += p.b > 240 && p.r > 180 && p.r < 230;
     }
   EXPECT_GT(tinted, 50);

@@ -115,9 +115,9 @@ std::vector<std::string> weekAskAgain(const std::string& q) {
   return {"--type", q + "\n", "--wait-for", "收到“" + q + "”"};
 }
 // From the home: 资讯's 订阅, its 我的订阅 tab.
-const std::vector<std::string> kWeekSubscriptions{"--tap", "47,207",  "--wait-for",  "个股雷达", "--tap",
-                                                  "342,42", "--wait-for", "人工智能", "--tap", "281,84",
-                                                  "--wait-gone", "人工智能"};
+const std::vector<std::string> kWeekSubscriptions{"--tap", "47,207", "--wait-for",  "个股雷达",
+                                                  "--tap", "342,42", "--wait-for",  "人工智能",
+                                                  "--tap", "281,84", "--wait-gone", "人工智能"};
 // 我的's settings page: 行情设置's 刷新间隔.
 const std::vector<std::string> kWeekRefresh{"--tap", "279,645", "--wait-for", "银证转账",
                                             "--tap", "351,42",  "--wait-for", "行情刷新设置",
@@ -144,11 +144,12 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .then({"--tap", "262,487", "--wait-for",  "我要定制", "--tap",      "343,42",      "--wait-for",
              "完成",  "--tap",   "141,492",     "--tap",    "343,42",     "--wait-gone", "完成",
              "--tap", "22,42",   "--wait-gone", "我要定制", "--wait-for", "国债逆回购"})
-      .then({"--tap",      "47,207",  "--wait-for", "个股雷达",    "--tap", "342,42",  "--wait-for", "手机号码验证",
-             "--tap",      "187,137", "--type",     "13800138000", "--tap", "309,182", "--wait-for", "重新发送(",
-             "--tap",      "130,182", "--type",     "123456",      "--tap", "187,257", "--wait-for", "热门主题",
-             "--wait-for", "均线多头", "--tap",     "329,175",     "--tap", "22,42",   "--wait-for", "均线多头板块异动",
-             "--tap",      "22,42",   "--wait-for", "国债逆回购"})
+      .then({"--tap",      "47,207",           "--wait-for", "个股雷达",  "--tap",      "342,42",
+             "--wait-for", "手机号码验证",     "--tap",      "187,137",   "--type",     "13800138000",
+             "--tap",      "309,182",          "--wait-for", "重新发送(", "--tap",      "130,182",
+             "--type",     "123456",           "--tap",      "187,257",   "--wait-for", "热门主题",
+             "--wait-for", "均线多头",         "--tap",      "329,175",   "--tap",      "22,42",
+             "--wait-for", "均线多头板块异动", "--tap",      "22,42",     "--wait-for", "国债逆回购"})
       .then(kvxWatchList)
       .then({"--tap", "307,42", "--wait-for", "拖动", "--tap", "20,120", "--wait-for", "确定删除该股票?", "--tap",
              "107,380", "--wait-gone", "确定删除该股票?", "--wait-gone", "上证指数", "--tap", "22,42", "--wait-for",
@@ -165,9 +166,18 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .then(weekAsk("周一的提问"))
       .then({"--type", "周一没写完的话"})  // the input keeps its focus after a send
       .then(kWeekBackToList)
-      .then({"--tap", "290,42", "--wait-for", "张三", "--tap", "@张三(在线)", "--wait-gone", "通讯录", "--tap",
-             "150,642", "--type", "你好张三\n", "--wait-for", "我在开会，稍后回复你。", "--tap", "22,42", "--wait-gone",
-             "我在开会，稍后回复你。", "--wait-for", "通讯录", "--tap", "@<", "--wait-for", "消息中心"})
+      .then({"--tap",       "290,42",
+             "--wait-for",  "张三",
+             "--tap",       "@张三(在线)",
+             "--wait-gone", "通讯录",
+             "--tap",       "150,642",
+             "--type",      "你好张三\n",
+             "--wait-for",  "我在开会，稍后回复你。",
+             "--tap",       "22,42",
+             "--wait-gone", "我在开会，稍后回复你。",
+             "--wait-for",  "通讯录",
+             "--tap",       "@<",
+             "--wait-for",  "消息中心"})
       // The black skin (消息设置, 更多, 切换皮肤), then back a screen at a time.
       .then({"--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for", "切换皮肤"})
       .then({"--tap", "187,248", "--wait-for", "黑色主题", "--tap", "187,156", "--tap", "22,42"})
@@ -218,9 +228,10 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .check("the trade login", {"880001", "登 录"})
       // Logged in again (the account field selected and typed over), then out by the trade
       // screen's 退出登录.
-      .then({"--tap", "150,103", "--key", "ctrl+a", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap",
-             "187,236", "--wait-for", "资金账号:88**01", "--tap", "@退出登录", "--wait-for", "确定退出当前登录账号？",
-             "--tap", "@确定", "--wait-for", "交易账号已登出"})
+      .then({"--tap",      "150,103",         "--key",      "ctrl+a",        "--type",     "880001",
+             "--tap",      "150,150",         "--type",     "111111",        "--tap",      "187,236",
+             "--wait-for", "资金账号:88**01", "--tap",      "@退出登录",     "--wait-for", "确定退出当前登录账号？",
+             "--tap",      "@确定",           "--wait-for", "交易账号已登出"})
       .check("the log-out", {"交易账号已登出", "融资融券"}, {"资金账号:88**01"})
       .then({"--tap", "@确定", "--wait-gone", "交易账号已登出", "--wait-for", "融资融券"})
       .then(kWeekMessages);

@@ -310,16 +310,11 @@ void WindowHost::handle(const void* event) {
     case SDL_KEYDOWN: {
       ui::Responder* r = ui::Responder::currentFirstResponder();
       const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
-      if (ctrl && e.key.keysym.sym == SDLK_v)
-        ui::performEditKey(r, ui::EditKey::Paste);
-      else if (ctrl && e.key.keysym.sym == SDLK_a)
-        ui::performEditKey(r, ui::EditKey::SelectAll);
-      else if (ctrl && e.key.keysym.sym == SDLK_c)
-        ui::performEditKey(r, ui::EditKey::Copy);
-      else if (ctrl && e.key.keysym.sym == SDLK_x)
-        ui::performEditKey(r, ui::EditKey::Cut);
-      else if (e.key.keysym.sym == SDLK_DELETE)
-        ui::performEditKey(r, ui::EditKey::Delete);
+      if (ctrl && e.key.keysym.sym == SDLK_v) ui::performEditKey(r, ui::EditKey::Paste);
+      else if (ctrl && e.key.keysym.sym == SDLK_a) ui::performEditKey(r, ui::EditKey::SelectAll);
+      else if (ctrl && e.key.keysym.sym == SDLK_c) ui::performEditKey(r, ui::EditKey::Copy);
+      else if (ctrl && e.key.keysym.sym == SDLK_x) ui::performEditKey(r, ui::EditKey::Cut);
+      else if (e.key.keysym.sym == SDLK_DELETE) ui::performEditKey(r, ui::EditKey::Delete);
       else if (e.key.keysym.sym == SDLK_BACKSPACE)
         deleteBackwardIn(r);
       else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)

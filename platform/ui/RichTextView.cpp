@@ -370,7 +370,8 @@ std::string RichTextView::copiedText(ns::Range r) const {
   std::string out = text_.substring(r.location, r.length);
   // A picture is U+FFFC in the text: nothing a paste elsewhere could show.
   static const std::string kObject = "\xEF\xBF\xBC";
-  for (size_t at = out.find(kObject); at != std::string::npos; at = out.find(kObject, at)) out.erase(at, kObject.size());
+  for (size_t at = out.find(kObject); at != std::string::npos; at = out.find(kObject, at))
+    out.erase(at, kObject.size());
   return out;
 }
 
