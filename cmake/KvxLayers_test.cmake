@@ -1,6 +1,7 @@
-# The layer rules of KvxLayers.cmake on made-up graphs: cmake -P cmake/KvxLayers_test.cmake
-# (ctest runs it as kvx_layers_rules). Each case gives nodes as name:folder[:test] with
-# their links, and the texts that the errors must contain (none for an accepted graph).
+# The layer rules of KvxLayers.cmake on made-up graphs and trees of files:
+# cmake -P cmake/KvxLayers_test.cmake (ctest runs it as kvx_layers_rules). Each graph case
+# gives nodes as name:folder[:test] with their links, and the texts that the errors must
+# contain (none for an accepted graph).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/KvxLayers.cmake)
 
@@ -183,6 +184,115 @@ kvx_layers_case(web_uses_the_quotes NODES ${screens} LINKS ${screen_links} kvxWe
 kvx_layers_case(framework_uses_a_screen NODES ${screens} LINKS ${screen_links} kvxUserinfo:kvxWeb
   EXPECT "kvxUserinfo (frameworks/kvxHqBase/userinfo) links kvxWeb (class/kvxWeb), which is in the higher layer class/kvxWeb"
          "cycle: kvxUserinfo -> kvxWeb -> kvxSysterm -> kvxHQObj -> kvxUserinfo")
+
+# The includes, on a made-up tree of files: each case writes its files (path=text, "|" for a
+# new line) below a scratch folder and expects the texts of the errors (none when accepted).
+set(probe ${CMAKE_CURRENT_BINARY_DIR}/kvx_layers_probe)
+set(KVX_LAYERS_FOLDERS platform/dispatch platform/ui kvxbase/Classes/kvxSocket class/kvxSysterm tools/simulator)
+set(KVX_LAYERS_INCLUDE_DIRS platform)
+foreach(f IN LISTS KVX_LAYERS_FOLDERS)
+  string(REGEX REPLACE ".*/" "" leaf "${f}")
+  set(kvxfolder_${f}_name ${leaf})
+  set(kvxfolder_${f}_test ${leaf}_tests)
+endforeach()
+set(sound_files
+  "platform/dispatch/Clock.h=#include <cstdint>|#include \"Queue.h\""
+  "platform/dispatch/Queue.h=#include <functional>"
+  "platform/ui/Layer.h=#include \"dispatch/Clock.h\""
+  "platform/ui/Layer.cpp=#include \"Layer.h\"|#include \"LayerInternal.h\"|#include <cairo.h>"
+  "platform/ui/LayerInternal.h=#include \"Layer.h\""
+  "kvxbase/Classes/kvxSocket/kvxTradeFunctions.h=#include <cstdint>"
+  "kvxbase/Classes/kvxSocket/Comm.cpp=#include \"ui/Layer.h\"|#include \"kvxTradeFunctions.h\""
+  "class/kvxSysterm/Router.cpp=#include \"Comm.h\"|#include \"ui/Layer.h\""
+  "tools/simulator/Sim.h=#include \"../../kvxbase/Classes/kvxSocket/kvxTradeFunctions.h\"|#include \"dispatch/Queue.h\""
+  "tools/simulator/Sim_test.cpp=#include \"Sim.h\"|#include \"../../class/kvxSysterm/Router.h\"")
+function(kvx_includes_case name)
+  cmake_parse_arguments(C "" "" "FILES;EXPECT" ${ARGN})
+  file(REMOVE_RECURSE ${probe})
+  foreach(entry IN LISTS C_FILES)
+    string(REGEX MATCH "^[^=]+" path "${entry}")
+    string(REGEX REPLACE "^[^=]+=" "" text "${entry}")
+    string(REPLACE "|" "\n" text "${text}")
+    file(WRITE ${probe}/${path} "${text}\n")
+  endforeach()
+  kvx_include_errors(${probe} errors)
+  list(JOIN errors "\n" text)
+  list(LENGTH errors got)
+  list(LENGTH C_EXPECT wanted)
+  set(ok TRUE)
+  if(NOT got EQUAL wanted)
+    set(ok FALSE)
+  endif()
+  foreach(want IN LISTS C_EXPECT)
+    string(FIND "${text}" "${want}" at)
+    if(at LESS 0)
+      set(ok FALSE)
+    endif()
+  endforeach()
+  if(NOT ok)
+    message("FAIL ${name}: expected [${C_EXPECT}], got:\n${text}")
+    math(EXPR f "${failures} + 1")
+    set(failures ${f} PARENT_SCOPE)
+  endif()
+endfunction()
+kvx_includes_case(includes_sound FILES ${sound_files})
+# The lowest library reaches a higher one through the shared platform/ include path, once
+# from a source and once from a header only (nothing to link, so the link check sees neither).
+kvx_includes_case(include_up_through_the_platform_path FILES ${sound_files}
+  "platform/dispatch/Timer.cpp=#include \"Timer.h\"|#include \"ui/Layer.h\""
+  EXPECT "dispatch (platform/dispatch) includes a header of ui (platform/ui), which stands above it inside platform/ (its order: KVX_INNER_ORDER_platform) (at platform/dispatch/Timer.cpp: #include \"ui/Layer.h\")"
+         "include each other's headers in a cycle: dispatch -> ui -> dispatch")
+kvx_includes_case(header_only_use_up FILES ${sound_files}
+  "platform/dispatch/Timer.h=#include <ui/Layer.h>"
+  EXPECT "dispatch (platform/dispatch) includes a header of ui (platform/ui), which stands above it inside platform/ (its order: KVX_INNER_ORDER_platform) (at platform/dispatch/Timer.h: #include <ui/Layer.h>)"
+         "include each other's headers in a cycle: dispatch -> ui -> dispatch")
+# A path relative to the includer; a file in a folder below a library's belongs to it.
+kvx_includes_case(relative_include_of_a_screen FILES ${sound_files}
+  "class/kvxSysterm/Router.h=#include <string>"
+  "kvxbase/Classes/kvxSocket/detail/Parse.h=#include \"../../../../class/kvxSysterm/Router.h\""
+  EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) includes a header of kvxSysterm (class/kvxSysterm), which is in the higher layer class/kvxSysterm (at kvxbase/Classes/kvxSocket/detail/Parse.h")
+# Test files are their test program's: outside the inner orders, and they may use test peers;
+# product code may not.
+kvx_includes_case(tests_and_peers FILES ${sound_files}
+  "platform/dispatch/Queue_test.cpp=#include \"ui/Layer.h\""
+  "class/kvxSysterm/Router_test.cpp=#include \"../../tools/simulator/Sim.h\""
+  "class/kvxSysterm/Demo.cpp=#include \"../../tools/simulator/Sim.h\""
+  EXPECT "kvxSysterm (class/kvxSysterm) includes a header of the test peer simulator (tools/simulator): only test programs may (at class/kvxSysterm/Demo.cpp")
+# A test peer reads the app's shared protocol tables only; those stay without dependencies.
+kvx_includes_case(peer_uses_the_app FILES ${sound_files}
+  "tools/simulator/Sim.cpp=#include \"../../class/kvxSysterm/Router.h\""
+  "class/kvxSysterm/Router.h=#include <string>"
+  EXPECT "the test peer simulator (tools/simulator) includes a header of kvxSysterm (class/kvxSysterm): test peers include only headers of platform stand-ins")
+kvx_includes_case(shared_table_grows_a_dependency FILES ${sound_files}
+  "kvxbase/Classes/kvxSocket/kvxTradeFunctions.h=#include \"dispatch/Queue.h\""
+  EXPECT "kvxbase/Classes/kvxSocket/kvxTradeFunctions.h includes platform/dispatch/Queue.h: a header test peers share with the app includes no header of the project")
+# The build's step fails with the message and what to do, and passes (its stamp) once mended.
+file(REMOVE_RECURSE ${probe})
+file(WRITE ${probe}/platform/dispatch/Clock.h "#include \"ui/Layer.h\"\n")
+file(WRITE ${probe}/platform/ui/Layer.h "#include <string>\n")
+set(data "set(KVX_LAYERS_FOLDERS \"${KVX_LAYERS_FOLDERS}\")\nset(KVX_LAYERS_INCLUDE_DIRS platform)\n")
+foreach(f IN LISTS KVX_LAYERS_FOLDERS)
+  string(APPEND data "set(kvxfolder_${f}_name ${kvxfolder_${f}_name})\nset(kvxfolder_${f}_test ${kvxfolder_${f}_test})\n")
+endforeach()
+file(WRITE ${probe}.data.cmake "${data}")
+set(step ${CMAKE_COMMAND} -DKVX_ROOT=${probe} -DKVX_DATA=${probe}.data.cmake -DKVX_STAMP=${probe}.stamp
+  -P ${CMAKE_CURRENT_LIST_DIR}/KvxLayersIncludes.cmake)
+file(REMOVE ${probe}.stamp)
+execute_process(COMMAND ${step} RESULT_VARIABLE rc ERROR_VARIABLE out OUTPUT_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " out "${out}")
+if(rc EQUAL 0 OR EXISTS ${probe}.stamp OR NOT out MATCHES "dispatch \\(platform/dispatch\\) includes a header of ui \\(platform/ui\\)"
+   OR NOT out MATCHES "What to do: .*Move the code both need down.*make the screen by its registered name")
+  message("FAIL build_step_refuses: status ${rc}, said: ${out}")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(WRITE ${probe}/platform/dispatch/Clock.h "#include <string>\n")
+execute_process(COMMAND ${step} RESULT_VARIABLE rc ERROR_VARIABLE out OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${probe}.stamp)
+  message("FAIL build_step_passes: status ${rc}, said: ${out}")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(REMOVE_RECURSE ${probe})
+file(REMOVE ${probe}.data.cmake ${probe}.stamp)
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} layer rule case(s) failed")

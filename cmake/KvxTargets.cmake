@@ -73,6 +73,9 @@ function(kvx_folder_library target)
     # consumer at one of the two.
     add_library(${target} SHARED ${srcs})
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    # Every symbol a library uses is defined by it or by what it links: a call into a library
+    # it does not link (a higher layer's) fails its own link, not a program's later.
+    target_link_options(${target} PRIVATE LINKER:-z,defs)
     add_library(${target}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${target}>)
     set_target_properties(${target}_static PROPERTIES OUTPUT_NAME ${target})
   else()
