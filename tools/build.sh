@@ -14,6 +14,7 @@
 #                        without debug information.
 #                        Its libraries are static only: both programs link them whole,
 #                        and nothing there would load a shared one
+# The default and --app configurations make the project's own warnings errors (KVX_WERROR).
 # A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
 # In every other configuration the libraries are shared libraries and kvxapp and kvxsim are linked
 # whole (docs/ci.md, "Disk"); the configure step stops with what to do when the disk has too
@@ -27,7 +28,7 @@ kind=${KVX_SANITIZE:-}
 if [ "${1:-}" = --app ]; then kind=app; shift; fi
 case "$kind" in
   ""|1|all|address) dir=${KVX_BUILD_DIR:-build}
-     extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=all) ;;
+     extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=all -DKVX_WERROR=ON) ;;
   thread) dir=${KVX_BUILD_DIR:-build-tsan}
      extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=thread -DKVX_SANITIZE_SET=ci -DKVX_BENCH=OFF)
      targets=(--target kvx_test_programs) ;;
@@ -35,7 +36,7 @@ case "$kind" in
      extra+=(-DKVX_SANITIZE=OFF) ;;
   app) dir=${KVX_BUILD_DIR:-build-app}
      extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF -DKVX_SHARED_LIBS=OFF -DKVX_COLD_FOLDERS_O1=ON
-            -DKVX_LINE_TABLES=OFF)
+            -DKVX_LINE_TABLES=OFF -DKVX_WERROR=ON)
      targets=(--target kvxapp) ;;
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
