@@ -189,7 +189,7 @@ endfunction()
 # links). Kept apart from the reading of the targets so that cmake/KvxLayers_test.cmake can
 # run it on made-up graphs. For a graph of includes the caller sets KVX_LAYER_USE to
 # "includes a header of" (the verb of each message; "links" unset) and, for each edge,
-# kvxnode_<N>_via_<D> (where it is: "file:line"), which ends its message.
+# kvxnode_<N>_via_<D> (where it is: the file and its include), which ends its message.
 function(kvx_layer_errors out_errors)
   set(use links)
   set(peer_rule "test peers link only platform stand-ins, test peers and third-party libraries")
