@@ -117,8 +117,9 @@ TEST_F(WitnessQueueTest, OutsideTheServiceHoursNobodyIsLinedUp) {
     if (c.open) {
       EXPECT_EQ(v.dictionary().get("error_no"), ns::Value("0"));
       // After closed hours the turn begins at the script's start: no agent for a moment.
-      if (wasClosed)
+      if (wasClosed) {
         EXPECT_EQ(v.dictionary().get("results").array().at(0).dictionary().get("staff_exist"), ns::Value("false"));
+      }
     } else {
       EXPECT_NE(v.dictionary().get("error_no"), ns::Value("0"));
       EXPECT_EQ(v.dictionary().get("error_info").stringValue(), kvxsim::kSimWitnessServiceHoursInfo);
