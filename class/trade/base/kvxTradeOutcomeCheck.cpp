@@ -20,6 +20,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
+#include "kvxUIProgressView.h"
 
 namespace {
 
@@ -213,6 +214,35 @@ bool kvxSentOrder::takeEarlier(const kvxTradeListReader::Result& r) {
   }
   earlier = std::move(contracts);
   return true;
+}
+
+void kvxOrderAfterList::start(std::weak_ptr<const void> owner, kvxSentOrder& order, const std::string& listFunction,
+                              ns::Dictionary fields, ns::Dictionary request, std::function<void(ns::Dictionary)> send,
+                              std::function<void()> held) {
+  waiting_ = std::move(request);
+  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
+  if (reader_) reader_->cancel();
+  // This object and the order are the owner's members: alive while it is.
+  reader_ = kvxTradeListReader::read(listFunction, std::move(fields),
+                                     [this, owner = std::move(owner), &order, send = std::move(send),
+                                      held = std::move(held)](kvxTradeListReader::Result earlier) {
+                                       const auto keep = owner.lock();
+                                       if (!keep) {
+                                         kvxUIProgressView::hidden();  // the form went: nothing is sent
+                                         return;
+                                       }
+                                       reader_.reset();
+                                       if (!waiting_) return;
+                                       ns::Dictionary d = std::move(*waiting_);
+                                       waiting_.reset();
+                                       if (!order.takeEarlier(earlier)) {
+                                         kvxUIProgressView::hidden();
+                                         if (held) held();
+                                         kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
+                                         return;
+                                       }
+                                       send(std::move(d));
+                                     });
 }
 
 std::string kvxSentOrder::verdict(const kvxTradeListing& orders) const {

@@ -106,6 +106,24 @@ struct kvxSentOrder {
   std::string verdict(const kvxTradeListing& orders) const;
 };
 
+// An order held until the list it will appear in has been read, so that should its answer
+// be lost the like rows already there are known not to be it (the order's `earlier`). The
+// busy overlay is up from `start`. The list unreadable for the channel or a silent server:
+// the order is held back, the overlay goes, the user hears it did not go and `held` runs.
+// Otherwise `send` gets the request (numbered by it as it goes, so an answer of a request
+// sent meanwhile does not pass for the order's). Nothing runs once `owner` is gone.
+class kvxOrderAfterList {
+ public:
+  void start(std::weak_ptr<const void> owner, kvxSentOrder& order, const std::string& listFunction,
+             ns::Dictionary fields, ns::Dictionary request, std::function<void(ns::Dictionary)> send,
+             std::function<void()> held = {});
+  bool waiting() const { return waiting_.has_value(); }
+
+ private:
+  std::optional<ns::Dictionary> waiting_;
+  std::shared_ptr<kvxTradeListReader> reader_;
+};
+
 // Tells the user the order's outcome is unknown and looks it up in the list of function
 // (fields: the kind's further fields), under the login of the screen msgType.
 void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields, int64_t msgType);

@@ -1220,39 +1220,25 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   lastOrder_ = {orderCode_, orderVolume_, bBuyFlag ? "B" : "S", strPriceType == "0" ? orderPrice_ : std::string(), {}};
   // Today's orders first: should the order's answer be lost, the rows like it that were
   // there before are known not to be it.
-  orderWaiting_ = std::move(d);
-  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
   ns::Dictionary fields;
   kvxAddRequestFields(config.todayOrdersFunction, fields);
   std::weak_ptr<kvxStockBuySellViewNew> weak = self();
-  if (earlierReader_) earlierReader_->cancel();
-  earlierReader_ =
-      kvxTradeListReader::read(config.todayOrdersFunction, std::move(fields), [weak](kvxTradeListReader::Result r) {
-        if (auto s = weak.lock()) s->sendWaitingOrder(std::move(r));
-        else kvxUIProgressView::hidden();  // the form went: nothing is sent
+  orderAfterList_.start(
+      weak, lastOrder_, config.todayOrdersFunction, std::move(fields), std::move(d),
+      [this](ns::Dictionary order) {
+        nextReqNo();
+        auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
+        r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + lastOrder_.code));
+        order.set("Reqno", r->getReqnoValue());
+        // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
+        sendTrade(orderFunctionNow(), order, false);
+      },
+      [this] {
+        // The channel is down or the server silent (hung): the order is held back, so nothing
+        // is unknown (a lost query changes nothing).
+        bOrderOutstanding = false;
+        bOrderUnknown = false;
       });
-}
-
-void kvxStockBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier) {
-  earlierReader_.reset();
-  if (!orderWaiting_) return;
-  ns::Dictionary d = std::move(*orderWaiting_);
-  orderWaiting_.reset();
-  if (!lastOrder_.takeEarlier(earlier)) {
-    // The channel is down or the server silent (hung): the order is held back, so nothing
-    // is unknown (a lost query changes nothing), and the user hears that it did not go.
-    kvxUIProgressView::hidden();
-    bOrderOutstanding = false;
-    bOrderUnknown = false;
-    kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
-    return;
-  }
-  nextReqNo();
-  auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
-  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + lastOrder_.code));
-  d.set("Reqno", r->getReqnoValue());
-  // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
-  sendTrade(orderFunctionNow(), d, false);
 }
 
 void kvxStockBuySellViewNew::OnFenXiang(const std::string& remark, const ns::Dictionary& order) {

@@ -222,8 +222,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   // just before it went: what tells it in today's orders should its answer be lost.
   kvxSentOrder lastOrder_;
   // The confirmed order while the rows before it are read (sent once they are).
-  std::optional<ns::Dictionary> orderWaiting_;
-  std::shared_ptr<kvxTradeListReader> earlierReader_;
+  kvxOrderAfterList orderAfterList_;
 
   // Controls (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, wudang;
@@ -301,7 +300,6 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void dealSeveral(kvxNewMSParse& a);
   void dealOrderAnswer(kvxNewMSParse& a);
   void dealOrderLost(kvxNewMSParse& a);
-  void sendWaitingOrder(kvxTradeListReader::Result earlier);
   void fillAccountList(int64_t selection);
   void resetPanel();
   void setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour);

@@ -942,32 +942,15 @@ void kvxHKBuySellViewNew::OnConfirm(int64_t index) {
   lastOrder_ = {orderCode_, orderVolume_, bBuyFlag ? "B" : "S", orderPrice_, {}};
   // Today's orders first (connect orders are listed there too): should the order's answer
   // be lost, the rows like it that were there before are known not to be it.
-  orderWaiting_ = std::move(d);
-  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
   std::weak_ptr<kvxHKBuySellViewNew> weak = self();
-  if (earlierReader_) earlierReader_->cancel();
-  earlierReader_ = kvxTradeListReader::read(kvxTradeFn(kvxFnTodayOrders), {}, [weak](kvxTradeListReader::Result r) {
-    if (auto s = weak.lock()) s->sendWaitingOrder(std::move(r));
-    else kvxUIProgressView::hidden();  // the form went: nothing is sent
-  });
-}
-
-void kvxHKBuySellViewNew::sendWaitingOrder(kvxTradeListReader::Result earlier) {
-  earlierReader_.reset();
-  if (!orderWaiting_) return;
-  ns::Dictionary d = std::move(*orderWaiting_);
-  orderWaiting_.reset();
-  if (!lastOrder_.takeEarlier(earlier)) {
-    // Channel down or server silent: held back, so nothing is unknown.
-    kvxUIProgressView::hidden();
-    bOrderOutstanding = false;
-    kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
-    return;
-  }
-  // Numbered as it goes: an answer of a request sent meanwhile does not pass for it.
-  d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
-  // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
-  sendTrade(kvxTradeFn(kvxFnHKOrder), d, false);
+  orderAfterList_.start(
+      weak, lastOrder_, kvxTradeFn(kvxFnTodayOrders), {}, std::move(d),
+      [this](ns::Dictionary order) {
+        order.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
+        // The busy overlay is up since 确定 (it counts its shows): the order's answer takes it down.
+        sendTrade(kvxTradeFn(kvxFnHKOrder), order, false);
+      },
+      [this] { bOrderOutstanding = false; });
 }
 
 void kvxHKBuySellViewNew::requestTrend() {

@@ -111,7 +111,6 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   void RequestHKCCData();
   bool OnSendBuySell();
   void OnConfirm(int64_t index);
-  void sendWaitingOrder(kvxTradeListReader::Result earlier);
   void requestTrend();
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
   uint64_t RefreshOnMain(uint64_t wParam);
@@ -184,8 +183,7 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   // The last order sent, told in today's orders should its answer be lost; the confirmed
   // order while the like rows already there are read (sent once they are).
   kvxSentOrder lastOrder_;
-  std::optional<ns::Dictionary> orderWaiting_;
-  std::shared_ptr<kvxTradeListReader> earlierReader_;
+  kvxOrderAfterList orderAfterList_;
 
   // Views (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, kvxDetailView;

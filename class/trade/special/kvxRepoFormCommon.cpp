@@ -51,34 +51,17 @@ void kvxRepoCodeEdited(kvxBaseTradeView& form, std::string& curCode, const std::
 
 bool kvxRepoOrderSend::send(kvxBaseTradeView& form, kvxSentOrder order, std::string listFunction, std::string function,
                             ns::Dictionary request) {
-  if (waiting_) return false;
+  if (list_.waiting()) return false;
   order_ = std::move(order);
   listFunction_ = std::move(listFunction);
   function_ = std::move(function);
-  waiting_ = std::move(request);
-  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
-  std::weak_ptr<kvxBaseTradeView> weak = std::static_pointer_cast<kvxBaseTradeView>(form.shared_from_this());
-  reader_ = kvxTradeListReader::read(listFunction_, {}, [this, weak](kvxTradeListReader::Result r) {
-    // The sender is a member of the form: alive while the form is.
-    if (auto f = weak.lock()) listRead(*f, std::move(r));
-    else kvxUIProgressView::hidden();
+  // The sender is a member of the form: alive while the form is.
+  list_.start(form.shared_from_this(), order_, listFunction_, {}, std::move(request), [this, &form](ns::Dictionary d) {
+    kvxUIProgressView::hidden();
+    d.set("Reqno", kvxMakeReqno(form, form.nextReqNo()));
+    if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(function_, d, false);
   });
   return true;
-}
-
-void kvxRepoOrderSend::listRead(kvxBaseTradeView& form, kvxTradeListReader::Result earlier) {
-  reader_.reset();
-  kvxUIProgressView::hidden();
-  if (!waiting_) return;
-  ns::Dictionary d = std::move(*waiting_);
-  waiting_.reset();
-  if (!order_.takeEarlier(earlier)) {
-    // Channel down or server silent: held back, so nothing is unknown.
-    kvxShowMessage(kvxOrderNotSentMessage(earlier.message));
-    return;
-  }
-  d.set("Reqno", kvxMakeReqno(form, form.nextReqNo()));
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(function_, d, false);
 }
 
 bool kvxRepoOrderSend::lost(const kvxNewMSParse& answer, int64_t msgType) const {

@@ -41,9 +41,7 @@ class kvxRepoOrderSend {
   bool lost(const kvxNewMSParse& answer, int64_t msgType) const;
 
  private:
-  void listRead(kvxBaseTradeView& form, kvxTradeListReader::Result earlier);
   kvxSentOrder order_;
   std::string listFunction_, function_;
-  std::optional<ns::Dictionary> waiting_;
-  std::shared_ptr<kvxTradeListReader> reader_;
+  kvxOrderAfterList list_;
 };
