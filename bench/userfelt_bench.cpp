@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -527,6 +528,36 @@ std::string launchProgram() {
   return (self.parent_path().parent_path() / "app" / "kvxapp").string();
 }
 
+// Starts the app with args (args[0] the program) in home, its own settings of `own` (NAME=value)
+// replacing the environment's, stdout dropped and stderr into log; its pid, or 0 with *why.
+pid_t spawnApp(std::vector<std::string> args, const std::vector<std::string>& own, const std::string& log,
+               std::string* why) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = own;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view var(*e);
+    const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+      return var.substr(0, var.find('=') + 1) == std::string_view(o).substr(0, o.find('=') + 1);
+    });
+    if (!replaced) env.push_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned == 0) return pid;
+  *why = "cannot start " + args[0] + ": " + std::strerror(spawned);
+  return 0;
+}
+
 // One start to the main interface; the seconds, or a negative number when it did not come
 // (the reason in *why).
 double launchToMainInterface(const std::string& program, const std::string& home, std::string* why) {
@@ -536,28 +567,11 @@ double launchToMainInterface(const std::string& program, const std::string& home
   std::vector<std::string> args{program, "--guide-seen", "--dump-text", texts, "--screenshot", shot};
   if (display) args.insert(args.end(), {"--quit-after", "60"});
   else args.insert(args.begin() + 1, "--headless");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env{"KVX_APP_HOME=" + home, "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath()};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "KVX_APP_HOME=", 13) != 0 && std::strncmp(*e, "KVX_BUNDLE_DIR=", 15) != 0) env.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home + "/launch.log").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
   const auto t0 = Clock::now();
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    *why = "cannot start " + program + ": " + std::strerror(spawned);
-    return -1;
-  }
+  const pid_t pid =
+      spawnApp(std::move(args), {"KVX_APP_HOME=" + home, "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath()},
+               home + "/launch.log", why);
+  if (pid == 0) return -1;
   double seconds = -1;
   int status = 0;
   bool ended = false;
@@ -765,27 +779,12 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
   const std::string stats = (home / "frames.txt").string();
   std::vector<std::string> args{program, "--guide-seen", "--tap",         "187,400", "--wait",       "2",
                                 "--tap", "31,645",       "--frame-stats", stats,     "--quit-after", "600"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env{"KVX_APP_HOME=" + home.string(),
-                               "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath(), "SDL_VIDEODRIVER=x11"};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "KVX_APP_HOME=", 13) != 0 && std::strncmp(*e, "KVX_BUNDLE_DIR=", 15) != 0 &&
-        std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
-      env.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home / "rest.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return state.SkipWithError(("cannot start " + program + ": " + std::strerror(spawned)).c_str());
+  std::string why;
+  const pid_t pid = spawnApp(std::move(args),
+                             {"KVX_APP_HOME=" + home.string(),
+                              "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath(), "SDL_VIDEODRIVER=x11"},
+                             (home / "rest.log").string(), &why);
+  if (pid == 0) return state.SkipWithError(why.c_str());
   auto stop = [&] {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
