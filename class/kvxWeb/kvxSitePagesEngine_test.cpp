@@ -177,9 +177,10 @@ TEST_F(SitePagesEngine, OptionPagesTakeTheMonthsAndExpiryDaysOfTheDemoChain) {
   EXPECT_EQ(js("document.querySelector('" + first + ".m2').textContent"), monthText(next));
 }
 
-// An article opened from a column can be left: its 返回 closes it and the column's headlines
-// are there again; asked to go back to the start (the tab shown again) it closes as well.
-TEST_F(SitePagesEngine, AnArticleOverItsColumnIsLeftByItsBackControlOrWhenTheTabComesBack) {
+// An article opened from a column is left by its 返回, and the column's headlines are there
+// again; asked to go back to its start (the screen shown again, as after a stock it names was
+// opened and closed) it stays as it was.
+TEST_F(SitePagesEngine, AnArticleOverItsColumnIsLeftByItsBackControlAndStaysWhenTheScreenComesBack) {
   ASSERT_TRUE(open("/zx/zx_jrtt.html"));
   ASSERT_TRUE(filled("zx-list"));
   // The headline's own click (a tap on it is the test above): the article over the column.
@@ -197,13 +198,15 @@ TEST_F(SitePagesEngine, AnArticleOverItsColumnIsLeftByItsBackControlOrWhenTheTab
   ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 1; }, 20));
   EXPECT_EQ(js("document.body.getAttribute('data-column')"), "jrtt");
   ASSERT_TRUE(filled("zx-list"));
-  // The tab asks the top page to go back to its start, as it does when it is shown again.
-  openFirst();
-  top()->evaluateJavaScript("GoBackOnLoad();");
-  ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 1; }, 20));
-  ASSERT_TRUE(filled("zx-list"));
   EXPECT_EQ(js("String(document.querySelectorAll('#zx-list a').length)"),
             std::to_string(kvxsim::News::shownItems("jrtt").size()));
+  // The screen asks the top page to go back to its start when it is shown again.
+  openFirst();
+  const std::string title = js("document.querySelector('#zx-article h1').textContent");
+  top()->evaluateJavaScript("GoBackOnLoad();");
+  js("''");  // the script above has run once this answers
+  EXPECT_EQ(web->GetAyWebViews().size(), 2u);
+  EXPECT_EQ(js("document.querySelector('#zx-article h1').textContent"), title);
 }
 
 // The detail screen's 预警 page over a demo market at 10:31: the security's quote as the

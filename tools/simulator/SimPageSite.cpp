@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "SimBodyCodec.h"
 
@@ -70,25 +71,62 @@ Bytes pageEntry(const std::string& urlPath, const Bytes& content, const std::str
   return entry;
 }
 
+namespace {
+
+// A store name ("/zx/zx.js.d") as its page path inside the folder; nullopt when it names no
+// page path there (no ".d", empty, a NUL, a backslash or a "..").
+std::optional<std::filesystem::path> siteFileOf(const std::string& folder, const std::string& name) {
+  if (!endsWith(name, ".d")) return std::nullopt;
+  std::string path = name.substr(0, name.size() - 2);
+  std::filesystem::path rel = std::filesystem::path(path).relative_path();
+  if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) return std::nullopt;
+  for (const auto& part : rel)
+    if (part == "..") return std::nullopt;
+  return std::filesystem::path(folder) / rel;
+}
+
+std::optional<Bytes> regularFileBytes(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
 Handler pageSiteHandler(std::string folder, std::string key) {
   return [folder, key](const Request& req) {
     std::string name = req.exactField("filename");
     if (!endsWith(name, ".d")) return Answer::error(-202007, "no such file");
-    std::string path = name.substr(0, name.size() - 2);
-    std::filesystem::path rel = std::filesystem::path(path).relative_path();
-    bool bad = path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos;
-    for (const auto& part : rel)
-      if (part == "..") bad = true;
-    if (bad) return Answer::error(-1, "bad file name");
-    std::filesystem::path file = std::filesystem::path(folder) / rel;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return Answer::error(-202007, "no such file");
-    std::ifstream in(file, std::ios::binary);
-    Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = siteFileOf(folder, name);
+    if (!file) return Answer::error(-1, "bad file name");
+    auto content = regularFileBytes(*file);
+    if (!content) return Answer::error(-202007, "no such file");
     ns::Dictionary f;
     f.set("filename", name);
-    f.set("BINDATA", base64Text(pageEntry(path, content, key)));
+    f.set("BINDATA", base64Text(pageEntry(name.substr(0, name.size() - 2), *content, key)));
     return Answer::reply(std::move(f));
+  };
+}
+
+Handler siteCheckHandler(std::string folder) {
+  return [folder](const Request& req) {
+    std::string grid, rows = req.exactField("grid");
+    size_t at = 0;
+    while (at < rows.size()) {
+      size_t end = rows.find("\r\n", at);
+      std::string row = rows.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? rows.size() : end + 2;
+      size_t bar = row.find('|');
+      if (bar == std::string::npos || bar == 0) continue;
+      const std::string name = row.substr(0, bar), kept = row.substr(bar + 1, row.find('|', bar + 1) - bar - 1);
+      auto file = siteFileOf(folder, name);
+      if (!file) continue;  // not a page of this site: not the site's to judge
+      auto content = regularFileBytes(*file);
+      const bool stale = !content || kept != std::to_string(crc32Of(content->data(), content->size()));
+      if (stale) grid += name + "|\r\n";
+    }
+    return Answer::reply({{"Grid", grid}});
   };
 }
 

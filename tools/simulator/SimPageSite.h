@@ -28,6 +28,10 @@ Bytes pageEntry(const std::string& urlPath, const Bytes& content, const std::str
 void pageCipher(const std::string& key, Bytes& data);
 Handler pageSiteHandler(std::string folder, std::string key = kSimPageKey);
 Handler resourceCheckHandler(std::vector<std::string> staleNames);
+// The resource check against the folder: of the store names and versions a client lists
+// ("name|crc|\r\n" rows), those whose file changed or is gone, so the client fetches them
+// again (a page kept from an older site never outlives the site's change).
+Handler siteCheckHandler(std::string folder);
 Handler documentHandler();
 
 }  // namespace kvxsim

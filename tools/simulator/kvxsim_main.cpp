@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
   kvxsim::WitnessQueue witnessQueue(server);
   witnessQueue.keepServiceHours(kvxsim::Market::demo());
   kvxsim::AccountOpeningPages accountOpeningPages(server, kvxsim::AccountOpeningSite::Brokerage);
-  if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
+  if (!siteFolder.empty()) {
+    server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
+    server.onFunction(3010, kvxsim::siteCheckHandler(siteFolder));
+  }
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

@@ -9,9 +9,11 @@
 #include <deque>
 #include <thread>
 
+#include "SimBodyCodec.h"
 #include "SimPageSite.h"
 #include "dispatch/Clock.h"
 #include "SimServer.h"
+#include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "kvxChannelNumber.h"
@@ -136,6 +138,34 @@ TEST_F(ServerTest, ResourceCheckDeletesTheStaleFilesTheServerNames) {
   std::string oldFile = kvxHttpfilepathRSA("/kh/old.js", kvxSessionKey(2));
   ASSERT_TRUE(until([&] { return !ns::FileManager::fileExists(oldFile); }));
   EXPECT_TRUE(ns::FileManager::fileExists(kvxHttpfilepathRSA("/kh/new.js", kvxSessionKey(2))));
+}
+
+// Against the demo site's own check: a page kept from an older site (its file changed or
+// gone there) is dropped, so the next load fetches the site's; a page still current stays.
+TEST_F(ServerTest, TheSitesCheckDropsThePagesTheSiteChangedSinceTheyWereKept) {
+  config("");
+  const std::string site = ns::homeDirectory() + "/site";
+  ns::FileManager::createDirectory(site + "/kh", true);
+  auto put = [&](const std::string& name, const std::string& text) {
+    ASSERT_TRUE(ns::writeFile(site + name, ns::Data(text.begin(), text.end()), true));
+  };
+  put("/kh/same.js", "same");
+  put("/kh/changed.js", "changed since");
+  auto crcOf = [](const std::string& text) {
+    return kvxsim::crc32Of(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  auto store = kvxHTTPFile::getShareInstance(2);
+  ASSERT_TRUE(store->writeToFile(kvxservertest::withCrc("same", crcOf("same")), "/kh/same.js", 2));
+  ASSERT_TRUE(store->writeToFile(kvxservertest::withCrc("as kept", crcOf("as kept")), "/kh/changed.js", 2));
+  ASSERT_TRUE(store->writeToFile(kvxservertest::withCrc("gone", crcOf("gone")), "/kh/gone.js", 2));
+  kvxHTTPFile::freeShare();  // a new launch loads the list from disk
+  sim.onFunction(3010, kvxsim::siteCheckHandler(site));
+  connectChannel(2);
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 3010));
+  auto kept = [](const char* path) { return ns::FileManager::fileExists(kvxHttpfilepathRSA(path, kvxSessionKey(2))); };
+  ASSERT_TRUE(until([&] { return !kept("/kh/changed.js") && !kept("/kh/gone.js"); }));
+  EXPECT_TRUE(kept("/kh/same.js"));
 }
 
 // --- the connection's checks, with raw sockets ---

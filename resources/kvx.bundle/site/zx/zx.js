@@ -96,8 +96,8 @@
   }
   var column = document.body.getAttribute("data-column");
   var load = column ? function () { showList(column); } : showArticle;
-  // The screen calls this when the column is shown again: a column reloads its headlines,
-  // an article over a column closes, so the column is what comes back.
-  window.GoBackOnLoad = column ? load : function () { location.href = CLOSE; };
+  // The screen calls this when it is shown again: a column reloads its headlines; an article
+  // stays as it was left (back from a stock it names is back to the article), its 返回 closes it.
+  window.GoBackOnLoad = column ? load : function () {};
   load();
 })();
