@@ -179,6 +179,8 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   // Monday at 10:00 the column's newest headline is that morning's (09:20).
   add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for",
        "央行开展逆回购操作 维护流动性合理充裕", "--tap", "150,165", "--wait-for", "平抑资金面波动"});
+  // A stock the article names (its chip), and back: the article is there as it was left.
+  add({"--tap", "85,425", "--wait-for", "分时", "--tap", "22,42", "--wait-for", "平抑资金面波动"});
   add(c.at("zx-article"));
   // The article gone (its last paragraph), the column's headline again.
   add({"--tap", "40,118", "--wait-gone", "平抑资金面波动", "--wait-for", "央行开展逆回购操作 维护流动性合理充裕"});
@@ -897,7 +899,8 @@ TEST(kvxappWindow, TheDateWheelFollowsADragAndAnArticleIsLeftAsHeadless) {
                    {{"wheels", cg::Rect(0, 470, 375, 190)}, {"sheet bar", cg::Rect(0, 425, 375, 40)}}, {{187, 566}});
   // The window's list of what shows holds the article page's own lines.
   EXPECT_TRUE(has(both.window.read("zx-article"), "平抑资金面波动")) << both.window.read("zx-article");
-  // The article (its 返回 above the title), then the column again where 返回 stood.
+  // The article (its 返回 above the title) after a stock it names was opened and closed, then the
+  // column again where 返回 stood.
   expectSameScreen(both.window, both.headless, "zx-article",
                    {{"back", cg::Rect(10, 108, 50, 20)}, {"title", cg::Rect(10, 155, 340, 30)}}, {{187, 300}});
   expectSameScreen(both.window, both.headless, "zx-back",
