@@ -7,6 +7,8 @@
 
 #include "SimLevel2.h"
 #include "SimQuoteEncode.h"
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
 #include "foundation/Value.h"
 
 namespace kvxsim {
@@ -37,6 +39,8 @@ bool isHK(const Instrument& i) { return i.cls == Class::HongKong; }
 QuoteViews::QuoteViews(Server& server, Market& market, bool doInstall) : server_(server), market_(market) {
   if (doInstall) install();
 }
+
+QuoteViews::~QuoteViews() { stopPushing(); }
 
 void QuoteViews::setLevel2Right(bool on) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -235,15 +239,22 @@ Answer QuoteViews::pushAnswer(const Request& req) {
     size_t end = list.find_first_of(",;", at);
     if (end == std::string::npos) end = list.size();
     std::string entry = list.substr(at, end - at);
-    size_t bar = entry.find('|');
-    if (bar != std::string::npos) s.entries.emplace_back(entry.substr(0, bar), entry.substr(bar + 1));
     at = end + 1;
+    // A home section's list starts with its number and "=".
+    if (size_t eq = entry.find('='); eq != std::string::npos) entry = entry.substr(eq + 1);
+    size_t bar = entry.find('|');
+    if (bar == std::string::npos) continue;
+    // Mode first (the push object's own lists) or code first (the detail screen, the watch
+    // list, the home sections): the code is the side the market knows.
+    std::string first = entry.substr(0, bar), second = entry.substr(bar + 1);
+    const Instrument* i = market_.find(second);
+    std::string code = second;
+    if (!i && (i = market_.find(first))) code = first;
+    if (!i) continue;
+    s.entries.push_back({entry, code});
+    Quote q = market_.quote(*i);
+    s.seen[code] = {q.last, q.volume};
   }
-  for (const auto& [mode, code] : s.entries)
-    if (const Instrument* i = market_.find(code)) {
-      Quote q = market_.quote(*i);
-      s.seen[code] = {q.last, q.volume};
-    }
   if (s.entries.empty()) subs_.erase(req.connection);
   else subs_[req.connection] = std::move(s);
   return Answer::reply({{"Grid", ""}});
@@ -264,14 +275,14 @@ size_t QuoteViews::pushMoves() {
   size_t sent = 0;
   for (auto& [connection, s] : subs_) {
     std::string moved;
-    for (const auto& [mode, code] : s.entries) {
+    for (const auto& [entry, code] : s.entries) {
       const Instrument* i = market_.find(code);
       if (!i) continue;
       Quote q = market_.quote(*i);
       auto& seen = s.seen[code];
       if (seen.first == q.last && seen.second == q.volume) continue;
       seen = {q.last, q.volume};
-      moved += mode + "|" + code + ";";
+      moved += entry + ";";
     }
     if (moved.empty()) continue;
     Answer a = Answer::reply({{"Grid", moved}});
@@ -279,6 +290,51 @@ size_t QuoteViews::pushMoves() {
     ++sent;
   }
   return sent;
+}
+
+// The timer's hold on its views: cleared (under the lock) when they stop pushing, so a turn
+// already under way finishes before they go and a later one does nothing.
+struct QuoteViews::Pusher {
+  std::mutex mu;
+  QuoteViews* views = nullptr;
+  gcd::QueuePtr queue = gcd::createSerialQueue("kvxsim.quotepush");
+};
+
+void QuoteViews::schedulePush(const std::shared_ptr<Pusher>& pusher) {
+  // At the next turn of the minute; a timer a hair early finds the minute unturned and comes
+  // back at once.
+  const double now = gcd::now();
+  const double next = std::floor(now / 60.0) * 60.0 + 60.0;
+  std::weak_ptr<Pusher> weak = pusher;
+  gcd::after(gcd::seconds(next - now), pusher->queue, [weak] {
+    auto p = weak.lock();
+    if (!p) return;
+    {
+      std::lock_guard<std::mutex> lock(p->mu);
+      if (!p->views) return;
+      p->views->pushMoves();
+    }
+    schedulePush(p);
+  });
+}
+
+void QuoteViews::pushEachMinute() {
+  std::lock_guard<std::mutex> lock(pusherMu_);
+  if (pusher_) return;
+  pusher_ = std::make_shared<Pusher>();
+  pusher_->views = this;
+  schedulePush(pusher_);
+}
+
+void QuoteViews::stopPushing() {
+  std::shared_ptr<Pusher> p;
+  {
+    std::lock_guard<std::mutex> lock(pusherMu_);
+    p = std::move(pusher_);
+  }
+  if (!p) return;
+  std::lock_guard<std::mutex> lock(p->mu);
+  p->views = nullptr;
 }
 
 }  // namespace kvxsim

@@ -6,7 +6,10 @@
 //   20183  the ten levels ("Level2Bin", 160 bytes) and the broker rows of a Hong Kong share;
 //   20115  the level-2 order queue (SimLevel2.h); "ANSWERNO" 0 while setLevel2Right(false);
 //   20253  the push subscription: acknowledged, then notices on that request whenever a
-//          subscribed instrument moves (pushMoves), or refused in the refusal mode.
+//          subscribed instrument moves (pushMoves; kvxsim calls it at every minute of the
+//          market clock, pushEachMinute), or refused in the refusal mode. An entry is a
+//          mode and a code joined by "|", in either order (the detail screen and the lists
+//          write the code first), a list of a home section led by its number and "=".
 // Ticks are made from the market's minutes: three a minute, the minute's volume shared out,
 // the price on the minute's last price or a step beside it. Thread-safe.
 //
@@ -16,7 +19,9 @@
 //   sim.start();
 //   market.setTime({20170322, 10, 31});
 //   views.pushMoves();                       // notices for what moved since the last call
+//   views.pushEachMinute();                  // the same at every minute of the market clock
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +42,9 @@ struct Tick {
 class QuoteViews {
  public:
   QuoteViews(Server& server, Market& market, bool install = true);
+  ~QuoteViews();
+  QuoteViews(const QuoteViews&) = delete;
+  QuoteViews& operator=(const QuoteViews&) = delete;
   void install();
 
   Answer answer(const Request& req);
@@ -58,17 +66,27 @@ class QuoteViews {
   // Sends a notice on every subscription with an instrument that moved since the last
   // notice (or the subscription); the number of notices sent.
   size_t pushMoves();
+  // pushMoves at every turn of a minute of the wall clock the market follows (gcd::now():
+  // the system's, KVX_CLOCK's or a test's clock), until stopPushing or the end of this
+  // object. The market moves once a trading minute, so nothing goes out while it rests
+  // (outside the sessions, on days without trading). Calling it again changes nothing.
+  void pushEachMinute();
+  void stopPushing();
   // The list of the last subscription received ("" when none or cancelled).
   std::string lastSubscription() const;
 
  private:
   struct Subscription {
     std::string reqno;
-    std::vector<std::pair<std::string, std::string>> entries;  // mode, code
+    std::vector<std::pair<std::string, std::string>> entries;  // as written, code
     std::map<std::string, std::pair<int32_t, uint32_t>> seen;  // code -> last, volume
   };
+  struct Pusher;
+  static void schedulePush(const std::shared_ptr<Pusher>& pusher);
   Server& server_;
   Market& market_;
+  std::mutex pusherMu_;
+  std::shared_ptr<Pusher> pusher_;
   mutable std::mutex mu_;
   bool refuse_ = false;
   bool level2Right_ = true;

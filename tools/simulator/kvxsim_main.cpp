@@ -157,6 +157,8 @@ int main(int argc, char** argv) {
   lb.updateSign = "0";
   server.setLoadBalancing(lb);
 
+  // The subscribed screens hear of each minute the demo market trades.
+  quoteViews.pushEachMinute();
   std::printf("kvxsim listening on %s\n", server.address().c_str());
   std::fflush(stdout);
   int sig = 0;

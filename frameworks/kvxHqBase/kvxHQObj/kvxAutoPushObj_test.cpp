@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/Clock.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvx_test_queues.h"
 
@@ -109,4 +110,35 @@ TEST_F(SimTest, ReconnectionResendsTheLastListAlsoWhenEmpty) {
     push->setAutoPushDataWithString("", r);
     ASSERT_TRUE(sim.waitForRequests(before + 2, 10s, 20253));
   }
+}
+
+// The demo market pushes at each turn of its clock's minute what moved, and nothing while it
+// rests: through lunch the morning's close stands until 13:01 trades.
+TEST_F(SimTest, NoticesAtEachTradedMinuteOfTheMarketClockNoneWhileItRests) {
+  kvxAutoPushSwitch.store(1);
+  screen.clock->setNow(*gcd::parseClockMoment("2026-12-28T11:28:30"));  // a Monday, Beijing time
+  market.followWallClock();
+  views.pushEachMinute();
+  connectQuoteChannel();
+  auto r = std::make_shared<Receiver>();
+  // The detail screen's list: the code first, then the mode.
+  kvxAutoPushObj::getShareInstance()->setAutoPushDataWithString("600001|4353", r);
+  ASSERT_TRUE(until([&] { return views.lastSubscription() == "600001|4353;"; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  const std::vector<std::string> notice{"600001|4353", ""};
+  for (int minute : {29, 30}) {
+    SCOPED_TRACE(minute);
+    const size_t before = r->notices.size();
+    screen.clock->advance(minute == 29 ? 30s : 60s);
+    ASSERT_TRUE(until([&] { return r->notices.size() == before + 1; }));
+    EXPECT_EQ(r->notices.back(), notice);
+  }
+  screen.clock->advance(std::chrono::minutes(90));  // 13:00: the morning's close still
+  // A frame pushed after the lunch's minutes arrives after any notice they sent.
+  sim.push(20253, kvxsim::Answer::reply({{"Grid", "marker;"}}), sim.requests(20253).back().reqno);
+  ASSERT_TRUE(until([&] { return !r->notices.empty() && r->notices.back().front() == "marker"; }));
+  EXPECT_EQ(r->notices.size(), 3u);
+  screen.clock->advance(60s);  // 13:01 trades
+  ASSERT_TRUE(until([&] { return r->notices.size() == 4; }));
+  EXPECT_EQ(r->notices.back(), notice);
 }
