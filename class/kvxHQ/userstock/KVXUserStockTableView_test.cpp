@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
+#include "dispatch/Clock.h"
 #include "kvxThemeColor.h"
 #include "kvxUserStockTestSupport_test.h"
 #include "kvx_test_queues.h"
@@ -247,6 +251,51 @@ TEST_F(WatchTableTest, WithPushOnPushNoticesAskInsteadOfTheTimer) {
   EXPECT_EQ(sim.requestCount(60), before);
   t->onRequestDataAutoPush({"600001"});
   ASSERT_TRUE(until([&] { return sim.requestCount(60) == before + 1; }));
+}
+
+// The demo market's minutes reach the table by push alone: each traded minute it asks again
+// and shows what the market's ledger says, with no tap and no refresh tick.
+TEST_F(WatchTableTest, EachTradedMinuteThePushedTableShowsTheMarketsPrice) {
+  // The market the list answers come from, on the test clock, pushes.
+  kvxsim::Market& demo = kvxsim::Market::demo();
+  struct Restore {
+    kvxsim::Market& m;
+    kvxsim::MarketTime was;
+    ~Restore() { m.setTime(was); }
+  } restore{demo, demo.now()};
+  screen.clock->setNow(*gcd::parseClockMoment("2026-12-28T10:30"));  // a Monday, Beijing time
+  demo.followWallClock();
+  views.reset();  // its functions go before the demo's are installed
+  views = std::make_unique<kvxsim::QuoteViews>(sim, demo);
+  views->pushEachMinute();
+  kvxUserStock::SaveUserStockArray(demoWatchList(2));
+  connect();
+  auto t = showTable(cg::Rect(0, 64, 375, 500));
+  kvxAutoPushSwitch.store(1);
+  t->bAutoPush = true;
+  t->setStockCode(kvxUserStock::GetNSUserStock(), true);
+  t->onSetViewRequest(true);
+  ASSERT_TRUE(until([&] { return sim.requestCount(20253) == 1 && rowPrice(*t, 1) != "--"; }));
+  auto ledger = [&](size_t row) {
+    const kvxsim::Instrument* i = demo.find(rowCode(*t, row));
+    if (!i) return std::string("<unknown>");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(demo.quote(*i).last) / i->divisor);
+    return std::string(text);
+  };
+  EXPECT_EQ(rowPrice(*t, 0), ledger(0));
+  std::set<std::string> shown{rowPrice(*t, 0) + " " + rowPrice(*t, 1)};
+  for (int minute = 31; minute <= 34; ++minute) {
+    SCOPED_TRACE(minute);
+    const size_t asked = sim.requestCount(60);
+    screen.clock->advance(60s);
+    ASSERT_TRUE(until([&] { return sim.requestCount(60) == asked + 1; }));
+    ASSERT_TRUE(until([&] { return rowPrice(*t, 0) == ledger(0) && rowPrice(*t, 1) == ledger(1); }))
+        << rowPrice(*t, 0) << " " << ledger(0) << ", " << rowPrice(*t, 1) << " " << ledger(1);
+    shown.insert(rowPrice(*t, 0) + " " + rowPrice(*t, 1));
+  }
+  EXPECT_GT(shown.size(), 1u);  // the prices moved on screen
+  EXPECT_EQ(sim.requestCount(20253), 1u);
 }
 
 }  // namespace
