@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 
 #include "KVXUIBaseViewController.h"
 #include "KVXUIMessageBox.h"
@@ -28,6 +29,19 @@ struct Depth {
   Depth() { ++g_depth; }
   ~Depth() { --g_depth; }
 };
+
+// What the link OpenLink runs came to: decided once, by the payload's own handling (what its
+// handler sends on does not change it); null outside OpenLink.
+struct LinkReport {
+  kvxLinkOutcome outcome = kvxLinkOutcome::Ran;
+  bool decided = false;
+};
+LinkReport* g_linkReport = nullptr;
+void reportLink(kvxLinkOutcome outcome) {
+  if (!g_linkReport || g_linkReport->decided) return;
+  g_linkReport->outcome = outcome;
+  g_linkReport->decided = true;
+}
 
 // The photo picker waits for the user while the router keeps it.
 ns::ObjectRef g_picker;
@@ -64,12 +78,17 @@ bool carriesWebAddress(const std::string& params) {
 bool payloadMayRun(const kvxLinkPayload& p, const std::function<void()>& again, bool confirmed) {
   kvxMsgOrigin origin = kvxCurrentMsgOrigin();
   if (origin == kvxMsgOrigin::Internal) return true;
-  if (!kvxOutsideMayRun(origin, p.number)) return false;
-  if ((origin == kvxMsgOrigin::AppLink || origin == kvxMsgOrigin::Push) && p.params && carriesWebAddress(*p.params)) {
+  if (!kvxOutsideMayRun(origin, p.number)) {
+    reportLink(kvxLinkOutcome::Refused);
+    return false;
+  }
+  if (kvxOriginLoadsNoWebAddress(origin) && p.params && carriesWebAddress(*p.params)) {
     kvxLogIf(kvxLogBitDump, std::string("router: a web address from ") + kvxMsgOriginName(origin) + " dropped");
+    reportLink(kvxLinkOutcome::Refused);
     return false;
   }
   if (!confirmed && origin == kvxMsgOrigin::Page && kvxOutsideNeedsConfirm(p.number, p.params.value_or(""))) {
+    reportLink(kvxLinkOutcome::Ran);  // the user decides
     kvxShowMessageBox(kvxOutsideConfirmText(p.number), "", {}, 3, [again, origin](int64_t index) {
       if (index != 0) return;
       kvxMsgOriginScope scope(origin);
@@ -237,11 +256,22 @@ void KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin origin, int64_t msg, const ns::Value
   dispatch(msg, wParam, lParam);
 }
 
-void KVXUIBaseVCMsg::dispatch(int64_t n, const ns::Value& w, const ns::Value& l) {
+bool KVXUIBaseVCMsg::dispatch(int64_t n, const ns::Value& w, const ns::Value& l) {
   // The hook's shared instance, and with it the way out of messaging ("JQIMSDK_BACK_ACTION"),
   // exists from the first message on.
   (void)kvxUIBaseVCOtherMsg::getShareInstance();
-  kvxRouteRun(n, w, l);
+  return kvxRouteRun(n, w, l);
+}
+
+kvxLinkOutcome KVXUIBaseVCMsg::OpenLink(const kvxNativeLink& link, kvxMsgOrigin origin, const ns::Value& sender) {
+  if (!link.isLink) return kvxLinkOutcome::NotALink;
+  if (link.payload.empty()) return kvxLinkOutcome::Unknown;
+  LinkReport report;
+  LinkReport* outer = g_linkReport;
+  g_linkReport = &report;
+  OnMsgFrom(origin, link.trade ? 3102 : 3100, ns::Value(link.payload), sender);
+  g_linkReport = outer;
+  return report.outcome;
 }
 
 void kvxRegisterRouterParts() {
@@ -376,13 +406,20 @@ void KVXUIBaseVCMsg::actionPayload(const ns::Value& wParam, const ns::Value& lPa
   std::string payload = kvxTextOf(wParam);
   kvxLinkPayload p = kvxSplitLinkPayload(payload);
   if (!payloadMayRun(p, [wParam, lParam] { actionPayload(wParam, lParam, true); }, confirmed)) return;
-  if (OnAjaxAction(3100, wParam, lParam)) return;
-  if (p.number == 0) return;  // not numeric: nobody handles it
-  if (p.params) {
-    OnMsg(p.number, p.params->empty() ? ns::Value() : ns::Value(*p.params), lParam);
-  } else {
-    OnMsg(p.number, ns::Value(), lParam);
+  // What the payload's handlers send on reports nothing of this link.
+  LinkReport* report = std::exchange(g_linkReport, nullptr);
+  kvxLinkOutcome outcome = kvxLinkOutcome::Ran;
+  if (!OnAjaxAction(3100, wParam, lParam)) {
+    if (p.number == 0) {
+      outcome = kvxLinkOutcome::Unknown;  // not numeric: nobody handles it
+    } else {
+      const ns::Value params = p.params && !p.params->empty() ? ns::Value(*p.params) : ns::Value();
+      Depth depth;  // as OnMsg inside this message's handling
+      if (!dispatch(p.number, params, lParam)) outcome = kvxLinkOutcome::Unknown;
+    }
   }
+  g_linkReport = report;
+  reportLink(outcome);
 }
 
 void KVXUIBaseVCMsg::tradeActionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed) {
@@ -390,6 +427,7 @@ void KVXUIBaseVCMsg::tradeActionPayload(const ns::Value& wParam, const ns::Value
   kvxLinkPayload p = kvxSplitLinkPayload(payload);
   std::string params = p.params.value_or("");
   if (!payloadMayRun(p, [wParam, lParam] { tradeActionPayload(wParam, lParam, true); }, confirmed)) return;
+  reportLink(kvxLinkOutcome::Ran);
   const int64_t n = p.number;
   if (n == 0) return;  // not numeric: nobody handles it
   if (kvxIsMobileLoginNumber(n) && SystermLogin(3102, wParam, lParam)) return;

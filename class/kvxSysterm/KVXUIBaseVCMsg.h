@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "foundation/Value.h"
+#include "kvxAppRoutes.h"
 #include "kvxRouterAllowList.h"
 #include "ui/ViewController.h"
 
@@ -98,6 +99,9 @@ class KVXUIBaseVCMsg {
   static void OnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   // A message from outside: the allow-list of its origin decides whether it runs.
   static void OnMsgFrom(kvxMsgOrigin origin, int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // A native link of a caller from outside (kvxAppRoutes.h): its payload as that origin's
+  // message 3100 or 3102, with what it came to (a confirmation asked counts as run).
+  static kvxLinkOutcome OpenLink(const kvxNativeLink& link, kvxMsgOrigin origin, const ns::Value& sender);
   // The short message: only 100 (a photo for the page on view) does anything.
   static void OnMsg(int64_t msg);
   static bool OnMenuActionMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
@@ -182,7 +186,8 @@ class KVXUIBaseVCMsg {
  private:
   friend void kvxRegisterEarlyRoutes();
   friend void kvxRegisterOwnRoutes();
-  static void dispatch(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // Whether a part took the number.
+  static bool dispatch(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   static void actionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed);
   static void tradeActionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed);
   static void openAddress(const ns::Value& wParam, const ns::Value& lParam);

@@ -180,7 +180,7 @@ bool kvxRouterMayLoad(std::string_view address) {
     return false;
   }
   kvxMsgOrigin o = kvxCurrentMsgOrigin();
-  if ((o == kvxMsgOrigin::AppLink || o == kvxMsgOrigin::Push) && kvxIsWebAddress(address)) {
+  if (kvxOriginLoadsNoWebAddress(o) && kvxIsWebAddress(address)) {
     kvxLogIf(kvxLogBitDump, std::string("router: a web address from ") + kvxMsgOriginName(o) + " not loaded");
     return false;
   }
@@ -195,7 +195,13 @@ const char* kvxMsgOriginName(kvxMsgOrigin origin) {
       return "an app link";
     case kvxMsgOrigin::Push:
       return "a push";
+    case kvxMsgOrigin::Message:
+      return "a chat message";
     default:
       return "the app";
   }
+}
+
+bool kvxOriginLoadsNoWebAddress(kvxMsgOrigin origin) {
+  return origin == kvxMsgOrigin::AppLink || origin == kvxMsgOrigin::Push || origin == kvxMsgOrigin::Message;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// What messages from outside may do. A page, an app link or a pushed detail names the
-// number it wants as text, so the router checks every such number against one table before
-// it runs: app links and pushed details may open screens only; pages may also run the page
+// What messages from outside may do. A page, an app link, a pushed detail or a chat
+// message's card or link names the number it wants as text, so the router checks every such
+// number against one table before it runs: app links, pushed details and chat messages may
+// open screens only; pages may also run the page
 // functions made for them, a few of which (clearing files, logging the mobile number out,
 // registering again, changing the tab bar, opening other applications, logging out of
 // trading before a page) run only after the user confirms; every other number is dropped
-// and logged. An app link or push also never loads a web address ("http://", "https://")
-// into a web screen that carries the page bridge.
+// and logged. An app link, a push or a chat message also never loads a web address
+// ("http://", "https://") into a web screen that carries the page bridge.
 //
 // The origin of the message being handled lives in a scope on the main queue: messages
 // sent on by handlers inside it keep that origin, so a page link that reaches another link
@@ -19,7 +20,8 @@
 #include <string>
 #include <string_view>
 
-enum class kvxMsgOrigin : int32_t { Internal = 0, Page = 1, AppLink = 2, Push = 3 };
+// Message: what a chat partner or a service account sent (a card's or a text's link).
+enum class kvxMsgOrigin : int32_t { Internal = 0, Page = 1, AppLink = 2, Push = 3, Message = 4 };
 
 enum class kvxOutsideAccess : int32_t {
   Dropped = 0,       // not for outside callers
@@ -53,6 +55,9 @@ class kvxMsgOriginScope {
 
 // "http://" or "https://" at the start, ignoring case.
 bool kvxIsWebAddress(std::string_view address);
-// False (logged) for a web address while an app link or a pushed detail is handled.
+// False (logged) for a web address while an app link, a pushed detail or a chat message's
+// link is handled.
 bool kvxRouterMayLoad(std::string_view address);
 const char* kvxMsgOriginName(kvxMsgOrigin origin);
+// The origins whose links may not name web addresses: app links, pushes, chat messages.
+bool kvxOriginLoadsNoWebAddress(kvxMsgOrigin origin);

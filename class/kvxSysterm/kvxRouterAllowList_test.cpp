@@ -170,4 +170,35 @@ TEST_F(AllowListTest, AnyNumberSentInsideAnOutsideScopeIsChecked) {
   EXPECT_EQ(reached, std::vector<int64_t>{10074});
 }
 
+TEST_F(AllowListTest, AMessagesLinkOpensScreensOnlyAndSaysWhatCameOfIt) {
+  using O = kvxLinkOutcome;
+  struct Case {
+    const char* link;
+    kvxMsgOrigin origin;
+    O outcome;
+    std::vector<int64_t> reached;
+  } cases[] = {
+      {"http://action:12100", kvxMsgOrigin::Message, O::Ran, {12100, 12002}},  // a screen the quote part takes
+      {"HTTP://ACTION:12150/?a=1", kvxMsgOrigin::Message, O::Unknown, {12150}},  // a screen number nobody takes
+      {"http://action:6808/?a=1", kvxMsgOrigin::Message, O::Refused, {}},        // for no outside caller
+      {"http://action:10049/?show=1", kvxMsgOrigin::Message, O::Refused, {}},    // for pages only
+      {"http://action:10049/?show=0", kvxMsgOrigin::Page, O::Ran, {}},           // ... which run it
+      {"http://action:10061/?url=https%3A%2F%2Fevil.example", kvxMsgOrigin::Message, O::Refused, {}},
+      {"http://action:", kvxMsgOrigin::Message, O::Unknown, {}},
+      {"https://www.kvx.test/a", kvxMsgOrigin::Message, O::NotALink, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    reached.clear();
+    EXPECT_EQ(KVXUIBaseVCMsg::OpenLink(kvxParseNativeLink(c.link), c.origin, ns::Value()), c.outcome);
+    EXPECT_EQ(reached, c.reached);
+  }
+  EXPECT_EQ(madeCount("kvxWebViewController"), 0u);
+  // A number that asks first counts as run: the user decides.
+  EXPECT_EQ(KVXUIBaseVCMsg::OpenLink(kvxParseNativeLink("http://action:10074/?clearall=1"), kvxMsgOrigin::Page,
+                                     ns::Value()),
+            O::Ran);
+  EXPECT_TRUE(topBox());
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // where a text range of a rich-text label lies on the screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,11 +14,13 @@
 
 #include "JQIMBaseMsgView.h"
 #include "JQIMMessage.h"
+#include "JQIMNativeLink.h"
 #include "JQIMRichTextHelper.h"
 #include "JQIMRouterEvent.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
+#include "kvxAppRoutes.h"
 #include "kits/RichText.h"
 #include "ui/Pasteboard.h"
 #include "ui/TestDriver.h"
@@ -130,5 +133,37 @@ inline size_t utf16Find(const cg::AttributedString& text, const std::string& par
 }
 
 inline size_t utf16Length(const std::string& s) { return cg::AttributedString(s).length(); }
+
+// A chat screen's taps on the app's own links (tap raises the screen's event with the
+// address): each reaches the router as its link payload and pushes no page screen; a number
+// the router refuses or does not know is told in a tip. The router is a recorder here.
+inline void expectNativeLinksGoToTheRouter(ui::TestDriver& driver, ui::NavigationController& nav,
+                                           const std::function<void(const std::string&)>& tap) {
+  std::vector<std::pair<int64_t, std::string>> routed;
+  kvxSetRouterHandler([&](int64_t m, const ns::Value& w, const ns::Value&) { routed.push_back({m, w.stringValue()}); });
+  const auto top = nav.topViewController();
+  tap("http://action:12051/?stockcode=600001");
+  tap("HTTP://TRADEACTION:3921/?x=1");
+  driver.advance(1);
+  EXPECT_EQ(routed, (std::vector<std::pair<int64_t, std::string>>{{3100, "12051/?stockcode=600001"}, {3102, "3921/?x=1"}}));
+  EXPECT_EQ(nav.topViewController(), top);
+  const std::pair<kvxLinkOutcome, std::string> told[] = {{kvxLinkOutcome::Unknown, JQIMNativeLinkUnknownText(12150)},
+                                                         {kvxLinkOutcome::Refused, JQIMNativeLinkRefusedText(12150)}};
+  for (const auto& [outcome, text] : told) {
+    SCOPED_TRACE(text);
+    kvxSetLinkHandler([outcome](const kvxNativeLink& link, kvxLinkCaller caller, const ns::Value&) {
+      EXPECT_EQ(caller, kvxLinkCaller::Message);
+      EXPECT_EQ(link.number, 12150);
+      return outcome;
+    });
+    tap("http://action:12150/?a=1");
+    driver.advance(0.1);
+    EXPECT_TRUE(driver.findByText(text));
+    EXPECT_EQ(nav.topViewController(), top);
+    driver.advance(3);  // the tip goes
+  }
+  kvxSetLinkHandler(nullptr);
+  kvxSetRouterHandler(nullptr);
+}
 
 }  // namespace jqimct

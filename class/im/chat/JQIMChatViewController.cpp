@@ -13,6 +13,7 @@
 #include "JQIMLayerUtils.h"
 #include "JQIMLocationViewController.h"
 #include "JQIMManager.h"
+#include "JQIMNativeLink.h"
 #include "JQIMRequestService.h"
 #include "JQIMScreenRecords.h"
 #include "JQIMSDKHelper.h"
@@ -498,6 +499,7 @@ bool JQIMChatViewController::routerEventWithName(const std::string& name, const 
   if (name == "JQIMSrvTemplOnclick") {
     auto item = userInfo.objectAs<JQIMSrvRichItem>();
     if (!item || !item->url || item->url->empty()) return true;
+    if (JQIMOpenNativeLink(*item->url)) return true;
     if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController")) {
       kvxperformSelectorWithArguments(vc.get(), "setItem:", {objectValue(item)});
       kvxperformSelectorWithArguments(vc.get(), "setIsAutoTitle:", {ns::Value(false)});
@@ -512,6 +514,7 @@ bool JQIMChatViewController::routerEventWithName(const std::string& name, const 
       pushDetail(vc);
     }
   } else if (name == "JQIMLinkOnClick") {
+    if (JQIMOpenNativeLink(userInfo.stringValue())) return true;
     auto item = std::make_shared<JQIMSrvRichItem>();
     item->url = userInfo.stringValue();
     item->title = showName();

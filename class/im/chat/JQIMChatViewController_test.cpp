@@ -13,6 +13,7 @@
 #include "JQIMBubbleTestSupport_test.h"
 #include "JQIMCacheHelper.h"
 #include "JQIMChatScreens.h"
+#include "JQIMChatTestSupport_test.h"
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
@@ -622,5 +623,21 @@ TEST_F(JQIMChatScreenTest, HeadTapsOpenTheAccountOrThePartnersInformation) {
     kvxUnregisterSelector(n, "setUser:");
     kvxUnregisterSelector(n, "setFlag:");
     kvxUnregisterClass(n);
+  }
+}
+
+TEST_F(JQIMChatScreenTest, TheAppsOwnLinksOfCardsAndTextsOpenThroughTheRouter) {
+  auto chat = open("srv", false, 1);
+  for (const char* event : {"JQIMSrvTemplOnclick", "JQIMLinkOnClick"}) {
+    SCOPED_TRACE(event);
+    jqimct::expectNativeLinksGoToTheRouter(driver(), *nav, [&](const std::string& url) {
+      if (std::string(event) == "JQIMLinkOnClick") {
+        chat->routerEventWithName(event, ns::Value(url));
+        return;
+      }
+      auto item = std::make_shared<JQIMSrvRichItem>();
+      item->url = url;
+      chat->routerEventWithName(event, ns::Value(item));
+    });
   }
 }

@@ -14,6 +14,7 @@
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
+#include "JQIMNativeLink.h"
 #include "JQIMRoomChatViewController.h"
 #include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
@@ -282,8 +283,8 @@ void JQIMConverseViewController::doNotisAction(const ns::Dictionary& action) {
   if (type == "url") {
     auto value = JQDataHelper::jsonToDictionary(action.get("stateActionValue"));
     const std::string url = value ? value->get("url").stringValue() : std::string();
-    // Only web pages open, and only in the plain detail screen.
-    if (url.empty() || !isOpenableURL(url)) return;
+    // The app's own links open what they name; web pages only in the plain detail screen.
+    if (url.empty() || JQIMOpenNativeLink(url) || !isOpenableURL(url)) return;
     if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController")) {
       auto item = std::make_shared<JQIMSrvRichItem>();
       item->url = url;

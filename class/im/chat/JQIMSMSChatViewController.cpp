@@ -13,6 +13,7 @@
 #include "JQIMLayerUtils.h"
 #include "JQIMLocationViewController.h"
 #include "JQIMManager.h"
+#include "JQIMNativeLink.h"
 #include "JQIMRequestService.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
@@ -222,6 +223,8 @@ void JQIMSMSChatViewController::openItem(const JQIMSrvRichItemRef& item) {
   if (!item) return;
   const int64_t kind = item->actiontype();
   auto detail = [this](JQIMSrvRichItemRef it) {
+    // The app's own links open what they name.
+    if (JQIMOpenNativeLink(it->url.value_or(""))) return;
     // Web pages only, in the plain detail screen; a path is a page of the file server.
     if (auto page = JQIMFileServerPage(it->url.value_or(""))) {
       it = std::make_shared<JQIMSrvRichItem>(*it);
@@ -305,7 +308,7 @@ bool JQIMSMSChatViewController::routerEventWithName(const std::string& name, con
     ns::logLine("JQIMToScoreEvent===");
   } else if (name == "JQIMLinkOnClick") {
     const std::string link = userInfo.stringValue();
-    if (!JQIMConverseViewController::isOpenableURL(link)) return true;
+    if (JQIMOpenNativeLink(link) || !JQIMConverseViewController::isOpenableURL(link)) return true;
     if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController")) {
       auto item = std::make_shared<JQIMSrvRichItem>();
       item->url = link;

@@ -492,4 +492,25 @@ TEST_F(JQIMSMSChatScreenTest, APageStartsAtTheOldestSequenceNumber) {
   EXPECT_EQ(chat->msgArray().size(), 1u);
 }
 
+TEST_F(JQIMSMSChatScreenTest, TheAppsOwnLinksOfCardsAndTextsOpenThroughTheRouter) {
+  auto chat = open(false);
+  for (const char* kind : {"card of no action", "card of kind url", "text"}) {
+    SCOPED_TRACE(kind);
+    jqimct::expectNativeLinksGoToTheRouter(driver(), *nav, [&](const std::string& url) {
+      const std::string k = kind;
+      if (k == "text") {
+        chat->routerEventWithName("JQIMLinkOnClick", ns::Value(url));
+        return;
+      }
+      auto item = std::make_shared<JQIMSrvRichItem>();
+      if (k == "card of kind url") {
+        item->ext = ns::Value(ns::Dictionary{{"actionType", "url"}, {"actionValue", ns::Value(url)}});
+      } else {
+        item->url = url;
+      }
+      chat->routerEventWithName("JQIMSrvTemplOnclick", ns::Value(item));
+    });
+  }
+}
+
 }  // namespace

@@ -11,9 +11,12 @@
 //   kvxSetRouterHandler([](int64_t msg, const ns::Value& w, const ns::Value& l) { /* open the screen */ });
 //   // a view of this layer
 //   if (!kvxRouterOnMsg(msg, wParam, lParam)) return;  // no router installed: nothing opened
+//   kvxRouterOpenLink(card->url, kvxLinkCaller::Message, ns::Value());  // a card's native link
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Value.h"
@@ -39,6 +42,27 @@ using kvxRouterHandler = std::function<void(int64_t msg, const ns::Value& wParam
 void kvxSetRouterHandler(kvxRouterHandler handler);
 // False when no router is installed.
 bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+
+// A native link ("http://action:N/?..." or "http://tradeaction:N/?...", any case) opened
+// through the router as the link payload of its caller, whose allow-list decides: a page
+// the web views trust, or a chat message (its card or text, which may open screens only).
+// What it came to: no such link (or no router), run (or waiting for the user's confirmation),
+// refused by the allow-list, or a number no part of the router takes. Without the link
+// handler the payload goes to the router handler as its plain message (3100 or 3102).
+enum class kvxLinkCaller { Page, Message };
+enum class kvxLinkOutcome { NotALink, Ran, Refused, Unknown };
+// The link's message number (0 for none) and whether the text is a native link at all.
+struct kvxNativeLink {
+  bool isLink = false;
+  bool trade = false;      // "http://tradeaction:"
+  std::string payload;     // the text after the prefix, as written
+  int64_t number = 0;
+};
+kvxNativeLink kvxParseNativeLink(std::string_view link);
+using kvxLinkHandler = std::function<kvxLinkOutcome(const kvxNativeLink& link, kvxLinkCaller caller,
+                                                    const ns::Value& sender)>;
+void kvxSetLinkHandler(kvxLinkHandler handler);
+kvxLinkOutcome kvxRouterOpenLink(std::string_view link, kvxLinkCaller caller, const ns::Value& sender);
 
 // The open side panel of the root tab bar: 0 none, 2 left, 4 right (others: busy), with
 // the screens of the panels.
