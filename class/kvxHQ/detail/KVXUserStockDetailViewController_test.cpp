@@ -12,11 +12,13 @@
 #include "KVXUIBaseVCMsg.h"
 #include "BDIUtilities.h"
 #include <algorithm>
+#include "dispatch/Clock.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/ApplicationDelegate.h"
 #include "kvxFuctionListObj.h"
 #include "KVXAppObj.h"
 #include "SimMarket.h"
+#include "SimQuoteViews.h"
 #include "SimKLine.h"
 #include "SimTrend.h"
 #include "kvxAppRoutes.h"
@@ -30,6 +32,7 @@
 #include "kvxUINavigationController.h"
 #include "kvxUserStock.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "kvx_test_queues.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
@@ -413,6 +416,34 @@ TEST_F(StockDetailScreenTest, PushFollowsTheShownSecurity) {
   // Leaving the screen cancels the subscription.
   vc->viewWillDisappear(false);
   EXPECT_TRUE(until([&] { return lastGrid().empty() && sim.requestCount(20253) >= 3; })) << lastGrid();
+  kvxAutoPushSwitch.store(pushWas);
+}
+
+// The demo market pushes the shown security at each turn of its minute, and the chart asks
+// for its minutes then, not on the channel's refresh tick.
+TEST_F(StockDetailScreenTest, EachTradedMinuteOfTheShownSecurityIsPushedAndItsChartAsksAgain) {
+  const auto pushWas = kvxAutoPushSwitch.exchange(1);
+  screen.clock->setNow(*gcd::parseClockMoment("2026-12-28T10:30"));  // a Monday, Beijing time
+  market.followWallClock();
+  kvxsim::QuoteViews views{sim, market};
+  views.pushEachMinute();
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(ns::Array{listRow("600001", 0x1101, "B")}));
+  ASSERT_TRUE(vc);
+  ASSERT_TRUE(until([&] { return views.lastSubscription() == "600001|4353;" && sim.requestCount(20109) > 0; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  {
+    qvtest::SentActions sent;
+    screen.clock->advance(std::chrono::seconds(30));  // ten refresh ticks, the same minute
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_EQ(sent.count(20109), 0u);
+  }
+  for (int minute = 31; minute <= 32; ++minute) {
+    SCOPED_TRACE(minute);
+    const size_t asked = sim.requestCount(20109);
+    screen.clock->advance(std::chrono::seconds(minute == 31 ? 30 : 60));
+    EXPECT_TRUE(until([&] { return sim.requestCount(20109) > asked; }));
+  }
+  vc->viewWillDisappear(false);
   kvxAutoPushSwitch.store(pushWas);
 }
 

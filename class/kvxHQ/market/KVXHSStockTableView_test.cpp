@@ -10,6 +10,7 @@
 
 #include "KVXHQHeaderView.h"
 #include "SimRanking.h"
+#include "dispatch/Clock.h"
 #include "foundation/Plist.h"
 #include "kvxAppRoutes.h"
 #include "kvxAutoPushObj.h"
@@ -350,6 +351,24 @@ TEST_F(HSStockTableTest, PushListHoldsEveryOpenVisibleSection) {
   const std::string last = kvxAutoPushObj::getShareInstance()->nsLastData();
   EXPECT_NE(last.find("1A0001|"), std::string::npos) << last;
   EXPECT_EQ(last.find("4="), std::string::npos) << last;  // the closed section
+}
+
+// The demo market's next minute reaches the open sections by push alone: they ask again.
+TEST_F(HSStockTableTest, EachTradedMinuteIsPushedAndTheSectionsAskAgain) {
+  screen.clock->setNow(*gcd::parseClockMoment("2026-12-28T10:30"));  // a Monday, Beijing time
+  market.followWallClock();
+  views.pushEachMinute();
+  kvxAutoPushSwitch.store(1);
+  page->bAutoPush = true;
+  startAndWaitForRows();
+  ASSERT_TRUE(until([&] { return views.lastSubscription().find("3=") != std::string::npos; }))
+      << views.lastSubscription();
+  for (int minute = 31; minute <= 32; ++minute) {
+    SCOPED_TRACE(minute);
+    const size_t ranks = countOf(20401);
+    screen.clock->advance(std::chrono::seconds(60));
+    ASSERT_TRUE(until([&] { return countOf(20401) >= ranks + 2; }));
+  }
 }
 
 }  // namespace
