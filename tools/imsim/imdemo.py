@@ -384,10 +384,13 @@ ADVISER_LINKS = "今日解读见 www.kvx.test/daily [@emoji_1.gif]，有问题�
 DEMO_VIDEO = "demo.mp4"
 KEFU_WELCOME = "您好，欢迎咨询在线客服，请问有什么可以帮您？"
 # The cards link to the demo pages of the messaging HTTP server, by path: the app reads a
-# path as one on its messaging file server, where the demo serves PAGES.
+# path as one on its messaging file server, where the demo serves PAGES; the last one to a
+# screen of the app.
 OFFICIAL_CARDS = [
     card("今日早报：三大指数集体高开", "券商、半导体领涨，北向资金净流入超50亿元。", "/demo/morning"),
     card("本周新股申购一览", "共4只新股，周三申购2只。", "/demo/ipo"),
+    # The app's own link: the card opens the stock's detail screen.
+    card("海岳银行今日行情", "点击查看个股分时、盘口与资金流向。", "http://action:12051/?stockcode=600001"),
 ]
 # The demo pages (GET /demo/<name> of imhttp.py --demo): title, source line, paragraphs.
 PAGES = {
