@@ -35,6 +35,17 @@ struct WatchTableTest : UserStockFixture {
   std::string rowPrice(const KVXUserStockTableView& t, size_t i) const {
     return i < t.dataArray.size() ? kvxRowValue(t.dataArray[i].dictionary(), "NewPrice") : std::string("<none>");
   }
+  // Two demo shares on a table driven by push, requesting as the page turns it on.
+  std::shared_ptr<KVXUserStockTableView> showPushedTable() {
+    kvxUserStock::SaveUserStockArray(demoWatchList(2));
+    connect();
+    auto t = showTable(cg::Rect(0, 64, 375, 500));
+    kvxAutoPushSwitch.store(1);
+    t->bAutoPush = true;
+    t->setStockCode(kvxUserStock::GetNSUserStock(), true);
+    t->onSetViewRequest(true);  // the page turns requesting on as it appears
+    return t;
+  }
   // n entries the market does not know ("900000" on), so the answer rows carry their codes.
   static ns::Array madeUpList(size_t n) {
     ns::Array out;
@@ -235,13 +246,7 @@ TEST_F(WatchTableTest, AChangedListReloadsAndAsksAgain) {
 }
 
 TEST_F(WatchTableTest, WithPushOnPushNoticesAskInsteadOfTheTimer) {
-  kvxUserStock::SaveUserStockArray(demoWatchList(2));
-  connect();
-  auto t = showTable(cg::Rect(0, 64, 375, 500));
-  kvxAutoPushSwitch.store(1);
-  t->bAutoPush = true;
-  t->setStockCode(kvxUserStock::GetNSUserStock(), true);
-  t->onSetViewRequest(true);  // the page turns requesting on as it appears
+  auto t = showPushedTable();
   ASSERT_TRUE(until([&] { return sim.requestCount(20253) == 1; }));
   EXPECT_EQ(sim.requests(20253).at(0).fields.get("Grid").text().empty(), false);
   ASSERT_TRUE(until([&] { return sim.requestCount(60) == 1; }));  // the first request
@@ -268,13 +273,7 @@ TEST_F(WatchTableTest, EachTradedMinuteThePushedTableShowsTheMarketsPrice) {
   views.reset();  // its functions go before the demo's are installed
   views = std::make_unique<kvxsim::QuoteViews>(sim, demo);
   views->pushEachMinute();
-  kvxUserStock::SaveUserStockArray(demoWatchList(2));
-  connect();
-  auto t = showTable(cg::Rect(0, 64, 375, 500));
-  kvxAutoPushSwitch.store(1);
-  t->bAutoPush = true;
-  t->setStockCode(kvxUserStock::GetNSUserStock(), true);
-  t->onSetViewRequest(true);
+  auto t = showPushedTable();
   ASSERT_TRUE(until([&] { return sim.requestCount(20253) == 1 && rowPrice(*t, 1) != "--"; }));
   auto ledger = [&](size_t row) {
     const kvxsim::Instrument* i = demo.find(rowCode(*t, row));
