@@ -662,13 +662,14 @@ TEST(kvxapp, AServiceCardWithTheAppsLinkOpensTheStocksDetail) {
   kvxAppRun app("kvxapp-home-card-link");
   const std::string detail = (app.home() / "detail.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "187,283", "--wait-for", "管理", "--tap", "@海岳银行今日行情", "--wait-gone",
-                           "管理", "--wait-for", "600001", "--screenshot", app.png("kvxapp-messaging-card-detail"),
-                           "--dump-text", detail});
+  args.insert(args.end(),
+              {"--tap", "187,283", "--wait-for", "管理", "--tap", "@海岳银行今日行情", "--wait-gone", "管理",
+               "--wait-for", "600001", "--screenshot", app.png("kvxapp-messaging-card-detail"), "--dump-text", detail});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(detail);
-  for (const char* part : {"海岳银行", "600001", "分时", "买入"}) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+  for (const char* part : {"海岳银行", "600001", "分时", "买入"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
 }
 
 TEST(kvxapp, TheServiceAccountsNoticesWithManage) {

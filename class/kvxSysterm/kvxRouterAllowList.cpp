@@ -195,8 +195,7 @@ const char* kvxMsgOriginName(kvxMsgOrigin origin) {
       return "an app link";
     case kvxMsgOrigin::Push:
       return "a push";
-    case kvxMsgOrigin::Message:
-      return "a chat message";
+    case kvxMsgOrigin::Message: return "a chat message";
     default:
       return "the app";
   }

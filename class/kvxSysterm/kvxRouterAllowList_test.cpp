@@ -178,7 +178,7 @@ TEST_F(AllowListTest, AMessagesLinkOpensScreensOnlyAndSaysWhatCameOfIt) {
     O outcome;
     std::vector<int64_t> reached;
   } cases[] = {
-      {"http://action:12100", kvxMsgOrigin::Message, O::Ran, {12100, 12002}},  // a screen the quote part takes
+      {"http://action:12100", kvxMsgOrigin::Message, O::Ran, {12100, 12002}},    // a screen the quote part takes
       {"HTTP://ACTION:12150/?a=1", kvxMsgOrigin::Message, O::Unknown, {12150}},  // a screen number nobody takes
       {"http://action:6808/?a=1", kvxMsgOrigin::Message, O::Refused, {}},        // for no outside caller
       {"http://action:10049/?show=1", kvxMsgOrigin::Message, O::Refused, {}},    // for pages only
@@ -195,9 +195,9 @@ TEST_F(AllowListTest, AMessagesLinkOpensScreensOnlyAndSaysWhatCameOfIt) {
   }
   EXPECT_EQ(madeCount("kvxWebViewController"), 0u);
   // A number that asks first counts as run: the user decides.
-  EXPECT_EQ(KVXUIBaseVCMsg::OpenLink(kvxParseNativeLink("http://action:10074/?clearall=1"), kvxMsgOrigin::Page,
-                                     ns::Value()),
-            O::Ran);
+  EXPECT_EQ(
+      KVXUIBaseVCMsg::OpenLink(kvxParseNativeLink("http://action:10074/?clearall=1"), kvxMsgOrigin::Page, ns::Value()),
+      O::Ran);
   EXPECT_TRUE(topBox());
 }
 

@@ -145,7 +145,8 @@ inline void expectNativeLinksGoToTheRouter(ui::TestDriver& driver, ui::Navigatio
   tap("http://action:12051/?stockcode=600001");
   tap("HTTP://TRADEACTION:3921/?x=1");
   driver.advance(1);
-  EXPECT_EQ(routed, (std::vector<std::pair<int64_t, std::string>>{{3100, "12051/?stockcode=600001"}, {3102, "3921/?x=1"}}));
+  EXPECT_EQ(routed,
+            (std::vector<std::pair<int64_t, std::string>>{{3100, "12051/?stockcode=600001"}, {3102, "3921/?x=1"}}));
   EXPECT_EQ(nav.topViewController(), top);
   const std::pair<kvxLinkOutcome, std::string> told[] = {{kvxLinkOutcome::Unknown, JQIMNativeLinkUnknownText(12150)},
                                                          {kvxLinkOutcome::Refused, JQIMNativeLinkRefusedText(12150)}};

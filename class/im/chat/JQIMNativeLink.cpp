@@ -19,11 +19,8 @@ bool JQIMOpenNativeLink(std::string_view url) {
     case kvxLinkOutcome::NotALink:  // no router to open it
       JQIMLayerUtils::instance()->showTip(JQIMNativeLinkUnknownText(link.number));
       break;
-    case kvxLinkOutcome::Refused:
-      JQIMLayerUtils::instance()->showTip(JQIMNativeLinkRefusedText(link.number));
-      break;
-    case kvxLinkOutcome::Ran:
-      break;
+    case kvxLinkOutcome::Refused: JQIMLayerUtils::instance()->showTip(JQIMNativeLinkRefusedText(link.number)); break;
+    case kvxLinkOutcome::Ran: break;
   }
   return true;
 }

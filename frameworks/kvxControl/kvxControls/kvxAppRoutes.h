@@ -54,13 +54,13 @@ enum class kvxLinkOutcome { NotALink, Ran, Refused, Unknown };
 // The link's message number (0 for none) and whether the text is a native link at all.
 struct kvxNativeLink {
   bool isLink = false;
-  bool trade = false;      // "http://tradeaction:"
-  std::string payload;     // the text after the prefix, as written
+  bool trade = false;   // "http://tradeaction:"
+  std::string payload;  // the text after the prefix, as written
   int64_t number = 0;
 };
 kvxNativeLink kvxParseNativeLink(std::string_view link);
-using kvxLinkHandler = std::function<kvxLinkOutcome(const kvxNativeLink& link, kvxLinkCaller caller,
-                                                    const ns::Value& sender)>;
+using kvxLinkHandler =
+    std::function<kvxLinkOutcome(const kvxNativeLink& link, kvxLinkCaller caller, const ns::Value& sender)>;
 void kvxSetLinkHandler(kvxLinkHandler handler);
 kvxLinkOutcome kvxRouterOpenLink(std::string_view link, kvxLinkCaller caller, const ns::Value& sender);
 
