@@ -145,7 +145,7 @@ TEST_F(HomeModelTest, ABannerReplyFetchesThePicturesCachesTheListAndTells) {
     EXPECT_EQ(row["imageDocumentPath"].stringValue(), file);
     auto bytes = ns::FileManager::contentsAtPath(file);
     ASSERT_TRUE(bytes) << file;
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), kvxsim::BrokerageData::bannerPicture("banner" + index));
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), brokerage.bannerPicture("banner" + index));
   }
   // The banner request carried the credentials; the pictures came after it.
   auto banner = requests(kvxsim::kSimBannerPath);

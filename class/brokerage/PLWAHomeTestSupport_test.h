@@ -72,6 +72,7 @@ class HomeSim : public ::testing::Test {
  protected:
   void SetUp() override {
     market.setTime({20170322, 10, 31});
+    brokerage.setPictureFolder((kvx::testing::sourceDir() / "resources/kvx.bundle/site/banner").string());
     ASSERT_TRUE(sim.start()) << sim.lastError();
     for (const char* file : {"PLWASettings.plist", "PLWAWhiteColor.strings", "PLWABlackColor.strings",
                              "PLWAWhiteImage.strings", "PLWABlackImage.strings"})

@@ -1,10 +1,10 @@
 #include "SimBrokerageData.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "SimNewsData.h"
 #include "foundation/Json.h"
@@ -12,58 +12,6 @@
 namespace kvxsim {
 
 namespace {
-
-void simBrkPut32(std::string& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
-}
-
-void simBrkChunk(std::string& out, const char* type, const std::string& data) {
-  simBrkPut32(out, static_cast<uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out += body;
-  simBrkPut32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-// A 750 × 300 RGB picture: a diagonal band of two colours with light stripes, so each
-// banner is told apart at a glance.
-std::string simBrkBannerPNG(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
-  const uint32_t w = 750, h = 300;
-  // The four colours a pixel can have (band, stripe), written through a pointer: every start of
-  // the demo server draws the banners, and a call a byte was most of its start's work.
-  uint8_t colours[2][2][3];
-  for (int band = 0; band < 2; ++band)
-    for (int stripe = 0; stripe < 2; ++stripe) {
-      const uint8_t c[3] = {band ? r2 : r1, band ? g2 : g1, band ? b2 : b1};
-      for (int i = 0; i < 3; ++i)
-        colours[band][stripe][i] = stripe ? static_cast<uint8_t>(c[i] + (255 - c[i]) / 4) : c[i];
-    }
-  std::string raw((w * 3 + 1) * h, '\0');
-  auto* out = reinterpret_cast<uint8_t*>(raw.data());
-  for (uint32_t y = 0; y < h; ++y) {
-    *out++ = 0;  // no filter
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint8_t* c = colours[x + y < w * 2 / 3 ? 0 : 1][((x + 2 * y) / 24) % 5 == 0 ? 1 : 0];
-      out[0] = c[0];
-      out[1] = c[1];
-      out[2] = c[2];
-      out += 3;
-    }
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 6);
-  packed.resize(size);
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string ihdr;
-  simBrkPut32(ihdr, w);
-  simBrkPut32(ihdr, h);
-  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-  simBrkChunk(png, "IHDR", ihdr);
-  simBrkChunk(png, "IDAT", packed);
-  simBrkChunk(png, "IEND", "");
-  return png;
-}
 
 std::vector<std::string> simBrkSplit(const std::string& text) {
   std::vector<std::string> out;
@@ -203,14 +151,25 @@ void BrokerageData::scriptOnce(const std::string& path, int status, std::string 
   once_[path] = {status, std::move(body)};
 }
 
-std::string BrokerageData::bannerPicture(const std::string& name) {
-  static const std::string one = simBrkBannerPNG(0xC8, 0x32, 0x32, 0xE8, 0x8A, 0x2E);
-  static const std::string two = simBrkBannerPNG(0x1F, 0x5F, 0xBF, 0x2E, 0xA8, 0xE8);
-  static const std::string three = simBrkBannerPNG(0x2E, 0x8B, 0x57, 0xC8, 0xB0, 0x32);
-  if (name == "banner1") return one;
-  if (name == "banner2") return two;
-  if (name == "banner3") return three;
-  return {};
+void BrokerageData::setPictureFolder(std::string folder) {
+  std::lock_guard<std::mutex> l(mu_);
+  pictureFolder_ = std::move(folder);
+}
+
+std::string BrokerageData::bannerPicture(const std::string& name) const {
+  // The name comes from the request's path: a plain file name of the folder, never a path.
+  if (name.empty() || name.size() > 64 ||
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos)
+    return {};
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    folder = pictureFolder_;
+  }
+  if (folder.empty()) return {};
+  std::ifstream in(folder + "/" + name + ".png", std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 HttpReply BrokerageData::answer(const HttpRequest& r) {

@@ -5,7 +5,9 @@
 //                                         (digits), "imageUrl" (a picture name), "linkUrl",
 //                                         "title"}; without the demo app id and token in the
 //                                         headers "appid" and "apptoken": "code" 401
-//     /fileapi/fileapi/displayImage/NAME  the PNG picture of a banner name (404 otherwise)
+//     /fileapi/fileapi/displayImage/NAME  the PNG picture NAME.png of the picture folder (the
+//                                         site's "banner" folder: tools/make-banner-images.py
+//                                         draws them); 404 for another name or without a folder
 //     /jqapi/jqapi/hashpw/APPID           {"code": 200, "token"} for the demo app id, else 401
 //   information service
 //     /servlet/json                       "funcNo" 8880001: the morning-meeting audio rows
@@ -77,8 +79,11 @@ class BrokerageData {
   void setBanners(std::vector<BannerRow> rows);
   // The next answer of a path: the status and body given, once.
   void scriptOnce(const std::string& path, int status, std::string body);
-  // The PNG bytes of a banner picture name; empty for an unknown one.
-  static std::string bannerPicture(const std::string& name);
+  // The folder of the banner pictures (NAME.png); none by default.
+  void setPictureFolder(std::string folder);
+  // The PNG bytes of a banner picture name, read from the folder; empty for a name that is
+  // no plain file name of it (letters, digits, '_' and '-').
+  std::string bannerPicture(const std::string& name) const;
   // The topics whose news a request without topic ids gets (a newcomer who follows none
   // sees the house's picks); none by default, so such a request gets no news.
   void setNewcomerTopics(std::vector<std::string> ids);
@@ -99,6 +104,7 @@ class BrokerageData {
   std::vector<RadarItem> radar_;
   mutable std::mutex mu_;
   std::vector<BannerRow> banners_;
+  std::string pictureFolder_;
   std::vector<std::string> newcomerTopics_;
   std::map<std::string, std::pair<int, std::string>> once_;
   HttpRouteSet routes_{server_.httpRoutes()};  // last: removed before the rest goes

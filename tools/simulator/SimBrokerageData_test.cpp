@@ -7,6 +7,7 @@
 
 #include "SimNewsData.h"
 #include "foundation/Json.h"
+#include "kvx_testing.h"
 
 namespace {
 
@@ -15,7 +16,13 @@ struct SimBrokerageFixture : ::testing::Test {
   kvxsim::Market market;
   kvxsim::BrokerageData data{sim, market, false};
 
-  void SetUp() override { market.setTime({20170322, 10, 31}); }
+  static std::string bannerFolder() {
+    return (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site" / "banner").string();
+  }
+  void SetUp() override {
+    market.setTime({20170322, 10, 31});
+    data.setPictureFolder(bannerFolder());
+  }
 
   kvxsim::HttpReply call(const std::string& path, std::vector<std::pair<std::string, std::string>> query = {},
                          std::map<std::string, std::string> headers = {}) {
@@ -51,14 +58,25 @@ TEST_F(SimBrokerageFixture, BannersNeedTheAppIdAndTokenAndNameTheirPictures) {
   }
   ns::Value reply = json(call(kvxsim::kSimBannerPath, {}, credentials()));
   ASSERT_EQ(reply["data"].array().size(), 3u);
+  std::set<std::string> pictures;
   for (const auto& row : reply["data"].array()) {
     EXPECT_EQ(row["index"].stringValue().find_first_not_of("0123456789"), std::string::npos);
     auto png = call(std::string(kvxsim::kSimBannerPicturePath) + row["imageUrl"].stringValue());
     EXPECT_EQ(png.status, 200);
     EXPECT_EQ(png.contentType, "image/png");
+    ASSERT_GE(png.body.size(), 24u);
     EXPECT_EQ(png.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
+    // 750 x 320: the home's 375 x 160 banner at x2, shown unstretched.
+    EXPECT_EQ(png.body.substr(16, 8), std::string("\0\0\x02\xee\0\0\x01\x40", 8)) << row["title"].stringValue();
+    pictures.insert(png.body);
   }
-  EXPECT_EQ(call(std::string(kvxsim::kSimBannerPicturePath) + "nope").status, 404);
+  EXPECT_EQ(pictures.size(), 3u);  // each banner its own picture
+  // Only a plain name of the folder is read: what else the path says is no file of it.
+  for (const char* name : {"nope", "../banner/banner1", "banner1.png", "%2e%2e", "", "banner1/"})
+    EXPECT_EQ(call(std::string(kvxsim::kSimBannerPicturePath) + name).status, 404) << name;
+  data.setPictureFolder("");
+  EXPECT_EQ(call(std::string(kvxsim::kSimBannerPicturePath) + "banner1").status, 404);
+  data.setPictureFolder(bannerFolder());
 
   data.setBanners({});
   EXPECT_TRUE(json(call(kvxsim::kSimBannerPath, {}, credentials()))["data"].array().empty());

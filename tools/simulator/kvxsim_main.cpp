@@ -4,7 +4,7 @@
 // --listen-fd: serve the listening socket at descriptor N (made by the parent, which knows its
 // address before this program runs) instead of binding the port.
 // --site: the hybrid page site delivered as page-store entries (function 255, in place of
-// the plain files of --files).
+// the plain files of --files); its "banner" folder holds the home's banner pictures.
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
 // values otherwise.
 #include "dispatch/Clock.h"
@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   // What users change that a deployment keeps across its restarts.
   if (!stateFolder.empty()) newsData.keepSubscriptionsIn(stateFolder + "/news-subscriptions.plist");
   kvxsim::BrokerageData brokerageData(server, kvxsim::Market::demo());
+  if (!siteFolder.empty()) brokerageData.setPictureFolder(siteFolder + "/banner");  // the home's banners
   kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
   winnersData.priceFrom(&kline);  // the dragon-tiger list quotes what the quote screens do
   brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
