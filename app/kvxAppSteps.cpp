@@ -130,6 +130,7 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
                                {"--drag", K::Drag, 4},
                                {"--long-press", K::LongPress, 2},
                                {"--press", K::Press, 2},
+                               {"--move", K::Move, 2},
                                {"--wheel", K::Wheel, 3},
                                {"--screenshot", K::Screenshot, 0},
                                {"--dump-text", K::DumpText, 0},
@@ -213,6 +214,10 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
         s.at = {v[0], v[1]};
         s.seconds = held ? v[2] : 1.0;
         break;
+      case K::Move:
+        s.at = {v[0], v[1]};
+        s.seconds = 0.3;
+        break;
       case K::Wheel:
         s.at = {v[0], v[1]};
         s.seconds = v[2];
@@ -278,6 +283,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
       case K::LongPress: p.longPress(at, s.seconds); break;
       case K::Press: p.press(at); break;
+      case K::Move: p.move(at, s.seconds); break;
       case K::Lift: p.lift(); break;
       case K::Wheel: p.wheel(at, s.seconds); break;
       case K::Type: p.type(s.text); break;
@@ -606,6 +612,23 @@ void kvxHeadlessPerformer::press(cg::Point p) {
   ui::Application::shared().renderScreen();
   if (held_) lift();
   held_ = ui::TestDriver().touchDown(p);
+  heldAt_ = p;
+  settle();
+}
+
+void kvxHeadlessPerformer::move(cg::Point to, double seconds) {
+  if (!held_) return;
+  ui::TestDriver input;
+  auto t = std::static_pointer_cast<ui::Touch>(held_);
+  constexpr int kSteps = 10;
+  const cg::Point from = heldAt_;
+  const double start = gcd::monotonicNow();
+  for (int i = 1; i <= kSteps; ++i) {
+    runFor(seconds / kSteps);
+    const double f = static_cast<double>(i) / kSteps;
+    input.touchMove(t, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}, start + seconds * f);
+  }
+  heldAt_ = to;
   settle();
 }
 

@@ -40,6 +40,7 @@ struct kvxAppStep {
     Drag,
     LongPress,
     Press,
+    Move,
     Lift,
     Wheel,
     Screenshot,
@@ -57,7 +58,7 @@ struct kvxAppStep {
   // as X,@TEXT at x X, level with it.
   std::string atText;
   std::optional<double> atX;
-  double seconds = 0;  // a wait, a drag's or a long press's duration; a wheel's notches
+  double seconds = 0;  // a wait, a drag's, a move's or a long press's duration; a wheel's notches
   // typed text, the output file, the text waited for (or waited away), or the file waited for
   std::string text;
   // Waited away as @TEXT: a view whose whole text it is (a table's cell), so a longer text
@@ -77,8 +78,10 @@ class kvxStepPerformer {
   virtual void drag(cg::Point from, cg::Point to, double seconds) = 0;
   virtual void longPress(cg::Point p, double seconds) = 0;
   // A finger put down at the point and kept there while the next steps run (a screenshot of
-  // what a held press shows), until lift() takes it away where it is.
+  // what a held press shows), until lift() takes it away where it is; move() takes it, still
+  // down, to another point over the seconds (an item dragged after a long press).
   virtual void press(cg::Point p) = 0;
+  virtual void move(cg::Point to, double seconds) = 0;
   virtual void lift() = 0;
   // A mouse wheel turned that many notches (positive away from the user) at the point.
   virtual void wheel(cg::Point p, double steps) = 0;
@@ -135,6 +138,7 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
   void press(cg::Point p) override;
+  void move(cg::Point to, double seconds) override;
   void lift() override;
   void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;
@@ -148,4 +152,5 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   std::shared_ptr<ui::Window> window_;
   double scale_;
   std::shared_ptr<void> held_;  // the finger a press put down (a ui::Touch)
+  cg::Point heldAt_;
 };

@@ -55,6 +55,9 @@ struct Recorder : kvxStepPerformer {
   void press(cg::Point p) override {
     done.push_back("press " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
   }
+  void move(cg::Point p, double s) override {
+    done.push_back("move " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " " + std::to_string(s));
+  }
   void lift() override { done.push_back("lift"); }
   void wheel(cg::Point, double s) override { done.push_back("wheel " + std::to_string(s)); }
   void type(const std::string& t) override { done.push_back("type " + t); }
@@ -114,6 +117,8 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--long-press", "300,145,0"}, true, "--long-press needs X,Y in points", K::LongPress},
       {{"--press", "200,340"}, true, "", K::Press},
       {{"--press", "200"}, true, "--press needs X,Y in points", K::Press},
+      {{"--move", "250,340"}, true, "", K::Move},
+      {{"--move", "250"}, true, "--move needs X,Y in points", K::Move},
       {{"--lift"}, true, "", K::Lift},
       {{"--wait", "2.5"}, true, "", K::Wait},
       {{"--wait", "-1"}, true, "--wait needs SECONDS", K::Wait},
@@ -175,14 +180,14 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   add({"--screenshot", "first.png", "--tap",       "10,20",        "--type",  "A",       "--wait",       "2",
        "--screenshot", "mid.png",   "--dump-text", texts,          "--drag",  "1,2,3,4", "--long-press", "5,6",
        "--paste",      "--key",     "delete",      "--screenshot", "end.png", "--press", "7,8",          "--screenshot",
-       "held.png",     "--lift"});
+       "held.png",     "--move",    "9,8",         "--lift"});
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
   // The held finger's screenshot comes between its press and its lift.
-  EXPECT_EQ(r.done,
-            (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000", "settle",
-                                      "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "key 4", "settle",
-                                      "shot end.png", "press 7,8", "settle", "shot held.png", "lift"}));
+  EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000", "settle",
+                                              "shot mid.png", "drag 1,3 0.300000", "long 1.000000", "paste", "key 4",
+                                              "settle", "shot end.png", "press 7,8", "settle", "shot held.png",
+                                              "move 9,8 0.300000", "lift"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
   std::vector<kvxAppStep> bad;

@@ -28,6 +28,11 @@ void kvxWindowPerformer::press(cg::Point p) {
   host_.pump(0);
 }
 
+void kvxWindowPerformer::move(cg::Point to, double seconds) {
+  host_.pushMove(to, seconds);
+  host_.pump(0);
+}
+
 void kvxWindowPerformer::lift() {
   host_.pushLift();
   host_.pump(0);

@@ -12,6 +12,7 @@ class kvxWindowPerformer : public kvxStepPerformer {
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
   void press(cg::Point p) override;
+  void move(cg::Point to, double seconds) override;
   void lift() override;
   void wheel(cg::Point p, double steps) override;
   void type(const std::string& text) override;

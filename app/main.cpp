@@ -56,6 +56,7 @@ void usage() {
       "  --drag X1,Y1,X2,Y2            a drag (0.3 s) from the first point to the second\n"
       "  --long-press X,Y[,SECONDS] | @TEXT  a press held 1 s (or SECONDS)\n"
       "  --press X,Y                   a finger put down there and kept down through the next steps\n"
+      "  --move X,Y                    the finger of --press moved there, still down (0.3 s)\n"
       "  --lift                        the finger of --press taken away\n"
       "  --wheel X,Y,NOTCHES           the mouse wheel turned at X,Y (positive: away)\n"
       "  --paste                       the pasteboard's text into the focused field\n"

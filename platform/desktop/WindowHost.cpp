@@ -452,6 +452,21 @@ void WindowHost::pushPress(Point p) {
   pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, *held_, SDL_GetTicks());
 }
 
+void WindowHost::pushMove(Point to, double seconds, int steps) {
+  if (!isOpen() || !held_) return;
+  steps = std::max(1, steps);
+  const Point from = *held_, end = windowPoint(to);
+  const Uint32 start = SDL_GetTicks();
+  for (int i = 1; i <= steps; ++i) {
+    runFor(seconds / steps);
+    const double f = static_cast<double>(i) / steps;
+    const Point step{from.x + (end.x - from.x) * f, from.y + (end.y - from.y) * f};
+    pushMotion(sdl_->windowId, step, *held_, start + static_cast<Uint32>(std::lround(seconds * 1000 * f)));
+    held_ = step;
+  }
+  pump(0);
+}
+
 void WindowHost::pushLift() {
   if (!isOpen() || !held_) return;
   pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, *held_, SDL_GetTicks());

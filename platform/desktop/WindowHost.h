@@ -82,8 +82,10 @@ class WindowHost {
   void pushTap(cg::Point p);
   void pushDrag(cg::Point from, cg::Point to, double seconds = 0.3, int steps = 10);
   void pushLongPress(cg::Point p, double seconds = 1.0);
-  // The button goes down at the point and stays down until pushLift (which lets it go there).
+  // The button goes down at the point and stays down until pushLift (which lets it go there);
+  // pushMove takes it, still down, to another point in steps over the seconds.
   void pushPress(cg::Point p);
+  void pushMove(cg::Point to, double seconds = 0.3, int steps = 10);
   void pushLift();
   void pushText(const std::string& utf8);
   void pushBackspace();

@@ -119,13 +119,15 @@ TEST(WindowHost, ADragIsOneTouchThatMovesAndALongPressHolds) {
   s.button->addGestureRecognizer(press);
   host.pushLongPress({70, 122}, 0.8);
   EXPECT_TRUE(host.runUntil([&] { return held; }, 5));
-  // A press stays down while the host runs on (the press begins and does not end), until
-  // the lift.
+  // A press stays down while the host runs on (the press begins and does not end), moves
+  // still down, and lifts where it went.
   held = false;
   bool ended = false;
+  cg::Point moved, liftedAt;
   auto hold = std::make_shared<ui::LongPressGestureRecognizer>([&](ui::GestureRecognizer& g) {
     if (g.state() == ui::GestureState::Began) held = true;
-    if (g.state() == ui::GestureState::Ended) ended = true;
+    if (g.state() == ui::GestureState::Changed) moved = g.locationInView(nullptr);
+    if (g.state() == ui::GestureState::Ended) ended = true, liftedAt = g.locationInView(nullptr);
   });
   s.button->removeGestureRecognizer(press.get());
   s.button->addGestureRecognizer(hold);
@@ -133,8 +135,14 @@ TEST(WindowHost, ADragIsOneTouchThatMovesAndALongPressHolds) {
   EXPECT_TRUE(host.runUntil([&] { return held; }, 5));
   host.runFor(0.5);
   EXPECT_FALSE(ended);
+  host.pushMove({160, 300});
+  EXPECT_TRUE(host.runUntil([&] { return moved.y > 299; }, 5));
+  EXPECT_NEAR(moved.x, 160, 1);
+  EXPECT_FALSE(ended);
   host.pushLift();
   EXPECT_TRUE(host.runUntil([&] { return ended; }, 5));
+  EXPECT_NEAR(liftedAt.x, 160, 1);
+  EXPECT_NEAR(liftedAt.y, 300, 1);
 }
 
 // A wheel of thirty rows in the left half of a picker, which reports where it rests.
