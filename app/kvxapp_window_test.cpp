@@ -207,6 +207,17 @@ std::vector<std::string> watchOrderRoute(const Checkpoints& c) {
   return r;
 }
 
+// 我要定制 from the home grid: 买入 long-pressed (edit mode) and dragged, still down, onto
+// the third slot, then let go.
+std::vector<std::string> itemEditorRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kvxHomeShown;
+  r.insert(r.end(), {"--tap", "262,487", "--wait-for", "更多服务", "--press", "50,150", "--wait-for", "完成", "--move",
+                     "230,150", "--wait", "1", "--lift"});
+  const auto out = c.at("editor-moved");
+  r.insert(r.end(), out.begin(), out.end());
+  return r;
+}
+
 // The shown list date: the first "yyyy-mm-dd" line of a text dump.
 std::string shownDay(const std::string& text) {
   for (const auto& l : lines(text))
@@ -875,6 +886,39 @@ TEST(kvxappWindow, AWatchListRowDraggedByItsHandleMovesAsHeadless) {
                     {"handles", cg::Rect(330, 94, 40, 204)}},
                    {{187, 400}});
   expectSameScreen(both.window, both.headless, "editor-delete", {{"stock", cg::Rect(60, 270, 255, 36)}}, {{187, 330}});
+}
+
+// A chosen item dragged in the window as headless: it takes the third slot, and every item of
+// both grids keeps its mark, the chosen ones their red minus, the others their green plus.
+TEST(kvxappWindow, AnItemDraggedInTheEditorLeavesEveryMarkAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(itemEditorRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    EXPECT_TRUE(has(c->read("editor-moved"), "买入")) << c->read("editor-moved");
+    auto img = c->image("editor-moved");
+    ASSERT_TRUE(img);
+    const double k = img->scale();
+    // The first row's icons: 卖出, 持仓, then 买入's green before 撤单.
+    const cg::Pixel icons[] = {{232, 96, 58, 255}, {120, 90, 220, 255}, {38, 176, 120, 255}, {240, 160, 40, 255}};
+    for (int slot = 0; slot < 4; ++slot)
+      EXPECT_LE(channelDistance(img->pixelAt(static_cast<int>((33 + 92.5 * slot) * k), static_cast<int>(122 * k)),
+                                icons[slot]),
+                40)
+          << "icon " << slot;
+    // A mark's ring, left of its cross, on each slot's top right (two rows of four a grid).
+    for (int grid = 0; grid < 2; ++grid)
+      for (int slot = 0; slot < 8; ++slot) {
+        const double x = 71 + 92.5 * (slot % 4), y = (grid ? 351 : 117) + 87 * (slot / 4);
+        const cg::Pixel p = img->pixelAt(static_cast<int>(x * k), static_cast<int>(y * k));
+        const cg::Pixel want = grid ? cg::Pixel{38, 176, 120, 255} : cg::Pixel{200, 37, 44, 255};
+        EXPECT_LE(channelDistance(p, want), 40)
+            << (grid ? "更多服务 " : "我的定制 ") << slot << " at " << x << "," << y;
+      }
+  }
+  expectSameScreen(both.window, both.headless, "editor-moved",
+                   {{"chosen", cg::Rect(10, 109, 355, 164)}, {"more", cg::Rect(10, 343, 355, 164)}}, {{352, 438}});
 }
 
 // The date sheet's wheel follows a drag of the window's own events as headless: another
