@@ -17,6 +17,7 @@
 #include "dispatch/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/FileManager.h"
+#include "graphics/Image.h"
 #include "ui/Alert.h"
 
 namespace {
@@ -146,6 +147,17 @@ TEST_F(HomeModelTest, ABannerReplyFetchesThePicturesCachesTheListAndTells) {
     auto bytes = ns::FileManager::contentsAtPath(file);
     ASSERT_TRUE(bytes) << file;
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), brokerage.bannerPicture("banner" + index));
+    // The picture carries its title: white strokes where the words stand (the band and its
+    // stripes are never that light).
+    auto picture = cg::Image::fromData(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    ASSERT_TRUE(picture) << file;
+    EXPECT_EQ(picture->pixelWidth(), 750);
+    EXPECT_EQ(picture->pixelHeight(), 320);
+    int white = 0, all = 0;
+    for (int y = 150; y < 210; y += 2)
+      for (int x = 50; x < 280; x += 2, ++all)
+        if (const cg::Pixel p = picture->pixelAt(x, y); p.r > 235 && p.g > 235 && p.b > 235) ++white;
+    EXPECT_GT(white * 10, all) << row["title"].stringValue() << ": " << white << " of " << all;
   }
   // The banner request carried the credentials; the pictures came after it.
   auto banner = requests(kvxsim::kSimBannerPath);
