@@ -395,15 +395,6 @@ std::string optionDealText(const std::string& side) {
   return std::string(buy ? "买入" : "卖出") + (side[1] == 'O' ? "开仓" : "平仓");
 }
 
-std::string optionNowText() {
-  std::time_t now = static_cast<std::time_t>(gcd::now()) + 8 * 3600;  // China Standard Time
-  std::tm t{};
-  gmtime_r(&now, &t);
-  char b[16];
-  std::strftime(b, sizeof b, "%H:%M:%S", &t);
-  return b;
-}
-
 // The options orders (or fills) of the day: what a narrow screen shows first leads.
 std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const std::vector<SimOrder>& list,
                                                     bool fills) {
@@ -441,7 +432,7 @@ Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
   // "octype" "X": the day's exercises only.
   const bool exercises = upper(req.field("octype")) == "X";
   for (const auto& o : c.orders)
-    if (!exercises || (o.side.size() > 1 && o.side[1] == 'X')) orders.push_back(o);
+    if (simOrderOfToday(o) && (!exercises || (o.side.size() > 1 && o.side[1] == 'X'))) orders.push_back(o);
   return optionDayList(
       req, {"合约名称", "买卖", "委托价格", "委托数量", "状态", "委托时间", "委托编号", "合约代码", "股东账号"},
       optionDayRows(c, orders, false));
@@ -449,8 +440,12 @@ Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
 
 Answer simOptionTodayFills(const Request& req, SimCustomer& c) {
   settleExercises(c);
-  return optionDayList(req, {"合约名称", "买卖", "成交价格", "成交数量", "成交金额", "成交时间", "委托编号", "合约代码", "股东账号"},
-                       optionDayRows(c, c.fills, true));
+  std::vector<SimOrder> todays;
+  for (const auto& f : c.fills)
+    if (simFillOfToday(f)) todays.push_back(f);
+  return optionDayList(
+      req, {"合约名称", "买卖", "成交价格", "成交数量", "成交金额", "成交时间", "委托编号", "合约代码", "股东账号"},
+      optionDayRows(c, todays, true));
 }
 
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
@@ -486,7 +481,7 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     SimOrder o{
         id, oc->code, dir + octype, strikeText(oc->strike), std::to_string(volume), "已报", req.field("WTAccount")};
     c.orders.push_back(o);
-    c.orderTimes[id] = optionNowText();
+    c.orderTimes[id] = simTimeOfDay();
     return Answer::reply({{"ErrorMessage", "行权委托成功,合同号:" + id + ",收市后交收"}, {"EntrustNo", id}});
   } else if (octype == "C") {
     if (!h || h->quantity < volume) return Answer::error(-1, "可用持仓不足");
@@ -511,7 +506,7 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
              req.field("WTAccount")};
   c.orders.push_back(o);
   c.fills.push_back(o);
-  c.orderTimes[id] = optionNowText();
+  c.orderTimes[id] = simTimeOfDay();
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
 

@@ -314,6 +314,15 @@ void simAddToHolding(SimHolding& h, long long quantity, double price) {
 
 std::string simTradeDay() { return simTradingDayBack(0); }
 
+std::string simTimeOfDay() {
+  std::time_t now = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char b[16];
+  std::strftime(b, sizeof b, "%H:%M:%S", &t);
+  return b;
+}
+
 namespace {
 // The wall clock (KVX_CLOCK's) in China Standard Time.
 MarketTime tradeBeijingNow() {
@@ -337,6 +346,10 @@ bool simSessionClosed(int32_t session, int closeMinute) { return simOrderSession
 bool simWithdrawable(const SimOrder& o) {
   return o.status == "已报" && (o.session == 0 || !simSessionClosed(o.session, o.closeMinute));
 }
+
+bool simOrderOfToday(const SimOrder& o) { return o.session == 0 || o.session >= simLastSession(); }
+
+bool simFillOfToday(const SimOrder& f) { return f.day.empty() || f.day >= std::to_string(simLastSession()); }
 
 long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
   // Connect shares and options trade back the same day.
@@ -473,22 +486,33 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
   if (s == sessions_.end()) return sessionEnded();
   auto c = customers_.find(s->second.fundAccount);
   if (c == customers_.end()) return sessionEnded();
-  endDayOrders(c->second);
-  // Orders the function placed join the session of this moment.
-  auto stamp = [&c] {
-    for (auto& o : c->second.orders)
-      if (o.session == 0) o.session = simOrderSession(o.closeMinute);
-  };
+  // A kept ledger rolls every customer, so that the file says what a start would read.
+  if (ledgerFile_.empty()) endDayOrders(c->second);
+  else
+    for (auto& [fund, one] : customers_) endDayOrders(one);
   if (auto d = drops_.find(req.action); d != drops_.end()) {
     bool apply = d->second;
     drops_.erase(d);
     if (apply) fn(c->second);
-    stamp();
+    stampNew(c->second);
+    saveLedgerLocked();
     return Answer::close();
   }
   Answer a = fn(c->second);
-  stamp();
+  stampNew(c->second);
+  saveLedgerLocked();
   return a;
+}
+
+void TradeAccounts::stampNew(SimCustomer& c) {
+  // Orders the function placed join the session of this moment; its fills are today's.
+  for (auto& o : c.orders)
+    if (o.session == 0) {
+      o.session = simOrderSession(o.closeMinute);
+      c.orderTimes.emplace(o.id, simTimeOfDay());
+    }
+  for (auto& f : c.fills)
+    if (f.day.empty()) f.day = simTradeDay();
 }
 
 Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {

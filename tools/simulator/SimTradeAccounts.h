@@ -31,6 +31,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@
 
 #include "SimMarket.h"
 #include "SimServer.h"
+#include "foundation/Value.h"
 
 namespace kvxsim {
 
@@ -69,6 +71,8 @@ long long simBoughtToday(const SimCustomer& c, const SimHolding& h);
 long long simSellable(const SimCustomer& c, const SimHolding& h);
 // yyyyMMdd (China Standard Time) of today, the day a fill is stamped with.
 std::string simTradeDay();
+// HH:MM:SS (China Standard Time) of now, the time an order is stamped with.
+std::string simTimeOfDay();
 
 // Day orders live for one session, as at the exchanges: unfilled at its close they lapse.
 // The trading day (yyyymmdd, China Standard Time) an order placed now lives in: today's
@@ -91,6 +95,10 @@ struct SimOrder {
 };
 // Whether an order can be withdrawn: reported, unfilled, and its session not closed.
 bool simWithdrawable(const SimOrder& o);
+// Whether an order or a fill is in today's lists: of the last session begun (simLastSession)
+// or later; the older ones are the history's.
+bool simOrderOfToday(const SimOrder& o);
+bool simFillOfToday(const SimOrder& f);
 
 // A credit contract: money a financed buy owes, or shares a short sell owes.
 struct SimContract {
@@ -146,6 +154,17 @@ struct SimCustomer {
   std::vector<SimContract> contracts;
 };
 
+// Parts of the ledger another trade server holds, by key: saved with it, loaded by keepIn
+// (under the customer lock, then this lock). Shared, so either side may go first.
+struct SimLedgerParts {
+  struct Part {
+    std::function<ns::Value()> save;
+    std::function<void(const ns::Value&)> load;
+  };
+  std::mutex mu;
+  std::map<std::string, Part> parts;
+};
+
 class TradeAccounts {
  public:
   explicit TradeAccounts(Server& server, bool install = true);
@@ -196,6 +215,15 @@ class TradeAccounts {
   // The function numbers served, for the program's help text.
   static const char* kHelp;
 
+  // The ledger kept in a file: every customer's funds, holdings, orders, fills, contracts and
+  // transfers, the next order number and the parts other trade servers keep. Read now (call
+  // it once those parts are kept), rolled to the clock's day, then written whole (aside,
+  // then renamed) after each request that changed it. A missing file keeps the seeds; a
+  // damaged one is told on stderr and set aside, and the seeds stay. False for a damaged one.
+  bool keepIn(const std::string& path);
+  // The parts of the ledger the other trade servers hold (LedgerParts adds and forgets them).
+  std::weak_ptr<SimLedgerParts> ledgerParts() const { return parts_; }
+
  private:
   Answer login(const Request& req);
   Answer orderFunction(const Request& req, SimCustomer& c);
@@ -206,6 +234,11 @@ class TradeAccounts {
   Answer sessionEnded() const;
   // Lapses the open orders whose session has closed.
   void endDayOrders(SimCustomer& c) const;
+  // Stamps what a function added with this moment: an order's session and time of day, a
+  // fill's trading day.
+  static void stampNew(SimCustomer& c);
+  // Writes the kept ledger when it differs from what was last written (lock held).
+  void saveLedgerLocked();
 
   Server& server_;
   mutable std::mutex mu_;
@@ -222,7 +255,44 @@ class TradeAccounts {
   std::vector<SimSecurity> securities_;
   const Market* market_ = nullptr;
   std::map<int, bool> drops_;  // function -> apply the change
+  std::shared_ptr<SimLedgerParts> parts_ = std::make_shared<SimLedgerParts>();
+  std::string ledgerFile_, ledgerWritten_;  // the kept file, what it holds
   HandlerSet handlers_{server_};  // last: removed before the rest goes
+};
+
+// The parts of the ledger one trade server keeps, forgotten when it goes.
+class LedgerParts {
+ public:
+  explicit LedgerParts(const TradeAccounts& accounts) : table_(accounts.ledgerParts()) {}
+  LedgerParts(const LedgerParts&) = delete;
+  LedgerParts& operator=(const LedgerParts&) = delete;
+  ~LedgerParts() {
+    if (auto t = table_.lock()) {
+      std::lock_guard<std::mutex> l(t->mu);
+      for (const auto& k : keys_) t->parts.erase(k);
+    }
+  }
+  void add(const std::string& key, std::function<ns::Value()> save, std::function<void(const ns::Value&)> load) {
+    if (auto t = table_.lock()) {
+      std::lock_guard<std::mutex> l(t->mu);
+      t->parts[key] = SimLedgerParts::Part{std::move(save), std::move(load)};
+      keys_.push_back(key);
+    }
+  }
+  // A number that names what comes next (an order, a contract): never taken back below
+  // what it is, so a file cannot make a number be given twice.
+  template <class N>
+  void number(const std::string& key, N& n) {
+    add(
+        key, [&n] { return ns::Value(static_cast<long long>(n)); },
+        [&n](const ns::Value& v) {
+          if (v.isInteger() && v.integerValue() > static_cast<long long>(n)) n = static_cast<N>(v.integerValue());
+        });
+  }
+
+ private:
+  std::weak_ptr<SimLedgerParts> table_;
+  std::vector<std::string> keys_;
 };
 
 }  // namespace kvxsim

@@ -94,6 +94,11 @@ TradeBank::TradeBank(Server& server, TradeAccounts& accounts) : accounts_(accoun
   }
   bankMoney_[std::string(kSimPtAccount) + "2"] = {{"1002", 1000000}};
   transfers_[kSimCreditAccount] = {{"H301", "E880101001", "600001", "500", "已报"}};
+  // The money at the banks and the collateral transfers are the ledger's too (the passwords
+  // are not: a restart gives the demo's back).
+  ledger_.number("BankNextSerial", nextSerial_);
+  ledger_.add(
+      "Bank", [this] { return ledger(); }, [this](const ns::Value& v) { load(v); });
   for (int action : {126, 425, 345, 5431, 128, 427, 346, 5440, 344, 194, 406, 112, 432, 404, 413, 401, 431})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
@@ -148,7 +153,7 @@ Answer TradeBank::answer(const Request& req) {
         const bool openOnly = req.field("Direction") == "1";
         std::vector<std::vector<std::string>> rows;
         for (const auto& o : c.orders)
-          if ((o.session == 0 || o.session >= simLastSession()) && (!openOnly || simWithdrawable(o)))
+          if (simOrderOfToday(o) && (!openOnly || simWithdrawable(o)))
             rows.push_back({o.id, o.code, simSideText(o.side, accounts_.securities(o.code)), o.price, o.amount,
                             o.status, o.shareholder, o.side});
         ns::Dictionary f = simListWindow(
@@ -234,6 +239,43 @@ Answer TradeBank::changePassword(const Request& req, SimCustomer& c) {
   if (fresh.empty()) return Answer::error(-1, "新密码不能为空");
   *slot = fresh;
   return Answer::reply({{"ErrorMessage", "密码修改成功"}});
+}
+
+ns::Value TradeBank::ledger() const {
+  std::lock_guard<std::mutex> l(mu_);
+  ns::Dictionary money, transfers;
+  for (const auto& [fund, banks] : bankMoney_) {
+    ns::Dictionary at;
+    for (const auto& [bank, cents] : banks) at.set(bank, ns::Value(cents));
+    money.set(fund, std::move(at));
+  }
+  for (const auto& [fund, list] : transfers_) {
+    ns::Array rows;
+    for (const auto& t : list)
+      rows.push_back(ns::Dictionary{
+          {"Id", t.id}, {"Shareholder", t.shareholder}, {"Code", t.code}, {"Amount", t.amount}, {"Status", t.status}});
+    transfers.set(fund, std::move(rows));
+  }
+  return ns::Dictionary{{"Money", std::move(money)}, {"Transfers", std::move(transfers)}};
+}
+
+void TradeBank::load(const ns::Value& kept) {
+  std::lock_guard<std::mutex> l(mu_);
+  // Only the seeds' accounts and banks: a file names no new ones.
+  if (kept["Money"].isDictionary())
+    for (auto& [fund, banks] : bankMoney_)
+      for (auto& [bank, cents] : banks)
+        if (const ns::Value& v = kept["Money"][fund][bank]; v.isInteger()) cents = v.integerValue();
+  if (kept["Transfers"].isDictionary())
+    for (auto& [fund, list] : transfers_) {
+      const ns::Value& rows = kept["Transfers"][fund];
+      if (!rows.isArray()) continue;
+      list.clear();
+      for (const auto& t : rows.array())
+        if (t.isDictionary())
+          list.push_back({t["Id"].stringValue(), t["Shareholder"].stringValue(), t["Code"].stringValue(),
+                          t["Amount"].stringValue(), t["Status"].stringValue()});
+    }
 }
 
 Answer TradeBank::withdraw(const Request& req, SimCustomer& c) {

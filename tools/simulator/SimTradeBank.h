@@ -58,6 +58,8 @@ class TradeBank {
   Answer balance(const Request& req, SimCustomer& c);
   Answer changePassword(const Request& req, SimCustomer& c);
   Answer withdraw(const Request& req, SimCustomer& c);
+  ns::Value ledger() const;
+  void load(const ns::Value& kept);
 
   struct Transfer {
     std::string id, shareholder, code, amount, status;
@@ -68,6 +70,7 @@ class TradeBank {
   std::map<std::string, std::string> fundPasswords_, commPasswords_;
   std::map<std::string, std::vector<Transfer>> transfers_;
   unsigned long long nextSerial_ = 5001;
+  LedgerParts ledger_{accounts_};
   HandlerSet handlers_;
 };
 

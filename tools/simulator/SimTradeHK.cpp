@@ -80,6 +80,7 @@ void TradeHK::seedHoldings(TradeAccounts& accounts) {
 
 TradeHK::TradeHK(Server& server, TradeAccounts& accounts, Market& market)
     : accounts_(accounts), market_(market), handlers_(server) {
+  ledger_.number("HKNextOrder", nextOrder_);
   for (int action : {5100, 5101, 5112, 5106, 5102})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }

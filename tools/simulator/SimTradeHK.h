@@ -62,6 +62,7 @@ class TradeHK {
   TradeAccounts& accounts_;
   Market& market_;
   int nextOrder_ = 7001;
+  LedgerParts ledger_{accounts_};
   HandlerSet handlers_;  // last: removed before the rest goes
 };
 

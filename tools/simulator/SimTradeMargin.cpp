@@ -42,6 +42,8 @@ const char* TradeMargin::kHelp =
     "7101 new-share quotas, 7113 all credit debts";
 
 TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
+  ledger_.number("MarginNextContract", nextContract_);
+  ledger_.number("MarginNextOrder", nextOrder_);
   if (auto c = accounts.customer(kSimCreditAccount)) {
     if (c->holdings.empty())
       c->holdings = {{"SH", c->shareholders["SH"], "600001", 1000, 9.85}, {"SZ", c->shareholders["SZ"], "000002", 800, 22.00}};
@@ -326,7 +328,7 @@ Answer TradeMargin::lists(const Request& req, SimCustomer& c) {
   switch (req.action) {
     case 405:
       for (const auto& f : c.fills)
-        rows.push_back({f.code, nameOf(f.code), simSideText(f.side), f.price, f.amount, f.id});
+        if (simFillOfToday(f)) rows.push_back({f.code, nameOf(f.code), simSideText(f.side), f.price, f.amount, f.id});
       return Answer::reply(
           simListWindow(req, {"证券代码", "证券名称", "买卖方向", "成交价格", "成交数量", "合同号"}, rows));
     case 407:

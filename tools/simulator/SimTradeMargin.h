@@ -72,6 +72,7 @@ class TradeMargin {
   mutable std::mutex mu_;
   int nextContract_ = 3001;
   int nextOrder_ = 7001;
+  LedgerParts ledger_{accounts_};
   HandlerSet handlers_;
 };
 

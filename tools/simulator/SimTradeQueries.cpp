@@ -120,6 +120,18 @@ std::vector<QueryPastDeal> queryPastDeals(const SimCustomer& c) {
     w.side = "S";
     out.push_back(w);
   }
+  // The ledger's own past: the fills of earlier sessions, and their orders that did not fill.
+  auto timeOf = [&c](const std::string& id) {
+    auto t = c.orderTimes.find(id);
+    return t == c.orderTimes.end() ? std::string() : t->second;
+  };
+  for (const auto& f : c.fills)
+    if (!simFillOfToday(f))
+      out.push_back({f.day, timeOf(f.id), f.id, f.code, f.side, f.price, f.amount, f.shareholder, "已成"});
+  for (const auto& o : c.orders)
+    if (!simOrderOfToday(o) && o.status != "已成")
+      out.push_back(
+          {std::to_string(o.session), timeOf(o.id), o.id, o.code, o.side, o.price, o.amount, o.shareholder, o.status});
   std::sort(out.begin(), out.end(), [](const QueryPastDeal& a, const QueryPastDeal& b) {
     return a.date != b.date ? a.date > b.date : a.time > b.time;
   });
@@ -191,9 +203,8 @@ Answer TradeQueries::answer(const Request& req) {
         // Today's orders are those of the last session begun and the next (withdrawn and
         // lapsed ones listed as 已撤); the withdrawable ones are those still open.
         std::vector<QueryRow> rows;
-        const int32_t first = simLastSession();
         for (const auto& o : c.orders) {
-          if ((o.session != 0 && o.session < first) || (req.action == 152 && !queryOpen(o))) continue;
+          if (!simOrderOfToday(o) || (req.action == 152 && !queryOpen(o))) continue;
           std::string market = queryMarketOf(c, o.shareholder);
           rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.status,
                           queryOpen(o) ? "1" : "0", o.shareholder, simAccountName(market), o.side,
@@ -237,15 +248,18 @@ Answer TradeQueries::answer(const Request& req) {
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "3"}, {"StockNameIndex", "4"}, {"AccountIndex", "9"}}));
       }
       case 125: {
-        // The fund flow: the opening deposit before the first buy, then each buy's payment.
+        // The fund flow: the opening deposit before the first buy, then each trade's money.
         QueryRow header{"发生日期", "业务名称", "证券代码", "证券名称", "发生金额", "资金余额"};
         auto deals = queryPastDeals(c);
         std::vector<QueryPastDeal> paid;
         for (const auto& d : deals)
           if (d.status == "已成") paid.push_back(d);
         std::reverse(paid.begin(), paid.end());
+        auto moneyOf = [](const QueryPastDeal& d) {
+          return (d.side == "S" ? 1 : -1) * std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
+        };
         double spent = 0;
-        for (const auto& d : paid) spent += std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
+        for (const auto& d : paid) spent -= moneyOf(d);
         std::vector<QueryRow> rows;
         if (!paid.empty()) {
           double balance = c.balance + spent;
@@ -254,10 +268,11 @@ Answer TradeQueries::answer(const Request& req) {
           if (queryInRange(req, first))
             oldestFirst.push_back({first, "银行转证券", "", "", queryMoney(balance), queryMoney(balance)});
           for (const auto& d : paid) {
-            double value = std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
-            balance -= value;
+            const double value = moneyOf(d);
+            balance += value;
             if (queryInRange(req, d.date))
-              oldestFirst.push_back({d.date, "证券买入", d.code, nameOf(d.code), queryMoney(-value), queryMoney(balance)});
+              oldestFirst.push_back({d.date, d.side == "S" ? "证券卖出" : "证券买入", d.code, nameOf(d.code),
+                                     queryMoney(value), queryMoney(balance)});
           }
           rows.assign(oldestFirst.rbegin(), oldestFirst.rend());
         }
@@ -267,7 +282,8 @@ Answer TradeQueries::answer(const Request& req) {
         QueryRow header{"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"};
         std::vector<QueryRow> rows;
         for (const auto& o : c.fills)
-          rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.shareholder});
+          if (simFillOfToday(o))
+            rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.shareholder});
         return Answer::reply(
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}, {"AccountIndex", "6"}}));
       }
@@ -389,7 +405,9 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         if (req.action == 179) {
           for (const auto& o : c.orders) {
-            if (sb.empty() || o.shareholder != sb || (req.field("action_in") == "1" && !queryOpen(o))) continue;
+            if (sb.empty() || o.shareholder != sb || !simOrderOfToday(o) ||
+                (req.field("action_in") == "1" && !queryOpen(o)))
+              continue;
             rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.status,
                             queryOpen(o) ? "1" : "0", o.shareholder});
           }
@@ -402,7 +420,7 @@ Answer TradeQueries::answer(const Request& req) {
                {"AccountIndex", "8"}}));
         }
         for (const auto& o : c.fills)
-          if (!sb.empty() && o.shareholder == sb)
+          if (!sb.empty() && o.shareholder == sb && simFillOfToday(o))
             rows.push_back({o.id, o.code, nameOf(o.code), sideOf(o.side, o.code), o.price, o.amount, o.shareholder});
         return Answer::reply(
             queryNamedWindow(req, {"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"},

@@ -3,11 +3,12 @@
 //   113 / 152        today's orders less the withdrawn / the open ones: "ContactIndex",
 //                    "DrawIndex", "AccountIndex", "MARKETINDEX", "StockCodeIndex" and the
 //                    lost-order check's "DirectionIndex", "VolumeIndex";
-//   114              today's trades; 116 funds; 117 positions ("YKIndex");
+//   114              today's trades (of the last session begun); 116 funds; 117 positions ("YKIndex");
 //   115 / 121        past trades / the delivery list (with amounts and fees), 5018 / 389
-//                    past orders, 125 the fund flow: the demo account's earlier trading
-//                    days (each holding bought at its cost), within "BeginDate".."EndDate"
-//                    (yyyyMMdd, China Standard Time), newest first;
+//                    past orders, 125 the fund flow: the ledger's fills and unfilled orders
+//                    of the sessions before the last begun, and before them the demo
+//                    account's earlier trading days (each holding bought at its cost), within
+//                    "BeginDate".."EndDate" (yyyyMMdd, China Standard Time), newest first;
 //   122              shareholder accounts;
 //   120              withdraws the order of "CommBatchEntrustInfo" (",account,order;"): its
 //                    held-back money or shares come back;

@@ -33,6 +33,7 @@ const char* TradeRepo::kHelp =
     "into/out of pledge, 600/601 pledge moves, 602/603 repo orders, 604-606 lists; 394 quoted repo pledge details";
 
 TradeRepo::TradeRepo(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
+  ledger_.number("RepoNextOrder", nextOrder_);
   for (int action : {380, 381, 382, 394, 600, 601, 602, 603, 604, 605, 606, 607, 608})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }

@@ -37,6 +37,7 @@ class TradeRepo {
  private:
   TradeAccounts& accounts_;
   int nextOrder_ = 8001;
+  LedgerParts ledger_{accounts_};
   HandlerSet handlers_;  // last: removed before the rest goes
 };
 

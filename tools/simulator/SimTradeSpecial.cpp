@@ -10,6 +10,7 @@ namespace kvxsim {
 const char* TradeSpecial::kHelp = "transfer system: 5124 transfer types, 178 priced orders (SBACCOUNT: 430001, 830001)";
 
 TradeSpecial::TradeSpecial(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
+  ledger_.number("SpecialNextOrder", nextOrder_);
   if (accounts.securities("430001").empty()) {
     accounts.addSecurity({"430001", "SB", "新三示范", 520, 500, "100", "0.01", "", "SB"});
     accounts.addSecurity({"830001", "SB", "精选示范", 1230, 1200, "100", "0.01", "", "SB"});

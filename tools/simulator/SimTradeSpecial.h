@@ -35,6 +35,7 @@ class TradeSpecial {
   Answer intentions(const Request& req) const;
   TradeAccounts& accounts_;
   int nextOrder_ = 5001;
+  LedgerParts ledger_{accounts_};
   HandlerSet handlers_;
 };
 

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
   kvxsim::TradeMargin tradeMargin(server, tradeAccounts);
   kvxsim::TradeSpecial tradeSpecial(server, tradeAccounts);
   kvxsim::TradeSuitability tradeSuitability(server, tradeAccounts);
+  // The trade ledger over the seeds, once every server that keeps a part of it is there.
+  if (!stateFolder.empty()) tradeAccounts.keepIn(stateFolder + "/trade-ledger.plist");
   kvxsim::StockSearch stockSearch(server);
   kvxsim::News news(server);
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());

@@ -1,0 +1,233 @@
+// The demo trade ledger kept in a file: what one day's orders, fills and transfers left is
+// there for the next start, rolled to the day of the clock; a file that does not read is set
+// aside and the demo starts from its seeds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "SimTestRequest.h"
+#include "SimTradeAccounts.h"
+#include "SimTradeBank.h"
+#include "SimTradeQueries.h"
+#include "dispatch/Clock.h"
+#include "foundation/Plist.h"
+#include "foundation/Text.h"
+
+namespace {
+
+// One start of the trade servers on a ledger file, as kvxsim starts them.
+struct LedgerStart {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts{sim, false};
+  kvxsim::TradeQueries queries{sim, accounts};
+  kvxsim::TradeBank bank{sim, accounts};
+  bool read = false;
+  explicit LedgerStart(const std::string& file) {
+    kvxsim::TradeQueries::seedOpenOrders(accounts);
+    read = accounts.keepIn(file);
+  }
+  kvxsim::Answer ask(const std::string& token, int action, ns::Dictionary f = {}) {
+    f.set("Token", token);
+    auto r = kvxsim::simRequest(action, std::move(f));
+    switch (action) {
+      case 113:
+      case 114:
+      case 115:
+      case 117:
+      case 5018: return queries.answer(r);
+      case 126: return bank.answer(r);
+      default: return accounts.answer(r);
+    }
+  }
+  std::string order(const std::string& token, const char* code, const char* price, const char* volume,
+                    const char* side = "B") {
+    const auto c = *accounts.customer(kvxsim::kSimPtAccount);
+    return kvxsim::simField(ask(token, 110,
+                                {{"StockCode", code},
+                                 {"WTAccountType", "SHACCOUNT"},
+                                 {"WTAccount", c.shareholders.at("SH")},
+                                 {"Direction", side},
+                                 {"PriceType", "0"},
+                                 {"Price", price},
+                                 {"Volume", volume}}),
+                            "EntrustNo");
+  }
+  std::string optionToken() {
+    auto a = accounts.answer(kvxsim::simRequest(105, {{"account", kvxsim::kSimOptionAccount},
+                                                      {"password", kvxsim::kSimTradePassword},
+                                                      {"accounttype", "GGQQZJACCOUNT"}}));
+    return kvxsim::simField(a, "Token");
+  }
+  kvxsim::Answer option(const std::string& token, int action, ns::Dictionary f) {
+    f.set("tokentype", "8");
+    return ask(token, action, std::move(f));
+  }
+};
+
+std::string ledgerFile(const char* name) {
+  return (std::filesystem::path(::testing::TempDir()) /
+          (std::string(name) + "-" + std::to_string(::getpid()) + ".plist"))
+      .string();
+}
+
+void removeLedgerFiles(const std::string& file) {
+  const std::string name = std::filesystem::path(file).filename().string();
+  for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir()))
+    if (e.path().filename().string().rfind(name, 0) == 0) std::filesystem::remove(e.path());
+}
+
+bool listHas(const kvxsim::Answer& a, const std::string& text) {
+  return kvxsim::simField(a, "Grid").find(text) != std::string::npos;
+}
+
+// A position's "股票余额/可卖数量".
+std::string heldAndSellable(const kvxsim::Answer& positions, const std::string& code) {
+  for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(positions, "Grid"), "\r\n")) {
+    auto cells = ns::componentsSeparatedByString(row, "|");
+    if (cells.size() > 3 && cells[0] == code) return cells[2] + "/" + cells[3];
+  }
+  return "";
+}
+
+// Monday's buys, an open order and a transfer in; the same day again after a restart; Tuesday
+// after another: Monday's open day orders lapsed and gave their money back, today's lists
+// start empty, the history has Monday's fill, what Monday bought sells, numbers go on.
+TEST(SimLedger, WhatMondayLeftIsThereOnTuesdayRolledToItsDay) {
+  const auto monday = gcd::parseClockMoment("2026-12-28T10:30");
+  ASSERT_TRUE(monday);
+  gcd::TestClockScope clock(*monday);
+  const std::string file = ledgerFile("kvxsim-ledger");
+  removeLedgerFiles(file);
+  std::string filled, open;
+  double available = 0, balance = 0;
+  {
+    LedgerStart s(file);
+    ASSERT_TRUE(s.read);  // missing: the seeds
+    const std::string token = kvxsim::simLogInDemo(s.accounts);
+    // 600001 asks 10.21: a limit above fills at once; 9.50 under 600000's 9.91 stays open.
+    filled = s.order(token, "600001", "10.25", "200");
+    open = s.order(token, "600000", "9.50", "100");
+    ASSERT_FALSE(filled.empty());
+    ASSERT_FALSE(open.empty());
+    ASSERT_EQ(kvxsim::simField(s.ask(token, 126,
+                                     {{"BANKDIRECTION", "0"},
+                                      {"BANKINDENT", "1002"},
+                                      {"MONEYTYPE", "0"},
+                                      {"PASSWORD", kvxsim::kSimTradePassword},
+                                      {"BANKVOLUME", "1000"}}),
+                               "ErrorNo"),
+              "");
+    const std::string optionToken = s.optionToken();
+    ASSERT_NE(kvxsim::simField(s.option(optionToken, 5404,
+                                        {{"optionCode", "10001110"},
+                                         {"Price", "0.1000"},
+                                         {"volume", "2"},
+                                         {"Direction", "B"},
+                                         {"entrustprop", "130"},
+                                         {"octype", "O"},
+                                         {"coveredflag", "0"}}),
+                               "ErrorMessage")
+                  .find("委托成功"),
+              std::string::npos);
+    const auto c = *s.accounts.customer(kvxsim::kSimPtAccount);
+    available = c.available;
+    balance = c.balance;
+  }
+  {
+    // The same day: the open order still withdrawable, today's buy not yet sellable.
+    LedgerStart s(file);
+    ASSERT_TRUE(s.read);
+    const auto c = *s.accounts.customer(kvxsim::kSimPtAccount);
+    EXPECT_DOUBLE_EQ(c.available, available);
+    EXPECT_DOUBLE_EQ(c.balance, balance);
+    EXPECT_EQ(s.bank.bankBalance(kvxsim::kSimPtAccount, "1002"), 3000000 - 100000);
+    const std::string token = kvxsim::simLogInDemo(s.accounts);
+    EXPECT_TRUE(listHas(s.ask(token, 113), open + "|600000|"));
+    EXPECT_TRUE(listHas(s.ask(token, 114), filled + "|600001|"));
+    EXPECT_EQ(heldAndSellable(s.ask(token, 117), "600001"), "1200/1000");
+  }
+  clock->setNow(*monday + 86400);
+  {
+    LedgerStart s(file);
+    ASSERT_TRUE(s.read);
+    const auto c = *s.accounts.customer(kvxsim::kSimPtAccount);
+    // The open buy (950) and the seeded one (980) gave back what they held.
+    EXPECT_DOUBLE_EQ(c.available, available + 950 + 980);
+    EXPECT_DOUBLE_EQ(c.balance, balance);
+    const std::string token = kvxsim::simLogInDemo(s.accounts);
+    const auto orders = s.ask(token, 113), fills = s.ask(token, 114);
+    EXPECT_EQ(kvxsim::simField(orders, "MaxCount"), "0") << kvxsim::simField(orders, "Grid");
+    EXPECT_EQ(kvxsim::simField(fills, "MaxCount"), "0") << kvxsim::simField(fills, "Grid");
+    EXPECT_TRUE(listHas(s.ask(token, 115, {{"BeginDate", "20261228"}, {"EndDate", "20261229"}}),
+                        "20261228|" + filled + "|600001|"));
+    EXPECT_TRUE(listHas(s.ask(token, 5018, {{"BeginDate", "20261228"}}), "|" + open + "|600000|"));
+    EXPECT_TRUE(listHas(s.ask(token, 5018, {{"BeginDate", "20261228"}}), "|已撤|"));
+    EXPECT_EQ(heldAndSellable(s.ask(token, 117), "600001"), "1200/1200");
+    // Order numbers go on from Monday's (the options buy took the one after the open order).
+    EXPECT_EQ(s.order(token, "600001", "10.25", "100"), std::to_string(std::stoll(open) + 2));
+    // The options buy is held; today's options fills start empty.
+    const std::string optionToken = s.optionToken();
+    EXPECT_NE(kvxsim::simField(s.option(optionToken, 5411, {{"optionside", "0"}}), "Grid").find("10001110"),
+              std::string::npos);
+    const auto optionFills = s.option(optionToken, 5413, {});
+    EXPECT_EQ(kvxsim::simField(optionFills, "MaxCount"), "0") << kvxsim::simField(optionFills, "Grid");
+  }
+  removeLedgerFiles(file);
+}
+
+// A file that does not read, or reads as something else, is set aside beside it; the ledger
+// starts from the seeds and a fresh file is written.
+TEST(SimLedger, AFileThatIsNoLedgerIsSetAsideAndTheSeedsStay) {
+  const auto monday = gcd::parseClockMoment("2026-12-28T10:30");
+  ASSERT_TRUE(monday);
+  gcd::TestClockScope clock(*monday);
+  const std::string file = ledgerFile("kvxsim-ledger-bad");
+  double seeded = 0;
+  {
+    removeLedgerFiles(file);
+    LedgerStart s(file);
+    seeded = s.accounts.customer(kvxsim::kSimPtAccount)->available;
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* asideAs;
+  } cases[] = {
+      {"cut short", "<?xml version=\"1.0\"?><plist><dict><key>Customers</key><dict><key>880001", ".corrupt-"},
+      {"not a ledger",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Version</key><integer>7</integer></dict></plist>",
+       ".unread"},
+      {"empty", "", ".corrupt-"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    removeLedgerFiles(file);
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs(k.text.c_str(), f);
+    std::fclose(f);
+    {
+      LedgerStart s(file);
+      EXPECT_FALSE(s.read);
+      EXPECT_DOUBLE_EQ(s.accounts.customer(kvxsim::kSimPtAccount)->available, seeded);
+      const std::string token = kvxsim::simLogInDemo(s.accounts);
+      EXPECT_FALSE(s.order(token, "600001", "10.25", "100").empty());
+    }
+    bool setAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir()))
+      setAside |=
+          e.path().filename().string().rfind(std::filesystem::path(file).filename().string() + k.asideAs, 0) == 0;
+    EXPECT_TRUE(setAside);
+    // What the fresh ledger took is there for the next start.
+    LedgerStart again(file);
+    EXPECT_TRUE(again.read);
+    EXPECT_DOUBLE_EQ(again.accounts.customer(kvxsim::kSimPtAccount)->available, seeded - 1021);
+  }
+  removeLedgerFiles(file);
+}
+
+}  // namespace
