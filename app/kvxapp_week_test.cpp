@@ -2,9 +2,10 @@
 // (KVX_CLOCK), what the user does that day, and what the earlier days left read back from the
 // screen in the order he comes to it; the app is killed (SIGKILL, as a phone kills a
 // backgrounded app) between days. The restart sweep proves each state alone on a fresh home;
-// here they are combined: a news topic subscribed, a trade login before messaging and a
-// log-out the next day, chats with the adviser and a friend, a group left before the history
-// is replayed again, the messaging server away for a day and back.
+// here they are combined: a news topic subscribed, a trade login and a buy before messaging,
+// the holding and its money the next day and a log-out, chats with the adviser and a friend,
+// a group left before the history is replayed again, the messaging server away for a day and
+// back.
 //
 // Reset at every start on purpose, and checked as reset here: the trade login (asked again;
 // only the account typed is kept), the quote refresh interval (3 s again) and the messaging
@@ -81,6 +82,12 @@ class kvxWeekDay {
     shot_ = app.png("kvxapp-week-" + name_);
   }
   const std::string& screenshot() const { return shot_; }
+  // The texts a check read (once the day has run).
+  std::string shown(const std::string& what) const {
+    for (size_t i = 0; i < checks_.size(); ++i)
+      if (checks_[i].what == what) return kvxAppRun::read(file(i));
+    return {};
+  }
 
  private:
   struct Check {
@@ -123,6 +130,31 @@ const std::vector<std::string> kWeekRefresh{"--tap", "279,645", "--wait-for", "�
                                             "--tap", "351,42",  "--wait-for", "行情刷新设置",
                                             "--tap", "100,137", "--wait-for", "刷新间隔"};
 
+// On the order form: 100 of 600000 at the price it offers (the best ask: the buy fills).
+const std::vector<std::string> kWeekBuy{"--tap",      "120,127",          "--type",      "600000",
+                                        "--wait-for", "600000(示范银行)", "--wait-for",  "A880001001 股东账户",
+                                        "--tap",      "120,309",          "--type",      "100",
+                                        "--tap",      "120,390",          "--wait-for",  "确认买入该证券?",
+                                        "--tap",      "107,424",          "--wait-for",  "委托成功,合同号:",
+                                        "--tap",      "187,370",          "--wait-gone", "委托成功"};
+// From the order form: its 持仓 tab with the holdings.
+const std::vector<std::string> kWeekHoldings{"--tap", "262,85", "--wait-for", "600001"};
+// From the order form: 查询's 资金查询, its row's 详细 (the figures in words).
+const std::vector<std::string> kWeekFunds{"--tap",     "337,85",     "--wait-for", "资金查询", "--tap",
+                                          "@资金查询", "--wait-for", "人民币",     "--tap",    "@人民币",
+                                          "--tap",     "93,645",     "--wait-for", "上条"};
+// From the funds' 详细 back to the order form.
+const std::vector<std::string> kWeekFundsLeft{"--tap",    "22,42", "--wait-gone", "上条",       "--wait-for",
+                                              "冻结资金", "--tap", "22,42",       "--wait-for", "资金查询"};
+
+// The figure under a label of a 详细 dump ("资金余额" -> "199010.00").
+std::string weekFigure(const std::string& shown, const std::string& label) {
+  const auto lines = kvxDumpLines(shown);
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].find(label) != std::string::npos) return lines[i + 1];
+  return "";
+}
+
 // Whether the top bar of a screenshot is the blue skin's (not the black one's).
 bool weekBlueBar(const std::string& png) {
   const auto shot = cg::Image::fromFile(png);
@@ -137,7 +169,7 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   std::filesystem::remove_all(kvx::testing::appHome() / home);
 
   // Monday in trading hours: the home customised, a news topic subscribed (on a phone
-  // verified), a watch-list row deleted, a trade login, then messaging: the adviser asked, a
+  // verified), a watch-list row deleted, a trade login and a buy, then messaging: the adviser asked, a
   // draft left, 张三 greeted from 通讯录, the black skin, a group left.
   kvxWeekDay monday(home, "monday", "2026-12-28T10:30");
   monday.then(kvxHomeShown)
@@ -156,6 +188,12 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
              "+添加自选股"})
       .then(kvxTradeLoginAsked)
       .then(kvxWithSteps(kvxTradeLogin("880001"), {"--wait-for", "资金账号:88**01"}))
+      .then(kWeekBuy)
+      .then(kWeekHoldings)
+      .then({"--wait-for", "600000"})
+      .then(kWeekFunds)
+      .check("the funds after the buy", {"资金余额", "可用资金"}, {"200000.00"})
+      .then(kWeekFundsLeft)
       .then({"--tap", "22,42", "--wait-for", "融资融券"})
       .then(kvxWithSteps(kWeekRefresh,
                          {"--tap", "240,95", "--wait-for", "关闭", "--tap", "166,182", "--wait-gone", "关闭", "--tap",
@@ -194,7 +232,8 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
 
   // Tuesday before the open: messaging logs in after Monday's trade login, the adviser
   // answers; Monday's draft and answer are there, the group stays left, the history filed
-  // under its own people; the trade login, the refresh interval and the skin were reset.
+  // under its own people; Monday's buy is held with its money spent; the trade login, the
+  // refresh interval and the skin were reset.
   kvxWeekDay tuesday(home, "tuesday", "2026-12-29T09:00");
   tuesday.then(kWeekMessages)
       .check("the list", {"投资顾问王明", "在线客服", "财富资讯"}, {"价值投资交流群", "演示用户", "点击重新连接"})
@@ -228,15 +267,29 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .check("the trade login", {"880001", "登 录"})
       // Logged in again (the account field selected and typed over), then out by the trade
       // screen's 退出登录.
-      .then({"--tap",      "150,103",         "--key",      "ctrl+a",        "--type",     "880001",
-             "--tap",      "150,150",         "--type",     "111111",        "--tap",      "187,236",
-             "--wait-for", "资金账号:88**01", "--tap",      "@退出登录",     "--wait-for", "确定退出当前登录账号？",
-             "--tap",      "@确定",           "--wait-for", "交易账号已登出"})
+      .then({"--tap", "150,103", "--key", "ctrl+a", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap",
+             "187,236", "--wait-for", "资金账号:88**01"})
+      // Monday's buy is held and sells now; its money stays spent.
+      .then(kWeekHoldings)
+      .check("the holdings", {"600000", "600001"})
+      .then(kWeekFunds)
+      .check("the funds", {"资金余额", "可用资金"})
+      .then(kWeekFundsLeft)
+      .then({"--tap", "@退出登录", "--wait-for", "确定退出当前登录账号？", "--tap", "@确定", "--wait-for",
+             "交易账号已登出"})
       .check("the log-out", {"交易账号已登出", "融资融券"}, {"资金账号:88**01"})
       .then({"--tap", "@确定", "--wait-gone", "交易账号已登出", "--wait-for", "融资融券"})
       .then(kWeekMessages);
   tuesday.run();
   if (HasFatalFailure()) return;
+  // The same money on Tuesday, and back what Monday's seeded open buy (100 at 9.80) held: it
+  // lapsed at Monday's close.
+  const std::string bought = monday.shown("the funds after the buy"), held = tuesday.shown("the funds");
+  EXPECT_EQ(weekFigure(held, "资金余额"), weekFigure(bought, "资金余额")) << bought << "\n" << held;
+  EXPECT_NEAR(std::stod("0" + weekFigure(held, "可用资金")), std::stod("0" + weekFigure(bought, "可用资金")) + 980,
+              0.005)
+      << bought << "\n"
+      << held;
   EXPECT_TRUE(weekBlueBar(tuesday.screenshot())) << "the skin is the blue one again";
 
   // Wednesday afternoon with the messaging server away: trading asks for its login again;
