@@ -8,6 +8,7 @@
 #include "SimTradeAccounts.h"
 #include "SimMarket.h"
 #include "SimOptionChain.h"
+#include "dispatch/Clock.h"
 
 #include <cstdio>
 #include <vector>
@@ -207,6 +208,11 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
   EXPECT_DOUBLE_EQ(after.available, before.available);
   EXPECT_EQ(usable(), "3");
 
+  // The clock the orders' sessions follow on the same day as the market: the request is no
+  // day order that lapses at the close.
+  char moment[32];
+  std::snprintf(moment, sizeof moment, "%sT10:00", day);
+  gcd::TestClockScope clock(*gcd::parseClockMoment(moment));
   market.setTime({contract->expiry, 10, 0});
   auto taken = exercise("2");
   ASSERT_EQ(kvxsim::simField(taken, "ErrorNo"), "") << kvxsim::simField(taken, "ErrorMessage");
@@ -223,6 +229,7 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
   EXPECT_NE(held.find("10001250|" + contract->name + "|权利仓|3|1|"), std::string::npos) << held;
 
   market.setTime({contract->expiry + 1, 10, 0});
+  clock->setNow(*gcd::parseClockMoment(moment) + 86400);
   EXPECT_EQ(usable(), "1");
   c = accounts.customer(kvxsim::kSimOptionAccount);
   ASSERT_TRUE(c);

@@ -471,9 +471,10 @@ double TradeAccounts::heldBy(const SimCustomer& c, const SimOrder& o) const {
 }
 
 void TradeAccounts::endDayOrders(SimCustomer& c) const {
-  // Unfilled at its session's close an order lapses, and gives back what it held.
+  // Unfilled at its session's close an order lapses, and gives back what it held. An options
+  // exercise is no day order: it settles after its day (SimOptionTrade), never lapses.
   for (auto& o : c.orders)
-    if (o.status == "已报" && o.session != 0 && !simWithdrawable(o)) {
+    if (o.status == "已报" && o.session != 0 && !simWithdrawable(o) && !(o.side.size() > 1 && o.side[1] == 'X')) {
       o.status = "已撤";
       c.available += heldBy(c, o);
     }
