@@ -21,6 +21,7 @@
 #include "kvxAppTestSupport_test.h"
 #include "kvxChildServers.h"
 #include "kvxRouterTable.h"
+#include "kvxScreenRoutes.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ std::vector<std::string> sweepLines(const std::string& text) {
 // The handler the router's table gives the number ("" when none): the first entry with one
 // past the hook's by-name entry.
 std::string registeredHandler(int64_t n) {
+  kvxRegisterScreenRoutes();
   std::string hook, other;
   for (const kvxRoute* r : kvxRoutesFor(n)) {
     if (!r->run || r->part == "app") continue;
@@ -143,6 +145,7 @@ TEST(kvxappRouterSweep, EveryMessageTheShippedConfigurationSendsShowsSomething) 
 
 // The demo's accounts by the login a number asks (password 111111 for all).
 const char* sweepAccountFor(int64_t n) {
+  kvxRegisterScreenRoutes();
   bool credit = false, options = false, ordinary = false;
   for (const kvxRoute* r : kvxRoutesFor(n)) {
     const bool both = r->login == kvxRouteLogin::Both;
@@ -295,6 +298,7 @@ const char* const kSweepRefusals[] = {"该功能暂未开通", "设置地址", "
 // out; a range of more than twelve numbers by its first. KVX_SWEEP_ONLY ("3101,12770") keeps
 // the numbers it names, to look at a few.
 std::vector<int64_t> sweepRegisteredNumbers() {
+  kvxRegisterScreenRoutes();
   std::set<int64_t> out;
   for (const kvxRoute& r : kvxRegisteredRoutes()) {
     if (!r.run || r.part == "app" || r.handler.rfind("nothing", 0) == 0) continue;

@@ -57,6 +57,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
+#include "kvxScreenRoutes.h"
 #include "kvxSettingInstall.h"
 #include "kvxShareInstall.h"
 #include "PLWAErWeiMaViewController.h"
@@ -176,6 +177,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   // The account-opening web screen (router 8810), the album picker (100) and the loading
   // animation (8801), made by name.
   kvxRegisterAccountOpeningScreens();
+  // The screen folders' numbers in the router's table.
+  kvxRegisterScreenRoutes();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

@@ -17,6 +17,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
 #include "kvxSettingInstall.h"
+#include "kvxSettingRoutes.h"
 #include "kvxSystermTestSupport_test.h"
 #include "kvxTechSetting.h"
 #include "kvxUIDroplistView.h"
@@ -56,6 +57,7 @@ struct SettingFixture : systest::RouterFixture {
     g_nConnectMode.store(1);
     servers(sim.address());
     kvxSettingInstall();
+    kvxRegisterSettingScreenRoutes();
   }
   void TearDown() override {
     g_bTestServerMode.store(false);

@@ -281,7 +281,6 @@ void kvxRegisterRouterParts() {
   kvxRegisterMenuRoutes();
   kvxRegisterQuoteRoutes();
   kvxRegisterTradeRoutes();
-  kvxRegisterSettingRoutes();
   kvxRegisterOwnRoutes();
   kvxRegisterStartRoutes();
 }

@@ -12,6 +12,5 @@ void kvxRegisterMarginRoutes();     // KVXUIBaseVCMsgTradeKinds.cpp: the credit 
 void kvxRegisterTradeKindRoutes();  // KVXUIBaseVCMsgTradeKinds.cpp: transfer system, ETF, Hong Kong,
                                     // pledge and quoted repo, block trades
 void kvxRegisterOptionRoutes();     // KVXUIBaseVCMsgTradeKinds.cpp: stock options
-void kvxRegisterSettingRoutes();    // KVXUIBaseVCMsgSetting.cpp
 void kvxRegisterOwnRoutes();        // KVXUIBaseVCMsgOwn.cpp, with 3230
 void kvxRegisterStartRoutes();      // KVXAppObjServices.cpp: the host's start numbers

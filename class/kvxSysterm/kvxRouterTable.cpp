@@ -90,6 +90,9 @@ kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<b
 }
 
 void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
+  // The router's own rows come first in every part, so that a screen folder's rows follow the
+  // gates of their numbers.
+  routeEnsureBuiltins();
   auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
     auto& routes = entry.order == kvxRouteOrder::Start ? startTable() : routeTable();
     routes.push_back(kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run,

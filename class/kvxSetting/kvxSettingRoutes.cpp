@@ -1,10 +1,9 @@
-// The settings screens' rows of the router's own table.
+// The settings screens' rows of the router's table.
 #include <optional>
 #include <string>
 
 #include "KVXUIBaseVCMsg.h"
 #include "kvxAppRoutes.h"
-#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
 #include "kvxRouterTable.h"
 #include "kvxSettingRoutes.h"
@@ -29,11 +28,10 @@ void settingRoutesOpen(const char* className, int64_t n, const ns::Value& w, con
 
 }  // namespace
 
-bool kvxSettingScreensMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  return kvxRouteRunPart("settings", n, w, l);
-}
-
-void kvxRegisterSettingRoutes() {
+void kvxRegisterSettingScreenRoutes() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   auto open = [](const char* cls, std::optional<std::string> title) -> kvxRouteHandler {
     return [cls, title](int64_t n, const ns::Value& w, const ns::Value&) {
       settingRoutesOpen(cls, n, w, title);

@@ -8,6 +8,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "foundation/FileManager.h"
 #include "kvxRouterAllowList.h"
+#include "kvxSettingRoutes.h"
 #include "kvxSystermTestSupport_test.h"
 #include "kvx_test_paths.h"
 
@@ -30,6 +31,7 @@ std::vector<int64_t> settingsPageActions() {
 struct SettingsPageTest : RouterFixture {
   void SetUp() override {
     RouterFixture::SetUp();
+    kvxRegisterSettingScreenRoutes();
     for (const char* n : {"kvxBaseSetViewController", "kvxTZKDSettingViewController", "kvxWebViewController"})
       registerScreen(n);
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {
@@ -47,12 +49,9 @@ TEST_F(SettingsPageTest, EveryEntryIsAScreenPagesMayOpen) {
 }
 
 TEST_F(SettingsPageTest, EveryEntryOpensItsScreen) {
-  const std::map<int64_t, std::string> screens = {{5802, "kvxBaseSetViewController"},
-                                                  {5803, "kvxBaseSetViewController"},
-                                                  {5810, "kvxBaseSetViewController"},
-                                                  {10413, "kvxTZKDSettingViewController"},
-                                                  {5807, "kvxBaseSetViewController"},
-                                                  {5805, "kvxWebViewController"}};
+  const std::map<int64_t, std::string> screens = {
+      {5802, "kvxBaseSetViewController"},      {5803, "kvxBaseSetViewController"}, {5810, "kvxBaseSetViewController"},
+      {10413, "kvxTZKDSettingViewController"}, {5807, "kvxBaseSetViewController"}, {5805, "kvxWebViewController"}};
   auto actions = settingsPageActions();
   ASSERT_FALSE(actions.empty());
   for (int64_t n : actions) {

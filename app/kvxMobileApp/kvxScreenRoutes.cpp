@@ -1,0 +1,5 @@
+#include "kvxScreenRoutes.h"
+
+#include "kvxSettingRoutes.h"
+
+void kvxRegisterScreenRoutes() { kvxRegisterSettingScreenRoutes(); }

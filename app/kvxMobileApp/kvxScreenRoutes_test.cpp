@@ -1,0 +1,178 @@
+// The router's whole table, the screen folders' rows registered as the app registers them:
+// the listing of every registered number with its part, account kind, login and handler
+// (written as "router-table.txt" into KVX_PNG_DIR when it is set), what a number's walk asks
+// in which order, and each row's account kind and login.
+#include "kvxScreenRoutes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "KVXUIBaseVCMsg.h"
+#include "kvxRouterTable.h"
+#include "kvx_testing.h"
+
+namespace {
+
+struct kvxRouterTable : ::testing::Test {
+  void SetUp() override { kvxRegisterScreenRoutes(); }
+};
+
+// The first entry with a handler that covers the number in the router's walk (the hook's
+// by-name entry and login gates left out), else nullptr.
+const kvxRoute* firstHandler(int64_t n, bool hookFirst = true) {
+  const kvxRoute* found = nullptr;
+  for (const kvxRoute* r : kvxRoutesFor(n)) {
+    if (!r->run || r->part == "app") continue;
+    if (r->part == kvxRouteHookPart && hookFirst) return r;
+    if (!found && r->part != kvxRouteHookPart) found = r;
+  }
+  return found;
+}
+
+TEST_F(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
+  const auto& routes = kvxRegisteredRoutes();
+  ASSERT_GT(routes.size(), 150u);
+  // Beside the sweeps' pictures when they are kept.
+  const char* keep = std::getenv("KVX_PNG_DIR");
+  std::ofstream out((keep && *keep ? std::filesystem::path(keep) : kvx::testing::appHome()) / "router-table.txt");
+  std::set<std::string> parts;
+  for (const kvxRoute& r : routes) {
+    SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.last) + " " + r.handler);
+    EXPECT_LE(r.first, r.last);
+    EXPECT_FALSE(r.part.empty());
+    EXPECT_FALSE(r.handler.empty());
+    // A gate asks a login; an entry without one does something.
+    EXPECT_TRUE(r.run || r.login != kvxRouteLogin::None);
+    parts.insert(r.part);
+    out << r.first << (r.first == r.last ? "" : "-" + std::to_string(r.last)) << '\t' << r.part << '\t'
+        << kvxAccountKindName(r.account) << '\t' << kvxRouteLoginName(r.login) << '\t'
+        << (r.run ? r.handler : "(login only) " + r.handler) << '\n';
+  }
+  for (const kvxRoute& r : kvxRegisteredStartRoutes())
+    out << "start " << r.first << '\t' << (r.opens ? "opens " + std::to_string(r.opens) : "") << '\t' << r.handler
+        << '\n';
+  for (const char* p : {"link", "hook", "login", "menu", "option", "online", "quote", "trade", "settings", "own"})
+    EXPECT_TRUE(parts.count(p)) << p;
+  // Entries are in the walk's order: by part, then as registered.
+  for (size_t i = 1; i < routes.size(); ++i)
+    EXPECT_TRUE(routes[i - 1].order < routes[i].order ||
+                (routes[i - 1].order == routes[i].order && routes[i - 1].seq < routes[i].seq));
+}
+
+TEST_F(kvxRouterTable, NumbersFindTheHandlerTheirPartRegistered) {
+  struct Case {
+    int64_t n;
+    const char* part;
+    const char* handlerStart;
+  };
+  const Case cases[] = {
+      {3101, "menu", "功能中心"},
+      {3100, "link", "a page-link"},
+      {5813, "hook", "消息"},
+      {10005, "hook", "资讯"},
+      {4000, "hook", "功能列表"},
+      {3303, "own", "编辑自选"},
+      {10100, "own", "编辑自选"},
+      {3230, "own", "网页"},
+      {1193046, "own", "排名列表"},
+      {12051, "quote", "个股详情"},
+      {12004, "quote", "行情菜单"},
+      {12010, "", ""},
+      {10319, "quote", "资讯页"},
+      {10316, "online", "在线客服"},
+      {10001, "menu", "首页"},
+      {5812, "settings", "服务器地址"},
+      {12310, "trade", "委托"},
+      {12770, "trade", "分级基金"},
+      {13848, "trade", "历史查询"},
+      {13310, "", ""},
+      {3930, "", ""},
+      {3932, "trade", "信用查询"},
+      {16005, "trade", "港股通交易"},
+      {4352, "", ""},
+      {17998, "option", "退出期权"},
+      {17700, "option", "nothing"},
+      {13655, "trade", "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const kvxRoute* r = firstHandler(c.n);
+    if (!*c.part) {
+      EXPECT_EQ(r, nullptr) << r->part << " " << r->handler;
+      continue;
+    }
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->part, c.part);
+    EXPECT_EQ(r->handler.rfind(c.handlerStart, 0), 0u) << r->handler;
+  }
+}
+
+TEST_F(kvxRouterTable, AWalkAsksItsLoginsBeforeItsHandler) {
+  // The order form: the hook's gate of both logins, the mobile gate, the ordinary trade
+  // login, then the form.
+  std::vector<std::string> steps;
+  for (const kvxRoute* r : kvxRoutesFor(12310))
+    if (r->part != "app") steps.push_back(r->part + ":" + kvxRouteLoginName(r->login) + (r->run ? "+run" : ""));
+  EXPECT_EQ(steps, (std::vector<std::string>{"hook:mobile+trade", "login:mobile", "trade:trade", "trade:none+run"}));
+  // A credit number: its own login, never the ordinary one.
+  steps.clear();
+  for (const kvxRoute* r : kvxRoutesFor(3932))
+    if (r->part == "trade") steps.push_back(kvxRouteLoginName(r->login));
+  EXPECT_EQ(steps, (std::vector<std::string>{"margin", "none"}));
+}
+
+TEST_F(kvxRouterTable, EveryRowIsOfOneAccountKindAndItsLoginIsTheKinds) {
+  for (const kvxRoute& r : kvxRegisteredRoutes()) {
+    SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.last) + " " + r.part + " " + r.handler);
+    for (const kvxAccountKindRange& k : kvxAccountKindRanges()) {
+      if (k.last < r.first || k.first > r.last) continue;
+      EXPECT_EQ(k.kind, r.account);
+      EXPECT_TRUE(k.first <= r.first && r.last <= k.last) << "a kind's edge inside the row";
+    }
+    if (r.account != kvxAccountKind::Ordinary) {
+      EXPECT_EQ(kvxAccountKindOf(r.first), r.account);
+    }
+    if (r.login == kvxRouteLogin::Margin) {
+      EXPECT_EQ(r.account, kvxAccountKind::Credit);
+    }
+    if (r.login == kvxRouteLogin::Option) {
+      EXPECT_EQ(r.account, kvxAccountKind::Option);
+    }
+    if (r.login == kvxRouteLogin::Trade) {
+      EXPECT_EQ(kvxAccountKindLoginType(r.account), 0);
+    }
+  }
+  // A registration across kinds is cut at their edges: the hook's gate of 3800-4800.
+  auto hookRow = [](int64_t n) -> const kvxRoute* {
+    for (const kvxRoute* r : kvxRoutesFor(n))
+      if (r->part == kvxRouteHookPart && r->login == kvxRouteLogin::Both) return r;
+    return nullptr;
+  };
+  for (auto [n, kind] : {std::pair{3801, kvxAccountKind::Ordinary},
+                         {3850, kvxAccountKind::MultiBank},
+                         {3950, kvxAccountKind::Credit},
+                         {17700, kvxAccountKind::Option}}) {
+    const kvxRoute* r = hookRow(n);
+    ASSERT_NE(r, nullptr) << n;
+    EXPECT_EQ(r->account, kind) << n;
+  }
+}
+
+TEST_F(kvxRouterTable, APagesTradeActionAsksTheLoginOfTheNumbersGate) {
+  for (int64_t n = 3000; n <= 21000; ++n) {
+    bool margin = false, option = false;
+    for (const kvxRoute* r : kvxRoutesFor(n)) {
+      margin = margin || r->login == kvxRouteLogin::Margin;
+      option = option || r->login == kvxRouteLogin::Option;
+    }
+    const std::optional<int64_t> type = kvxTradeActionLoginType(n);
+    EXPECT_EQ(type == 1, margin) << n;
+    EXPECT_EQ(type == 8, option) << n;
+  }
+}
+
+}  // namespace
