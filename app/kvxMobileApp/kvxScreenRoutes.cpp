@@ -1,5 +1,9 @@
 #include "kvxScreenRoutes.h"
 
 #include "kvxSettingRoutes.h"
+#include "kvxTradeRoutes.h"
 
-void kvxRegisterScreenRoutes() { kvxRegisterSettingScreenRoutes(); }
+void kvxRegisterScreenRoutes() {
+  kvxRegisterSettingScreenRoutes();
+  kvxRegisterTradeScreenRoutes();
+}

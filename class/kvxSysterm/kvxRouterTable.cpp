@@ -68,6 +68,13 @@ const char* kvxRouteLoginName(kvxRouteLogin login) {
   return "?";
 }
 
+kvxRouteHandler kvxRouteTaking(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {
+  return [fn = std::move(fn)](int64_t n, const ns::Value& w, const ns::Value& l) {
+    fn(n, w, l);
+    return true;
+  };
+}
+
 kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::function<bool(int64_t)>& holds) {
   kvxRouteNumbers out;
   for (int64_t n = first; n <= last; ++n) {

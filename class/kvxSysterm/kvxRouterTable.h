@@ -65,6 +65,8 @@ enum class kvxRouteLogin : int32_t {
 const char* kvxRouteLoginName(kvxRouteLogin login);
 
 using kvxRouteHandler = std::function<bool(int64_t n, const ns::Value& wParam, const ns::Value& lParam)>;
+// A handler that runs fn and takes every number it is given.
+kvxRouteHandler kvxRouteTaking(std::function<void(int64_t n, const ns::Value& wParam, const ns::Value& lParam)> fn);
 
 // Numbers as closed ranges; {n} is the single number n.
 struct kvxRouteRange {

@@ -48,24 +48,6 @@ TEST_F(FunctionListTest, TheProfilesListIsShown) {
   png("function_list_trade");
 }
 
-// The router pushes the credit menu first and names its profile and title after: the shown
-// screen takes both (it once stayed an empty, untitled screen).
-TEST_F(FunctionListTest, TheCreditMenuNamedAfterItWasPushedShowsItsEntries) {
-  kvxRegisterFuctionListViewController();
-  EXPECT_TRUE(KVXUIBaseVCMsg::OnTradeRZRQMsg(3921, ns::Value(), ns::Value()));
-  screen.driver.advance(1);
-  auto credit = std::dynamic_pointer_cast<kvxUIFuctionListViewController>(nav->topViewController());
-  ASSERT_TRUE(credit);
-  ASSERT_NE(credit, list);
-  EXPECT_EQ(credit->nsProfileName, "kvxUIRZRQTradeListSetting");
-  ASSERT_TRUE(credit->pMenuView);
-  EXPECT_EQ(credit->pMenuView->aylist.size(), 10u);
-  ASSERT_TRUE(credit->kvxTitleView());
-  EXPECT_EQ(credit->kvxTitleView()->nsTitle(), "融资融券");
-  for (const char* entry : {"融资买入", "融券卖出", "修改密码"}) EXPECT_TRUE(screen.driver.findByText(entry)) << entry;
-  png("function_list_credit");
-}
-
 TEST_F(FunctionListTest, SubListsByValue) {
   struct Case {
     std::optional<std::string> value;

@@ -18,6 +18,7 @@
 #include "kvxGCDDataSocket.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxTradeLoginView.h"
+#include "kvxTradeRoutes.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUINavigationController.h"
 #include "kvxUITextField.h"
@@ -40,6 +41,8 @@ struct TradeFixture : apptest::AppFixture {
     accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
     queries = std::make_unique<kvxsim::TradeQueries>(sim, *accounts);
     kvxRegisterTradeLoginScreens();
+    // The trade numbers' rows, as the app registers them.
+    kvxRegisterTradeScreenRoutes();
     root = std::make_shared<systest::FakeScreen>("TradeRoot");
     nav = kvxUINavigationController::make(root);
     nav->setNavigationBarHidden(true);

@@ -14,6 +14,7 @@
 #include "foundation/Text.h"
 #include "kvxRouterAllowList.h"
 #include "kvxSystermTestSupport_test.h"
+#include "kvxTradeRoutes.h"
 #include "kvx_test_paths.h"
 
 namespace {
@@ -52,6 +53,7 @@ const char* const kMinePageScreens[] = {"kvxWebInfoContentViewController", "kvxS
 struct MinePageTest : RouterFixture {
   void SetUp() override {
     RouterFixture::SetUp();
+    kvxRegisterTradeScreenRoutes();
     for (const char* n : kMinePageScreens) registerScreen(n);
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {
       return ns::Value("http://127.0.0.1:8080/" + a.at(0).text());
