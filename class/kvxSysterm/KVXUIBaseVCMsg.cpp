@@ -200,9 +200,13 @@ bool kvxIsMobileLoginNumber(int64_t n) {
 bool kvxIsOptionNumber(int64_t n) { return kvxAccountKindOf(n) == kvxAccountKind::Option; }
 
 std::optional<int64_t> kvxTradeActionLoginType(int64_t n) {
-  // The credit account's function list and its logout pages need the ordinary account.
-  if (kvxAccountKindOf(n) == kvxAccountKind::Credit && n != 3921 && n != 3999 && n != 15001 && n != 15499) return 1;
-  if (n >= 17606 && n <= 17997) return 8;
+  // The login of the number's gate in the router's table: the credit and options accounts'
+  // gates leave out what needs the ordinary account (the credit function list, the logout
+  // pages) or no login (the options quotes).
+  for (const kvxRoute* r : kvxRoutesFor(n)) {
+    if (r->login == kvxRouteLogin::Margin) return 1;
+    if (r->login == kvxRouteLogin::Option) return 8;
+  }
   if ((n >= 12301 && n <= 20099) || (n >= 3800 && n <= 4800)) {
     switch (n) {
       case 3801: case 3802: case 3818: case 3841: case 3842: case 4000: case 4199: case 4799:

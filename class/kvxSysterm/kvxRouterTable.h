@@ -12,9 +12,12 @@
 // of the start part: each says the router number it opens, and they are never walked for a
 // message (3831 started opens 3807; 3831 sent is the router's own row).
 //
-// The router's own parts (KVXUIBaseVCMsg*.cpp, the application hook, the start numbers)
-// register before the first look-up; a higher layer registers its numbers at start-up with
-// kvxRegisterRoutes (its entries may make its screens directly). Main queue only.
+// The router's own parts (KVXUIBaseVCMsg*.cpp: the gates, logins and its own screens, the
+// application hook, the start numbers) register before the first look-up or registration, so
+// their rows come first in each part. A screen folder registers its screens' numbers with
+// kvxRegisterRoutes from its own folder, once, called by the app's one registration
+// (app/kvxMobileApp/kvxScreenRoutes.h) and by the folder's tests; its entries may make its
+// screens directly. Main queue only.
 //
 //   kvxRegisterRoutes({{{3303, 10100}, kvxRouteOrder::Own, kvxRouteLogin::None, "own", "编辑自选",
 //                       [](int64_t n, const ns::Value& w, const ns::Value& l) { ...; return true; }}});

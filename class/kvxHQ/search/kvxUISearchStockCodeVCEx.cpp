@@ -92,7 +92,7 @@ void kvxUISearchStockCodeVCEx::LoadLayoutView() {
     pLabel->setBackgroundColor(cg::Color::white());
     pLabel->layer()->setCornerRadius(2.5);
     pTitleBack->addSubview(pLabel);
-    const bool options = nMsgType() == 12035;
+    const bool options = kvxIsOptionsSearch(nMsgType());
     pTextField = kvxUITextField::initWithProperty(
         options ? "tag=1000|keyboardtype=number|maxlen=8|placeholder=请输入股票期权合约代码/首字母|textalignment=left"
                 : "tag=1000|keyboardtype=number|maxlen=6|placeholder=请输入股票代码/首字母|textalignment=left");

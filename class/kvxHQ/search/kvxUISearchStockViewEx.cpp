@@ -8,6 +8,7 @@
 #include "KVXUIMessageBox.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxLinkWatch.h"
@@ -44,10 +45,12 @@ ns::Dictionary kvxSearchStockDict(const kvxStockInfo& s) { return s.GetStockDict
 
 bool kvxSearchOnWatchList(const kvxStockInfo& s, int64_t msgType) {
   ns::Dictionary d = kvxSearchStockDict(s);
-  return (msgType == 12035 ? kvxUserStock::IndexGGQQUserStock(d) : kvxUserStock::IndexUserStock(d)) != -1;
+  return (kvxIsOptionsSearch(msgType) ? kvxUserStock::IndexGGQQUserStock(d) : kvxUserStock::IndexUserStock(d)) != -1;
 }
 
 }  // namespace
+
+bool kvxIsOptionsSearch(int64_t msgType) { return kvxAccountKindOf(msgType) == kvxAccountKind::Option; }
 
 std::shared_ptr<const kvxSearchRowColours> kvxSearchRowColours::of(int scheme) {
   auto c = std::make_shared<kvxSearchRowColours>();
@@ -221,7 +224,7 @@ void kvxUISearchStockViewEx::removeFromSuperview() {
 }
 
 bool kvxUISearchStockViewEx::showsTabs() const {
-  if (nMsgType == 12035) return false;
+  if (kvxIsOptionsSearch(nMsgType)) return false;
   auto config = KVXCSystermConfig::getShareClass();
   const ns::Dictionary* d = config ? config->pDict() : nullptr;
   const ns::Value* v = d ? d->find("HQSearchWithButton") : nullptr;
@@ -229,7 +232,7 @@ bool kvxUISearchStockViewEx::showsTabs() const {
 }
 
 std::string kvxUISearchStockViewEx::historyFile() const {
-  return nMsgType == 12035 ? kvxHisStockPlistGGQQ : kvxHisStockPlist;
+  return kvxIsOptionsSearch(nMsgType) ? kvxHisStockPlistGGQQ : kvxHisStockPlist;
 }
 
 void kvxUISearchStockViewEx::colourTabs() {
@@ -324,7 +327,7 @@ void kvxUISearchStockViewEx::sendSearch(const std::string& text, bool again) {
   d.set("Reqno", ns::Value(kvxMakeReqno(*this, nextRequestNumber())));
   d.set("StockCode", ns::Value(text));
   d.set("Account", ns::Value("1"));
-  d.set("NewMarketNo", ns::Value(nMsgType == 12035 ? "24832" : "0"));
+  d.set("NewMarketNo", ns::Value(kvxIsOptionsSearch(nMsgType) ? "24832" : "0"));
   auto ch = kvxMoblieStockComm::getSharehqInstance();
   if (!ch) return;
   // Asked while the channel is not connected, the request is either not written or waits in
@@ -531,7 +534,8 @@ ui::TableViewCellPtr kvxUISearchStockViewEx::cellForRowAtIndexPath(ui::TableView
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= pStockArray.size()) return cell;
   const kvxStockInfo& s = *pStockArray[static_cast<size_t>(ip.row)];
   if (!watchListRead_) {
-    watchList_ = nMsgType == 12035 ? kvxUserStock::GetGGQQUserStockArray(true) : kvxUserStock::GetUserStockArray(true);
+    watchList_ = kvxIsOptionsSearch(nMsgType) ? kvxUserStock::GetGGQQUserStockArray(true)
+                                              : kvxUserStock::GetUserStockArray(true);
     watchListRead_ = true;
   }
   cell->SetContentText(s, kvxUserStock::IndexUserStockIn(watchList_, s.GetStockDict()) != -1);
@@ -578,7 +582,7 @@ void kvxUISearchStockViewEx::OnBtnAddOrDelStock(int64_t tag) {
   const kvxStockInfo& s = *pStockArray[row];
   if (!s.isVaildStock()) return;
   ns::Dictionary d = s.GetStockDict();
-  if (nMsgType == 12035) {
+  if (kvxIsOptionsSearch(nMsgType)) {
     if (kvxUserStock::IndexGGQQUserStock(d) == -1) kvxUserStock::AddGGQQUserStock(d);
     else kvxUserStock::DelGGQQUserStock(d);
   } else if (kvxUserStock::IndexUserStock(d) == -1) {

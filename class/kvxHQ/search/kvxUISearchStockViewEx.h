@@ -3,8 +3,9 @@
 // code, name or initials contain the typed text, shows the hot stocks (20191) or the
 // user's recent searches while nothing is typed, puts a result on the watch list or takes
 // it off, and hands the picked security to its owner. The owner screen keeps the text field
-// and passes every change of its text to RequestStock. The option-contract search (message
-// type 12035) uses the option watch list, its own history file and the option market.
+// and passes every change of its text to RequestStock. The option-contract search (a message
+// type of the options account, the router's 12035) uses the option watch list, its own
+// history file and the option market.
 //
 // Main thread only. Answers of an older text are dropped (only the latest request counts).
 //
@@ -26,6 +27,9 @@
 #include "kvxUISwitch.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
+
+// Whether a search opened with the message type searches the options account's contracts.
+bool kvxIsOptionsSearch(int64_t msgType);
 
 inline constexpr const char* kvxHisStockPlist = "kvxHisStockPlist";
 inline constexpr const char* kvxHisStockPlistGGQQ = "kvxHisStockPlistGGQQ";

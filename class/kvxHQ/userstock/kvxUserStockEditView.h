@@ -15,6 +15,7 @@
 
 #include "KVXUIBaseViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxAccountKind.h"
 #include "kvxHqBaseView.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
@@ -86,7 +87,8 @@ class kvxUserStockEditView : public kvxHqBaseView, public ui::TableViewDataSourc
   // Cell actions: 0 select, 17 unselect, 1 pin, 2 delete one, 3 price alert.
   void kvxEditStockTableCell_WithType(kvxEditStockTableCell& cell, int action);
   void DeleteUserStock();
-  bool isOptions() const { return nMsgType == 10110; }
+  // Opened for the options account (the router's 10110): the options watch list.
+  bool isOptions() const { return kvxAccountKindOf(nMsgType) == kvxAccountKind::Option; }
 
   int64_t numberOfRowsInSection(ui::TableView& t, int64_t section) override;
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override;

@@ -2,6 +2,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
+#include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxRouterSupport.h"
 #include "kvxUIVCBaseView.h"
@@ -31,7 +32,7 @@ void kvxRZRQChangePWView::OnChangePW() {
 }
 
 void kvxRZRQChangePWView::OnNeedLoginOut(int64_t) {
-  bool creditScreen = nMsgType == 15018 || nMsgType == 3964;
+  bool creditScreen = kvxAccountKindOf(nMsgType) == kvxAccountKind::Credit;
   if (creditScreen) {
     SetOutCurLoginAccount(1);
     SetOutCurLoginAccount(9);

@@ -11,6 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
+#include "kvxAccountKind.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -298,7 +299,8 @@ bool kvxOptionMainViewController::boardIsCurrent() const {
 std::optional<bool> kvxOptionMainViewController::kvxTagView_willSelectOnClick(KVXTagView&, ui::Button* button, int64_t) {
   if (!button) return false;
   int64_t id = button->tag();
-  if (id == 17601 || id < 17601 || id > 17998) return true;
+  // The options account's pages past its trade page ask its login first.
+  if (id <= 17601 || kvxAccountKindOf(id) != kvxAccountKind::Option) return true;
   if (KVXUserInfoDeal::IsHaveTradeLogin(64)) return true;
   auto me = std::dynamic_pointer_cast<ns::Object>(shared_from_this());
   if (KVXUIBaseVCMsg::SystermLogin(id, ns::Value(), ns::Value(), me, false)) return false;
