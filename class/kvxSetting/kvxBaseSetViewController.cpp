@@ -2,6 +2,7 @@
 
 #include "KVXUIBaseVCMsg.h"
 #include "kvxGCDDataSocket.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIViewPrivate.h"
@@ -24,18 +25,12 @@ kvxBaseSetViewController::~kvxBaseSetViewController() {
 }
 
 std::optional<kvxBaseSetViewController::Choice> kvxBaseSetViewController::choiceFor(int64_t type) {
-  switch (type) {
-    case 5802: return Choice{"kvxHQSetView", "行情设置"};
-    case 5803: return Choice{"kvxKLineSetView", "K线设置"};
-    case 5807: return Choice{"kvxSendToFriendView", "好友推荐"};
-    case 5810:
-    case 10311: return Choice{"kvxServerSettingView", "服务器设置"};
-    case 5815:
-    case 10312: return Choice{"kvxCheckServerListView", "服务器测速"};
-    case 5818:
-    case 10313: return Choice{"kvxSystemSettingView", "行情设置"};
-    default: return std::nullopt;
-  }
+  // The number's settings row says the view and the title.
+  const kvxRoute* row = kvxRouteOfPart("settings", type);
+  if (!row) return std::nullopt;
+  const std::string view = row->settings.get("view").stringValue();
+  if (view.empty()) return std::nullopt;
+  return Choice{view, row->settings.get("title").stringValue()};
 }
 
 void kvxBaseSetViewController::setNMsgType(int64_t type) {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings host screen: one screen controller for every simple settings screen. Its
-// message number chooses the settings view it hosts and its title:
+// message number's row in the router's table (kvxSettingRoutes.cpp) names the settings view
+// it hosts and its title:
 //   5802 kvxHQSetView "行情设置", 5803 kvxKLineSetView "K线设置", 5807 kvxSendToFriendView
 //   "好友推荐", 5810/10311 kvxServerSettingView "服务器设置" (always; "(测)" in test-server
 //   mode; a title-bar add button opens the speed test 5815), 5815/10312
@@ -44,10 +45,11 @@ class kvxBaseSetViewController : public KVXUIBaseViewController {
   void OnBtnAddStock(ui::Button& button) override;
   void OnBtnAddStock();
 
-  // The view class and default title of a number; nullopt for a number the host lacks.
+  // The view class and default title of a number, from its row; nullopt for a number the
+  // host lacks.
   struct Choice {
-    const char* viewClass;
-    const char* title;
+    std::string viewClass;
+    std::string title;
   };
   static std::optional<Choice> choiceFor(int64_t type);
   // The add button of the server screens' title bar.

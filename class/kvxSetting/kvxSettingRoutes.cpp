@@ -42,9 +42,19 @@ void kvxRegisterSettingScreenRoutes() {
     return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what,
                          std::move(run)};
   };
+  // The settings host's numbers: each row names the view the host shows and its title.
+  auto host = [&](kvxRouteNumbers numbers, const char* what, const char* view, const char* title) {
+    kvxRouteEntry e = row(std::move(numbers), what, open("kvxBaseSetViewController", std::nullopt));
+    e.settings = ns::Dictionary{{"view", ns::Value(view)}, {"title", ns::Value(title)}};
+    return e;
+  };
   kvxRegisterRoutes({
-      row({5802, 5803, 5807, 5810, 5815, 5818, 10311, 10312, 10313}, "设置 (the settings host, by the number)",
-          open("kvxBaseSetViewController", std::nullopt)),
+      host({5802}, "设置 (行情设置, the quote settings)", "kvxHQSetView", "行情设置"),
+      host({5803}, "设置 (K线设置, the K-line settings)", "kvxKLineSetView", "K线设置"),
+      host({5807}, "设置 (好友推荐, recommend to a friend)", "kvxSendToFriendView", "好友推荐"),
+      host({5810, 10311}, "设置 (服务器设置, the server list)", "kvxServerSettingView", "服务器设置"),
+      host({5815, 10312}, "设置 (服务器测速, the server speed test)", "kvxCheckServerListView", "服务器测速"),
+      host({5818, 10313}, "设置 (行情设置, the system settings)", "kvxSystemSettingView", "行情设置"),
       row({5812}, "服务器地址 (the server address editor)", open("kvxUIAddOrDelectServerViewController", std::nullopt)),
       row({10413}, "推送设置 (the push-time window)", open("kvxTZKDSettingViewController", std::string("推送设置"))),
   });

@@ -103,7 +103,7 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
   auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
     auto& routes = entry.order == kvxRouteOrder::Start ? startTable() : routeTable();
     routes.push_back(kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run,
-                              g_routeSeq++, entry.opens});
+                              g_routeSeq++, entry.opens, entry.settings});
   };
   for (auto& entry : entries)
     for (const kvxRouteRange& range : entry.numbers) {
@@ -137,6 +137,12 @@ std::vector<const kvxRoute*> kvxRoutesFor(int64_t n) {
   for (const kvxRoute& r : routeTable())
     if (n >= r.first && n <= r.last) out.push_back(&r);
   return out;
+}
+
+const kvxRoute* kvxRouteOfPart(const std::string& part, int64_t n) {
+  for (const kvxRoute* r : kvxRoutesFor(n))
+    if (r->part == part) return r;
+  return nullptr;
 }
 
 const std::vector<kvxRoute>& kvxRegisteredStartRoutes() {

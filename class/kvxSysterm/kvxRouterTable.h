@@ -24,6 +24,7 @@
 //   kvxRegisterRoutes({{kvxRouteNumbersOfKind(kvxAccountKind::Credit), kvxRouteOrder::Trade,
 //                       kvxRouteLogin::Margin, "trade", "the credit account's trade login"}});
 //   kvxStartRouteFor(3831)->opens;  // 3807
+//   kvxRouteOfPart("settings", 5803)->settings.get("view");  // "kvxKLineSetView"
 //   for (const kvxRoute& r : kvxRegisteredRoutes())
 //     std::cout << r.first << "-" << r.last << " " << kvxAccountKindName(r.account) << " " << r.handler;
 #include <cstdint>
@@ -99,6 +100,8 @@ struct kvxRouteEntry {
   std::string handler;  // what it does, for the listing
   kvxRouteHandler run;  // empty: a login gate only
   int64_t opens = 0;    // a start number's: the router number it opens (0: a service of its own)
+  // What the number's screen is set up with, for the screen to ask (its view, title ...).
+  ns::Dictionary settings = {};
 };
 
 // One entry of the table: one range of one registration.
@@ -111,6 +114,7 @@ struct kvxRoute {
   kvxRouteHandler run;
   size_t seq = 0;  // registration order
   int64_t opens = 0;
+  ns::Dictionary settings = {};
 };
 
 void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries);
@@ -119,6 +123,9 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries);
 const std::vector<kvxRoute>& kvxRegisteredRoutes();
 // The entries that cover the number, in that order.
 std::vector<const kvxRoute*> kvxRoutesFor(int64_t n);
+// The first entry of the part that covers the number, or nullptr: what a screen opened with
+// the number asks of its row. Valid until the next registration.
+const kvxRoute* kvxRouteOfPart(const std::string& part, int64_t n);
 // The start numbers' rows, ascending by number; the row of one start number or nullptr.
 const std::vector<kvxRoute>& kvxRegisteredStartRoutes();
 const kvxRoute* kvxStartRouteFor(int64_t start);
