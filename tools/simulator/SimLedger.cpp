@@ -33,7 +33,7 @@ void ledgerEach(const ns::Value& list, Fn fn) {
 }
 
 ns::Value ledgerOrder(const SimOrder& o) {
-  return ns::Dictionary{{"Id", o.id},
+  ns::Dictionary d{{"Id", o.id},
                         {"Code", o.code},
                         {"Side", o.side},
                         {"Price", o.price},
@@ -43,6 +43,13 @@ ns::Value ledgerOrder(const SimOrder& o) {
                         {"Day", o.day},
                         {"Session", o.session},
                         {"CloseMinute", o.closeMinute}};
+  // An order waiting for its market: the minute it meets it (yyyymmdd, minute of day).
+  if (o.entry) {
+    d.set("EntryDate", o.entry->date);
+    d.set("EntryMinute", o.entry->minuteOfDay());
+  }
+  if (o.marketPrice) d.set("MarketPrice", true);
+  return d;
 }
 
 SimOrder ledgerOrderFrom(const ns::Value& d) {
@@ -50,6 +57,11 @@ SimOrder ledgerOrderFrom(const ns::Value& d) {
              ledgerText(d, "Amount"), ledgerText(d, "Status"), ledgerText(d, "Shareholder"), ledgerText(d, "Day")};
   o.session = static_cast<int32_t>(ledgerNumber(d, "Session"));
   if (d["CloseMinute"].isNumber()) o.closeMinute = d["CloseMinute"].intValue();
+  if (d["EntryDate"].isNumber() && d["EntryMinute"].isNumber()) {
+    const int minute = static_cast<int>(d["EntryMinute"].intValue());
+    o.entry = MarketTime{static_cast<int32_t>(d["EntryDate"].intValue()), minute / 60, minute % 60};
+  }
+  o.marketPrice = d["MarketPrice"].boolValue();
   return o;
 }
 

@@ -452,7 +452,7 @@ int32_t Market::nextTradingDay(int32_t date) {
                      day{static_cast<unsigned>(date % 100)}};
   if (!ymd.ok()) return date;
   auto d = sys_days{ymd};
-  for (int ahead = 0; ahead < 7; ++ahead) {
+  for (int ahead = 0; ahead < 20; ++ahead) {  // past a holiday week too
     d += days{1};
     year_month_day after{d};
     const int32_t next =

@@ -94,6 +94,31 @@ void tradeTakeQuote(SimSecurity& s, const Instrument& i, const Quote& q) {
   s.last = q.trading && q.last > 0 ? tradeHundredths(q.last) : s.prevClose;
 }
 
+// Books a fill of the order at the price: the day's fill, the holding and the money that
+// changed hands.
+void tradeBook(SimCustomer& c, const SimOrder& o, const std::string& market, int64_t dealPrice, double dealMoney,
+               std::string day) {
+  c.fills.push_back(
+      SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder, std::move(day)});
+  const long long volume = std::atoll(o.amount.c_str());
+  auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
+                        [&](const SimHolding& x) { return x.code == o.code && x.shareholder == o.shareholder; });
+  if (o.side == "B") {
+    c.available -= dealMoney;
+    c.balance -= dealMoney;
+    if (h == c.holdings.end())
+      c.holdings.push_back({market, o.shareholder, o.code, static_cast<int>(volume), dealPrice / 100.0});
+    else simAddToHolding(*h, volume, dealPrice / 100.0);
+  } else {
+    c.available += dealMoney;
+    c.balance += dealMoney;
+    if (h != c.holdings.end()) {
+      h->quantity -= static_cast<int>(volume);
+      if (h->quantity <= 0) c.holdings.erase(h);
+    }
+  }
+}
+
 }  // namespace
 
 std::string simSideText(const std::string& side) {
@@ -276,11 +301,16 @@ Answer TradeAccounts::login(const Request& req) {
 }
 
 std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) const {
+  return securitiesAt(code, nullptr);
+}
+
+std::vector<SimSecurity> TradeAccounts::securitiesAt(const std::string& code, const MarketTime* at) const {
+  auto quoteOf = [&](const Instrument& i) { return at ? market_->quoteAt(i, *at) : market_->quote(i); };
   std::vector<SimSecurity> out;
   for (const auto& s : securities_)
     if (s.code == code) {
       out.push_back(s);
-      if (const Instrument* i = tradeMarketShare(market_, s)) tradeTakeQuote(out.back(), *i, market_->quote(*i));
+      if (const Instrument* i = tradeMarketShare(market_, s)) tradeTakeQuote(out.back(), *i, quoteOf(*i));
     }
   // Any other exchange share the demo market quotes can be ordered too (a detail screen's
   // 买入 names whatever it shows).
@@ -291,7 +321,7 @@ std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) cons
       s.market = (i->kind & 0xFF00) == 0x1200 ? "SZ" : "SH";
       s.kind = s.market;
       if (tradeMarketShare(market_, s) == i) {
-        tradeTakeQuote(s, *i, market_->quote(*i));
+        tradeTakeQuote(s, *i, quoteOf(*i));
         out.push_back(std::move(s));
       }
     }
@@ -343,6 +373,30 @@ int32_t simLastSession() { return Market::restingAt(tradeBeijingNow()).date; }
 
 bool simSessionClosed(int32_t session, int closeMinute) { return simOrderSession(closeMinute) > session; }
 
+bool simMarketTrades(const MarketTime& at, Session hours, int closeMinute) {
+  const int m = at.minuteOfDay();
+  return Market::isTradingDay(at.date) && m < closeMinute &&
+         Market::tradingMinutes(hours, m) > Market::tradingMinutes(hours, m - 1);
+}
+
+MarketTime simNextTradingMinute(const MarketTime& at, Session hours, int closeMinute) {
+  MarketTime day = at;
+  for (int n = 0; n < 40; ++n) {
+    for (int m = day.minuteOfDay(); m < std::min(closeMinute, 24 * 60); ++m) {
+      const MarketTime t{day.date, m / 60, m % 60};
+      if (simMarketTrades(t, hours, closeMinute)) return t;
+    }
+    const int32_t next = Market::nextTradingDay(day.date);
+    if (next == day.date) break;  // no valid date
+    day = {next, 0, 0};
+  }
+  return at;
+}
+
+bool simReached(const MarketTime& now, const MarketTime& moment) {
+  return now.date != moment.date ? now.date > moment.date : now.minuteOfDay() >= moment.minuteOfDay();
+}
+
 bool simWithdrawable(const SimOrder& o) {
   return o.status == "已报" && (o.session == 0 || !simSessionClosed(o.session, o.closeMinute));
 }
@@ -383,6 +437,13 @@ double TradeAccounts::holdingLast(const SimHolding& h) const {
 }
 
 void TradeAccounts::priceFrom(const Market* market) { market_ = market; }
+
+MarketTime TradeAccounts::marketNow() const { return market_ ? market_->now() : Market::restingAt(tradeBeijingNow()); }
+
+void TradeAccounts::setConnectOpener(std::function<void(SimCustomer&)> opener) {
+  std::lock_guard<std::mutex> l(mu_);
+  connectOpener_ = std::move(opener);
+}
 
 void TradeAccounts::addSecurity(SimSecurity s) {
   std::lock_guard<std::mutex> l(mu_);
@@ -470,6 +531,36 @@ double TradeAccounts::heldBy(const SimCustomer& c, const SimOrder& o) const {
   return held;
 }
 
+void TradeAccounts::openResting(SimCustomer& c) {
+  if (connectOpener_) connectOpener_(c);
+  const MarketTime now = marketNow();
+  for (auto& o : c.orders) {
+    if (o.status != "已报" || !o.entry || !simReached(now, *o.entry)) continue;
+    std::string market;
+    for (const auto& [m, account] : c.shareholders)
+      if (account == o.shareholder) market = m;
+    if (market != "SH" && market != "SZ") continue;  // the connect opener's
+    const MarketTime at = *o.entry;
+    o.entry.reset();
+    const auto list = securitiesAt(o.code, &at);
+    auto s = std::find_if(list.begin(), list.end(), [&](const SimSecurity& x) { return x.market == market; });
+    if (s == list.end()) continue;
+    const TradeLevels l = tradeLevels(*s);
+    const bool buy = o.side == "B";
+    const auto limit = tradeCents(o.price);
+    if (!o.marketPrice && (!limit || (buy ? *limit < l.ask[0] : *limit > l.bid[0])))
+      continue;  // open from here on, as one placed while the market trades
+    // A market buy pays no more than what it held back.
+    const int64_t deal = buy ? (o.marketPrice && limit ? std::min(l.ask[0], *limit) : l.ask[0]) : l.bid[0];
+    const long long volume = std::atoll(o.amount.c_str());
+    const double money = !s->repoDays.empty() ? static_cast<double>(kSimRepoUnitFace) * static_cast<double>(volume)
+                                              : static_cast<double>(deal) * static_cast<double>(volume) / 100.0;
+    if (buy) c.available += heldBy(c, o);
+    o.status = "已成";
+    tradeBook(c, o, market, deal, money, std::to_string(at.date));
+  }
+}
+
 void TradeAccounts::endDayOrders(SimCustomer& c) const {
   // Unfilled at its session's close an order lapses, and gives back what it held. An options
   // exercise is no day order: it settles after its day (SimOptionTrade), never lapses.
@@ -488,9 +579,15 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
   auto c = customers_.find(s->second.fundAccount);
   if (c == customers_.end()) return sessionEnded();
   // A kept ledger rolls every customer, so that the file says what a start would read.
-  if (ledgerFile_.empty()) endDayOrders(c->second);
-  else
-    for (auto& [fund, one] : customers_) endDayOrders(one);
+  if (ledgerFile_.empty()) {
+    openResting(c->second);
+    endDayOrders(c->second);
+  } else {
+    for (auto& [fund, one] : customers_) {
+      openResting(one);
+      endDayOrders(one);
+    }
+  }
   if (auto d = drops_.find(req.action); d != drops_.end()) {
     bool apply = d->second;
     drops_.erase(d);
@@ -685,9 +782,13 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   const long long lot = std::max<long long>(std::atoll(s->unit.c_str()), 1);
   if (buy && volume % lot != 0) return Answer::error(-1, "买入数量必须为" + std::to_string(lot) + "股的整数倍");
   TradeLevels l = tradeLevels(*s);
+  // Outside the sessions an order is taken and waits for the market's next minute of trading.
+  const MarketTime now = marketNow();
+  const bool trading = simMarketTrades(now);
   int64_t price = 0;
   if (marketPrice) {
-    price = buy ? l.ask[0] : l.bid[0];
+    // Waiting, a market buy holds back the most it can cost: the limit up.
+    price = buy ? (trading ? l.ask[0] : tradeLimit(s->prevClose, 10)) : l.bid[0];
   } else {
     auto p = tradeCents(req.field("Price"));
     if (!p || *p <= 0) return Answer::error(-1, "委托价格有误");
@@ -705,30 +806,16 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
       if (h.code == s->code && h.shareholder == holder->second) sellable += simSellable(c, h);
     if (volume > sellable) return Answer::error(-1, "可卖数量不足");
   }
-  bool fills = marketPrice || (buy ? price >= l.ask[0] : price <= l.bid[0]);
-  int64_t dealPrice = fills ? (buy ? l.ask[0] : l.bid[0]) : price;
+  const bool fills = trading && (marketPrice || (buy ? price >= l.ask[0] : price <= l.bid[0]));
+  const int64_t dealPrice = fills ? (buy ? l.ask[0] : l.bid[0]) : price;
   SimOrder o{std::to_string(nextOrder_++), s->code, buy ? "B" : "S", tradePrice(price), std::to_string(volume),
              fills ? "已成" : "已报", holder->second};
+  if (!trading) o.entry = simNextTradingMinute(now);
+  o.marketPrice = marketPrice;
   c.orders.push_back(o);
-  double dealMoney = repo ? money : static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0;
   if (fills) {
-    c.fills.push_back(
-        SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder, simTradeDay()});
-    auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
-                          [&](const SimHolding& x) { return x.code == s->code && x.shareholder == holder->second; });
-    if (buy) {
-      c.available -= dealMoney;
-      c.balance -= dealMoney;
-      if (h == c.holdings.end()) c.holdings.push_back({market, holder->second, s->code, static_cast<int>(volume), dealPrice / 100.0});
-      else simAddToHolding(*h, volume, dealPrice / 100.0);
-    } else {
-      c.available += dealMoney;
-      c.balance += dealMoney;
-      if (h != c.holdings.end()) {
-        h->quantity -= static_cast<int>(volume);
-        if (h->quantity <= 0) c.holdings.erase(h);
-      }
-    }
+    tradeBook(c, o, market, dealPrice,
+              repo ? money : static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0, simTradeDay());
   } else if (buy) {
     c.available -= money;  // held back while the order is open
   }

@@ -14,9 +14,11 @@
 //   150 / 151        shareholder accounts with the buy maximum from funds and price, or the
 //                    sell maximum from holdings; -206010 for a code in two markets asked
 //                    without an account type; a delisting stock carries its notice;
-//   110              an order: a limit crossing the quote (or a market price) fills at once
-//                    and changes funds and holdings, any other stays open with its money or
-//                    shares held back;
+//   110              an order: while the market trades a limit crossing the quote (or a
+//                    market price) fills at once and changes funds and holdings, any other
+//                    stays open with its money or shares held back; outside the sessions
+//                    every order stays open so (已报), and meets the market at its next
+//                    minute of trading (SimOrder::entry);
 //   41310            the follow-trade share (the query lists and the withdraw are SimTradeQueries);
 //   5402 / 5404 / 5406  the options account's contract information, orders and usable
 //                    quantity (SimOptionTrade.h); 33 also quotes the option chain's contracts.
@@ -83,6 +85,14 @@ int32_t simOrderSession(int closeMinute = 15 * 60);
 int32_t simLastSession();
 // Whether the session of that day has closed.
 bool simSessionClosed(int32_t session, int closeMinute = 15 * 60);
+// Whether a market keeping those hours trades at a moment of the market clock (Market::now,
+// which rests at the last close on days without trading): a trading day's minute that
+// trades (9:31 to 11:30 and 13:01 until the close on the exchanges), before its close.
+bool simMarketTrades(const MarketTime& at, Session hours = Session::Exchange, int closeMinute = 15 * 60);
+// The first moment at or after that one when it trades (Friday's rest: Monday's 9:31).
+MarketTime simNextTradingMinute(const MarketTime& at, Session hours = Session::Exchange, int closeMinute = 15 * 60);
+// Whether one moment of the market clock is that one or later.
+bool simReached(const MarketTime& now, const MarketTime& moment);
 
 struct SimOrder {
   std::string id, code, side, price, amount, status;
@@ -92,6 +102,12 @@ struct SimOrder {
   // minute of day its market closes.
   int32_t session = 0;
   int closeMinute = 15 * 60;
+  // An order placed while its market did not trade (a weekend, a holiday, before the open,
+  // the lunch break, after the close) meets it at the next minute it trades, on the market
+  // clock: matched then at that minute's prices it fills when it crosses them, and stays
+  // open otherwise. None: it met the market when placed.
+  std::optional<MarketTime> entry{};
+  bool marketPrice = false;  // fills at the best price on the other side, whatever it is
 };
 // Whether an order can be withdrawn: reported, unfilled, and its session not closed.
 bool simWithdrawable(const SimOrder& o);
@@ -206,6 +222,12 @@ class TradeAccounts {
   double holdingLast(const SimHolding& h) const;
   // The market the order functions price from; none (the default): the fixed table above.
   void priceFrom(const Market* market);
+  // The market clock orders meet the market by: the priced-from market's, else the wall
+  // clock's (KVX_CLOCK's) as a market keeps it (Market::restingAt).
+  MarketTime marketNow() const;
+  // Meets the connect orders that rested with their market, run on each request before
+  // the day's orders lapse (TradeHK sets it; none clears it).
+  void setConnectOpener(std::function<void(SimCustomer&)> opener);
   // Adds a security the order functions then know (other markets' servers add theirs).
   void addSecurity(SimSecurity s);
   // The next request of that function closes the connection after it was read, with its
@@ -239,6 +261,11 @@ class TradeAccounts {
   static void stampNew(SimCustomer& c);
   // Writes the kept ledger when it differs from what was last written (lock held).
   void saveLedgerLocked();
+  // Meets the market with the orders that rested until a minute now come: each crossing
+  // that minute's prices fills there.
+  void openResting(SimCustomer& c);
+  // The securities of a code priced at a moment of the market (none: now).
+  std::vector<SimSecurity> securitiesAt(const std::string& code, const MarketTime* at) const;
 
   Server& server_;
   mutable std::mutex mu_;
@@ -257,6 +284,7 @@ class TradeAccounts {
   std::map<int, bool> drops_;  // function -> apply the change
   std::shared_ptr<SimLedgerParts> parts_ = std::make_shared<SimLedgerParts>();
   std::string ledgerFile_, ledgerWritten_;  // the kept file, what it holds
+  std::function<void(SimCustomer&)> connectOpener_;
   HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kvxsim {
 
@@ -83,6 +84,53 @@ TradeHK::TradeHK(Server& server, TradeAccounts& accounts, Market& market)
   ledger_.number("HKNextOrder", nextOrder_);
   for (int action : {5100, 5101, 5112, 5106, 5102})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
+  accounts_.setConnectOpener([this](SimCustomer& c) { openResting(c); });
+}
+
+TradeHK::~TradeHK() { accounts_.setConnectOpener(nullptr); }
+
+void TradeHK::book(SimCustomer& c, const SimOrder& o, double deal, int decimals, std::string day) {
+  const long long volume = std::atoll(o.amount.c_str());
+  c.fills.push_back({o.id, o.code, o.side, hkFixed(deal, decimals), o.amount, "已成", o.shareholder, std::move(day)});
+  auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
+                        [&](const SimHolding& x) { return x.market == "HK" && x.code == o.code; });
+  if (o.side == "B") {
+    c.balance -= deal * static_cast<double>(volume) * std::strtod(kBuyRate, nullptr);
+    if (h == c.holdings.end())
+      c.holdings.push_back({"HK", accountOf(c, "HKACCOUNT"), o.code, static_cast<int>(volume), deal});
+    else simAddToHolding(*h, volume, deal);
+  } else {
+    const double money = deal * static_cast<double>(volume) * std::strtod(kSellRate, nullptr);
+    c.available += money;
+    c.balance += money;
+    if (h != c.holdings.end()) {
+      h->quantity -= static_cast<int>(volume);
+      if (h->quantity <= 0) c.holdings.erase(h);
+    }
+  }
+}
+
+void TradeHK::openResting(SimCustomer& c) {
+  const MarketTime now = market_.now();
+  const std::string sh = accountOf(c, "HKACCOUNT"), sz = accountOf(c, "HKSZACCOUNT");
+  for (auto& o : c.orders) {
+    if (o.status != "已报" || !o.entry || (o.shareholder != sh && o.shareholder != sz) || !simReached(now, *o.entry))
+      continue;
+    const MarketTime at = *o.entry;
+    o.entry.reset();
+    const Instrument* i = market_.find(o.code);
+    if (!i) continue;
+    const Quote q = market_.quoteAt(*i, at);
+    const int32_t scaled = static_cast<int32_t>(std::llround(std::strtod(o.price.c_str(), nullptr) * i->divisor));
+    const int32_t best = o.side == "B" ? q.ask[0].price : q.bid[0].price;
+    if (!q.trading || best <= 0 || (o.side == "B" ? scaled < best : scaled > best)) continue;  // open from here on
+    const double deal = static_cast<double>(best) / i->divisor;
+    // A buy held its price's worth back: it pays the deal's.
+    if (o.side == "B")
+      c.available += accounts_.heldBy(c, o) - deal * std::atof(o.amount.c_str()) * std::strtod(kBuyRate, nullptr);
+    o.status = "已成";
+    book(c, o, deal, i->decimals, std::to_string(at.date));
+  }
 }
 
 Answer TradeHK::answer(const Request& req) {
@@ -168,14 +216,17 @@ Answer TradeHK::order(const Request& req, SimCustomer& c) {
   if (price <= 0) return Answer::error(-4, "委托价格不正确");
   if (volume <= 0) return Answer::error(-5, "委托数量不正确");
   if (!odd && i->hand > 0 && volume % i->hand != 0) return Answer::error(-6, "委托数量须为每手股数的整数倍");
-  // A marketable order trades at once at the best price on the other side (the demo book
-  // lies on the tick table); any other stays open with its money or shares held back.
+  // While the market trades a marketable order trades at once at the best price on the
+  // other side (the demo book lies on the tick table); any other stays open with its money
+  // or shares held back, as every order does outside the sessions until their next minute.
   const Quote q = market_.quote(*i);
+  const MarketTime now = market_.now();
+  const bool trading = simMarketTrades(now, Session::HongKong, kCloseMinute);
   const int32_t scaledPrice = static_cast<int32_t>(std::llround(price * i->divisor));
   const int32_t best = side == "B" ? q.ask[0].price : q.bid[0].price;
-  const bool fills = q.trading && best > 0 && (side == "B" ? scaledPrice >= best : scaledPrice <= best);
+  const bool fills = trading && q.trading && best > 0 && (side == "B" ? scaledPrice >= best : scaledPrice <= best);
   const double deal = fills ? static_cast<double>(best) / i->divisor : price;
-  const double buyRate = std::strtod(kBuyRate, nullptr), sellRate = std::strtod(kSellRate, nullptr);
+  const double buyRate = std::strtod(kBuyRate, nullptr);
   if (side == "B") {
     double cost = price * static_cast<double>(volume) * buyRate;
     if (cost > c.available) return Answer::error(-7, "可用资金不足");
@@ -187,27 +238,9 @@ Answer TradeHK::order(const Request& req, SimCustomer& c) {
   }
   std::string id = std::to_string(nextOrder_++);
   c.orders.push_back({id, code, side, req.field("price"), std::to_string(volume), fills ? "已成" : "已报", own});
-  c.orders.back().closeMinute = 16 * 60;
-  if (fills) {
-    c.fills.push_back({id, code, side, hkFixed(deal, i->decimals), std::to_string(volume), "已成", own});
-    auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
-                          [&](const SimHolding& x) { return x.market == "HK" && x.code == code; });
-    if (side == "B") {
-      c.balance -= deal * static_cast<double>(volume) * buyRate;
-      if (h == c.holdings.end()) {
-        std::string holder = accountOf(c, "HKACCOUNT");
-        c.holdings.push_back({"HK", holder, code, static_cast<int>(volume), deal});
-      } else {
-        simAddToHolding(*h, volume, deal);
-      }
-    } else {
-      const double money = deal * static_cast<double>(volume) * sellRate;
-      c.available += money;
-      c.balance += money;
-      h->quantity -= static_cast<int>(volume);
-      if (h->quantity <= 0) c.holdings.erase(h);
-    }
-  }
+  c.orders.back().closeMinute = kCloseMinute;
+  if (!trading) c.orders.back().entry = simNextTradingMinute(now, Session::HongKong, kCloseMinute);
+  if (fills) book(c, c.orders.back(), deal, i->decimals, simTradeDay());
   return Answer::reply({{"answerno", id}});
 }
 
