@@ -252,3 +252,111 @@ TEST(SimTradeAccounts, OnlyExchangeAndTransferSharesWaitForTheNextDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 状态 of an order in today's orders; "" when they do not list it.
+std::string simStatusOf(const kvxsim::Answer& orders, const std::string& id) {
+  for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(orders, "Grid"), "\r\n")) {
+    auto cells = ns::componentsSeparatedByString(row, "|");
+    if (cells.size() > 6 && cells[0] == id) return cells[6];
+  }
+  return "";
+}
+
+// Outside the sessions (a weekend, a holiday, before the open, over lunch, after the close)
+// a marketable order is taken and rests, its money or shares held back and withdrawable; at
+// the market's next minute of trading it fills at that minute's prices, and every list tells
+// the same: today's orders and fills, the positions and the funds.
+TEST(SimTradeAccounts, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading) {
+  struct Case {
+    const char* placed;  // Beijing time
+    const char* opens;   // the minute it meets the market
+  } cases[] = {
+      {"2026-12-26T10:00", "2026-12-28T09:31"},  // Saturday
+      {"2026-12-27T10:00", "2026-12-28T09:31"},  // Sunday
+      {"2026-12-31T15:30", "2027-01-04T09:31"},  // after the close before New Year's Day
+      {"2027-01-01T10:00", "2027-01-04T09:31"},  // New Year's Day, a Friday
+      {"2026-12-28T09:00", "2026-12-28T09:31"},  // before the open
+      {"2026-12-28T12:00", "2026-12-28T13:01"},  // the lunch break
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.placed);
+    const auto placed = gcd::parseClockMoment(k.placed), opens = gcd::parseClockMoment(k.opens);
+    ASSERT_TRUE(placed && opens);
+    gcd::TestClockScope clock(*placed);
+    kvxsim::Market market;
+    market.followWallClock();
+    kvxsim::Server sim;
+    kvxsim::TradeAccounts accounts(sim, false);
+    accounts.priceFrom(&market);
+    kvxsim::TradeQueries queries(sim, accounts);
+    const std::string token = kvxsim::simLogInDemo(accounts);
+    auto ask = [&](int action, ns::Dictionary f) {
+      f.set("Token", token);
+      return action == 110 ? accounts.answer(kvxsim::simRequest(action, std::move(f)))
+                           : queries.answer(kvxsim::simRequest(action, std::move(f)));
+    };
+    // A limit at the coming session's limit crosses whatever its open is.
+    auto limit = [&](const char* code, bool up) {
+      const int64_t prev = accounts.securities(code).at(0).prevClose, p = (prev * (up ? 110 : 90) + 50) / 100;
+      char b[32];
+      std::snprintf(b, sizeof b, "%lld.%02lld", static_cast<long long>(p / 100), static_cast<long long>(p % 100));
+      return std::string(b);
+    };
+    auto order = [&](const char* code, const char* type, const char* holder, const char* side,
+                     const std::string& price) {
+      auto a = ask(110, {{"StockCode", code},
+                         {"WTAccountType", type},
+                         {"WTAccount", holder},
+                         {"Direction", side},
+                         {"PriceType", "0"},
+                         {"Price", price},
+                         {"Volume", "100"}});
+      EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), "") << kvxsim::simField(a, "ErrorMessage");
+      return kvxsim::simField(a, "EntrustNo");
+    };
+    const double before = accounts.customer(kvxsim::kSimPtAccount)->available;
+    const std::string up = limit("600001", true);
+    const std::string buy = order("600001", "SHACCOUNT", "A880001001", "B", up);
+    const std::string sell = order("000002", "SZACCOUNT", "0880001002", "S", limit("000002", false));
+    const std::string withdrawn = order("600001", "SHACCOUNT", "A880001001", "B", up);
+    auto afterPlacing = [&] {
+      auto orders = ask(113, {});
+      EXPECT_EQ(simStatusOf(orders, buy), "已报");
+      EXPECT_EQ(simStatusOf(orders, sell), "已报");
+      EXPECT_EQ(simPositionOf(ask(117, {}), "600001"), "1000/1000");
+      EXPECT_EQ(simPositionOf(ask(117, {}), "000002"), "500/400");  // the open sell holds its shares
+      EXPECT_EQ(ns::componentsSeparatedByString(kvxsim::simField(ask(114, {}), "Grid"), "\r\n").size(), 2u)
+          << "no fill: " << kvxsim::simField(ask(114, {}), "Grid");  // the header and the empty end
+      EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - std::stod(up) * 100, 0.005);
+    };
+    EXPECT_EQ(kvxsim::simField(ask(120, {{"CommBatchEntrustInfo", ",A880001001," + withdrawn + ";"}}), "ErrorNo"), "");
+    afterPlacing();
+    clock->setNow(*opens - 60);  // a minute before: still resting
+    afterPlacing();
+
+    clock->setNow(*opens);
+    auto orders = ask(113, {});
+    EXPECT_EQ(simStatusOf(orders, buy), "已成");
+    EXPECT_EQ(simStatusOf(orders, sell), "已成");
+    EXPECT_EQ(simStatusOf(orders, withdrawn), "已撤");
+    EXPECT_EQ(simPositionOf(ask(117, {}), "600001"), "1100/1000");  // today's buy sells tomorrow
+    EXPECT_EQ(simPositionOf(ask(117, {}), "000002"), "400/400");
+    // At the open's prices: the buy at its ask, the sell at its bid, the buy's rest given back.
+    kvxsim::MarketTime at = market.now();
+    auto hundredths = [&](const char* code) { return (market.quoteAt(*market.find(code), at).last + 5) / 10; };
+    const int64_t ask600001 = hundredths("600001") + 1, bid000002 = hundredths("000002");
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available,
+                before - static_cast<double>(ask600001) + static_cast<double>(bid000002), 0.005);
+    const std::string fills = kvxsim::simField(ask(114, {}), "Grid");
+    char row[64];
+    std::snprintf(row, sizeof row, "%s|600001|", buy.c_str());
+    EXPECT_NE(fills.find(row), std::string::npos) << fills;
+    std::snprintf(row, sizeof row, "|买入|%lld.%02lld|100|", static_cast<long long>(ask600001 / 100),
+                  static_cast<long long>(ask600001 % 100));
+    EXPECT_NE(fills.find(row), std::string::npos) << fills;
+  }
+}
+
+}  // namespace

@@ -16,6 +16,8 @@
 #include "SimQuoteEncode.h"
 #include "SimTradeQueries.h"
 #include "SimTradeRepo.h"
+#include "dispatch/Clock.h"
+#include "foundation/Text.h"
 
 namespace {
 
@@ -196,6 +198,47 @@ TEST_F(SimTradeHKTest, BooksLieOnTheTickTableAndMarketableOrdersTrade) {
   const std::string orders = kvxsim::simField(ask(113, {}), "Grid");
   EXPECT_NE(orders.find(kvxsim::simField(placed, "answerno") + "|00801|"), std::string::npos) << orders;
   EXPECT_EQ(hkUsable(ask(5106, {}), "00801"), 1050);
+}
+
+// On a Saturday a connect buy across the book rests with its money held back, and fills at
+// Monday's first minute of trading at that minute's ask.
+TEST_F(SimTradeHKTest, AWeekendOrderRestsUntilTheMondayOpen) {
+  const auto saturday = gcd::parseClockMoment("2026-12-26T10:00"), monday = gcd::parseClockMoment("2026-12-28T09:31");
+  ASSERT_TRUE(saturday && monday);
+  gcd::TestClockScope clock(*saturday);
+  market.followWallClock();
+  const kvxsim::Instrument* i = market.find("00801");
+  ASSERT_TRUE(i);
+  const kvxsim::Quote open = market.quoteAt(*i, {20261228, 9, 31});
+  ASSERT_TRUE(open.trading);
+  char price[32];
+  std::snprintf(price, sizeof price, "%.3f", open.ask[2].price / 1000.0);
+  const double before = accounts.customer(kvxsim::kSimPtAccount)->available;
+  auto placed = ask(5102, {{"StockCode", "00801"},
+                           {"WTAccountType", "HKACCOUNT"},
+                           {"WTACCOUNT", "H880001003"},
+                           {"price", price},
+                           {"Volume", "100"},
+                           {"Direction", "B"}});
+  const std::string id = kvxsim::simField(placed, "answerno");
+  ASSERT_FALSE(id.empty());
+  // Today's orders: 合同号, code, name, side, price, quantity, 状态.
+  auto status = [&] {
+    const std::string grid = kvxsim::simField(ask(113, {}), "Grid");
+    const size_t at = grid.find(id + "|00801|");
+    if (at == std::string::npos) return std::string();
+    auto cells = ns::componentsSeparatedByString(grid.substr(at, grid.find("\r\n", at) - at), "|");
+    return cells.size() > 6 && cells[4] == price && cells[5] == "100" ? cells[6] : std::string();
+  };
+  EXPECT_EQ(status(), "已报");
+  EXPECT_NE(kvxsim::simField(ask(5106, {}), "Grid").find("00801|港华科技|1150|"), std::string::npos);
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - std::stod(price) * 100 * 0.88, 0.005);
+
+  clock->setNow(*monday);
+  EXPECT_EQ(status(), "已成");
+  EXPECT_NE(kvxsim::simField(ask(5106, {}), "Grid").find("00801|港华科技|1250|"), std::string::npos);
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - open.ask[0].price / 1000.0 * 100 * 0.88,
+              0.005);
 }
 
 // A reverse repo lends face value: 100 yuan a unit whatever the yield, in whole buy units;
