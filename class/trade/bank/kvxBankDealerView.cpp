@@ -245,29 +245,49 @@ void kvxBankDealerView::LoadListData(int64_t which) {
     candidates = model_->saAccountList;
   }
   ayAccount.clear();
+  std::vector<std::string> shown;
   for (const auto& account : candidates) {
     if (account.empty() || !banks) continue;
     for (const auto& b : *banks) {
       if (model_->getAccountByBank(b, money).value_or("") != account) continue;
       std::string entry = "(" + account + ")" + b;
-      ayAccount.erase(std::remove(ayAccount.begin(), ayAccount.end(), entry), ayAccount.end());
+      if (auto seen = std::find(ayAccount.begin(), ayAccount.end(), entry); seen != ayAccount.end()) {
+        shown.erase(shown.begin() + (seen - ayAccount.begin()));
+        ayAccount.erase(seen);
+      }
       ayAccount.push_back(entry);
+      shown.push_back(ShownEntry(account, b));
     }
   }
   if (model_->GetBankName().empty() && !candidates.empty()) {
     if (which == 6) {
-      kvxTableView->setComBoxText(candidates[0], 1003);
+      kvxTableView->setComBoxText(kvxSecuretextEx(candidates[0]), 1003);
+      wholeEntries_[kvxSecuretextEx(candidates[0])] = candidates[0];
       model_->SetOutFundAccount(candidates[0]);
     } else if (which == 5) {
-      kvxTableView->setComBoxText(candidates[0], 1002);
+      kvxTableView->setComBoxText(kvxSecuretextEx(candidates[0]), 1002);
+      wholeEntries_[kvxSecuretextEx(candidates[0])] = candidates[0];
       nMoneyTypeIndex = 0;
       nBankTypeIndex = 0;
     }
   }
   for (int64_t tag : {1002, 1003}) {
     if (ayAccount.empty()) kvxTableView->setComBoxText("", tag);
-    else kvxTableView->setComBoxData(ayAccount, ayAccount, 0, tag);
+    else kvxTableView->setComBoxData(shown, ayAccount, 0, tag);
   }
+}
+
+std::string kvxBankDealerView::ShownEntry(const std::string& account, const std::string& bank) {
+  std::string shown = "(" + kvxSecuretextEx(account) + ")" + bank;
+  wholeEntries_[shown] = "(" + account + ")" + bank;
+  return shown;
+}
+
+std::string kvxBankDealerView::EntryOf(int64_t tag) const {
+  if (!kvxTableView) return "";
+  std::string text = kvxTableView->getComBoxText(tag);
+  auto whole = wholeEntries_.find(text);
+  return whole == wholeEntries_.end() ? text : whole->second;
 }
 
 void kvxBankDealerView::updateAvailableVolume() {
@@ -275,7 +295,7 @@ void kvxBankDealerView::updateAvailableVolume() {
   if (model_->GetOutFundAccount().empty()) model_->SetOutFundAccount(model_->GetFundAccount());
   const std::string& out = model_->GetOutFundAccount();
   const std::string& bank = model_->GetBankName();
-  if (dealerIsInner(nMsgType)) kvxTableView->setComBoxText("(" + out + ")" + bank, 1003);
+  if (dealerIsInner(nMsgType)) kvxTableView->setComBoxText(ShownEntry(out, bank), 1003);
   kvxTableView->setLabelText(
       model_->getAvailableVolumeByAccount(out + "+" + bank, model_->GetMoneyTypeName()).value_or("0"), 3000);
 }
@@ -309,9 +329,9 @@ void kvxBankDealerView::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, 
     recomputeFlags();
     ShowOrHiddenPassControl(true);
   } else if (tag == "1002") {
-    model_->SetInFundAccount(GetFundAccount(kvxTableView->getComBoxText(1002)));
+    model_->SetInFundAccount(GetFundAccount(EntryOf(1002)));
   } else if (tag == "1003") {
-    std::string text = kvxTableView->getComBoxText(1003);
+    std::string text = EntryOf(1003);
     model_->SetOutFundAccount(GetFundAccount(text));
     model_->SetBank(GetBankName(text));
     updateAvailableVolume();
@@ -401,8 +421,8 @@ void kvxBankDealerView::doOK() {
     case kvxCardBankTransform::Kind::DealerToBank: function = model_->MakeStrDealerToBank(&d); break;
     case kvxCardBankTransform::Kind::Balance: function = model_->MakeStrQueryBalance(&d); break;
     case kvxCardBankTransform::Kind::Other: {
-      std::string out = kvxTableView->getComBoxText(1003);
-      std::string in = kvxTableView->getComBoxText(1002);
+      std::string out = EntryOf(1003);
+      std::string in = EntryOf(1002);
       if (out.empty() || in.empty()) {
         model_->SetBankPassword("");
         model_->SetDealerPassword("");

@@ -19,6 +19,7 @@
 //   form->setFrame(cg::Rect(0, 64, 375, 603));   // lays out, asks the funds (194)
 //   ... the user fills the form, taps 4000, then OK ...
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ class kvxBankDealerView : public kvxBaseTradeView,
   void LoadListDataBank();
   void LoadListData(int64_t which);
   void updateAvailableVolume();
+  // An account entry as the lists show it, "(88**01)海岳银行" (the app's one mask), and the
+  // whole entry "(account)bank" of what the 转入/转出 list (tag) shows.
+  std::string ShownEntry(const std::string& account, const std::string& bank);
+  std::string EntryOf(int64_t tag) const;
   void ShowOrHiddenPassControl(bool reload);
   void kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) override;
   void OnButtonClick(kvxUIButton& button) override;
@@ -79,7 +84,7 @@ class kvxBankDealerView : public kvxBaseTradeView,
   const std::shared_ptr<kvxCardBankTransform>& model() const { return model_; }
 
   std::shared_ptr<kvxUIVCBaseView> kvxTableView;
-  std::vector<std::string> ayBank, ayMoney, ayAccount;
+  std::vector<std::string> ayBank, ayMoney, ayAccount;  // the account entries whole
   int64_t bNeedBankPW = -1, bNeedFundPW = -1;
   int64_t nMoneyTypeIndex = -1, nBankTypeIndex = -1;
   std::string nsKYMoney;
@@ -87,6 +92,7 @@ class kvxBankDealerView : public kvxBaseTradeView,
 
  protected:
   kvxBankDealerView() { nMsgType = 3808; }
+  std::map<std::string, std::string> wholeEntries_;  // shown entry -> whole entry
   static void Register(const std::shared_ptr<kvxBankDealerView>& form);
 
  private:

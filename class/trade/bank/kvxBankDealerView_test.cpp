@@ -25,6 +25,7 @@
 #include "kvxStockBankCardViewController.h"
 #include "kvxTestBundle.h"
 #include "kvxTradeBankTestSupport_test.h"
+#include "kvxUIDroplistView.h"
 #include "kvx_testing.h"
 #include "kvxUIBaseControlsView.h"
 #include "kvxUITradeWithDrawViewController.h"
@@ -214,6 +215,24 @@ TEST_F(BankTest, InternalTransferNeedsBothAccounts) {
   ASSERT_TRUE(box());
   EXPECT_EQ(box()->m_nsContent(), "转入账号不能为空！");
   EXPECT_EQ(sim.requestCount(344), 0u);
+  closeBoxes();
+  // The lists show the accounts by the app's one mask; the transfer sends them whole.
+  auto list = [&](int64_t tag) {
+    return std::dynamic_pointer_cast<kvxUIDroplistView>(form->kvxTableView->getViewWithTag(tag));
+  };
+  for (int64_t tag : {1002, 1003}) {
+    ASSERT_TRUE(list(tag));
+    EXPECT_EQ(*list(tag)->ayValue(), (std::vector<std::string>{"(88**01)海岳银行", "(880*012)青川银行"})) << tag;
+  }
+  list(1003)->setSelectindex(0);
+  form->kvxDroplistView_didSelectIndex(*list(1003), 0);
+  list(1002)->setSelectindex(1);
+  form->kvxDroplistView_didSelectIndex(*list(1002), 1);
+  EXPECT_EQ(form->kvxTableView->getComBoxText(1002), "(880*012)青川银行");
+  form->doOK();
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 344));
+  EXPECT_EQ(sim.requests(344)[0].field("OUTFUNDACCOUNT"), "880001");
+  EXPECT_EQ(sim.requests(344)[0].field("INFUNDACCOUNT"), "8800012");
 }
 
 TEST_F(BankTest, ADroppedTransferIsUnknownNotResentAndTheFundsAskedOnceConnected) {
