@@ -14,6 +14,7 @@
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeQueries.h"
+#include "dispatch/Clock.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxMoblieStockComm.h"
@@ -109,6 +110,13 @@ struct TradeFixture : apptest::AppFixture {
     ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(1); }));
     if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
     form->removeFromSuperview();
+  }
+  // The test clock on a Monday morning, the demo market trading: a marketable order fills
+  // at once (outside the sessions it waits for the next one).
+  void onATradingMorning() {
+    const auto monday = gcd::parseClockMoment("2026-12-28T10:30");
+    ASSERT_TRUE(monday);
+    screen.clock->setNow(*monday);
   }
   // One second of the test clock, and the trade channel's connect it may start settled on
   // the loopback (a connect that never settles fails the case instead of being counted as

@@ -384,6 +384,7 @@ TEST_F(OrderFormTest, SellAboveLimitUpAndMaximumShowsTheRedCombinedWarning) {
 }
 
 TEST_F(OrderFormTest, OneOrderFromDoubleTapsChangesFundsAndClearsTheForm) {
+  onATradingMorning();
   open(12310);
   chain("600000");
   double before = available();
@@ -1089,6 +1090,7 @@ TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
 // Shares bought today are held but not sold before the next trading day: the sell form
 // offers what had settled, and the brokerage refuses a sell of more in its own words.
 TEST_F(OrderFormTest, TodaysBuyIsNotOfferedForSale) {
+  onATradingMorning();
   open(12310);
   chain("600001");
   form->pStockPrice->setText("10.25");  // across the ask: fills at once

@@ -202,6 +202,7 @@ TEST_F(TradeQueryTest, PositionsColouredByProfitAndAListWithoutFunctionSendsNoth
 // the shares an open sell holds back; 股票余额 counts them all.
 TEST_F(TradeQueryTest, PositionsSellableLeavesOutTodaysBuyAndOpenSells) {
   loginOrdinary();
+  onATradingMorning();
   const std::string token = accounts->tokenOf(kvxsim::kSimPtAccount);
   auto order = [&](const char* side, const char* price, const char* volume) {
     auto a = accounts->answer(kvxsim::simRequest(110, {{"Token", token},
