@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SimMarket.h"
+#include "SimTradeAccounts.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ TEST(SimCalendar, TheExchangesHolidaysAreNoTradingDays) {
   const kvxsim::MarketTime newYear = kvxsim::Market::restingAt({20270101, 10, 30});
   EXPECT_EQ(newYear, (kvxsim::MarketTime{20261231, 23, 59}));
   EXPECT_EQ(kvxsim::Market::restingAt({20260224, 9, 0}), (kvxsim::MarketTime{20260213, 23, 59}));
+  // Forward too, past a festival week and its weekends: where the next session opens.
+  EXPECT_EQ(kvxsim::Market::nextTradingDay(20270204), 20270215);
+  EXPECT_EQ(kvxsim::Market::nextTradingDay(20260213), 20260224);
+  EXPECT_EQ(kvxsim::simNextTradingMinute({20270204, 15, 30}), (kvxsim::MarketTime{20270215, 9, 31}));
 }
 
 }  // namespace
