@@ -34,15 +34,15 @@ void ledgerEach(const ns::Value& list, Fn fn) {
 
 ns::Value ledgerOrder(const SimOrder& o) {
   ns::Dictionary d{{"Id", o.id},
-                        {"Code", o.code},
-                        {"Side", o.side},
-                        {"Price", o.price},
-                        {"Amount", o.amount},
-                        {"Status", o.status},
-                        {"Shareholder", o.shareholder},
-                        {"Day", o.day},
-                        {"Session", o.session},
-                        {"CloseMinute", o.closeMinute}};
+                   {"Code", o.code},
+                   {"Side", o.side},
+                   {"Price", o.price},
+                   {"Amount", o.amount},
+                   {"Status", o.status},
+                   {"Shareholder", o.shareholder},
+                   {"Day", o.day},
+                   {"Session", o.session},
+                   {"CloseMinute", o.closeMinute}};
   // An order waiting for its market: the minute it meets it (yyyymmdd, minute of day).
   if (o.entry) {
     d.set("EntryDate", o.entry->date);

@@ -179,6 +179,42 @@ TEST(SimLedger, WhatMondayLeftIsThereOnTuesdayRolledToItsDay) {
   removeLedgerFiles(file);
 }
 
+// An order placed on a Saturday waits in the file over a restart, and the start on Monday's
+// open fills it there.
+TEST(SimLedger, ASaturdayOrderWaitsOverARestartAndFillsAtMondaysOpen) {
+  const auto saturday = gcd::parseClockMoment("2026-12-26T10:00"), monday = gcd::parseClockMoment("2026-12-28T09:31");
+  ASSERT_TRUE(saturday && monday);
+  gcd::TestClockScope clock(*saturday);
+  const std::string file = ledgerFile("kvxsim-ledger-wait");
+  removeLedgerFiles(file);
+  auto statusOf = [](const kvxsim::Answer& orders, const std::string& id) {
+    for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(orders, "Grid"), "\r\n")) {
+      auto cells = ns::componentsSeparatedByString(row, "|");
+      if (cells.size() > 6 && cells[0] == id) return cells[6];
+    }
+    return std::string();
+  };
+  std::string id;
+  {
+    LedgerStart s(file);
+    id = s.order(kvxsim::simLogInDemo(s.accounts), "600001", "11.00", "100");  // above the ask of 10.21
+    ASSERT_FALSE(id.empty());
+  }
+  {
+    LedgerStart s(file);
+    ASSERT_TRUE(s.read);
+    EXPECT_EQ(statusOf(s.ask(kvxsim::simLogInDemo(s.accounts), 113), id), "已报");
+  }
+  clock->setNow(*monday);
+  LedgerStart s(file);
+  ASSERT_TRUE(s.read);
+  const std::string token = kvxsim::simLogInDemo(s.accounts);
+  EXPECT_EQ(statusOf(s.ask(token, 113), id), "已成");
+  EXPECT_TRUE(listHas(s.ask(token, 114), id + "|600001|"));
+  EXPECT_EQ(heldAndSellable(s.ask(token, 117), "600001"), "1100/1000");
+  removeLedgerFiles(file);
+}
+
 // A file that does not read, or reads as something else, is set aside beside it; the ledger
 // starts from the seeds and a fresh file is written.
 TEST(SimLedger, AFileThatIsNoLedgerIsSetAsideAndTheSeedsStay) {
