@@ -459,6 +459,7 @@ class CaptureVideoPreviewLayer : public ui::Layer {
   // frame of the screen is drawn afresh when it would differ from the one drawn last.
   bool dynamicContentChanged() const override;
   void dynamicContentDrawn() override;
+  bool hasDynamicContent() const override { return true; }
 
  private:
   struct Shown {

@@ -39,8 +39,12 @@ uint64_t Layer::visualChangeCount() { return gLayerVisualChanges.load(std::memor
 
 Layer::Layer() : id_(++gLayerIds) { noteOwnChange(); }
 
+uint64_t Layer::ownChangeCount() { return gOwnChanges; }
+
 void Layer::noteOwnChange() {
   ownChanges_ = ++gOwnChanges;
+  // Up the tree, so a compositor passes over trees with nothing changed in them.
+  for (Layer* l = this; l; l = l->superlayer_) l->treeChanges_ = ownChanges_;
   noteVisualChange();
 }
 Layer::~Layer() {
@@ -238,6 +242,8 @@ void Layer::removeFromSuperlayer() {
   v.erase(std::remove(v.begin(), v.end(), self), v.end());
   superlayer_ = nullptr;
   noteOwnChange();
+  // The tree it left lost what it showed.
+  for (Layer* l = s; l; l = l->superlayer_) l->treeChanges_ = ownChanges_;
 }
 
 void Layer::setNeedsDisplay() {

@@ -248,6 +248,9 @@ class Layer : public ns::Object {
   virtual bool dynamicContentChanged() const { return false; }
   // Called after each renderDynamicContent: remembers what was drawn.
   virtual void dynamicContentDrawn() {}
+  // What it draws follows fields that change without telling the layer (dynamicContentChanged
+  // says when): a compositor looks at such a layer every frame.
+  virtual bool hasDynamicContent() const { return false; }
 
   // Every change to what a layer shows (geometry, appearance, content, tree, animations)
   // moves one counter; a kept frame is good while the counter stands.
@@ -415,11 +418,14 @@ class Layer : public ns::Object {
   std::vector<Attached> animations_;
   uint64_t nextSerial_ = 1;
   // For ScreenCompositor: who the layer is across frames (an address may be reused), the
-  // last of its own changes, and the device box its tree covered in the frame being drawn.
+  // last of its own changes, the last change of any layer in its tree (or one taken out of
+  // it), and the device box its tree covers, set by the compositor whose key it holds.
   uint64_t id_ = 0;
   uint64_t ownChanges_ = 0;
+  uint64_t treeChanges_ = 0;
   uint64_t cullFrame_ = 0;
   int cullBox_[4] = {0, 0, 0, 0};
+  static uint64_t ownChangeCount();
 };
 using LayerPtr = std::shared_ptr<Layer>;
 
@@ -448,26 +454,55 @@ class ScreenCompositor {
   std::shared_ptr<cg::BitmapContext> render(const std::vector<Layer*>& trees, cg::Size size, double scale,
                                             std::vector<Box>& damage);
   // The next render draws the whole frame.
-  void invalidate() { previous_.clear(), frame_.reset(); }
+  void invalidate() { nodes_.clear(), roots_.clear(), frame_.reset(); }
 
  private:
-  struct Record {
+  // What the last frames found of a layer shown: kept while nothing in its tree changed and
+  // it sits where it sat, so a frame walks only the trees that changed or move.
+  struct Node {
     uint64_t sig = 0;  // what the layer shows, from its state
-    Box box;
-    bool changing = false;  // animating, or fields drawn afresh: drawn again whatever sig says
+    Box box;           // where its own drawing reaches
+    Box tree;          // and its tree's
+    // Where its background hides all that was drawn before it (whole pixels of an opaque
+    // fill, no group or animation above): a box inside is drawn from this layer on.
+    Box cover;
+    bool live = false;  // something in its tree changes without a note (animations, masks, fields)
+    // Where it was walked from: its superlayer's node, transform, clip and opacity.
+    uint64_t parent = 0;
+    cg::AffineTransform at;
+    Box clip, solid;
+    double opacity = 1;
+    uint64_t walked = 0;  // the frame that last reached it
+    std::vector<uint64_t> children;  // the nodes of its sublayers shown, in order
   };
-  void collect(Layer& l, const cg::AffineTransform& parent, const Box& clip, double opacity, Box& cover);
+  struct Walked {
+    bool shown = false;
+    bool live = false;
+  };
+  // solid: the whole pixels the superlayers' clips surely leave to the layer (empty where
+  // no background of the layer's can cover what is under it).
+  Walked collect(Layer& l, const cg::AffineTransform& parent, const Box& clip, const Box& solid, double opacity,
+                 uint64_t parentId, Box& cover, std::vector<Box>& damage);
+  // The last layer, in drawing order, whose background covers the box; nullptr when none.
+  const Layer* coverOf(const std::vector<Layer*>& trees, const Box& box) const;
+  // The node's tree is gone from the screen (unless another superlayer reached it this frame):
+  // its boxes are damage.
+  void drop(uint64_t id, uint64_t parentId, std::vector<Box>& damage);
   std::shared_ptr<cg::BitmapContext> frame_;
   // Where a damaged box is drawn, with a margin, before it is copied into the frame.
   struct SurfaceRelease {
     void operator()(cairo_surface_t* s) const;
   };
   std::unique_ptr<cairo_surface_t, SurfaceRelease> scratch_;
-  std::unordered_map<uint64_t, Record> previous_, current_;
-  // The device boxes of the stroked outlines this frame (drawn with a margin where damaged).
-  std::vector<Box> strokeBoxes_;
-  std::vector<Box> damage_;
+  std::unordered_map<uint64_t, Node> nodes_;
+  std::vector<uint64_t> roots_;
+  // The layers' changes the last frame saw.
+  uint64_t seenChanges_ = 0;
+  // The device boxes of the stroked outlines shown (drawn with a margin where damaged).
+  std::unordered_map<uint64_t, Box> strokeBoxes_;
   uint64_t frameNumber_ = 0;
+  // Set in the layers' cull boxes: unique to this compositor and its nodes.
+  uint64_t cullKey_ = 0;
   bool redrawing_ = false;  // drawing again after cairo refused a frame
 };
 
@@ -495,6 +530,7 @@ class ShapeLayer : public Layer {
 
   bool dynamicContentChanged() const override;
   void dynamicContentDrawn() override;
+  bool hasDynamicContent() const override { return true; }
 
  protected:
   std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<ShapeLayer>(*this); }
@@ -593,6 +629,7 @@ class GradientLayer : public Layer {
 
   bool dynamicContentChanged() const override;
   void dynamicContentDrawn() override;
+  bool hasDynamicContent() const override { return true; }
 
  protected:
   std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<GradientLayer>(*this); }

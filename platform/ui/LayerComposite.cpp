@@ -22,10 +22,12 @@ using cg::Size;
 namespace detail {
 constinit thread_local uint64_t tlCullFrame = 0;
 constinit thread_local int tlCullBox[4] = {0, 0, 0, 0};
+constinit thread_local const Layer* tlDrawFrom = nullptr;
 }  // namespace detail
 using detail::RenderDepth;
 using detail::tlCullBox;
 using detail::tlCullFrame;
+using detail::tlDrawFrom;
 
 // --- the compositor ---------------------------------------------------------------
 
@@ -77,19 +79,50 @@ ScreenCompositor::Box deviceBox(const cairo_matrix_t& m, const Rect& r) {
           clampInt(std::ceil(y1)) + 1};
 }
 
+bool contains(const ScreenCompositor::Box& outer, const ScreenCompositor::Box& inner) {
+  return !outer.empty() && outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+}
+
+// The whole device pixels inside r under m, which neither turns nor mirrors; empty otherwise.
+ScreenCompositor::Box innerBox(const cairo_matrix_t& m, const Rect& r) {
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return {};
+  auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  return {clampInt(std::ceil(m.x0 + m.xx * r.minX() - 1e-6)), clampInt(std::ceil(m.y0 + m.yy * r.minY() - 1e-6)),
+          clampInt(std::floor(m.x0 + m.xx * r.maxX() + 1e-6)), clampInt(std::floor(m.y0 + m.yy * r.maxY() + 1e-6))};
+}
+
+bool sameTransform(const AffineTransform& a, const AffineTransform& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+uint64_t gCullKeys = 0;
+
 }  // namespace
 
 void ScreenCompositor::SurfaceRelease::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 
-void ScreenCompositor::collect(Layer& l, const AffineTransform& parent, const Box& clip, double opacity, Box& cover) {
-  if (l.hidden_) return;
-  // Presentation values; with nothing attached they are the model's, read directly (this
-  // walk runs over every layer each frame).
+ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransform& parent, const Box& clip,
+                                                   const Box& solid, double opacity, uint64_t parentId, Box& cover,
+                                                   std::vector<Box>& damage) {
   const bool attached = !l.animations_.empty();
+  if (l.hidden_) return {false, false};
+  // Nothing in its tree changed since the last frame, nothing there changes unnoted, and it
+  // is reached as it was: what the last frame found stands.
+  if (auto it = nodes_.find(l.id_); it != nodes_.end()) {
+    Node& n = it->second;
+    if (!n.live && l.treeChanges_ <= seenChanges_ && n.parent == parentId && n.walked != frameNumber_ &&
+        n.opacity == opacity && sameBox(n.clip, clip) && sameBox(n.solid, solid) && sameTransform(n.at, parent)) {
+      n.walked = frameNumber_;
+      growBy(cover, n.tree);
+      return {true, false};
+    }
+  }
+  // Presentation values; with nothing attached they are the model's, read directly.
   double op = attached ? l.presentationDouble("opacity") : l.opacity_;
   Point toff{0, 0};
   if (attached) l.transitionOffset(toff, op);
-  if (op <= 0) return;
+  // Not shown now; an animation may show it again.
+  if (op <= 0) return {false, attached};
   // The transform renderTree sets up.
   const Rect b = attached ? std::get<Rect>(*l.presentationValue("bounds")) : l.bounds_;
   const Point pos = attached ? std::get<Point>(*l.presentationValue("position")) : l.position_;
@@ -116,14 +149,12 @@ void ScreenCompositor::collect(Layer& l, const AffineTransform& parent, const Bo
   const double border = attached ? l.presentationDouble("borderWidth") : l.borderWidth_;
   // A stroked outline (a path, a rounded border) comes out as a whole frame draws it only
   // where the target reaches well past it.
+  Box strokeBox;
   if (!own.empty()) {
     std::optional<Rect> stroked = l.strokeExtent();
     if (border > 0 && (attached ? l.presentationDouble("cornerRadius") : l.cornerRadius_) > 0)
       stroked = stroked ? stroked->unionWith(b) : b;
-    if (stroked) {
-      const Box s = intersect(deviceBox(m, *stroked), clip);
-      if (!s.empty()) strokeBoxes_.push_back(s);
-    }
+    if (stroked) strokeBox = intersect(deviceBox(m, *stroked), clip);
   }
 
   // What it shows there.
@@ -132,23 +163,100 @@ void ScreenCompositor::collect(Layer& l, const AffineTransform& parent, const Bo
   for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, b.x(), b.y(), b.width(), b.height(), op * opacity,
                    attached ? l.presentationDouble("cornerRadius") : l.cornerRadius_, border, l.zPosition_})
     sig = mixDouble(sig, v);
-  if (l.background_)
-    sig = mixColor(mix(sig, 1), attached ? std::get<Color>(*l.presentationValue("backgroundColor")) : *l.background_);
+  const std::optional<Color> background =
+      l.background_ ? std::optional<Color>(attached ? std::get<Color>(*l.presentationValue("backgroundColor"))
+                                                    : *l.background_)
+                    : std::nullopt;
+  if (background) sig = mixColor(mix(sig, 1), *background);
   if (border > 0) sig = mixColor(sig, attached ? std::get<Color>(*l.presentationValue("borderColor")) : l.borderColor_);
   if (l.mask_) sig = mix(sig, l.mask_->ownChanges_ + (l.mask_->treeIsStill() ? 0 : frameNumber_));
   // Drawing that moves every frame (an animation of any key, fields drawn afresh) changes
   // with each frame.
-  current_[l.id_] = Record{sig, own, animating || l.dynamicContentChanged()};
+  const bool changing = animating || l.dynamicContentChanged();
 
+  auto [it, fresh] = nodes_.try_emplace(l.id_);
+  Node& n = it->second;  // stays put while other nodes come and go
+  if (fresh || n.walked == frameNumber_) {
+    // New, or reached twice in one frame (a layer moved under a superlayer walked later).
+    if (!own.empty()) damage.push_back(own);
+  } else if (changing || n.sig != sig || !sameBox(n.box, own)) {
+    if (!own.empty()) damage.push_back(own);
+    if (!n.box.empty()) damage.push_back(n.box);
+  }
+  n.sig = sig, n.box = own;
+  n.parent = parentId, n.at = parent, n.clip = clip, n.solid = solid, n.opacity = opacity, n.walked = frameNumber_;
+  // A plain opaque fill of its bounds, drawn at its place (an animated layer is drawn at whole
+  // pixels, so not exactly where this walk finds it).
+  const double radius = attached ? l.presentationDouble("cornerRadius") : l.cornerRadius_;
+  const bool plain = !attached && !l.mask_ && op * opacity >= 1;
+  n.cover = plain && background && background->a >= 1 && !background->pattern && radius <= 0
+                ? intersect(innerBox(m, b), solid)
+                : Box{};
+  if (n.cover.empty()) n.cover = {};
+  if (strokeBox.empty()) strokeBoxes_.erase(l.id_);
+  else strokeBoxes_[l.id_] = strokeBox;
+
+  bool live = attached || l.mask_ || l.hasDynamicContent();
   Box tree = own;
+  std::vector<uint64_t> children;
+  children.reserve(l.sublayers_.size());
   if (!l.sublayers_.empty()) {
     const Box inner = l.masksToBounds_ ? intersect(clip, deviceBox(m, b)) : clip;
+    // Under a group (a mask, less than full opacity) or an animation nothing covers.
+    Box solidInner = plain ? (l.masksToBounds_ ? (radius > 0 ? Box{} : intersect(solid, innerBox(m, b))) : solid) : Box{};
+    if (solidInner.empty()) solidInner = {};
     const AffineTransform mt{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-    for (auto& s : l.sublayers_) collect(*s, mt, inner, op * opacity, tree);
+    for (auto& s : l.sublayers_) {
+      const Walked w = collect(*s, mt, inner, solidInner, op * opacity, l.id_, tree, damage);
+      if (w.shown) children.push_back(s->id_);
+      live = live || w.live;
+    }
   }
-  l.cullFrame_ = frameNumber_;
+  // Sublayers gone, hidden or moved elsewhere since the last frame.
+  Node& self = nodes_.find(l.id_)->second;
+  for (uint64_t was : self.children)
+    if (std::find(children.begin(), children.end(), was) == children.end()) drop(was, l.id_, damage);
+  self.children = std::move(children);
+  self.tree = tree;
+  self.live = live;
+  l.cullFrame_ = cullKey_;
   l.cullBox_[0] = tree.x0, l.cullBox_[1] = tree.y0, l.cullBox_[2] = tree.x1, l.cullBox_[3] = tree.y1;
   growBy(cover, tree);
+  return {true, live};
+}
+
+void ScreenCompositor::drop(uint64_t id, uint64_t parentId, std::vector<Box>& damage) {
+  auto it = nodes_.find(id);
+  // Reached this frame from another superlayer, it stays.
+  if (it == nodes_.end() || it->second.parent != parentId || it->second.walked == frameNumber_) return;
+  const std::vector<uint64_t> children = std::move(it->second.children);
+  if (!it->second.box.empty()) damage.push_back(it->second.box);
+  nodes_.erase(it);
+  strokeBoxes_.erase(id);
+  for (uint64_t c : children) drop(c, id, damage);
+}
+
+const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const Box& box) const {
+  const Layer* found = nullptr;
+  // In drawing order: a layer, then its sublayers by their z order.
+  auto visit = [&](auto& self, const Layer& l) -> void {
+    if (l.hidden_) return;
+    auto it = nodes_.find(l.id_);
+    if (it == nodes_.end() || intersect(it->second.tree, box).empty()) return;
+    if (contains(it->second.cover, box)) found = &l;
+    const bool sorted = std::all_of(l.sublayers_.begin(), l.sublayers_.end(),
+                                    [&](auto& s) { return s->zPosition_ == l.sublayers_.front()->zPosition_; });
+    if (sorted) {
+      for (auto& s : l.sublayers_) self(self, *s);
+      return;
+    }
+    auto subs = l.sublayers_;
+    std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
+    for (auto& s : subs) self(self, *s);
+  };
+  for (const Layer* t : trees)
+    if (t) visit(visit, *t);
+  return found;
 }
 
 std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<Layer*>& trees, Size size, double scale,
@@ -158,8 +266,13 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   if (!frame_ || frame_->size() != size || frame_->scale() != scale ||
       cairo_surface_status(frame_->surface()) != CAIRO_STATUS_SUCCESS) {
     frame_ = std::make_shared<cg::BitmapContext>(size, scale);
-    previous_.clear();
+    nodes_.clear();
+    roots_.clear();
     whole = true;
+  }
+  if (nodes_.empty()) {
+    strokeBoxes_.clear();
+    cullKey_ = ++gCullKeys;
   }
   ++frameNumber_;
   cairo_t* cr = frame_->cairo();
@@ -169,29 +282,21 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   cairo_get_matrix(cr, &base);
   const AffineTransform baseT{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
 
-  current_.clear();
-  strokeBoxes_.clear();
-  Box covered;
-  for (Layer* t : trees)
-    if (t && !t->hidden_) collect(*t, baseT, all, 1, covered);
-
   // The boxes of what changed, came or went, before and after.
+  const uint64_t changes = Layer::ownChangeCount();
+  Box covered;
+  std::vector<uint64_t> roots;
+  for (Layer* t : trees)
+    if (t && collect(*t, baseT, all, all, 1, 0, covered, damage).shown) roots.push_back(t->id_);
+  for (uint64_t was : roots_)
+    if (std::find(roots.begin(), roots.end(), was) == roots.end()) drop(was, 0, damage);
+  roots_ = std::move(roots);
+  // Changes made while the frame is drawn show in the next.
+  seenChanges_ = changes;
   if (whole) {
+    damage.clear();
     damage.push_back(all);
-  } else {
-    for (const auto& [id, now] : current_) {
-      auto was = previous_.find(id);
-      if (was == previous_.end()) {
-        if (!now.box.empty()) damage.push_back(now.box);
-      } else if (now.changing || was->second.sig != now.sig || !sameBox(was->second.box, now.box)) {
-        if (!now.box.empty()) damage.push_back(now.box);
-        if (!was->second.box.empty()) damage.push_back(was->second.box);
-      }
-    }
-    for (const auto& [id, was] : previous_)
-      if (!current_.count(id) && !was.box.empty()) damage.push_back(was.box);
   }
-  previous_.swap(current_);
   if (damage.empty()) return frame_;
 
   // Boxes inside another go; many boxes become their common box.
@@ -219,23 +324,29 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     const bool everything = sameBox(d, all);
     const Box reached{d.x0 - kMargin, d.y0 - kMargin, d.x1 + kMargin, d.y1 + kMargin};
     const bool stroked = std::any_of(strokeBoxes_.begin(), strokeBoxes_.end(),
-                                     [&](const Box& s) { return !intersect(s, reached).empty(); });
+                                     [&](const auto& s) { return !intersect(s.second, reached).empty(); });
     if (!everything && !stroked) {
       cairo_t* pc = cairo_create(surface);
       cairo_rectangle(pc, d.x0, d.y0, d.width(), d.height());
       cairo_clip(pc);
-      cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
-      cairo_paint(pc);
-      cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
+      // Drawn from the last opaque background that fills the box, which needs no clearing.
+      const Layer* from = coverOf(trees, d);
+      if (!from) {
+        cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(pc);
+        cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
+      }
       cairo_set_matrix(pc, &base);
       {
         cg::Context partContext(pc);
-        tlCullFrame = frameNumber_;
+        tlCullFrame = cullKey_;
         tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
+        tlDrawFrom = from;
         RenderDepth depth;
         for (Layer* t : trees)
           if (t) t->renderInContext(partContext);
         tlCullFrame = 0;
+        tlDrawFrom = nullptr;
       }
       cairo_destroy(pc);
       continue;
@@ -262,7 +373,7 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     cairo_set_matrix(pc, &shifted);
     {
       cg::Context partContext(pc);
-      tlCullFrame = frameNumber_;
+      tlCullFrame = cullKey_;
       tlCullBox[0] = d.x0 - m, tlCullBox[1] = d.y0 - m, tlCullBox[2] = d.x1 + m, tlCullBox[3] = d.y1 + m;
       RenderDepth depth;
       for (Layer* t : trees)
@@ -287,7 +398,8 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     // frame would show this moment's pixels for good. New pixels, drawn whole, once; after a
     // second refusal the next render starts afresh.
     scratch_.reset();
-    previous_.clear();
+    nodes_.clear();
+    roots_.clear();
     if (!redrawing_) {
       frame_.reset();
       redrawing_ = true;

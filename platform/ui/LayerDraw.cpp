@@ -27,6 +27,7 @@ using cg::Rect;
 using cg::Size;
 using detail::tlCullBox;
 using detail::tlCullFrame;
+using detail::tlDrawFrom;
 
 namespace detail {
 constinit thread_local int tlRenderDepth = 0;
@@ -98,6 +99,12 @@ void Layer::renderInContext(cg::Context& ctx) {
       (cullBox_[2] <= tlCullBox[0] || cullBox_[0] >= tlCullBox[2] || cullBox_[3] <= tlCullBox[1] ||
        cullBox_[1] >= tlCullBox[3]))
     return;
+  // Drawn before the layer the box is drawn from, and not above it: hidden under it.
+  if (tlDrawFrom && tlDrawFrom != this) {
+    const Layer* up = tlDrawFrom->superlayer_;
+    while (up && up != this) up = up->superlayer_;
+    if (!up) return;
+  }
   if (tlRenderDepth == 0 && renderFromKeptFrame(ctx)) return;
   RenderDepth depth;
   renderTree(ctx);
@@ -337,8 +344,11 @@ void Layer::renderBody(cg::Context& ctx, double) {
   const bool attached = !animations_.empty();
   const Rect b = attached ? std::get<Rect>(*presentationValue("bounds")) : bounds_;
   const double radius = attached ? presentationDouble("cornerRadius") : cornerRadius_;
+  // Above the layer the box is drawn from: what it draws under its sublayers is hidden.
+  const bool covered = tlDrawFrom && tlDrawFrom != this;
+  if (tlDrawFrom == this) tlDrawFrom = nullptr;
   // Shadow, from its path or the background's shape.
-  if (shadowOpacity_ > 0 && shadowColor_ && (shadowPath_ || background_)) {
+  if (!covered && shadowOpacity_ > 0 && shadowColor_ && (shadowPath_ || background_)) {
     cg::Path shape = shadowPath_ ? *shadowPath_ : boundsPath(b, radius);
     ctx.saveGState();
     ctx.translateCTM(shadowOffset_.width, shadowOffset_.height);
@@ -362,7 +372,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
     }
     ctx.restoreGState();
   }
-  if (background_) {
+  if (background_ && !covered) {
     const Color bg = attached ? std::get<Color>(*presentationValue("backgroundColor")) : *background_;
     if (bg.a > 0 || bg.pattern) {
       ctx.saveGState();
@@ -379,9 +389,11 @@ void Layer::renderBody(cg::Context& ctx, double) {
     ctx.addPath(boundsPath(roundedClipRect(b), radius));
     ctx.clip();
   }
-  if (contents_) drawContents(ctx, b);
-  paintBacking(ctx, b);
-  renderDynamicContent(ctx);
+  if (!covered) {
+    if (contents_) drawContents(ctx, b);
+    paintBacking(ctx, b);
+    renderDynamicContent(ctx);
+  }
   dynamicContentDrawn();
   if (!sublayers_.empty()) {
     auto subs = sublayers_;

@@ -382,6 +382,92 @@ TEST(ScreenCompositor, EveryChangeShowsAsAFreshFrameWouldAndOnlyItsPlaceIsDrawn)
   }
 }
 
+// A frame walks only the trees that changed, and a box is drawn from the last opaque
+// background that fills it: under a translucent view, across a clip at a fraction of a pixel,
+// with views moved between superviews, hidden, and fields of a shape changed unannounced,
+// each frame is what a fresh render shows.
+TEST(ScreenCompositor, ChangesDeepInAStillTreeShowAsAFreshFrameWould) {
+  uitest::Screen screen;
+  auto root = View::make(Rect(0, 0, 200, 120));
+  root->setBackgroundColor(Color::white());
+  auto back = View::make(Rect(0, 0, 200, 120));
+  back->setBackgroundColor(Color::rgb255(30, 60, 200));
+  root->addSubview(back);
+  auto stripes = ShapeLayer::layer();
+  // Low in the frame: a box a stroke reaches is drawn another way.
+  stripes->setFrame(Rect(0, 90, 200, 30));
+  cg::Path zigzag;
+  zigzag.moveTo({0, 5});
+  for (int i = 1; i <= 20; ++i) zigzag.lineTo({i * 10.0, 5.0 + (i % 2) * 20});
+  stripes->path = zigzag;
+  stripes->fillColor.reset();
+  stripes->strokeColor = Color::rgb255(250, 200, 0);
+  stripes->lineWidth = 3;
+  back->layer()->addSublayer(stripes);
+  auto group = View::make(Rect(5, 5, 90, 60));
+  group->setAlpha(0.6);
+  root->addSubview(group);
+  auto panelA = View::make(Rect(0, 0, 90, 60));
+  panelA->setBackgroundColor(Color::rgb255(220, 30, 30));
+  group->addSubview(panelA);
+  auto labelA = std::make_shared<Label>(Rect(4, 20, 80, 18));
+  labelA->setFont(cg::Font("HelveticaNeue", 13));
+  labelA->setText("600000");
+  panelA->addSubview(labelA);
+  auto clipper = View::make(Rect(100.3, 10.6, 90.4, 50.2));
+  clipper->setClipsToBounds(true);
+  root->addSubview(clipper);
+  auto panelB = View::make(Rect(-10, -10, 200, 80));
+  panelB->setBackgroundColor(Color::rgb255(20, 160, 60));
+  clipper->addSubview(panelB);
+  auto labelB = std::make_shared<Label>(Rect(10, 30, 100, 18));
+  labelB->setFont(cg::Font("HelveticaNeue", 13));
+  labelB->setText("浦发银行");
+  panelB->addSubview(labelB);
+  auto holder = View::make(Rect(20, 80, 160, 30));
+  root->addSubview(holder);
+  auto mover = View::make(Rect(4, 4, 30, 20));
+  mover->setBackgroundColor(Color::rgb255(250, 250, 0));
+  holder->addSubview(mover);
+  auto dot = Layer::layer();
+  dot->setFrame(Rect(120, 5, 10, 10));
+  dot->setBackgroundColor(Color::black());
+  holder->layer()->addSublayer(dot);
+
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  composite(compositor, *root, damage);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"a label under a translucent view", [&] { labelA->setText("600036 招商银行"); }},
+      {"a label inside a clip at a fraction of a pixel", [&] { labelB->setText("工商银行"); }},
+      {"a view moved to another superview", [&] {
+         mover->removeFromSuperview();
+         panelB->addSubview(mover);
+       }},
+      {"the moved view moved again in its new superview", [&] { mover->setFrame(Rect(60, 2, 30, 20)); }},
+      {"its superview moved", [&] { panelB->setFrame(Rect(-14, -6, 200, 80)); }},
+      {"a view hidden", [&] { holder->setHidden(true); }},
+      {"a view shown", [&] { holder->setHidden(false); }},
+      {"a shape's path field, the rest still", [&] {
+         cg::Path flat;
+         flat.moveTo({0, 10});
+         flat.lineTo({200, 14});
+         stripes->path = flat;
+       }},
+      {"a view taken out", [&] { group->removeFromSuperview(); }},
+      {"a layer taken out", [&] { dot->removeFromSuperlayer(); }},
+  };
+  for (const auto& [what, change] : steps) {
+    // Still frames first: the trees are passed over.
+    composite(compositor, *root, damage);
+    EXPECT_TRUE(damage.empty()) << what << ": nothing changed, nothing drawn";
+    change();
+    auto after = composite(compositor, *root, damage);
+    EXPECT_FALSE(damage.empty()) << what;
+    EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root))) << what;
+  }
+}
+
 TEST(ScreenCompositor, AnAnimatingLayerIsDrawnEachFrameWithinItsPlace) {
   uitest::Screen screen;
   RedrawTree t{RedrawState{}};
