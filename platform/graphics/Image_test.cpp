@@ -110,6 +110,40 @@ TEST(ImageOrientation, ATaggedPictureDrawnOffTheOriginStaysInItsRectangle) {
   EXPECT_EQ(recs[0].bounds, Rect(20, 10, 20, 30));
 }
 
+// A picture shown at its own size a hair off whole pixels (a row laid out at 298.004) is
+// laid at the whole pixels, as the filter's weights nearly make it; a third of a pixel off,
+// it is still resampled there. (The edges are the clip's, partly covered either way.)
+TEST(ImageOffset, AHairOffWholePixelsIsACopyAndAThirdIsResampled) {
+  BitmapContext checker(Size(6, 6), 1, true);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      checker.setFillColor((x + y) % 2 ? kA : kC);
+      checker.fillRect(Rect(x, y, 1, 1));
+    }
+  auto picture = checker.makeImage();
+  auto shown = [&](double dx, double dy) {
+    BitmapContext ctx(Size(10, 10), 1, true);
+    ctx.setFillColor(Color::white());
+    ctx.fillRect(Rect(0, 0, 10, 10));
+    ctx.drawImage(*picture, Rect(2 + dx, 2 + dy, 6, 6));
+    return ctx.makeImage();
+  };
+  auto whole = shown(0, 0);
+  ASSERT_EQ(whole->pixelAt(3, 3), px(kC));
+  ASSERT_EQ(whole->pixelAt(4, 3), px(kA));
+  const struct {
+    double dx, dy;
+    bool copy;
+  } cases[] = {{0.003, 0, true}, {0, -0.003, true}, {-0.002, 0.002, true}, {0.33, 0, false}, {0, 0.5, false}};
+  for (const auto& c : cases) {
+    auto got = shown(c.dx, c.dy);
+    bool same = true;
+    for (int y = 3; y < 7; ++y)
+      for (int x = 3; x < 7; ++x) same = same && got->pixelAt(x, y) == whole->pixelAt(x, y);
+    EXPECT_EQ(same, c.copy) << c.dx << ", " << c.dy;
+  }
+}
+
 // A white mark on a clear ground, tinted: the mark takes the colour at its own coverage
 // (opaque, half covered), the clear ground stays clear; the scale is kept.
 TEST(ImageTint, TheMarkTakesTheColourAtItsOwnCoverage) {
