@@ -430,10 +430,12 @@ class Layer : public ns::Object {
 using LayerPtr = std::shared_ptr<Layer>;
 
 // A screen's frame kept between renders and drawn again only where it changed: before each
-// frame the layer trees are walked (their device boxes after transforms and the clips of
-// masksToBounds, and what each layer shows: presentation geometry, opacity, colours, its own
-// changes, drawn content), the boxes of the layers that changed, came or went make the
-// damage, and only the damage is cleared and drawn, skipping the trees outside it. A layer
+// frame the layer trees that changed, animate or draw fields afresh are walked (their device
+// boxes after transforms and the clips of masksToBounds, and what each layer shows:
+// presentation geometry, opacity, colours, its own changes, drawn content; a still tree
+// reached as before keeps what the last walk found), the boxes of the layers that changed,
+// came or went make the damage, and only the damage is drawn, skipping the trees outside it,
+// from the last opaque background that fills a box (cleared first where none does). A layer
 // whose content did not change is neither redrawn nor laid over the frame again.
 //
 //   ui::ScreenCompositor screen;
