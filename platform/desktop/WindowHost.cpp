@@ -622,21 +622,24 @@ double WindowHost::stillFor(double most) {
   findMoving();
   if (drawsAfresh_) return paced;
   if (moving_.empty()) return most;
-  return std::max(paced, untilAnimationsMove(most));
+  return std::max(paced, untilAnimationsMove(most, paced));
 }
 
-double WindowHost::untilAnimationsMove(double most) const {
+double WindowHost::untilAnimationsMove(double most, double from) const {
   // Sampled ahead, 2 ms apart through a frame's time and then up to 50 ms apart (a step
   // longer than that could pass over a pixel's move and back, at a turn) for a second at
-  // most, and the first step that shows differently narrowed to a millisecond.
+  // most, and the first step that shows differently narrowed to a millisecond. Nothing is
+  // drawn before `from` (a frame's time after the last): the samples start there.
   const double now = gcd::monotonicNow(), horizon = std::min(most, 1.0);
   const auto at0 = animationSignatureAt(now);
   if (!at0) return std::min(most, kFrameSeconds);
+  const double first = std::min(std::max(from, 0.002), horizon);
   double quiet = 0;
-  for (double ahead = 0.002;; ahead += ahead < kFrameSeconds ? 0.002 : std::min(ahead / 2, 0.05)) {
+  for (double ahead = first;; ahead += ahead < kFrameSeconds ? 0.002 : std::min(ahead / 2, 0.05)) {
     ahead = std::min(ahead, horizon);
     const auto s = animationSignatureAt(now + ahead);
     if (!s) return std::min(most, kFrameSeconds);
+    if (*s != *at0 && ahead == first) return ahead;
     if (*s != *at0) {
       double moved = ahead;
       while (moved - quiet > 0.001) {

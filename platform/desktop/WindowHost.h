@@ -133,8 +133,9 @@ class WindowHost {
   // The same of the moving layers' animations sampled at a time ahead; nullopt when one
   // cannot be sampled (a group, a transition).
   std::optional<uint64_t> animationSignatureAt(double time) const;
-  // The time until the moving layers' animations show differently, `most` at the longest.
-  double untilAnimationsMove(double most) const;
+  // The time until the moving layers' animations show differently, `most` at the longest;
+  // `from` when they do by then (the next frame is not drawn sooner).
+  double untilAnimationsMove(double most, double from) const;
   void draw();
   void settle();
 
