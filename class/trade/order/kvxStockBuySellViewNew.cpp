@@ -1291,6 +1291,9 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   if (verdict != kvxTradeAnswerVerdict::Dispatch) return 0;
   bool marker = hasMarker(a);
   std::string fn = std::to_string(action);
+  // Once an order is unknown, today's orders tell its outcome: its own answer, should it come
+  // late, is dropped, so one box tells it whether or not the form asked anything since.
+  if (isOrderFunction(fn) && bOrderUnknown) return 1;
   if (a.GetErrorNo() < 0) {
     if (fn == config.infoFunction) {
       bKeepTradeFlag = true;
