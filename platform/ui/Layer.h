@@ -474,7 +474,7 @@ class ScreenCompositor {
     cg::AffineTransform at;
     Box clip, solid;
     double opacity = 1;
-    uint64_t walked = 0;  // the frame that last reached it
+    uint64_t walked = 0;             // the frame that last reached it
     std::vector<uint64_t> children;  // the nodes of its sublayers shown, in order
   };
   struct Walked {

@@ -164,9 +164,9 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
                    attached ? l.presentationDouble("cornerRadius") : l.cornerRadius_, border, l.zPosition_})
     sig = mixDouble(sig, v);
   const std::optional<Color> background =
-      l.background_ ? std::optional<Color>(attached ? std::get<Color>(*l.presentationValue("backgroundColor"))
-                                                    : *l.background_)
-                    : std::nullopt;
+      l.background_
+          ? std::optional<Color>(attached ? std::get<Color>(*l.presentationValue("backgroundColor")) : *l.background_)
+          : std::nullopt;
   if (background) sig = mixColor(mix(sig, 1), *background);
   if (border > 0) sig = mixColor(sig, attached ? std::get<Color>(*l.presentationValue("borderColor")) : l.borderColor_);
   if (l.mask_) sig = mix(sig, l.mask_->ownChanges_ + (l.mask_->treeIsStill() ? 0 : frameNumber_));
@@ -203,7 +203,8 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   if (!l.sublayers_.empty()) {
     const Box inner = l.masksToBounds_ ? intersect(clip, deviceBox(m, b)) : clip;
     // Under a group (a mask, less than full opacity) or an animation nothing covers.
-    Box solidInner = plain ? (l.masksToBounds_ ? (radius > 0 ? Box{} : intersect(solid, innerBox(m, b))) : solid) : Box{};
+    Box solidInner =
+        plain ? (l.masksToBounds_ ? (radius > 0 ? Box{} : intersect(solid, innerBox(m, b))) : solid) : Box{};
     if (solidInner.empty()) solidInner = {};
     const AffineTransform mt{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
     for (auto& s : l.sublayers_) {

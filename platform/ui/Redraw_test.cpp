@@ -440,7 +440,8 @@ TEST(ScreenCompositor, ChangesDeepInAStillTreeShowAsAFreshFrameWould) {
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"a label under a translucent view", [&] { labelA->setText("600036 招商银行"); }},
       {"a label inside a clip at a fraction of a pixel", [&] { labelB->setText("工商银行"); }},
-      {"a view moved to another superview", [&] {
+      {"a view moved to another superview",
+       [&] {
          mover->removeFromSuperview();
          panelB->addSubview(mover);
        }},
@@ -448,7 +449,8 @@ TEST(ScreenCompositor, ChangesDeepInAStillTreeShowAsAFreshFrameWould) {
       {"its superview moved", [&] { panelB->setFrame(Rect(-14, -6, 200, 80)); }},
       {"a view hidden", [&] { holder->setHidden(true); }},
       {"a view shown", [&] { holder->setHidden(false); }},
-      {"a shape's path field, the rest still", [&] {
+      {"a shape's path field, the rest still",
+       [&] {
          cg::Path flat;
          flat.moveTo({0, 10});
          flat.lineTo({200, 14});
