@@ -6,7 +6,10 @@ takes the compile command of each changed file's batch from a unity build's
 compile_commands.json and runs it with -fsyntax-only on the file alone (a header through an
 otherwise empty file), so a file that builds only inside its batch fails here.
 
-Usage: check-includes.py BUILD_DIR [COMMITS] [JOBS]   (COMMITS: how far back, default 30)
+Usage: check-includes.py [--fresh-build] BUILD_DIR [COMMITS] [JOBS]   (COMMITS: how far back,
+default 30). --fresh-build: BUILD_DIR was just built whole from this tree (CI's main build), so
+a source it compiles on its own (an object of its own, or a batch of one file) compiled there
+with this very command and is not compiled again.
 """
 import json
 import os
@@ -17,9 +20,11 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-build = os.path.abspath(sys.argv[1])
-commits = int(sys.argv[2]) if len(sys.argv) > 2 else 30
-jobs = int(sys.argv[3]) if len(sys.argv) > 3 else os.cpu_count()
+fresh = "--fresh-build" in sys.argv
+argv = [a for a in sys.argv if a != "--fresh-build"]
+build = os.path.abspath(argv[1])
+commits = int(argv[2]) if len(argv) > 2 else 30
+jobs = int(argv[3]) if len(argv) > 3 else os.cpu_count()
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Not the whole history on a shallow clone: as far back as there are commits.
@@ -53,17 +58,27 @@ changed = [f for f in changed if f not in set(comments_only)]
 # Which batch compiles which source, and with what command; a folder's first batch of each
 # kind (library or test program) gives the flags for its headers.
 by_source, by_folder = {}, {}
+# The sources the build compiles alone (an object of their own, or a batch of one file): in a
+# build just made, that compile was this check's, with the same command.
+alone = set()
 for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     src = entry["file"]
     args = shlex.split(entry["command"])
     if "batch_" in src:
+        members = []
         for line in open(src):
             m = re.match(r'#include "(.+)"', line)
             if m:
                 path = os.path.normpath(os.path.join(os.path.dirname(src), m.group(1)))
                 by_source[path] = (args, entry["directory"], src)
+                members.append(path)
+        if len(members) == 1:
+            alone.add(members[0])
     else:
         by_source[os.path.normpath(src)] = (args, entry["directory"], src)
+        alone.add(os.path.normpath(src))
+compiled_alone = [f for f in changed if fresh and os.path.join(root, f) in alone]
+changed = [f for f in changed if f not in set(compiled_alone)]
 
 for path, value in list(by_source.items()):
     kind = "test" if path.endswith("_test.cpp") else "lib"
@@ -144,5 +159,6 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
             failed += 1
             print(f"does not compile on its own: {rel}\n{err[:3000]}")
 print(f"include check: {checked} files changed in the last {commits} commits compiled on their own, {failed} failed"
-      f" ({len(comments_only)} with only comment lines changed not compiled)")
+      f" ({len(comments_only)} with only comment lines changed and {len(compiled_alone)} the build compiled"
+      f" on their own not compiled again)")
 sys.exit(1 if failed else 0)
