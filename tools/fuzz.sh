@@ -16,7 +16,7 @@ declare -A corpus=(
   [kvx_foundation_plist_fuzz]=platform/foundation/fuzz/corpus)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${!corpus[@]}")
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVX_FUZZ=ON -DKVX_BENCH=OFF -DKVX_UNITY=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVX_FUZZ=ON -DKVX_FUZZ_LIBS_O0=OFF -DKVX_BENCH=OFF -DKVX_UNITY=ON >/dev/null
 cmake --build build-fuzz -j "${KVX_JOBS:-$(nproc)}" --target "${targets[@]}"
 mkdir -p build-fuzz/crashes
 for t in "${targets[@]}"; do
