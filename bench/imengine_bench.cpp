@@ -93,7 +93,7 @@ void BM_ChatStanzasStoredAndDelivered(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kImengineCount);
 }
-BENCHMARK(BM_ChatStanzasStoredAndDelivered)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatStanzasStoredAndDelivered)->Unit(benchmark::kMillisecond)->Iterations(kvxbench::rounds(3));
 
 void BM_PlainStoreInserts_Anchor(benchmark::State& state) {
   static int round = 1000000;
@@ -128,6 +128,6 @@ void BM_PlainStoreInserts_Anchor(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kImengineCount);
 }
-BENCHMARK(BM_PlainStoreInserts_Anchor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainStoreInserts_Anchor)->Unit(benchmark::kMillisecond)->Iterations(kvxbench::rounds(3));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -25,6 +26,14 @@ bool check(benchmark::State& state, bool ok, Why&& why) {
   if constexpr (std::is_invocable_v<Why>) state.SkipWithError(std::string(why()).c_str());
   else state.SkipWithError(std::string(why).c_str());
   return false;
+}
+
+// A benchmark's fixed number of rounds, capped by KVX_BENCH_ROUNDS (CI's smoke run, whose
+// figures nobody reads): each round checks its work, so one proves it as well as five.
+inline benchmark::IterationCount rounds(benchmark::IterationCount n) {
+  const char* cap = std::getenv("KVX_BENCH_ROUNDS");
+  const long c = cap ? std::atol(cap) : 0;
+  return c > 0 && c < n ? c : n;
 }
 
 // The reporter the flags choose, and a list of the runs that reported an error.

@@ -154,7 +154,10 @@ void BM_PhoneContactsFirstOpeningFreshProcess(benchmark::State& state) {
   }
   state.counters["process_ms"] = benchmark::Counter(processMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PhoneContactsFirstOpeningFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_PhoneContactsFirstOpeningFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kvxbench::rounds(5))
+    ->UseManualTime();
 
 // Opened again (warm): the converter is there.
 void BM_PhoneContactsReadNormalisedGrouped(benchmark::State& state) {

@@ -962,13 +962,16 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WindowAtRestHomeTab)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowAtRestStockDetail)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowAtRestHomeTab)->UseManualTime()->Iterations(kvxbench::rounds(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowAtRestStockDetail)->UseManualTime()->Iterations(kvxbench::rounds(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidentMemoryQuoteDetailKLineTrade)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JourneyMemoryBackOnTheQuotes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapRankingRowToDrawnMinuteChart)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorMinuteChartAloneAskedAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LaunchReadmeAppToMainInterface)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchReadmeAppToMainInterface)
+    ->UseManualTime()
+    ->Iterations(kvxbench::rounds(5))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const int rc = kvxbench::runBenchmarks(argc, argv);

@@ -59,7 +59,7 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_BridgeRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BridgeRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kvxbench::rounds(3));
 
 void snapshot(benchmark::State& state, bool intoLayer) {
   Fixture& f = fixture();
@@ -86,7 +86,7 @@ void snapshot(benchmark::State& state, bool intoLayer) {
 }
 void BM_EngineSnapshot(benchmark::State& state) { snapshot(state, false); }
 void BM_SnapshotIntoLayer(benchmark::State& state) { snapshot(state, true); }
-BENCHMARK(BM_EngineSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
-BENCHMARK(BM_SnapshotIntoLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_EngineSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kvxbench::rounds(30));
+BENCHMARK(BM_SnapshotIntoLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kvxbench::rounds(30));
 
 }  // namespace

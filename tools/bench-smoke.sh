@@ -6,7 +6,8 @@
 # programs that stop with "no display" without one (the web engine's): those under a virtual
 # display of their own (xvfb-run), so they do their work too.
 #   bash tools/bench-smoke.sh [BUILD_DIR] [JOBS]   # default: build, nproc
-# The typing benchmark types KVX_BENCH_KEYS keys (500 here) instead of the message's 5,000.
+# The typing benchmark types KVX_BENCH_KEYS keys (500 here) instead of the message's 5,000, and
+# a benchmark of a fixed number of rounds runs one (KVX_BENCH_ROUNDS, kvxBenchCheck.h).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -29,7 +30,7 @@ one() {  # <program>: leaves its exit code and seconds in $out/<name>.rc
   fi
   # The oldest form of the flag (Debian 12's library): seconds as a bare number.
   # The launch benchmark starts this build's app: the optimised one may be being built beside.
-  env -u DISPLAY KVX_BENCH_KEYS=500 KVX_LAUNCH_APP="$app" "${shell[@]}" "$1" --benchmark_min_time=0.01 \
+  env -u DISPLAY KVX_BENCH_KEYS=500 KVX_BENCH_ROUNDS=1 KVX_LAUNCH_APP="$app" "${shell[@]}" "$1" --benchmark_min_time=0.01 \
     >"$out/$name.log" 2>&1
   rc=$?
   # A program that ran nothing proved nothing.
