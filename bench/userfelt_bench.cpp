@@ -593,8 +593,9 @@ double launchToMainInterface(const std::string& program, const std::string& home
   }
   std::ifstream in(texts);
   const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The home tab's page is what the tab bar shows first.
-  if (seconds >= 0 && shown.find("个股雷达") == std::string::npos) {
+  // The home tab's page is what the tab bar shows first: its first screen's parts (the dump
+  // holds what is on screen only).
+  if (seconds >= 0 && (shown.find("晨会音频") == std::string::npos || shown.find("综合排名") == std::string::npos)) {
     *why = "the main interface showed no home page (see " + home + "/launch.log)";
     return -1;
   }

@@ -12,6 +12,7 @@
 #include "kvxFormatFill.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMainViewController.h"
+#include "kvxPrivate.h"
 #include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
 #include "kvxRouterTable.h"
