@@ -129,6 +129,7 @@ TEST_F(SubscribeScreen, SubscribedTopicsAreTheModelsListUntilTheLastGoes) {
   EXPECT_EQ(news.subscriptions("u1"), (std::vector<std::string>{third, first}));  // newest first
   driver.tap(vc->ItemBtnArray()[1].get());
   rest();
+  idle();  // the page's ratios asked and drawn: a tap meanwhile lands on a row being replaced
   auto* mine = vc->MyDingYue()->tableView();
   const auto& model = *ZRLModel::shareZRLModel()->DYArray();
   ASSERT_EQ(mine->numberOfRowsInSection(0), static_cast<int64_t>(model.size()));
