@@ -4,6 +4,8 @@
 
 #include "SimMarket.h"
 #include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
+#include "dispatch/Clock.h"
 
 namespace {
 
@@ -31,6 +33,31 @@ TEST(SimCalendar, TheExchangesHolidaysAreNoTradingDays) {
   EXPECT_EQ(kvxsim::Market::nextTradingDay(20270204), 20270215);
   EXPECT_EQ(kvxsim::Market::nextTradingDay(20260213), 20260224);
   EXPECT_EQ(kvxsim::simNextTradingMinute({20270204, 15, 30}), (kvxsim::MarketTime{20270215, 9, 31}));
+}
+
+// The trading days the query lists count from today (a history's range, the day before, a
+// repo's maturity) pass over the holidays as the market does.
+TEST(SimCalendar, TradingDaysCountedFromTodaySkipTheHolidays) {
+  struct Case {
+    const char* now;  // Beijing time
+    int back;
+    const char* day;
+  } cases[] = {
+      {"2027-01-04T10:00", 1, "20261231"},  // the Monday after New Year's Day
+      {"2027-01-04T10:00", 2, "20261230"},
+      {"2027-01-02T10:00", 1, "20261231"},  // the Saturday after it
+      {"2026-02-24T10:00", 1, "20260213"},  // the first day after the festival week
+      {"2026-12-31T10:00", -1, "20270104"},  // ahead, past the holiday
+      {"2026-12-30T10:00", -2, "20270104"},
+      {"2026-12-28T10:00", 1, "20261225"},  // an ordinary Monday
+      {"2026-12-28T10:00", 0, "20261228"},
+  };
+  for (const auto& k : cases) {
+    const auto now = gcd::parseClockMoment(k.now);
+    ASSERT_TRUE(now) << k.now;
+    gcd::TestClockScope clock(*now);
+    EXPECT_EQ(kvxsim::simTradingDayBack(k.back), k.day) << k.now << " " << k.back;
+  }
 }
 
 }  // namespace

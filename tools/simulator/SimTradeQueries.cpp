@@ -44,19 +44,15 @@ std::string simTradingDayBack(int n) {
   std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
   std::tm tm{};
   gmtime_r(&t, &tm);
-  while (n > 0) {
-    t -= 86400;
-    gmtime_r(&t, &tm);
-    if (tm.tm_wday != 0 && tm.tm_wday != 6) --n;
+  int32_t day = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+  // The exchange's calendar: weekends and its holidays are passed over both ways.
+  for (; n < 0; ++n) day = Market::nextTradingDay(day);
+  if (n > 0) {
+    // Counted back to n days before today, today itself when it trades.
+    const std::vector<int32_t> back = Market::tradingDays(day, n + (Market::isTradingDay(day) ? 1 : 0));
+    if (!back.empty()) day = back.front();
   }
-  while (n < 0) {
-    t += 86400;
-    gmtime_r(&t, &tm);
-    if (tm.tm_wday != 0 && tm.tm_wday != 6) ++n;
-  }
-  char b[32];
-  std::snprintf(b, sizeof b, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  return b;
+  return std::to_string(day);
 }
 
 namespace {
@@ -86,7 +82,7 @@ bool queryOpen(const SimOrder& o) { return simWithdrawable(o); }
 // --- the past days ---
 // The demo account's history: each holding was bought on an earlier trading day at its cost,
 // less what today's fills added; the money came in by one bank transfer before the first buy.
-// Days are China Standard Time trading days (weekends skipped), counted back from today.
+// Days are China Standard Time trading days (weekends and holidays skipped), counted back from today.
 
 struct QueryPastDeal {
   std::string date, time, id, code, side, price, amount, shareholder, status;

@@ -41,7 +41,8 @@ ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>&
                              const std::vector<std::vector<std::string>>& rows);
 
 // yyyyMMdd (China Standard Time) of the n-th trading day before today (0: today; a negative
-// n: after it).
+// n: after it), on the exchange's calendar (Market::isTradingDay): the day before the first
+// one after a holiday is the last one before it.
 std::string simTradingDayBack(int n);
 
 class TradeQueries {
