@@ -37,10 +37,24 @@ bool isHK(const Instrument& i) { return i.cls == Class::HongKong; }
 }  // namespace
 
 QuoteViews::QuoteViews(Server& server, Market& market, bool doInstall) : server_(server), market_(market) {
+  // A closed connection's subscription goes with it: nothing is pushed to it, and a week of
+  // reconnections does not pile them up.
+  closingWatch_ = server_.watchClosing([this](uint64_t connection) {
+    std::lock_guard<std::mutex> lock(mu_);
+    subs_.erase(connection);
+  });
   if (doInstall) install();
 }
 
-QuoteViews::~QuoteViews() { stopPushing(); }
+QuoteViews::~QuoteViews() {
+  server_.removeClosingWatch(closingWatch_);
+  stopPushing();
+}
+
+size_t QuoteViews::subscriptionCount() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return subs_.size();
+}
 
 void QuoteViews::setLevel2Right(bool on) {
   std::lock_guard<std::mutex> lock(mu_);

@@ -7,7 +7,8 @@
 //   20115  the level-2 order queue (SimLevel2.h); "ANSWERNO" 0 while setLevel2Right(false);
 //   20253  the push subscription: acknowledged, then notices on that request whenever a
 //          subscribed instrument moves (pushMoves; kvxsim calls it at every minute of the
-//          market clock, pushEachMinute), or refused in the refusal mode. An entry is a
+//          market clock, pushEachMinute), or refused in the refusal mode; one subscription
+//          a connection, dropped when the connection closes. An entry is a
 //          mode and a code joined by "|", in either order (the detail screen and the lists
 //          write the code first), a list of a home section led by its number and "=".
 // Ticks are made from the market's minutes: three a minute, the minute's volume shared out,
@@ -74,6 +75,8 @@ class QuoteViews {
   void stopPushing();
   // The list of the last subscription received ("" when none or cancelled).
   std::string lastSubscription() const;
+  // The subscriptions held: one per open connection that subscribed (a closed one's go).
+  size_t subscriptionCount() const;
 
  private:
   struct Subscription {
@@ -91,6 +94,7 @@ class QuoteViews {
   bool refuse_ = false;
   bool level2Right_ = true;
   std::map<uint64_t, Subscription> subs_;  // by connection
+  uint64_t closingWatch_ = 0;
   std::string last_;
   HandlerSet handlers_{server_};  // last: removed before the rest goes
 };

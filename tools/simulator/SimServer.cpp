@@ -95,6 +95,8 @@ struct Server::Impl {
   mutable std::condition_variable cv;
   uint64_t generation = 0;
   std::map<int, Handler> handlers;
+  std::map<uint64_t, std::function<void(uint64_t)>> closingWatches;
+  uint64_t nextWatch = 1;
   std::optional<LoadBalancing> lb;
   WatchLists watch;
   HomeData home;
@@ -208,8 +210,15 @@ struct Conn : std::enable_shared_from_this<Conn> {
     asio::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
+    std::vector<std::function<void(uint64_t)>> watches;
+    {
+      std::lock_guard<std::mutex> l(srv->mu);
+      if (srv->open) --srv->open;
+      for (const auto& [n, fn] : srv->closingWatches) watches.push_back(fn);
+    }
+    // Told before the change is seen, so a waiter finds what the watches dropped gone.
+    for (const auto& fn : watches) fn(id);
     std::lock_guard<std::mutex> l(srv->mu);
-    if (srv->open) --srv->open;
     srv->changed();
   }
 
@@ -915,6 +924,21 @@ void Server::removeFunction(int action) {
     impl_->handlers.erase(action);
   }
   // Handlers run on the server thread: a round trip there outlasts a call under way.
+  if (impl_->running) impl_->runAndWait([] {});
+}
+
+uint64_t Server::watchClosing(std::function<void(uint64_t)> fn) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  const uint64_t n = impl_->nextWatch++;
+  impl_->closingWatches[n] = std::move(fn);
+  return n;
+}
+
+void Server::removeClosingWatch(uint64_t watch) {
+  {
+    std::lock_guard<std::mutex> l(impl_->mu);
+    impl_->closingWatches.erase(watch);
+  }
   if (impl_->running) impl_->runAndWait([] {});
 }
 

@@ -197,6 +197,11 @@ class Server {
   void answer(int action, ns::Dictionary fields);
   // Once it returns no call of that handler is under way, so its owner may go.
   void removeFunction(int action);
+  // Calls fn on the server thread with the number of each connection that closes (the peer
+  // gone, closed here or at the stop); its number for removeClosingWatch, which, once it
+  // returns, leaves no call under way.
+  uint64_t watchClosing(std::function<void(uint64_t connection)> fn);
+  void removeClosingWatch(uint64_t watch);
   // The actions with a handler installed (scripted or an answering object's), ascending.
   std::vector<int> installedFunctions() const;
 

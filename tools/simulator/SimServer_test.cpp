@@ -15,6 +15,7 @@
 #include <string>
 
 #include "KvxSM2.h"
+#include "SimQuoteViews.h"
 #include "kvxBase64.h"
 #include "kvxBodyCoder.h"
 #include "kvxRC4Zlib.h"
@@ -608,6 +609,36 @@ TEST(SimServer, PushAndCloseConnections) {
   EXPECT_TRUE(c.closedByPeer());
   EXPECT_TRUE(s.server.waitForOpenConnections(0, 5s));
   EXPECT_EQ(s.server.connectionCount(), 1u);
+}
+
+// A quote subscription lives as long as its connection: a closed one's is dropped, so a
+// push goes only where someone listens and a week of reconnections holds one per client.
+TEST(SimServer, AClosedConnectionsQuoteSubscriptionGoesWithIt) {
+  Started s;
+  kvxsim::Market market;
+  market.setTime({20170322, 10, 31});
+  kvxsim::QuoteViews views(s.server, market);
+  auto subscribe = [&](RawClient& c, const std::string& reqno) {
+    ASSERT_TRUE(c.send(request2013(20253, reqno, {{"Grid", SimServerS("600001|1;000002|1")}})));
+    EXPECT_EQ(decode(c.frame()).action, 20253);
+  };
+  for (int n = 1; n <= 3; ++n) {
+    RawClient gone(s.server.port());
+    subscribe(gone, "9=" + std::to_string(n) + "=0=0=0=1.000");
+  }
+  RawClient stays(s.server.port());
+  subscribe(stays, "77=1=0=0=0=1.000");
+  ASSERT_TRUE(s.server.waitFor([&] { return views.subscriptionCount() == 1; }, 5s)) << views.subscriptionCount();
+  market.setTime({20170322, 10, 45});
+  EXPECT_EQ(views.pushMoves(), 1u);
+  auto m = decode(stays.frame());
+  EXPECT_EQ(m.action, 20253);
+  EXPECT_EQ(m.reqno, "77=1=0=0=0=1.000");
+  EXPECT_NE(field(m, "Grid").find("600001|1;"), std::string::npos) << field(m, "Grid");
+  s.server.closeConnections();
+  ASSERT_TRUE(s.server.waitFor([&] { return views.subscriptionCount() == 0; }, 5s));
+  market.setTime({20170322, 11, 0});
+  EXPECT_EQ(views.pushMoves(), 0u);
 }
 
 TEST(SimServer, StopsCleanlyWithOpenConnections) {
