@@ -77,7 +77,8 @@ ns::Value ledgerOfCustomer(const SimCustomer& c) {
   for (const auto& f : c.fills) fills.push_back(ledgerOrder(f));
   for (const auto& t : c.transfers)
     transfers.push_back(
-        ns::Dictionary{{"Serial", t.serial}, {"Bank", t.bank}, {"Direction", t.direction}, {"Amount", t.amount}});
+        ns::Dictionary{{"Serial", t.serial}, {"Bank", t.bank}, {"Direction", t.direction}, {"Amount", t.amount},
+                       {"Date", t.date}, {"Time", t.time}});
   for (const auto& r : c.repoOrders)
     repo.push_back(ns::Dictionary{{"Id", r.id},
                                   {"Date", r.date},
@@ -116,8 +117,8 @@ void ledgerIntoCustomer(const ns::Value& d, SimCustomer& c) {
   ledgerEach(d["Fills"], [&c](const ns::Value& f) { c.fills.push_back(ledgerOrderFrom(f)); });
   c.transfers.clear();
   ledgerEach(d["Transfers"], [&c](const ns::Value& t) {
-    c.transfers.push_back(
-        {ledgerText(t, "Serial"), ledgerText(t, "Bank"), ledgerText(t, "Direction"), ledgerText(t, "Amount")});
+    c.transfers.push_back({ledgerText(t, "Serial"), ledgerText(t, "Bank"), ledgerText(t, "Direction"),
+                           ledgerText(t, "Amount"), ledgerText(t, "Date"), ledgerText(t, "Time")});
   });
   c.repoOrders.clear();
   ledgerEach(d["RepoOrders"], [&c](const ns::Value& r) {

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <memory>
 #include <string>
 
@@ -38,6 +41,7 @@ struct LedgerStart {
       case 114:
       case 115:
       case 117:
+      case 127:
       case 5018: return queries.answer(r);
       case 126: return bank.answer(r);
       default: return accounts.answer(r);
@@ -175,6 +179,23 @@ TEST(SimLedger, WhatMondayLeftIsThereOnTuesdayRolledToItsDay) {
               std::string::npos);
     const auto optionFills = s.option(optionToken, 5413, {});
     EXPECT_EQ(kvxsim::simField(optionFills, "MaxCount"), "0") << kvxsim::simField(optionFills, "Grid");
+    // Monday's transfer keeps the day and time it was made; a range after it leaves it out.
+    EXPECT_TRUE(listHas(s.ask(token, 127), "20261228|10:30:00|青川银行|银行转证券|1000.00|成功|"));
+    EXPECT_EQ(kvxsim::simField(s.ask(token, 127, {{"BeginDate", "20261229"}}), "MaxCount"), "0");
+  }
+  {
+    // A ledger kept before transfers had dates still reads: the transfer is there, undated.
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string undated =
+        std::regex_replace(text, std::regex(R"(<key>(Date|Time)</key>\s*<string>[0-9:]*</string>)"), "");
+    ASSERT_NE(undated, text);
+    std::ofstream(file, std::ios::trunc) << undated;
+    LedgerStart s(file);
+    ASSERT_TRUE(s.read);
+    const std::string token = kvxsim::simLogInDemo(s.accounts);
+    EXPECT_TRUE(listHas(s.ask(token, 127, {{"BeginDate", "20261229"}}), "--|--|青川银行|银行转证券|1000.00|"));
   }
   removeLedgerFiles(file);
 }

@@ -153,9 +153,12 @@ struct SimCustomer {
   double balance = 0, available = 0;
   std::vector<SimHolding> holdings;
   std::vector<SimOrder> orders, fills;
-  // Bank-securities transfers, oldest first: serial, bank, direction text, amount text.
+  // Bank-securities transfers, oldest first: serial, bank, direction text, amount text, and
+  // the clock's date (yyyymmdd) and time (HH:MM:SS, China Standard Time) when made (empty
+  // for those a ledger of before kept without them).
   struct Transfer {
     std::string serial, bank, direction, amount;
+    std::string date{}, time{};
   };
   std::vector<Transfer> transfers;
   // The time of day (HH:MM:SS, China Standard Time) of the options orders, by order id.

@@ -212,7 +212,8 @@ Answer TradeBank::transfer(const Request& req, SimCustomer& c) {
   c.balance += in ? amount : -amount;
   c.available += in ? amount : -amount;
   std::string serial = std::to_string(nextSerial_++);
-  c.transfers.push_back({serial, bank->name, in ? "银行转证券" : "证券转银行", bankMoneyText(cents)});
+  c.transfers.push_back(
+      {serial, bank->name, in ? "银行转证券" : "证券转银行", bankMoneyText(cents), simTradeDay(), simTimeOfDay()});
   return Answer::reply({{"ErrorMessage", std::string(in ? "银行转证券" : "证券转银行") + "成功, 金额" + bankMoneyText(cents)},
                         {"answerno", serial}});
 }

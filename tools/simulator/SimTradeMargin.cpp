@@ -337,8 +337,7 @@ Answer TradeMargin::lists(const Request& req, SimCustomer& c) {
       return Answer::reply(simListWindow(req, {"合约编号", "证券代码", "证券名称", "负债金额", "股东账户"}, rows));
     case 411:
     case 426:
-      for (const auto& t : c.transfers) rows.push_back({t.serial, t.bank, t.direction, t.amount});
-      return Answer::reply(simListWindow(req, {"流水号", "银行", "业务名称", "发生金额"}, rows));
+      return Answer::reply(simTransferFlow(req, c));
     case 414:
     case 472:
       for (const auto& h : c.holdings)

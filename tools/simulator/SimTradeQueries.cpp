@@ -55,6 +55,20 @@ std::string simTradingDayBack(int n) {
   return std::to_string(day);
 }
 
+ns::Dictionary simTransferFlow(const Request& req, const SimCustomer& c) {
+  std::string begin = req.field("BeginDate"), end = req.field("EndDate");
+  if (begin.empty()) begin = req.field("BANKBEGINDATE");
+  if (end.empty()) end = req.field("BANKENDDATE");
+  std::vector<std::vector<std::string>> rows;
+  for (auto it = c.transfers.rbegin(); it != c.transfers.rend(); ++it) {
+    // One a ledger kept without its date is listed whatever the range, not lost.
+    if (!it->date.empty() && ((!begin.empty() && it->date < begin) || (!end.empty() && it->date > end))) continue;
+    rows.push_back({it->date.empty() ? "--" : it->date, it->time.empty() ? "--" : it->time, it->bank, it->direction,
+                    it->amount, "成功", it->serial});
+  }
+  return simListWindow(req, {"转账日期", "转账时间", "银行名称", "业务名称", "发生金额", "状态", "流水号"}, rows);
+}
+
 namespace {
 
 std::string queryMoney(double v) {
@@ -283,14 +297,7 @@ Answer TradeQueries::answer(const Request& req) {
         return Answer::reply(
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}, {"AccountIndex", "6"}}));
       }
-      case 127: {
-        // The transfer flow: the account's bank-securities transfers, newest first.
-        QueryRow header{"流水号", "银行名称", "业务名称", "发生金额", "状态"};
-        std::vector<QueryRow> rows;
-        for (auto it = c.transfers.rbegin(); it != c.transfers.rend(); ++it)
-          rows.push_back({it->serial, it->bank, it->direction, it->amount, "成功"});
-        return Answer::reply(queryWindow(req, header, rows));
-      }
+      case 127: return Answer::reply(simTransferFlow(req, c));
       case 116: {
         QueryRow header{"币种", "资金余额", "可用资金", "冻结资金"};
         return Answer::reply(queryWindow(

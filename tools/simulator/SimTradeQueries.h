@@ -45,6 +45,11 @@ ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>&
 // one after a holiday is the last one before it.
 std::string simTradingDayBack(int n);
 
+// The bank-securities transfers of a customer (127, the credit 411 and 426), newest first:
+// the date and time each was made lead; a range ("BeginDate".."EndDate", or the bank history's
+// "BANKBEGINDATE".."BANKENDDATE", yyyyMMdd) chooses the days.
+ns::Dictionary simTransferFlow(const Request& req, const SimCustomer& c);
+
 class TradeQueries {
  public:
   TradeQueries(Server& server, TradeAccounts& accounts);
