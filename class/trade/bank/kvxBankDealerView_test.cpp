@@ -314,6 +314,41 @@ TEST_F(BankTest, TheTabScreenSelectsTheFirstTabWhenNoneMatchesAndOpensTheHistory
   EXPECT_EQ(numbers(), (std::vector<int64_t>{12363}));
 }
 
+// The credit menu's 银证转账 (15003) is no form's number: its screen holds the credit tabs,
+// whose forms move the credit account's money on the credit session.
+TEST_F(BankTest, TheCreditMenusTransferOpensTheCreditFormsOnTheCreditAccount) {
+  loginCredit();
+  KVXUIBaseVCMsg::OnTradeMsg(15003, ns::Value(), ns::Value());
+  screen.driver.settle();
+  auto vc = std::dynamic_pointer_cast<kvxStockBankCardViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->ayData, kvxStockBankCardViewController::BuiltInTabsOf(15100));
+  EXPECT_EQ(vc->nMsgType(), 15100);
+  EXPECT_EQ(kvxStockBankCardViewController::HistoryMsgOf(vc->nMsgType()), 15202);
+  auto in = std::dynamic_pointer_cast<kvxBankDealerView>(vc->ayViews.at(0));
+  ASSERT_TRUE(in);
+  EXPECT_FALSE(in->isHidden());
+  EXPECT_EQ(in->nMsgType, 15100);
+  auto credit = kvxJYLoginInfo::GetCurJYLoginInfo(1);
+  ASSERT_TRUE(credit);
+  EXPECT_EQ(in->model(), credit->pBDTranseInfo());
+  const double before = accounts->customer(kvxsim::kSimCreditAccount)->available;
+  const double ordinary = accounts->customer(kvxsim::kSimPtAccount)->available;
+  in->kvxTableView->setEditorText("10", std::nullopt, 2000);
+  in->kvxTableView->setEditorText(kvxsim::kSimBankPassword, std::nullopt, 2001);
+  in->kvxTableView->setEditorText(kvxsim::kSimTradePassword, std::nullopt, 2002);
+  in->doOK();
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 425));
+  EXPECT_EQ(sim.requestCount(126), 0u);
+  EXPECT_EQ(sim.requests(425)[0].field("tokentype"), "1");
+  EXPECT_EQ(sim.requests(425)[0].field("BANKDIRECTION"), "0");
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(0.05);
+    return accounts->customer(kvxsim::kSimCreditAccount)->available > before + 9.99;
+  }));
+  EXPECT_DOUBLE_EQ(accounts->customer(kvxsim::kSimPtAccount)->available, ordinary);
+}
+
 TEST_F(BankTest, TheCreditTabsSelectTheirNumberAndTheMultiBankScreenHasItsTitle) {
   loginCredit();
   auto vc = std::dynamic_pointer_cast<kvxStockBankCardViewController>(kvxMakeScreen("kvxStockBankCardViewController"));
