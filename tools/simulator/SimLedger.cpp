@@ -49,6 +49,8 @@ ns::Value ledgerOrder(const SimOrder& o) {
     d.set("EntryMinute", o.entry->minuteOfDay());
   }
   if (o.marketPrice) d.set("MarketPrice", true);
+  if (!o.creditType.empty()) d.set("CreditType", o.creditType);
+  if (!o.contract.empty()) d.set("Contract", o.contract);
   return d;
 }
 
@@ -62,6 +64,8 @@ SimOrder ledgerOrderFrom(const ns::Value& d) {
     o.entry = MarketTime{static_cast<int32_t>(d["EntryDate"].intValue()), minute / 60, minute % 60};
   }
   o.marketPrice = d["MarketPrice"].boolValue();
+  o.creditType = ledgerText(d, "CreditType");
+  o.contract = ledgerText(d, "Contract");
   return o;
 }
 

@@ -419,7 +419,7 @@ long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
 long long simSellable(const SimCustomer& c, const SimHolding& h) {
   long long n = h.quantity - simBoughtToday(c, h);
   for (const auto& o : c.orders)
-    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && simWithdrawable(o))
+    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && o.creditType != "4" && simWithdrawable(o))
       n -= std::atoll(o.amount.c_str());
   return std::max(0LL, n);
 }
@@ -440,9 +440,10 @@ void TradeAccounts::priceFrom(const Market* market) { market_ = market; }
 
 MarketTime TradeAccounts::marketNow() const { return market_ ? market_->now() : Market::restingAt(tradeBeijingNow()); }
 
-void TradeAccounts::setConnectOpener(std::function<void(SimCustomer&)> opener) {
+void TradeAccounts::setRestingOpener(const std::string& server, std::function<void(SimCustomer&)> opener) {
   std::lock_guard<std::mutex> l(mu_);
-  connectOpener_ = std::move(opener);
+  if (opener) openers_[server] = std::move(opener);
+  else openers_.erase(server);
 }
 
 void TradeAccounts::addSecurity(SimSecurity s) {
@@ -518,7 +519,8 @@ Answer TradeAccounts::answer(const Request& req) {
 }
 
 double TradeAccounts::heldBy(const SimCustomer& c, const SimOrder& o) const {
-  if (o.side != "B") return 0;
+  // A financed buy holds the financing limit back, not the money.
+  if (o.side != "B" || o.creditType == "3") return 0;
   // A repo loan holds its face value back, not its yield times the units.
   if (auto sec = securities(o.code); !sec.empty() && !sec[0].repoDays.empty())
     return static_cast<double>(kSimRepoUnitFace) * std::atof(o.amount.c_str());
@@ -531,33 +533,41 @@ double TradeAccounts::heldBy(const SimCustomer& c, const SimOrder& o) const {
   return held;
 }
 
+std::optional<int64_t> TradeAccounts::meetAt(const SimOrder& o, const std::string& market, const MarketTime& at) const {
+  const auto list = securitiesAt(o.code, &at);
+  auto s = std::find_if(list.begin(), list.end(), [&](const SimSecurity& x) { return x.market == market; });
+  if (s == list.end()) return std::nullopt;
+  const TradeLevels l = tradeLevels(*s);
+  const bool buy = o.side == "B";
+  const auto limit = tradeCents(o.price);
+  if (!o.marketPrice && (!limit || (buy ? *limit < l.ask[0] : *limit > l.bid[0]))) return std::nullopt;
+  // A market buy pays no more than what it held back.
+  return buy ? (o.marketPrice && limit ? std::min(l.ask[0], *limit) : l.ask[0]) : l.bid[0];
+}
+
 void TradeAccounts::openResting(SimCustomer& c) {
-  if (connectOpener_) connectOpener_(c);
+  for (auto& [server, opener] : openers_) opener(c);
   const MarketTime now = marketNow();
   for (auto& o : c.orders) {
-    if (o.status != "已报" || !o.entry || !simReached(now, *o.entry)) continue;
+    // The credit and options orders are their servers' (an options side is two letters or more).
+    if (o.status != "已报" || !o.entry || !simReached(now, *o.entry) || !o.creditType.empty() || o.side.size() != 1)
+      continue;
     std::string market;
     for (const auto& [m, account] : c.shareholders)
       if (account == o.shareholder) market = m;
     if (market != "SH" && market != "SZ") continue;  // the connect opener's
     const MarketTime at = *o.entry;
     o.entry.reset();
-    const auto list = securitiesAt(o.code, &at);
-    auto s = std::find_if(list.begin(), list.end(), [&](const SimSecurity& x) { return x.market == market; });
-    if (s == list.end()) continue;
-    const TradeLevels l = tradeLevels(*s);
-    const bool buy = o.side == "B";
-    const auto limit = tradeCents(o.price);
-    if (!o.marketPrice && (!limit || (buy ? *limit < l.ask[0] : *limit > l.bid[0])))
-      continue;  // open from here on, as one placed while the market trades
-    // A market buy pays no more than what it held back.
-    const int64_t deal = buy ? (o.marketPrice && limit ? std::min(l.ask[0], *limit) : l.ask[0]) : l.bid[0];
+    const auto deal = meetAt(o, market, at);
+    if (!deal) continue;  // open from here on, as one placed while the market trades
     const long long volume = std::atoll(o.amount.c_str());
-    const double money = !s->repoDays.empty() ? static_cast<double>(kSimRepoUnitFace) * static_cast<double>(volume)
-                                              : static_cast<double>(deal) * static_cast<double>(volume) / 100.0;
-    if (buy) c.available += heldBy(c, o);
+    const auto sec = securities(o.code);
+    const bool repo = !sec.empty() && !sec[0].repoDays.empty();
+    const double money = repo ? static_cast<double>(kSimRepoUnitFace) * static_cast<double>(volume)
+                              : static_cast<double>(*deal) * static_cast<double>(volume) / 100.0;
+    if (o.side == "B") c.available += heldBy(c, o);
     o.status = "已成";
-    tradeBook(c, o, market, deal, money, std::to_string(at.date));
+    tradeBook(c, o, market, *deal, money, std::to_string(at.date));
   }
 }
 

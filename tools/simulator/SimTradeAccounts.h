@@ -108,6 +108,10 @@ struct SimOrder {
   // open otherwise. None: it met the market when placed.
   std::optional<MarketTime> entry{};
   bool marketPrice = false;  // fills at the best price on the other side, whatever it is
+  // A credit order's type (SimTradeMargin's "CREDITTYPE": "1" collateral buy, "3" financed
+  // buy, "5"/"Z5" buy to return, "2" sell, "6"/"Z6" sell to repay, "4" short sell) and the
+  // contract it repays ("" : in order); empty for any other order.
+  std::string creditType{}, contract{};
 };
 // Whether an order can be withdrawn: reported, unfilled, and its session not closed.
 bool simWithdrawable(const SimOrder& o);
@@ -228,9 +232,14 @@ class TradeAccounts {
   // The market clock orders meet the market by: the priced-from market's, else the wall
   // clock's (KVX_CLOCK's) as a market keeps it (Market::restingAt).
   MarketTime marketNow() const;
-  // Meets the connect orders that rested with their market, run on each request before
-  // the day's orders lapse (TradeHK sets it; none clears it).
-  void setConnectOpener(std::function<void(SimCustomer&)> opener);
+  // Meets the market with the orders of another trade server that rested (the connect's,
+  // the credit account's, the options'), run on each request before the day's orders lapse;
+  // one opener a server, by its name (none clears it).
+  void setRestingOpener(const std::string& server, std::function<void(SimCustomer&)> opener);
+  // The price (hundredths) a Shanghai or Shenzhen share order of that market meets the market
+  // at, at a minute it trades: the best level on the other side when it crosses it (a market
+  // order always, a market buy paying no more than its limit), none when it stays open.
+  std::optional<int64_t> meetAt(const SimOrder& o, const std::string& market, const MarketTime& at) const;
   // Adds a security the order functions then know (other markets' servers add theirs).
   void addSecurity(SimSecurity s);
   // The next request of that function closes the connection after it was read, with its
@@ -287,7 +296,7 @@ class TradeAccounts {
   std::map<int, bool> drops_;  // function -> apply the change
   std::shared_ptr<SimLedgerParts> parts_ = std::make_shared<SimLedgerParts>();
   std::string ledgerFile_, ledgerWritten_;  // the kept file, what it holds
-  std::function<void(SimCustomer&)> connectOpener_;
+  std::map<std::string, std::function<void(SimCustomer&)>> openers_;
   HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 

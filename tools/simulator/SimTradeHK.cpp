@@ -84,10 +84,10 @@ TradeHK::TradeHK(Server& server, TradeAccounts& accounts, Market& market)
   ledger_.number("HKNextOrder", nextOrder_);
   for (int action : {5100, 5101, 5112, 5106, 5102})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
-  accounts_.setConnectOpener([this](SimCustomer& c) { openResting(c); });
+  accounts_.setRestingOpener("HK", [this](SimCustomer& c) { openResting(c); });
 }
 
-TradeHK::~TradeHK() { accounts_.setConnectOpener(nullptr); }
+TradeHK::~TradeHK() { accounts_.setRestingOpener("HK", nullptr); }
 
 void TradeHK::book(SimCustomer& c, const SimOrder& o, double deal, int decimals, std::string day) {
   const long long volume = std::atoll(o.amount.c_str());

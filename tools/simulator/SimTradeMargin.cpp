@@ -32,6 +32,16 @@ double marginPrice(const std::string& t) { return t.empty() ? 0 : std::atof(t.c_
 
 std::string marginAccountType(const std::string& market) { return market + "ACCOUNT"; }
 
+// The open credit orders of a type: what they hold of a limit, at their price.
+double marginPending(const SimCustomer& c, const std::string& type) {
+  double held = 0;
+  for (const auto& o : c.orders)
+    if (o.creditType == type && simWithdrawable(o)) held += marginPrice(o.price) * std::atof(o.amount.c_str());
+  return held;
+}
+
+bool marginBuys(const std::string& credit) { return credit == "1" || credit == "3" || credit == "5" || credit == "Z5"; }
+
 }  // namespace
 
 const char* TradeMargin::kHelp =
@@ -58,7 +68,10 @@ TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(ac
   for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408, 437, 405, 407,  411, 414,
                      415, 416, 420, 426, 438, 441, 442, 448, 454, 455, 456, 472, 7101, 7113})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
+  accounts_.setRestingOpener("Margin", [this](SimCustomer& c) { openResting(c); });
 }
+
+TradeMargin::~TradeMargin() { accounts_.setRestingOpener("Margin", nullptr); }
 
 std::vector<SimContract> TradeMargin::contracts(const std::string& fundAccount) const {
   auto c = accounts_.customer(fundAccount);
@@ -144,8 +157,9 @@ Answer TradeMargin::maximum(const Request& req, SimCustomer& c) {
   const double usedF = used.financed, usedL = used.lent;
   double money = c.available;
   std::string title = "可用资金";
-  if (credit == "3") money = kFinancingLimit - usedF, title = "可融资金";
-  if (credit == "4") money = kLendingLimit - usedL, title = "可融券额度";
+  // Open financed buys and short sells hold their limits back too.
+  if (credit == "3") money = kFinancingLimit - usedF - marginPending(c, "3"), title = "可融资金";
+  if (credit == "4") money = kLendingLimit - usedL - marginPending(c, "4"), title = "可融券额度";
   bool fromHoldings = credit == "2" || credit == "6" || credit == "Z6" || credit == "0";
   std::string grid;
   for (const auto& [market, account] : c.shareholders) {
@@ -168,6 +182,85 @@ Answer TradeMargin::maximum(const Request& req, SimCustomer& c) {
   return Answer::reply(std::move(f));
 }
 
+void TradeMargin::book(SimCustomer& c, const SimOrder& o, const std::string& market, double price) {
+  const long long volume = std::atoll(o.amount.c_str());
+  const double money = price * static_cast<double>(volume);
+  const std::string& credit = o.creditType;
+  auto& mine = c.contracts;
+  auto held = std::find_if(c.holdings.begin(), c.holdings.end(),
+                           [&](const SimHolding& h) { return h.code == o.code && h.shareholder == o.shareholder; });
+  // Pays contracts of the code back (one, or in order) and answers what was left over.
+  auto repay = [&](bool financing, double amount) {
+    for (auto& k : mine) {
+      if (amount <= 0) break;
+      if (k.financing != financing || (!o.contract.empty() ? k.id != o.contract : k.code != o.code)) continue;
+      double part = std::min(amount, k.owed);
+      k.owed -= part;
+      amount -= part;
+    }
+    mine.erase(std::remove_if(mine.begin(), mine.end(), [](const SimContract& k) { return k.owed < 0.005; }), mine.end());
+    return amount;
+  };
+  auto addHolding = [&](long long n) {
+    if (n <= 0) return;
+    if (held == c.holdings.end())
+      c.holdings.push_back({market, o.shareholder, o.code, static_cast<int>(n), price});
+    else simAddToHolding(*held, n, price);
+  };
+  auto takeHolding = [&] {
+    if (held == c.holdings.end()) return;
+    held->quantity -= static_cast<int>(volume);
+    if (held->quantity <= 0) c.holdings.erase(held);
+  };
+  if (credit == "1" || credit == "5" || credit == "Z5") {
+    c.available -= money;
+    c.balance -= money;
+    if (credit == "1") addHolding(volume);
+    else addHolding(static_cast<long long>(repay(false, static_cast<double>(volume))));
+  } else if (credit == "3") {
+    mine.push_back({"F" + std::to_string(nextContract_++), o.code, o.shareholder, true, money});
+    addHolding(volume);
+  } else if (credit == "2" || credit == "6" || credit == "Z6") {
+    takeHolding();
+    const double left = credit == "2" ? money : repay(true, money);
+    c.available += left;
+    c.balance += left;
+  } else if (credit == "4") {
+    mine.push_back({"L" + std::to_string(nextContract_++), o.code, o.shareholder, false, static_cast<double>(volume)});
+    c.available += money;
+    c.balance += money;
+  } else if (credit == "R") {
+    takeHolding();
+    repay(false, static_cast<double>(volume));
+  }
+}
+
+void TradeMargin::openResting(SimCustomer& c) {
+  std::lock_guard<std::mutex> l(mu_);
+  const MarketTime now = accounts_.marketNow();
+  for (auto& o : c.orders) {
+    if (o.status != "已报" || !o.entry || o.creditType.empty() || !simReached(now, *o.entry)) continue;
+    std::string market;
+    for (const auto& [m, account] : c.shareholders)
+      if (account == o.shareholder) market = m;
+    const MarketTime at = *o.entry;
+    o.entry.reset();
+    const auto deal = accounts_.meetAt(o, market, at);
+    if (!deal) continue;  // open from here on, as one placed while the market trades
+    // What a buy held back comes back; it pays the deal.
+    c.available += accounts_.heldBy(c, o);
+    o.status = "已成";
+    char pt[32];
+    std::snprintf(pt, sizeof pt, "%.2f", static_cast<double>(*deal) / 100.0);
+    SimOrder fill = o;
+    fill.price = pt;
+    fill.entry.reset();
+    book(c, fill, market, static_cast<double>(*deal) / 100.0);
+    fill.day = std::to_string(at.date);
+    c.fills.push_back(std::move(fill));
+  }
+}
+
 Answer TradeMargin::order(const Request& req, SimCustomer& c) {
   auto list = accounts_.securities(req.field("StockCode"));
   std::string type = marginUpper(req.field("WTAccountType"));
@@ -181,88 +274,70 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
   if (volume <= 0) return Answer::error(-1, "委托数量有误");
   std::string credit = marginUpper(req.field("CREDITTYPE"));
   if (req.action == 422 && credit.empty()) credit = "R";  // the direct return
+  // Outside the sessions an order is taken and waits for the market's next minute of trading;
+  // a direct return moves shares, not the market, and goes at once.
+  const MarketTime now = accounts_.marketNow();
+  const bool rests = credit != "R" && !simMarketTrades(now);
+  const bool marketPrice = credit != "R" && !(req.field("PriceType") == "0" || req.field("PriceType").empty());
   double last = static_cast<double>(s->last) / 100.0, price = last;
+  const double prev = static_cast<double>(s->prevClose) / 100.0;
   if (credit != "R") {
-    if (req.field("PriceType") == "0" || req.field("PriceType").empty()) {
+    if (!marketPrice) {
       price = marginPrice(req.field("Price"));
       if (price <= 0) return Answer::error(-1, "委托价格有误");
-      double prev = static_cast<double>(s->prevClose) / 100.0;
       if (price > prev * 1.1 + 0.005 || price < prev * 0.9 - 0.005) return Answer::error(-1, "委托价格超出涨跌停范围");
+    } else if (rests && marginBuys(credit)) {
+      // Waiting, a market buy holds back the most it can cost: the limit up.
+      price = std::round(prev * 110) / 100;
     }
   }
   double money = price * static_cast<double>(volume);
   auto held = std::find_if(c.holdings.begin(), c.holdings.end(),
                            [&](const SimHolding& h) { return h.code == s->code && h.shareholder == holder->second; });
-  auto& mine = c.contracts;
+  const auto& mine = c.contracts;
   std::string contact = req.field("CONTACTID");
-  // Pays contracts of the code back (one, or in order) and answers what was left over.
-  auto repay = [&](bool financing, double amount) {
-    for (auto& k : mine) {
-      if (amount <= 0) break;
-      if (k.financing != financing || (!contact.empty() ? k.id != contact : k.code != s->code)) continue;
-      double part = std::min(amount, k.owed);
-      k.owed -= part;
-      amount -= part;
-    }
-    mine.erase(std::remove_if(mine.begin(), mine.end(), [](const SimContract& k) { return k.owed < 0.005; }), mine.end());
-    return amount;
-  };
-  auto addHolding = [&](long long n) {
-    if (n <= 0) return;
-    if (held == c.holdings.end())
-      c.holdings.push_back({s->market, holder->second, s->code, static_cast<int>(n), price});
-    else simAddToHolding(*held, n, price);
-  };
   // Shares bought today settle overnight: only the rest can be sold or returned.
   const long long sellable = held == c.holdings.end() ? 0 : simSellable(c, *held);
-  auto takeHolding = [&]() {
-    held->quantity -= static_cast<int>(volume);
-    if (held->quantity <= 0) c.holdings.erase(held);
-  };
-  bool buy = true;
   if (!contact.empty() && std::none_of(mine.begin(), mine.end(), [&](const SimContract& k) { return k.id == contact; }))
     return Answer::error(-1, "合约不存在");
   if (credit == "1" || credit == "5" || credit == "Z5") {
     if (money > c.available + 1e-9) return Answer::error(-1, "可用资金不足");
-    c.available -= money;
-    c.balance -= money;
-    if (credit == "1") addHolding(volume);
-    else addHolding(static_cast<long long>(repay(false, static_cast<double>(volume))));
   } else if (credit == "3") {
-    double used = 0;
+    double used = marginPending(c, "3");
     for (const auto& k : mine) used += k.financing ? k.owed : 0;
     if (money > kFinancingLimit - used + 1e-9) return Answer::error(-1, "融资额度不足");
-    mine.push_back({"F" + std::to_string(nextContract_++), s->code, holder->second, true, money});
-    addHolding(volume);
   } else if (credit == "2" || credit == "6" || credit == "Z6") {
-    buy = false;
     if (volume > sellable) return Answer::error(-1, "可卖数量不足");
-    takeHolding();
-    double left = credit == "2" ? money : repay(true, money);
-    c.available += left;
-    c.balance += left;
   } else if (credit == "4") {
-    buy = false;
-    mine.push_back({"L" + std::to_string(nextContract_++), s->code, holder->second, false, static_cast<double>(volume)});
-    c.available += money;
-    c.balance += money;
   } else if (credit == "R") {
     double owed = 0;
     for (const auto& k : mine) owed += !k.financing && k.code == s->code ? k.owed : 0;
     if (owed <= 0) return Answer::error(-1, "该证券无融券负债");
     if (volume > sellable) return Answer::error(-1, "可用数量不足");
     if (static_cast<double>(volume) > owed) return Answer::error(-1, "还券数量超过负债数量");
-    takeHolding();
-    repay(false, static_cast<double>(volume));
   } else {
     return Answer::error(-1, "信用交易类型有误");
   }
   std::string id = "X" + std::to_string(nextOrder_++);
   char pt[32];
   std::snprintf(pt, sizeof pt, "%.2f", price);
-  c.orders.push_back({id, s->code, buy ? "B" : "S", pt, std::to_string(volume), "已成", holder->second});
-  c.fills.push_back(c.orders.back());
-  c.fills.back().day = simTradeDay();
+  SimOrder o{id, s->code, marginBuys(credit) ? "B" : "S", pt, std::to_string(volume), rests ? "已报" : "已成",
+             holder->second};
+  o.creditType = credit;
+  o.contract = contact;
+  o.marketPrice = marketPrice;
+  if (rests) {
+    // Held until it fills, is withdrawn or lapses: a buy's money (heldBy), a sell's shares
+    // (simSellable), a financed buy's and a short sell's limit (marginPending).
+    o.entry = simNextTradingMinute(now);
+    c.available -= accounts_.heldBy(c, o);
+    c.orders.push_back(std::move(o));
+  } else {
+    book(c, o, s->market, price);
+    c.orders.push_back(o);
+    c.fills.push_back(o);
+    c.fills.back().day = simTradeDay();
+  }
   return Answer::reply({{"ErrorMessage", std::string(credit == "R" ? "还券成功,合同号:" : "委托成功,合同号:") + id},
                         {"EntrustNo", id}});
 }

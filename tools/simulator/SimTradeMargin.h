@@ -9,7 +9,13 @@
 //                    and holdings change, a financed buy opens a financing contract, a short
 //                    sell a lending contract; buy to return and direct return pay lending
 //                    contracts back in shares, sell to repay pays financing contracts in money
-//                    ("CONTACTID" one contract, empty: in order);
+//                    ("CONTACTID" one contract, empty: in order). Outside the sessions an
+//                    order (not a direct return) stays open (已报) with what it needs held back
+//                    (a buy's money, a sell's shares, a financed buy's or short sell's limit),
+//                    withdrawable (401), and meets the market at its next minute of trading
+//                    as an exchange share order does (TradeAccounts::meetAt): crossing that
+//                    minute's prices it fills there, else it stays open; unfilled at the
+//                    close it lapses;
 //   417 / 471        open financing contracts, 418 / 473 open lending contracts (no title row;
 //                    "CONTACTINDEX", "STOCKCODEINDEX", "STOCKNAMEINDEX", "STOCKNUMINDEX");
 //   408              securities debts (a title row, "debitamountindex", "contactidindex";
@@ -50,6 +56,9 @@ SimCreditFigures simCreditFigures(const SimCustomer& c, const TradeAccounts& acc
 class TradeMargin {
  public:
   TradeMargin(Server& server, TradeAccounts& accounts);
+  ~TradeMargin();
+  TradeMargin(const TradeMargin&) = delete;
+  TradeMargin& operator=(const TradeMargin&) = delete;
   static const char* kHelp;
   static constexpr double kFinancingLimit = 1000000, kLendingLimit = 500000;
 
@@ -67,6 +76,11 @@ class TradeMargin {
   // transfers.
   Answer lists(const Request& req, SimCustomer& c);
   std::string nameOf(const std::string& code) const;
+  // Books a credit order filled at the price: cash, holdings and contracts as its type moves
+  // them (lock held).
+  void book(SimCustomer& c, const SimOrder& o, const std::string& market, double price);
+  // Meets the market with the credit orders that rested until a minute now come.
+  void openResting(SimCustomer& c);
 
   TradeAccounts& accounts_;
   mutable std::mutex mu_;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "SimTestRequest.h"
+#include "SimTradeBank.h"
 #include "SimTradeQueries.h"
 #include "SimTradeRepo.h"
+#include "dispatch/Clock.h"
 #include "foundation/Text.h"
 
 #include <cstdio>
@@ -59,6 +61,9 @@ TEST(SimTradeMargin, CreditAssetsAndPledgeDetailsAnswer) {
 // After a financed buy the funds list's debt is the ledger's, and every figure of the credit
 // assets follows from the positions list and the contracts lists.
 TEST(SimTradeMargin, TheFundsAndAssetsListsAgreeWithThePositionsAndTheContracts) {
+  const auto monday = gcd::parseClockMoment("2026-12-28T10:30");  // trading: orders fill at once
+  ASSERT_TRUE(monday);
+  gcd::TestClockScope clock(*monday);
   kvxsim::Server sim;
   kvxsim::TradeAccounts accounts(sim, false);
   kvxsim::TradeQueries queries(sim, accounts);
@@ -163,7 +168,7 @@ TEST(SimTradeMargin, CreditListsAnswerFromTheLedger) {
                         {438, "证券代码", 2, "600001"}, {441, "市场", 2, ""},           {442, "融资额度", 1, ""},
                         {455, "合同编号", 1, ""},       {456, "可用保证金", 1, ""},     {405, "证券代码", 0, ""},
                         {420, "证券代码", 0, ""},       {454, "证券代码", 0, ""},       {411, "转账日期", 0, ""},
-                        {426, "转账日期", 0, ""},         {7101, "市场", 2, ""},          {7113, "合约编号", 5, "F1001"}};
+                        {426, "转账日期", 0, ""},       {7101, "市场", 2, ""},          {7113, "合约编号", 5, "F1001"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     auto a = margin.answer(kvxsim::simRequest(c.action, {{"Token", credit}, {"StartPos", "0"}, {"MaxCount", "20"}}));
@@ -180,6 +185,142 @@ TEST(SimTradeMargin, CreditListsAnswerFromTheLedger) {
   // Without a login nothing is told.
   auto anonymous = margin.answer(kvxsim::simRequest(407, {{"Token", "nobody"}}));
   EXPECT_NE(kvxsim::simField(anonymous, "ErrorNo"), "");
+}
+
+// Outside the sessions a credit order rests as an ordinary one does: taken (已报) with what it
+// needs held back and withdrawable; at the next minute of trading each crossing that minute's
+// prices fills there and moves cash, holdings and contracts by its type; one that does not
+// cross stays open and lapses at the close, giving back what it held.
+TEST(SimTradeMargin, OutsideTheSessionsACreditOrderRestsUntilTheNextMinuteOfTrading) {
+  struct Case {
+    const char *placed, *opens, *close;  // Beijing time
+  } cases[] = {
+      {"2026-12-26T10:00", "2026-12-28T09:31", "2026-12-28T15:00"},  // Saturday
+      {"2027-01-01T10:00", "2027-01-04T09:31", "2027-01-04T15:00"},  // New Year's Day
+      {"2026-12-28T12:00", "2026-12-28T13:01", "2026-12-28T15:00"},  // the lunch break
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.placed);
+    const auto placed = gcd::parseClockMoment(k.placed), opens = gcd::parseClockMoment(k.opens),
+               close = gcd::parseClockMoment(k.close);
+    ASSERT_TRUE(placed && opens && close);
+    gcd::TestClockScope clock(*placed);
+    kvxsim::Market market;
+    market.followWallClock();
+    kvxsim::Server sim;
+    kvxsim::TradeAccounts accounts(sim, false);
+    accounts.priceFrom(&market);
+    kvxsim::TradeQueries queries(sim, accounts);
+    kvxsim::TradeBank bank(sim, accounts);
+    kvxsim::TradeMargin margin(sim, accounts);
+    accounts.answer(kvxsim::simRequest(104, {{"account", kvxsim::kSimCreditAccount},
+                                             {"password", kvxsim::kSimTradePassword},
+                                             {"accounttype", "RZRQZJACCOUNT"}}));
+    const std::string token = accounts.tokenOf(kvxsim::kSimCreditAccount);
+    auto ask = [&](int action, ns::Dictionary f = {}) {
+      f.set("Token", token);
+      auto r = kvxsim::simRequest(action, std::move(f));
+      if (action == 403) return queries.answer(r);
+      if (action == 404 || action == 401) return bank.answer(r);
+      return margin.answer(r);
+    };
+    const auto c = *accounts.customer(kvxsim::kSimCreditAccount);
+    auto limit = [&](const char* code, bool up) {
+      const int64_t prev = accounts.securities(code).at(0).prevClose, p = (prev * (up ? 110 : 90) + 50) / 100;
+      char b[32];
+      std::snprintf(b, sizeof b, "%lld.%02lld", static_cast<long long>(p / 100), static_cast<long long>(p % 100));
+      return std::string(b);
+    };
+    auto order = [&](const char* credit, const char* code, const std::string& price) {
+      const std::string market = code[0] == '6' ? "SH" : "SZ";
+      auto a = ask(400, {{"StockCode", code},
+                         {"WTAccountType", market + "ACCOUNT"},
+                         {"WTAccount", c.shareholders.at(market)},
+                         {"CREDITTYPE", credit},
+                         {"PriceType", "0"},
+                         {"Price", price},
+                         {"Volume", "100"}});
+      EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), "") << kvxsim::simField(a, "ErrorMessage");
+      return kvxsim::simField(a, "EntrustNo");
+    };
+    auto statusOf = [&](const std::string& id) {
+      for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(ask(404), "Grid"), "\r\n")) {
+        auto cells = ns::componentsSeparatedByString(row, "|");
+        if (cells.size() > 5 && cells[0] == id) return cells[5];
+      }
+      return std::string("?");
+    };
+    auto owed = [&](bool financing) {
+      double n = 0;
+      const auto now = *accounts.customer(kvxsim::kSimCreditAccount);
+      for (const auto& x : now.contracts) n += x.financing == financing ? x.owed : 0;
+      return n;
+    };
+    auto held = [&](const char* code) {
+      const auto now = *accounts.customer(kvxsim::kSimCreditAccount);
+      for (const auto& h : now.holdings)
+        if (h.code == code) return h.quantity;
+      return 0;
+    };
+    const double before = c.available, financedBefore = owed(true), lentBefore = owed(false);
+    const std::string up = limit("600001", true);
+    const std::string collateral = order("1", "600001", up), financed = order("3", "600001", up),
+                      shorted = order("4", "600000", limit("600000", false)),
+                      repaying = order("6", "000002", limit("000002", false)),
+                      withdrawn = order("1", "600001", up), lapsing = order("1", "600001", limit("600001", false));
+    const double lapsingHeld = std::stod(limit("600001", false)) * 100;
+    ASSERT_EQ(kvxsim::simField(ask(401, {{"CommBatchEntrustInfo", "," + c.shareholders.at("SH") + "," + withdrawn + ";"},
+                                         {"contactid", withdrawn},
+                                         {"wtaccount", c.shareholders.at("SH")}}),
+                               "ErrorNo"),
+              "");
+    auto resting = [&] {
+      for (const auto& id : {collateral, financed, shorted, repaying, lapsing}) EXPECT_EQ(statusOf(id), "已报") << id;
+      EXPECT_EQ(statusOf(withdrawn), "已撤");
+      // The buys' money held back; the sell's shares held; nothing owed yet.
+      EXPECT_NEAR(accounts.customer(kvxsim::kSimCreditAccount)->available, before - std::stod(up) * 100 - lapsingHeld,
+                  0.005);
+      EXPECT_EQ(held("600001"), 1000);
+      EXPECT_EQ(held("000002"), 800);
+      const auto now = *accounts.customer(kvxsim::kSimCreditAccount);
+      EXPECT_EQ(kvxsim::simSellable(now, now.holdings.at(1)), 700);
+      EXPECT_NEAR(owed(true), financedBefore, 0.005);
+      EXPECT_NEAR(owed(false), lentBefore, 0.005);
+      // The financed buy holds its financing back.
+      EXPECT_NEAR(std::stod(kvxsim::simField(ask(428, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"},
+                                                       {"CREDITTYPE", "3"}}),
+                                             "usable")),
+                  kvxsim::TradeMargin::kFinancingLimit - financedBefore - std::stod(up) * 100, 0.005);
+    };
+    resting();
+    clock->setNow(*opens - 60);  // a minute before: still resting
+    resting();
+
+    clock->setNow(*opens);
+    for (const auto& id : {collateral, financed, shorted, repaying}) EXPECT_EQ(statusOf(id), "已成") << id;
+    EXPECT_EQ(statusOf(lapsing), "已报");  // under the open's bid: open from here on
+    const kvxsim::MarketTime at = market.now();
+    auto hundredths = [&](const char* code) {
+      return static_cast<double>((market.quoteAt(*market.find(code), at).last + 5) / 10) / 100;
+    };
+    const double ask600001 = hundredths("600001") + 0.01, bid600000 = hundredths("600000"),
+                 bid000002 = hundredths("000002");
+    // The collateral buy paid the open's ask, the short sell was paid its bid; the financed
+    // buy owes the ask, the sell to repay paid 000002's debt with its bid.
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimCreditAccount)->available,
+                before - ask600001 * 100 + bid600000 * 100 - lapsingHeld, 0.005);
+    EXPECT_NEAR(owed(true), financedBefore + ask600001 * 100 - bid000002 * 100, 0.005);
+    EXPECT_NEAR(owed(false), lentBefore + 100, 0.005);
+    EXPECT_EQ(held("600001"), 1200);
+    EXPECT_EQ(held("000002"), 700);
+    const std::string fills = kvxsim::simField(ask(405), "Grid");
+    for (const auto& id : {collateral, financed, shorted, repaying}) EXPECT_NE(fills.find("|" + id), std::string::npos) << fills;
+
+    clock->setNow(*close);
+    EXPECT_EQ(statusOf(lapsing), "已撤");
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimCreditAccount)->available,
+                before - ask600001 * 100 + bid600000 * 100, 0.005);
+  }
 }
 
 // An open pledge repo matures after today, whatever today is.
