@@ -440,12 +440,6 @@ void TradeAccounts::priceFrom(const Market* market) { market_ = market; }
 
 MarketTime TradeAccounts::marketNow() const { return market_ ? market_->now() : Market::restingAt(tradeBeijingNow()); }
 
-void TradeAccounts::setRestingOpener(const std::string& server, std::function<void(SimCustomer&)> opener) {
-  std::lock_guard<std::mutex> l(mu_);
-  if (opener) openers_[server] = std::move(opener);
-  else openers_.erase(server);
-}
-
 void TradeAccounts::addSecurity(SimSecurity s) {
   std::lock_guard<std::mutex> l(mu_);
   securities_.push_back(std::move(s));
@@ -546,7 +540,10 @@ std::optional<int64_t> TradeAccounts::meetAt(const SimOrder& o, const std::strin
 }
 
 void TradeAccounts::openResting(SimCustomer& c) {
-  for (auto& [server, opener] : openers_) opener(c);
+  {
+    std::lock_guard<std::mutex> l(openers_->mu);
+    for (auto& [server, opener] : openers_->openers) opener(c);
+  }
   const MarketTime now = marketNow();
   for (auto& o : c.orders) {
     // The credit and options orders are their servers' (an options side is two letters or more).

@@ -188,6 +188,14 @@ struct SimLedgerParts {
   std::map<std::string, Part> parts;
 };
 
+// What meets the market with the orders of another trade server that rested (the connect's,
+// the credit account's), run on each request before the day's orders lapse, by server name.
+// Shared, so either side may go first.
+struct SimRestingOpeners {
+  std::mutex mu;
+  std::map<std::string, std::function<void(SimCustomer&)>> openers;
+};
+
 class TradeAccounts {
  public:
   explicit TradeAccounts(Server& server, bool install = true);
@@ -232,10 +240,8 @@ class TradeAccounts {
   // The market clock orders meet the market by: the priced-from market's, else the wall
   // clock's (KVX_CLOCK's) as a market keeps it (Market::restingAt).
   MarketTime marketNow() const;
-  // Meets the market with the orders of another trade server that rested (the connect's,
-  // the credit account's, the options'), run on each request before the day's orders lapse;
-  // one opener a server, by its name (none clears it).
-  void setRestingOpener(const std::string& server, std::function<void(SimCustomer&)> opener);
+  // Where the other trade servers put their openers (RestingOpener).
+  std::weak_ptr<SimRestingOpeners> restingOpeners() const { return openers_; }
   // The price (hundredths) a Shanghai or Shenzhen share order of that market meets the market
   // at, at a minute it trades: the best level on the other side when it crosses it (a market
   // order always, a market buy paying no more than its limit), none when it stays open.
@@ -296,8 +302,33 @@ class TradeAccounts {
   std::map<int, bool> drops_;  // function -> apply the change
   std::shared_ptr<SimLedgerParts> parts_ = std::make_shared<SimLedgerParts>();
   std::string ledgerFile_, ledgerWritten_;  // the kept file, what it holds
-  std::map<std::string, std::function<void(SimCustomer&)>> openers_;
+  std::shared_ptr<SimRestingOpeners> openers_ = std::make_shared<SimRestingOpeners>();
   HandlerSet handlers_{server_};  // last: removed before the rest goes
+};
+
+// The opener of one trade server's resting orders, forgotten when it goes (once gone, no call
+// of it is under way).
+class RestingOpener {
+ public:
+  RestingOpener(const TradeAccounts& accounts, std::string server, std::function<void(SimCustomer&)> open)
+      : table_(accounts.restingOpeners()), server_(std::move(server)) {
+    if (auto t = table_.lock()) {
+      std::lock_guard<std::mutex> l(t->mu);
+      t->openers[server_] = std::move(open);
+    }
+  }
+  RestingOpener(const RestingOpener&) = delete;
+  RestingOpener& operator=(const RestingOpener&) = delete;
+  ~RestingOpener() {
+    if (auto t = table_.lock()) {
+      std::lock_guard<std::mutex> l(t->mu);
+      t->openers.erase(server_);
+    }
+  }
+
+ private:
+  std::weak_ptr<SimRestingOpeners> table_;
+  std::string server_;
 };
 
 // The parts of the ledger one trade server keeps, forgotten when it goes.

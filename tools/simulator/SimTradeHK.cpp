@@ -84,10 +84,9 @@ TradeHK::TradeHK(Server& server, TradeAccounts& accounts, Market& market)
   ledger_.number("HKNextOrder", nextOrder_);
   for (int action : {5100, 5101, 5112, 5106, 5102})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
-  accounts_.setRestingOpener("HK", [this](SimCustomer& c) { openResting(c); });
 }
 
-TradeHK::~TradeHK() { accounts_.setRestingOpener("HK", nullptr); }
+TradeHK::~TradeHK() = default;
 
 void TradeHK::book(SimCustomer& c, const SimOrder& o, double deal, int decimals, std::string day) {
   const long long volume = std::atoll(o.amount.c_str());

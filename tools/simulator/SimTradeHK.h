@@ -74,6 +74,7 @@ class TradeHK {
   Market& market_;
   int nextOrder_ = 7001;
   LedgerParts ledger_{accounts_};
+  RestingOpener opener_{accounts_, "HK", [this](SimCustomer& c) { openResting(c); }};
   HandlerSet handlers_;  // last: removed before the rest goes
 };
 

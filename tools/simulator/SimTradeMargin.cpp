@@ -68,10 +68,7 @@ TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(ac
   for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408, 437, 405, 407,  411, 414,
                      415, 416, 420, 426, 438, 441, 442, 448, 454, 455, 456, 472, 7101, 7113})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
-  accounts_.setRestingOpener("Margin", [this](SimCustomer& c) { openResting(c); });
 }
-
-TradeMargin::~TradeMargin() { accounts_.setRestingOpener("Margin", nullptr); }
 
 std::vector<SimContract> TradeMargin::contracts(const std::string& fundAccount) const {
   auto c = accounts_.customer(fundAccount);

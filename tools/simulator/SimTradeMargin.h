@@ -56,7 +56,6 @@ SimCreditFigures simCreditFigures(const SimCustomer& c, const TradeAccounts& acc
 class TradeMargin {
  public:
   TradeMargin(Server& server, TradeAccounts& accounts);
-  ~TradeMargin();
   TradeMargin(const TradeMargin&) = delete;
   TradeMargin& operator=(const TradeMargin&) = delete;
   static const char* kHelp;
@@ -87,6 +86,7 @@ class TradeMargin {
   int nextContract_ = 3001;
   int nextOrder_ = 7001;
   LedgerParts ledger_{accounts_};
+  RestingOpener opener_{accounts_, "Margin", [this](SimCustomer& c) { openResting(c); }};
   HandlerSet handlers_;
 };
 

@@ -175,6 +175,7 @@ TEST_F(MarginTest, CreditPositionsShowTheColumnTitlesAboveEveryHolding) {
 TEST_F(MarginTest, TheFundsAndAssetsScreensShowTheFinancedDebt) {
   auto margin = std::make_unique<kvxsim::TradeMargin>(sim, *accounts);
   loginCredit();
+  onATradingMorning();  // the financed buy fills at once
   auto financed = margin->answer(kvxsim::simRequest(400, {{"Token", accounts->tokenOf(kvxsim::kSimCreditAccount)},
                                                           {"StockCode", "600000"},
                                                           {"WTAccountType", "SHACCOUNT"},

@@ -63,6 +63,7 @@ struct CreditFormTest : tradetest::TradeBankFixture {
     margin = std::make_unique<kvxsim::TradeMargin>(sim, *accounts);
     kvxRegisterTradeMarginScreens();
     loginCredit();
+    onATradingMorning();  // the forms' orders fill at once
   }
   void dropForm() override {
     if (form) form->removeFromSuperview();
@@ -70,8 +71,8 @@ struct CreditFormTest : tradetest::TradeBankFixture {
   }
   void TearDown() override {
     closeBoxes();
+    margin.reset();  // before the accounts it serves
     TradeBankFixture::TearDown();
-    margin.reset();
   }
   template <class F>
   std::shared_ptr<F> show(std::shared_ptr<F> f, int64_t msg) {
