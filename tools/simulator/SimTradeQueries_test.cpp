@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SimTestRequest.h"
+#include "SimTradeSpecial.h"
 #include "dispatch/Clock.h"
 #include "foundation/Text.h"
 
@@ -159,6 +160,72 @@ TEST_F(SimHistoryFixture, TheTransferSystemListsAndWithdrawAreItsAccountsOwn) {
   EXPECT_EQ(withdraw("G2"), "撤单成功,合同号:G2");
   EXPECT_TRUE(list(179, "1").empty());
   EXPECT_EQ(withdraw("G2"), "该委托不可撤");
+}
+
+// A transfer-system order placed on a Saturday rests with its money or shares held back and
+// withdrawable, and fills at its price at Monday's first minute of trading.
+TEST(SimTransferSystem, AnOrderOutsideTheSessionsRestsUntilTheNextMinuteOfTrading) {
+  const auto saturday = gcd::parseClockMoment("2026-12-26T10:00"), monday = gcd::parseClockMoment("2026-12-28T09:31");
+  ASSERT_TRUE(saturday && monday);
+  gcd::TestClockScope clock(*saturday);
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts(sim, false);
+  kvxsim::TradeQueries queries(sim, accounts);
+  kvxsim::TradeSpecial special(sim, accounts);
+  const std::string token = kvxsim::simLogInDemo(accounts);
+  auto order = [&](const char* side, const char* volume) {
+    auto a = special.answer(kvxsim::simRequest(178, {{"Token", token},
+                                                     {"PriceType", "a"},
+                                                     {"StockCode", "430001"},
+                                                     {"WTAccountType", "SBACCOUNT"},
+                                                     {"WTAccount", "S880001005"},
+                                                     {"Direction", side},
+                                                     {"Price", "5.20"},
+                                                     {"Volume", volume}}));
+    EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), "") << kvxsim::simField(a, "ErrorMessage");
+    return kvxsim::simField(a, "EntrustNo");
+  };
+  auto open = [&] {
+    std::vector<std::string> ids;
+    auto lines = ns::componentsSeparatedByString(
+        kvxsim::simField(queries.answer(kvxsim::simRequest(179, {{"Token", token}, {"action_in", "1"}})), "Grid"),
+        "\r\n");
+    for (size_t i = 1; i < lines.size(); ++i)
+      if (!lines[i].empty()) ids.push_back(ns::componentsSeparatedByString(lines[i], "|")[0]);
+    return ids;
+  };
+  auto held = [&] {
+    const auto c = *accounts.customer(kvxsim::kSimPtAccount);
+    for (const auto& h : c.holdings)
+      if (h.code == "430001") return h.quantity;
+    return 0;
+  };
+  const double before = accounts.customer(kvxsim::kSimPtAccount)->available;
+  const std::string buy = order("B", "1000"), sell = order("S", "500"), withdrawn = order("B", "100");
+  EXPECT_EQ(kvxsim::simField(queries.answer(kvxsim::simRequest(198, {{"Token", token}, {"ContactID", withdrawn}})),
+                             "ErrorMessage"),
+            "撤单成功,合同号:" + withdrawn);
+  EXPECT_EQ(open(), (std::vector<std::string>{buy, sell}));
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - 5200, 0.005);
+  EXPECT_EQ(held(), 2000);
+  EXPECT_EQ(kvxsim::simField(special.answer(kvxsim::simRequest(178, {{"Token", token},
+                                                                     {"PriceType", "a"},
+                                                                     {"StockCode", "430001"},
+                                                                     {"WTAccountType", "SBACCOUNT"},
+                                                                     {"WTAccount", "S880001005"},
+                                                                     {"Direction", "S"},
+                                                                     {"Price", "5.20"},
+                                                                     {"Volume", "1600"}})),
+                             "ErrorMessage"),
+            "可卖数量不足");  // the open sell holds 500 of the 2000
+  clock->setNow(*monday);
+  EXPECT_TRUE(open().empty());
+  EXPECT_EQ(held(), 2500);
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - 5200 + 2600, 0.005);
+  const std::string fills =
+      kvxsim::simField(queries.answer(kvxsim::simRequest(347, {{"Token", token}, {"MaxCount", "20"}})), "Grid");
+  EXPECT_NE(fills.find(buy + "|430001|"), std::string::npos) << fills;
+  EXPECT_NE(fills.find(sell + "|430001|"), std::string::npos) << fills;
 }
 
 }  // namespace

@@ -80,26 +80,62 @@ Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
   double money = price * static_cast<double>(volume);
   auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
                         [&](const SimHolding& x) { return x.code == s.code && x.market == "SB"; });
-  if (buy) {
-    if (money > c.available) return Answer::error(-1, "可用资金不足");
+  if (buy && money > c.available) return Answer::error(-1, "可用资金不足");
+  if (!buy && (h == c.holdings.end() || simSellable(c, *h) < volume)) return Answer::error(-1, "可卖数量不足");
+  char p[32];
+  std::snprintf(p, sizeof p, "%.2f", price);
+  std::string id = "G" + std::to_string(nextOrder_++);
+  // Outside the sessions an order is taken and waits, its money or shares held back, for the
+  // next minute of trading; it fills there at its price as one placed then would.
+  const MarketTime now = accounts_.marketNow();
+  const bool rests = !simMarketTrades(now);
+  SimOrder o{id, s.code, buy ? "B" : "S", p, std::to_string(volume), rests ? "已报" : "已成", c.shareholders["SB"]};
+  if (rests) {
+    o.entry = simNextTradingMinute(now);
+    c.available -= accounts_.heldBy(c, o);
+    c.orders.push_back(std::move(o));
+  } else {
+    book(c, o, simTradeDay());
+    c.orders.push_back(std::move(o));
+  }
+  return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
+}
+
+void TradeSpecial::book(SimCustomer& c, const SimOrder& o, std::string day) {
+  const double price = std::atof(o.price.c_str());
+  const long long volume = std::atoll(o.amount.c_str());
+  const double money = price * static_cast<double>(volume);
+  auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
+                        [&](const SimHolding& x) { return x.code == o.code && x.market == "SB"; });
+  if (o.side == "B") {
     c.available -= money;
     c.balance -= money;
-    if (h == c.holdings.end()) c.holdings.push_back({"SB", c.shareholders["SB"], s.code, static_cast<int>(volume), price});
+    if (h == c.holdings.end()) c.holdings.push_back({"SB", o.shareholder, o.code, static_cast<int>(volume), price});
     else simAddToHolding(*h, volume, price);
-  } else {
-    if (h == c.holdings.end() || simSellable(c, *h) < volume) return Answer::error(-1, "可卖数量不足");
+  } else if (h != c.holdings.end()) {
     h->quantity -= static_cast<int>(volume);
     if (h->quantity <= 0) c.holdings.erase(h);
     c.available += money;
     c.balance += money;
   }
-  char p[32];
-  std::snprintf(p, sizeof p, "%.2f", price);
-  std::string id = "G" + std::to_string(nextOrder_++);
-  c.orders.push_back({id, s.code, buy ? "B" : "S", p, std::to_string(volume), "已成", c.shareholders["SB"]});
-  c.fills.push_back(c.orders.back());
-  c.fills.back().day = simTradeDay();
-  return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
+  c.fills.push_back(o);
+  c.fills.back().status = "已成";
+  c.fills.back().entry.reset();
+  c.fills.back().day = std::move(day);
+}
+
+void TradeSpecial::openResting(SimCustomer& c) {
+  const auto sb = c.shareholders.find("SB");
+  if (sb == c.shareholders.end()) return;
+  const MarketTime now = accounts_.marketNow();
+  for (auto& o : c.orders) {
+    if (o.status != "已报" || !o.entry || o.shareholder != sb->second || !simReached(now, *o.entry)) continue;
+    const MarketTime at = *o.entry;
+    o.entry.reset();
+    c.available += accounts_.heldBy(c, o);
+    o.status = "已成";
+    book(c, o, std::to_string(at.date));
+  }
 }
 
 }  // namespace kvxsim

@@ -9,7 +9,9 @@
 //         the demo offer of 430001 (agreement kSimSbOfferNo, seat kSimSbOfferSeat), "d"
 //         mutual confirmation with "oppclientno", "CONFERNO" and "OPPOSEATNO"; others
 //         refused) that fills at once at its price: funds, holdings and the day's fills change; what
-//         was bought today sells from the next trading day (simSellable).
+//         was bought today sells from the next trading day (simSellable). Outside the sessions
+//         it stays open (已报) with its money or shares held back, withdrawable (198), and
+//         fills at its price at the next minute of trading; unfilled at the close it lapses.
 // Thread-safe under TradeAccounts' customer lock.
 //
 //   kvxsim::TradeAccounts accounts(sim);
@@ -33,9 +35,14 @@ class TradeSpecial {
  private:
   Answer order(const Request& req, SimCustomer& c);
   Answer intentions(const Request& req) const;
+  // Books an order filled at its price on the day: funds, the holding and the day's fill.
+  static void book(SimCustomer& c, const SimOrder& o, std::string day);
+  // Fills the orders that rested until a minute now come.
+  void openResting(SimCustomer& c);
   TradeAccounts& accounts_;
   int nextOrder_ = 5001;
   LedgerParts ledger_{accounts_};
+  RestingOpener opener_{accounts_, "Special", [this](SimCustomer& c) { openResting(c); }};
   HandlerSet handlers_;
 };
 

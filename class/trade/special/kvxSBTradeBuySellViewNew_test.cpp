@@ -67,13 +67,14 @@ struct TransferFormTest : tradetest::TradeFixture {
     kvxRegisterSpecialTradeScreens();
     kvxRegisterTradeQueryHosts();
     loginOrdinary();
+    onATradingMorning();  // the forms' orders fill at once
   }
   void TearDown() override {
     for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
     if (form) form->removeFromSuperview();
     form.reset();
+    special.reset();  // before the accounts it serves
     TradeFixture::TearDown();
-    special.reset();
   }
   std::shared_ptr<kvxSBTradeBuySellViewNew> open(int64_t msg) {
     form = kvxSBTradeBuySellViewNew::make();
