@@ -92,12 +92,12 @@ struct Book {
 // The contract's book is the demo market's quote of it: the detail screen, the T board and
 // every order form show one book. Before its first trade of the day the levels lie a tick
 // apart around the previous close, with nothing offered.
-Book bookOf(const OptionContract& c) {
+Book bookOf(const OptionContract& c, const MarketTime* at = nullptr) {
   const Market& market = Market::demo();
   Book b;
   b.prev = OptionChain::demo().prevClose(market, c);
   const Instrument* inst = market.find(c.code);
-  const Quote q = inst ? market.quote(*inst) : Quote{};
+  const Quote q = inst ? (at ? market.quoteAt(*inst, *at) : market.quote(*inst)) : Quote{};
   b.last = q.trading && q.last > 0 ? q.last : b.prev;
   const int32_t tick = inst ? inst->tick() : 1;
   // The market's limits of the contract: what the form offers as 涨停/跌停 and what an order
@@ -145,6 +145,23 @@ int64_t pendingExercises(const SimCustomer& c, const std::string& code) {
   int64_t n = 0;
   for (const auto& o : c.orders)
     if (isExercise(o) && o.code == code && o.status == "已报") n += std::atoll(o.amount.c_str());
+  return n;
+}
+
+// The position side ("B" long, "S" short, "C" covered) an order closes: a covered close the
+// covered one, a sell the long one, a buy the short one.
+std::string closedSide(const std::string& side) {
+  if (side.size() > 2 && side[2] == 'V') return "C";
+  return side[0] == 'S' ? "B" : "S";
+}
+
+// What of a position of that side open closing orders (resting for the market) hold back.
+int64_t pendingCloses(const SimCustomer& c, const std::string& code, const std::string& positionSide) {
+  int64_t n = 0;
+  for (const auto& o : c.orders)
+    if (o.code == code && o.side.size() > 1 && o.side[1] == 'C' && closedSide(o.side) == positionSide &&
+        simWithdrawable(o))
+      n += std::atoll(o.amount.c_str());
   return n;
 }
 
@@ -317,6 +334,7 @@ Answer simOptionUsable(const Request& req, SimCustomer& c) {
     for (const auto& h : c.holdings)
       if (h.market == "OPT" + side && h.code == oc->code) n += h.quantity;
     if (side == "B") n -= pendingExercises(c, oc->code);
+    if (octype != "X") n -= pendingCloses(c, oc->code, side);
   }
   return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
 }
@@ -343,7 +361,8 @@ Answer holdingsOf(SimCustomer& c, const std::string& side) {
     const int64_t gain = (h.market == "OPTB" ? last - cost : cost - last) * kOptionUnit * h.quantity;
     char money[40];
     std::snprintf(money, sizeof money, "%.2f", static_cast<double>(gain) / 10000.0);
-    const int64_t usable = h.quantity - (h.market == "OPTB" ? pendingExercises(c, oc->code) : 0);
+    const int64_t usable = h.quantity - (h.market == "OPTB" ? pendingExercises(c, oc->code) : 0) -
+                           pendingCloses(c, oc->code, h.market.substr(3));
     const std::string account = simOptionAccountType(oc->underlying);
     grid += row({oc->code, oc->name, sideName(h.market), std::to_string(h.quantity),
                  std::to_string(std::max<int64_t>(usable, 0)), price4(cost), price4(last), money,
@@ -448,6 +467,74 @@ Answer simOptionTodayFills(const Request& req, SimCustomer& c) {
       optionDayRows(c, todays, true));
 }
 
+namespace {
+
+// Books an options order filled at the price (ten-thousandths): the position it opens or
+// closes and the money, the fill of the day.
+void bookOption(SimCustomer& c, SimOrder o, int64_t price, std::string day) {
+  const int64_t volume = std::atoll(o.amount.c_str());
+  const double money = double(price) * kOptionUnit * double(volume) / 10000.0;
+  const bool buy = o.side[0] == 'B', covered = o.side.size() > 2 && o.side[2] == 'V';
+  if (o.side[1] == 'C') {
+    if (SimHolding* h = holdingOf(c, o.code, closedSide(o.side)))
+      h->quantity -= static_cast<int>(std::min<int64_t>(volume, h->quantity));
+  } else {
+    const std::string side = covered ? "C" : std::string(1, o.side[0]);
+    SimHolding* h = holdingOf(c, o.code, side);
+    if (!h) {
+      c.holdings.push_back(SimHolding{"OPT" + side, o.shareholder, o.code, 0, 0});
+      h = &c.holdings.back();
+    }
+    h->cost = (h->cost * h->quantity + double(price) / 10000.0 * double(volume)) / double(h->quantity + volume);
+    h->quantity += static_cast<int>(volume);
+  }
+  c.available += buy ? -money : money;
+  c.balance += buy ? -money : money;
+  c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
+                                  [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
+                   c.holdings.end());
+  o.price = price4(price);
+  o.status = "已成";
+  o.entry.reset();
+  o.day = std::move(day);
+  c.fills.push_back(std::move(o));
+}
+
+// The price an order trades at against a book: a limit across it at the book's best price,
+// never worse than the customer's; a market type at the best price on the other side.
+int64_t optionDeal(const Book& b, bool buy, bool limit, int64_t price) {
+  if (!limit) return buy ? b.ask[0] : b.bid[0];
+  if (buy && b.ask[0] > 0) return std::min<int64_t>(price, b.ask[0]);
+  if (!buy && b.bid[0] > 0) return std::max<int64_t>(price, b.bid[0]);
+  return price;
+}
+
+}  // namespace
+
+double simOptionHeld(const SimOrder& o) {
+  // An opening or closing buy holds its price's worth back.
+  if (o.side.size() < 2 || o.side[0] != 'B' || (o.side[1] != 'O' && o.side[1] != 'C')) return 0;
+  return std::atof(o.price.c_str()) * kOptionUnit * std::atof(o.amount.c_str());
+}
+
+void simOptionOpenResting(SimCustomer& c) {
+  const MarketTime now = Market::demo().now();
+  for (auto& o : c.orders) {
+    if (o.status != "已报" || !o.entry || o.side.size() < 2 || isExercise(o) || !o.creditType.empty() ||
+        !simReached(now, *o.entry))
+      continue;
+    const OptionContract* oc = OptionChain::demo().find(o.code);
+    if (!oc) continue;
+    const MarketTime at = *o.entry;
+    o.entry.reset();
+    const int64_t price = parse4(o.price);
+    const int64_t deal = optionDeal(bookOf(*oc, &at), o.side[0] == 'B', !o.marketPrice, price);
+    c.available += simOptionHeld(o);
+    o.status = "已成";
+    bookOption(c, o, deal, std::to_string(at.date));
+  }
+}
+
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   settleExercises(c);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
@@ -460,10 +547,15 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   bool limit = prop == "130" || prop == "131";
   if (limit && price <= 0) return Answer::error(-1, "委托价格错误");
   if (limit && (price > b.limitUp || price < b.limitDown)) return Answer::error(-1, "委托价格超出涨跌停范围");
-  if (!limit) price = dir == "B" ? b.ask[0] : b.bid[0];
-  // A limit across the book trades at the book's best price, never worse than the customer's.
-  else if (dir == "B" && b.ask[0] > 0) price = std::min<int64_t>(price, b.ask[0]);
-  else if (dir == "S" && b.bid[0] > 0) price = std::max<int64_t>(price, b.bid[0]);
+  // Outside the sessions an order is taken and waits for the next minute of trading, what it
+  // needs held back: a buy's money (a market buy's at the limit up), a close's position.
+  const MarketTime now = Market::demo().now();
+  const bool rests = octype != "X" && !simMarketTrades(now);
+  if (rests) {
+    if (!limit) price = dir == "B" ? b.limitUp : b.limitDown;
+  } else {
+    price = optionDeal(b, dir == "B", limit, price);
+  }
   double money = double(price) * kOptionUnit * double(volume) / 10000.0;
   bool covered = req.field("coveredflag") == "1";
   std::string side = covered ? "C" : (octype == "O" ? dir : (dir == "B" ? "S" : "B"));
@@ -473,7 +565,8 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     // An exercise is a request on the exercise day: the long position and, for a call, the
     // strike's money are held back until it settles after the close.
     if (std::string refusal = exerciseRefusal(*oc); !refusal.empty()) return Answer::error(-1, refusal);
-    if (!h || h->quantity - pendingExercises(c, oc->code) < volume) return Answer::error(-1, "可行权数量不足");
+    if (!h || h->quantity - pendingExercises(c, oc->code) - pendingCloses(c, oc->code, "B") < volume)
+      return Answer::error(-1, "可行权数量不足");
     const double strike = exerciseMoney(*oc, volume);
     if (oc->kind == 'C' && strike > c.available) return Answer::error(-150906, "可用资金不足");
     if (oc->kind == 'C') c.available -= strike;
@@ -483,30 +576,25 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     c.orders.push_back(o);
     c.orderTimes[id] = simTimeOfDay();
     return Answer::reply({{"ErrorMessage", "行权委托成功,合同号:" + id + ",收市后交收"}, {"EntrustNo", id}});
-  } else if (octype == "C") {
-    if (!h || h->quantity < volume) return Answer::error(-1, "可用持仓不足");
-    h->quantity -= static_cast<int>(volume);
-    c.available += dir == "S" ? money : -money;
-    c.balance += dir == "S" ? money : -money;
-  } else {
-    if (!h) {
-      c.holdings.push_back(SimHolding{"OPT" + side, req.field("WTAccount"), oc->code, 0, 0});
-      h = &c.holdings.back();
-    }
-    h->cost = (h->cost * h->quantity + double(price) / 10000.0 * double(volume)) / double(h->quantity + volume);
-    h->quantity += static_cast<int>(volume);
-    c.available += dir == "B" ? -money : money;
-    c.balance += dir == "B" ? -money : money;
   }
-  c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
-                                  [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
-                   c.holdings.end());
+  if (octype == "C") {
+    const int64_t pending = pendingCloses(c, oc->code, side) + (side == "B" ? pendingExercises(c, oc->code) : 0);
+    if (!h || h->quantity - pending < volume) return Answer::error(-1, "可用持仓不足");
+    if (dir == "B" && rests && money > c.available) return Answer::error(-150906, "可用资金不足");
+  }
   std::string id = std::to_string(nextOrder++);
-  SimOrder o{id, oc->code, dir + octype + (covered ? "V" : ""), price4(price), std::to_string(volume), "已成",
-             req.field("WTAccount")};
-  c.orders.push_back(o);
-  c.fills.push_back(o);
+  SimOrder o{id, oc->code, dir + octype + (covered ? "V" : ""), price4(price), std::to_string(volume),
+             rests ? "已报" : "已成", req.field("WTAccount")};
+  o.marketPrice = !limit;
   c.orderTimes[id] = simTimeOfDay();
+  if (rests) {
+    o.entry = simNextTradingMinute(now);
+    c.available -= simOptionHeld(o);
+    c.orders.push_back(std::move(o));
+  } else {
+    c.orders.push_back(o);
+    bookOption(c, o, price, simTradeDay());
+  }
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
 

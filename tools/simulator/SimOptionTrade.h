@@ -15,7 +15,9 @@
 //         "C") or an exercise ("X");
 //   5404  an order: it fills at once at its price, a limit across the book (and a market
 //         type) at the book's best price, and changes the account's funds, option holdings,
-//         orders and fills; an exercise ("octype" "X") is taken on the contract's exercise
+//         orders and fills; outside the sessions (the demo market's clock) it stays open
+//         (已报) with a buy's money and a close's position held back and fills so at the next
+//         minute of trading, at that minute's book; unfilled at the close it lapses; an exercise ("octype" "X") is taken on the contract's exercise
 //         day (its expiry, 09:15 to 15:30; refused with the day at any other moment) as an
 //         open request ("已报") that holds the long position (and a call's strike money)
 //         back and settles at the strike once that trading day is over; refusals for an
@@ -42,6 +44,7 @@
 namespace kvxsim {
 
 struct SimCustomer;
+struct SimOrder;
 
 // The exchange account type of an underlying's contracts ("SHACCOUNT", "SZACCOUNT").
 std::string simOptionAccountType(const std::string& underlying);
@@ -57,5 +60,11 @@ void simSeedOptionHoldings(SimCustomer& c);
 Answer simOptionTodayOrders(const Request& req, SimCustomer& c);
 Answer simOptionTodayFills(const Request& req, SimCustomer& c);
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder);
+// What an open options order holds back of the money: an opening or closing buy its price's
+// worth; nothing for a sell or an exercise.
+double simOptionHeld(const SimOrder& o);
+// Meets the market with the options orders that rested until a minute of the demo market's
+// clock now come: each fills there as one placed then would.
+void simOptionOpenResting(SimCustomer& c);
 
 }  // namespace kvxsim

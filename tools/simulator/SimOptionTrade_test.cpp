@@ -241,6 +241,67 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
 }
 
 // 持仓查询 reads the kind and the exchange in words; the forms' codes follow, past the shown columns.
+// Outside the sessions an options order is taken and rests (已报), a buy's money and a close's
+// position held back; at the next minute of trading it fills there at that minute's book.
+TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading) {
+  kvxsim::Market& market = kvxsim::Market::demo();
+  struct Restore {
+    kvxsim::Market& m;
+    kvxsim::MarketTime t;
+    ~Restore() { m.setTime(t); }
+  } restore{market, market.now()};
+  const auto saturday = gcd::parseClockMoment("2017-03-25T10:00"), monday = gcd::parseClockMoment("2017-03-27T09:31");
+  ASSERT_TRUE(saturday && monday);
+  gcd::TestClockScope clock(*saturday);
+  market.setTime({20170325, 10, 0});
+  auto quote = [&](const char* code, bool sell) {
+    auto q = accounts.answer(kvxsim::simRequest(33, {{"StockCode", code}, {"BuySell", sell ? "1" : "0"}}));
+    return std::make_pair(kvxsim::simField(q, "ContactID"),
+                          ns::componentsSeparatedByString(kvxsim::simField(q, "buysell"), "|"));
+  };
+  auto order = [&](const char* code, const char* dir, const char* octype, const std::string& price, const char* volume) {
+    auto a = ask(5404, {{"optionCode", code}, {"Price", price}, {"volume", volume}, {"Direction", dir},
+                        {"entrustprop", "130"}, {"octype", octype}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
+    EXPECT_NE(kvxsim::simField(a, "ErrorMessage").find("委托成功"), std::string::npos) << kvxsim::simField(a, "ErrorMessage");
+    return kvxsim::simField(a, "EntrustNo");
+  };
+  auto statusOf = [&](const std::string& id) {
+    for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(ask(5412, {{"MaxCount", "50"}}), "Grid"), "\r\n")) {
+      auto cells = ns::componentsSeparatedByString(row, "|");
+      if (cells.size() > 6 && cells[6] == id) return cells[4];
+    }
+    return std::string("?");
+  };
+  auto closable = [&] {
+    return kvxsim::simField(ask(5406, {{"optionCode", "10001150"}, {"octype", "C"}, {"Direction", "S"}}), "ANSWERNO");
+  };
+  const double before = accounts.customer(kvxsim::kSimOptionAccount)->available;
+  const std::string up = quote("10001110", false).second.at(6), down = quote("10001150", true).second.at(7);
+  const std::string buy = order("10001110", "B", "O", up, "2"), close = order("10001150", "S", "C", down, "1");
+  EXPECT_EQ(statusOf(buy), "已报");
+  EXPECT_EQ(statusOf(close), "已报");
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, before - std::stod(up) * 10000 * 2, 0.005);
+  EXPECT_EQ(closable(), "4");  // the resting close holds one of the five
+  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001150"}, {"Price", down}, {"volume", "5"}, {"Direction", "S"},
+                                        {"entrustprop", "130"}, {"octype", "C"}}),
+                             "ErrorMessage"),
+            "可用持仓不足");
+  EXPECT_EQ(kvxsim::simField(ask(5413, {}), "MaxCount"), "1");  // no fill but the seeded one
+
+  clock->setNow(*monday);
+  market.setTime({20170327, 9, 31});
+  const double ask0 = std::stod(quote("10001110", false).first), bid0 = std::stod(quote("10001150", true).first);
+  EXPECT_EQ(statusOf(buy), "已成");
+  EXPECT_EQ(statusOf(close), "已成");
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, before - ask0 * 10000 * 2 + bid0 * 10000, 0.005);
+  EXPECT_EQ(closable(), "4");
+  const std::string held = kvxsim::simField(ask(5411, {{"optionside", "0"}}), "Grid");
+  EXPECT_NE(held.find("10001110"), std::string::npos) << held;
+  const std::string fills = kvxsim::simField(ask(5413, {{"MaxCount", "50"}}), "Grid");
+  EXPECT_NE(fills.find("|" + buy + "|10001110|"), std::string::npos) << fills;
+  EXPECT_NE(fills.find("|" + close + "|10001150|"), std::string::npos) << fills;
+}
+
 TEST_F(OptionAccount, HoldingsShowTheKindAndExchangeInWords) {
   auto a = ask(5410, {});
   auto rows = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");

@@ -513,6 +513,7 @@ Answer TradeAccounts::answer(const Request& req) {
 }
 
 double TradeAccounts::heldBy(const SimCustomer& c, const SimOrder& o) const {
+  if (o.side.size() > 1) return simOptionHeld(o);
   // A financed buy holds the financing limit back, not the money.
   if (o.side != "B" || o.creditType == "3") return 0;
   // A repo loan holds its face value back, not its yield times the units.
@@ -544,6 +545,7 @@ void TradeAccounts::openResting(SimCustomer& c) {
     std::lock_guard<std::mutex> l(openers_->mu);
     for (auto& [server, opener] : openers_->openers) opener(c);
   }
+  simOptionOpenResting(c);
   const MarketTime now = marketNow();
   for (auto& o : c.orders) {
     // The credit and options orders are their servers' (an options side is two letters or more).
