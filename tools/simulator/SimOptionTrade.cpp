@@ -520,13 +520,12 @@ double simOptionHeld(const SimOrder& o) {
 void simOptionOpenResting(SimCustomer& c) {
   const MarketTime now = Market::demo().now();
   for (auto& o : c.orders) {
-    if (o.status != "已报" || !o.entry || o.side.size() < 2 || isExercise(o) || !o.creditType.empty() ||
-        !simReached(now, *o.entry))
-      continue;
+    if (o.side.size() < 2 || isExercise(o) || !o.creditType.empty()) continue;
     const OptionContract* oc = OptionChain::demo().find(o.code);
     if (!oc) continue;
-    const MarketTime at = *o.entry;
-    o.entry.reset();
+    const auto due = simDueEntry(o, now);
+    if (!due) continue;
+    const MarketTime at = *due;
     const int64_t price = parse4(o.price);
     const int64_t deal = optionDeal(bookOf(*oc, &at), o.side[0] == 'B', !o.marketPrice, price);
     c.available += simOptionHeld(o);

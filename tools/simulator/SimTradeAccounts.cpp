@@ -397,6 +397,13 @@ bool simReached(const MarketTime& now, const MarketTime& moment) {
   return now.date != moment.date ? now.date > moment.date : now.minuteOfDay() >= moment.minuteOfDay();
 }
 
+std::optional<MarketTime> simDueEntry(SimOrder& o, const MarketTime& now) {
+  if (o.status != "已报" || !o.entry || !simReached(now, *o.entry)) return std::nullopt;
+  const MarketTime at = *o.entry;
+  o.entry.reset();
+  return at;
+}
+
 bool simWithdrawable(const SimOrder& o) {
   return o.status == "已报" && (o.session == 0 || !simSessionClosed(o.session, o.closeMinute));
 }
@@ -549,15 +556,14 @@ void TradeAccounts::openResting(SimCustomer& c) {
   const MarketTime now = marketNow();
   for (auto& o : c.orders) {
     // The credit and options orders are their servers' (an options side is two letters or more).
-    if (o.status != "已报" || !o.entry || !simReached(now, *o.entry) || !o.creditType.empty() || o.side.size() != 1)
-      continue;
+    if (!o.creditType.empty() || o.side.size() != 1) continue;
     std::string market;
     for (const auto& [m, account] : c.shareholders)
       if (account == o.shareholder) market = m;
-    if (market != "SH" && market != "SZ") continue;  // the connect opener's
-    const MarketTime at = *o.entry;
-    o.entry.reset();
-    const auto deal = meetAt(o, market, at);
+    if (market != "SH" && market != "SZ") continue;  // the other openers'
+    const auto at = simDueEntry(o, now);
+    if (!at) continue;
+    const auto deal = meetAt(o, market, *at);
     if (!deal) continue;  // open from here on, as one placed while the market trades
     const long long volume = std::atoll(o.amount.c_str());
     const auto sec = securities(o.code);
@@ -566,7 +572,7 @@ void TradeAccounts::openResting(SimCustomer& c) {
                               : static_cast<double>(*deal) * static_cast<double>(volume) / 100.0;
     if (o.side == "B") c.available += heldBy(c, o);
     o.status = "已成";
-    tradeBook(c, o, market, *deal, money, std::to_string(at.date));
+    tradeBook(c, o, market, *deal, money, std::to_string(at->date));
   }
 }
 

@@ -113,6 +113,10 @@ struct SimOrder {
   // contract it repays ("" : in order); empty for any other order.
   std::string creditType{}, contract{};
 };
+// The minute an order resting for the market meets it, once now has come to it: taken off the
+// order, which meets the market once (and is open, as one placed while it trades, when it
+// does not fill there); none for an order not resting or not yet due.
+std::optional<MarketTime> simDueEntry(SimOrder& o, const MarketTime& now);
 // Whether an order can be withdrawn: reported, unfilled, and its session not closed.
 bool simWithdrawable(const SimOrder& o);
 // Whether an order or a fill is in today's lists: of the last session begun (simLastSession)

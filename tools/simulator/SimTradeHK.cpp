@@ -113,10 +113,10 @@ void TradeHK::openResting(SimCustomer& c) {
   const MarketTime now = market_.now();
   const std::string sh = accountOf(c, "HKACCOUNT"), sz = accountOf(c, "HKSZACCOUNT");
   for (auto& o : c.orders) {
-    if (o.status != "已报" || !o.entry || (o.shareholder != sh && o.shareholder != sz) || !simReached(now, *o.entry))
-      continue;
-    const MarketTime at = *o.entry;
-    o.entry.reset();
+    if (o.shareholder != sh && o.shareholder != sz) continue;
+    const auto due = simDueEntry(o, now);
+    if (!due) continue;
+    const MarketTime at = *due;
     const Instrument* i = market_.find(o.code);
     if (!i) continue;
     const Quote q = market_.quoteAt(*i, at);

@@ -236,12 +236,13 @@ void TradeMargin::openResting(SimCustomer& c) {
   std::lock_guard<std::mutex> l(mu_);
   const MarketTime now = accounts_.marketNow();
   for (auto& o : c.orders) {
-    if (o.status != "已报" || !o.entry || o.creditType.empty() || !simReached(now, *o.entry)) continue;
+    if (o.creditType.empty()) continue;
+    const auto due = simDueEntry(o, now);
+    if (!due) continue;
+    const MarketTime at = *due;
     std::string market;
     for (const auto& [m, account] : c.shareholders)
       if (account == o.shareholder) market = m;
-    const MarketTime at = *o.entry;
-    o.entry.reset();
     const auto deal = accounts_.meetAt(o, market, at);
     if (!deal) continue;  // open from here on, as one placed while the market trades
     // What a buy held back comes back; it pays the deal.

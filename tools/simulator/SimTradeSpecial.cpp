@@ -129,12 +129,12 @@ void TradeSpecial::openResting(SimCustomer& c) {
   if (sb == c.shareholders.end()) return;
   const MarketTime now = accounts_.marketNow();
   for (auto& o : c.orders) {
-    if (o.status != "已报" || !o.entry || o.shareholder != sb->second || !simReached(now, *o.entry)) continue;
-    const MarketTime at = *o.entry;
-    o.entry.reset();
+    if (o.shareholder != sb->second) continue;
+    const auto at = simDueEntry(o, now);
+    if (!at) continue;
     c.available += accounts_.heldBy(c, o);
     o.status = "已成";
-    book(c, o, std::to_string(at.date));
+    book(c, o, std::to_string(at->date));
   }
 }
 
