@@ -206,7 +206,10 @@ TEST(kvxapp, TheTransferSystemIsReachedFromTheTradeTabAndItsOrderAnswered) {
                                   "--tap",       "@股转行情",       "--wait-for",   "意向类型",
                                   "--tap",       "100,@确定",       "--wait-for",   "830001",
                                   "--dump-text", texts("quotes")});
-  ASSERT_TRUE(app.start(args));
+  // A trading morning: the order fills at once (outside the sessions it waits for the next).
+  kvxAppRunMode mode;
+  mode.env = {"KVX_CLOCK=2026-12-28T10:30"};
+  ASSERT_TRUE(app.start(args, mode));
   ASSERT_EQ(app.wait(180), 0) << app.output();
   const std::string menu = kvxAppRun::read(texts("menu"));
   for (const char* t : {"限价买入", "限价卖出", "协议买入", "协议卖出", "股转行情", "股转当日委托", "股转当日成交"})
