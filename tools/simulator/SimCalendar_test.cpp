@@ -43,13 +43,11 @@ TEST(SimCalendar, TradingDaysCountedFromTodaySkipTheHolidays) {
     int back;
     const char* day;
   } cases[] = {
-      {"2027-01-04T10:00", 1, "20261231"},  // the Monday after New Year's Day
-      {"2027-01-04T10:00", 2, "20261230"},
-      {"2027-01-02T10:00", 1, "20261231"},  // the Saturday after it
-      {"2026-02-24T10:00", 1, "20260213"},  // the first day after the festival week
+      {"2027-01-04T10:00", 1, "20261231"},                                        // the Monday after New Year's Day
+      {"2027-01-04T10:00", 2, "20261230"},  {"2027-01-02T10:00", 1, "20261231"},  // the Saturday after it
+      {"2026-02-24T10:00", 1, "20260213"},   // the first day after the festival week
       {"2026-12-31T10:00", -1, "20270104"},  // ahead, past the holiday
-      {"2026-12-30T10:00", -2, "20270104"},
-      {"2026-12-28T10:00", 1, "20261225"},  // an ordinary Monday
+      {"2026-12-30T10:00", -2, "20270104"}, {"2026-12-28T10:00", 1, "20261225"},  // an ordinary Monday
       {"2026-12-28T10:00", 0, "20261228"},
   };
   for (const auto& k : cases) {

@@ -80,9 +80,12 @@ ns::Value ledgerOfCustomer(const SimCustomer& c) {
   for (const auto& o : c.orders) orders.push_back(ledgerOrder(o));
   for (const auto& f : c.fills) fills.push_back(ledgerOrder(f));
   for (const auto& t : c.transfers)
-    transfers.push_back(
-        ns::Dictionary{{"Serial", t.serial}, {"Bank", t.bank}, {"Direction", t.direction}, {"Amount", t.amount},
-                       {"Date", t.date}, {"Time", t.time}});
+    transfers.push_back(ns::Dictionary{{"Serial", t.serial},
+                                       {"Bank", t.bank},
+                                       {"Direction", t.direction},
+                                       {"Amount", t.amount},
+                                       {"Date", t.date},
+                                       {"Time", t.time}});
   for (const auto& r : c.repoOrders)
     repo.push_back(ns::Dictionary{{"Id", r.id},
                                   {"Date", r.date},

@@ -582,8 +582,13 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     if (dir == "B" && rests && money > c.available) return Answer::error(-150906, "可用资金不足");
   }
   std::string id = std::to_string(nextOrder++);
-  SimOrder o{id, oc->code, dir + octype + (covered ? "V" : ""), price4(price), std::to_string(volume),
-             rests ? "已报" : "已成", req.field("WTAccount")};
+  SimOrder o{id,
+             oc->code,
+             dir + octype + (covered ? "V" : ""),
+             price4(price),
+             std::to_string(volume),
+             rests ? "已报" : "已成",
+             req.field("WTAccount")};
   o.marketPrice = !limit;
   c.orderTimes[id] = simTimeOfDay();
   if (rests) {

@@ -17,12 +17,13 @@
 //         type) at the book's best price, and changes the account's funds, option holdings,
 //         orders and fills; outside the sessions (the demo market's clock) it stays open
 //         (已报) with a buy's money and a close's position held back and fills so at the next
-//         minute of trading, at that minute's book; unfilled at the close it lapses; an exercise ("octype" "X") is taken on the contract's exercise
-//         day (its expiry, 09:15 to 15:30; refused with the day at any other moment) as an
-//         open request ("已报") that holds the long position (and a call's strike money)
-//         back and settles at the strike once that trading day is over; refusals for an
-//         unknown contract, no quantity, a limit price of 0 or outside the contract's limits,
-//         too little money or position;
+//         minute of trading, at that minute's book; unfilled at the close it lapses; an
+//         exercise ("octype" "X") is taken on the contract's exercise day (its expiry, 09:15
+//         to 15:30; refused with the day at any other moment) as an open request ("已报")
+//         that holds the long position (and a call's strike money) back and settles at the
+//         strike once that trading day is over; refusals for an unknown contract, no
+//         quantity, a limit price of 0 or outside the contract's limits, too little money or
+//         position;
 //   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered; none:
 //         every side): "Grid" with the side, held and usable quantities, cost, last price,
 //         profit, kind (认购/认沽) and exchange (沪市/深市) in words, then, past

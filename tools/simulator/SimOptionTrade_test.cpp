@@ -259,14 +259,23 @@ TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading)
     return std::make_pair(kvxsim::simField(q, "ContactID"),
                           ns::componentsSeparatedByString(kvxsim::simField(q, "buysell"), "|"));
   };
-  auto order = [&](const char* code, const char* dir, const char* octype, const std::string& price, const char* volume) {
-    auto a = ask(5404, {{"optionCode", code}, {"Price", price}, {"volume", volume}, {"Direction", dir},
-                        {"entrustprop", "130"}, {"octype", octype}, {"coveredflag", "0"}, {"WTAccount", "O880801001"}});
-    EXPECT_NE(kvxsim::simField(a, "ErrorMessage").find("委托成功"), std::string::npos) << kvxsim::simField(a, "ErrorMessage");
+  auto order = [&](const char* code, const char* dir, const char* octype, const std::string& price,
+                   const char* volume) {
+    auto a = ask(5404, {{"optionCode", code},
+                        {"Price", price},
+                        {"volume", volume},
+                        {"Direction", dir},
+                        {"entrustprop", "130"},
+                        {"octype", octype},
+                        {"coveredflag", "0"},
+                        {"WTAccount", "O880801001"}});
+    EXPECT_NE(kvxsim::simField(a, "ErrorMessage").find("委托成功"), std::string::npos)
+        << kvxsim::simField(a, "ErrorMessage");
     return kvxsim::simField(a, "EntrustNo");
   };
   auto statusOf = [&](const std::string& id) {
-    for (const auto& row : ns::componentsSeparatedByString(kvxsim::simField(ask(5412, {{"MaxCount", "50"}}), "Grid"), "\r\n")) {
+    for (const auto& row :
+         ns::componentsSeparatedByString(kvxsim::simField(ask(5412, {{"MaxCount", "50"}}), "Grid"), "\r\n")) {
       auto cells = ns::componentsSeparatedByString(row, "|");
       if (cells.size() > 6 && cells[6] == id) return cells[4];
     }
@@ -282,8 +291,12 @@ TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading)
   EXPECT_EQ(statusOf(close), "已报");
   EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, before - std::stod(up) * 10000 * 2, 0.005);
   EXPECT_EQ(closable(), "4");  // the resting close holds one of the five
-  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001150"}, {"Price", down}, {"volume", "5"}, {"Direction", "S"},
-                                        {"entrustprop", "130"}, {"octype", "C"}}),
+  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001150"},
+                                        {"Price", down},
+                                        {"volume", "5"},
+                                        {"Direction", "S"},
+                                        {"entrustprop", "130"},
+                                        {"octype", "C"}}),
                              "ErrorMessage"),
             "可用持仓不足");
   EXPECT_EQ(kvxsim::simField(ask(5413, {}), "MaxCount"), "1");  // no fill but the seeded one

@@ -426,7 +426,8 @@ long long simBoughtToday(const SimCustomer& c, const SimHolding& h) {
 long long simSellable(const SimCustomer& c, const SimHolding& h) {
   long long n = h.quantity - simBoughtToday(c, h);
   for (const auto& o : c.orders)
-    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && o.creditType != "4" && simWithdrawable(o))
+    if (o.code == h.code && o.shareholder == h.shareholder && o.side == "S" && o.creditType != "4" &&
+        simWithdrawable(o))
       n -= std::atoll(o.amount.c_str());
   return std::max(0LL, n);
 }

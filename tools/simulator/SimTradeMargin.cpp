@@ -195,13 +195,13 @@ void TradeMargin::book(SimCustomer& c, const SimOrder& o, const std::string& mar
       k.owed -= part;
       amount -= part;
     }
-    mine.erase(std::remove_if(mine.begin(), mine.end(), [](const SimContract& k) { return k.owed < 0.005; }), mine.end());
+    mine.erase(std::remove_if(mine.begin(), mine.end(), [](const SimContract& k) { return k.owed < 0.005; }),
+               mine.end());
     return amount;
   };
   auto addHolding = [&](long long n) {
     if (n <= 0) return;
-    if (held == c.holdings.end())
-      c.holdings.push_back({market, o.shareholder, o.code, static_cast<int>(n), price});
+    if (held == c.holdings.end()) c.holdings.push_back({market, o.shareholder, o.code, static_cast<int>(n), price});
     else simAddToHolding(*held, n, price);
   };
   auto takeHolding = [&] {
@@ -319,8 +319,8 @@ Answer TradeMargin::order(const Request& req, SimCustomer& c) {
   std::string id = "X" + std::to_string(nextOrder_++);
   char pt[32];
   std::snprintf(pt, sizeof pt, "%.2f", price);
-  SimOrder o{id, s->code, marginBuys(credit) ? "B" : "S", pt, std::to_string(volume), rests ? "已报" : "已成",
-             holder->second};
+  SimOrder o{
+      id, s->code, marginBuys(credit) ? "B" : "S", pt, std::to_string(volume), rests ? "已报" : "已成", holder->second};
   o.creditType = credit;
   o.contract = contact;
   o.marketPrice = marketPrice;
@@ -409,8 +409,7 @@ Answer TradeMargin::lists(const Request& req, SimCustomer& c) {
         if (k.financing) rows.push_back({k.id, k.code, nameOf(k.code), marginMoney(k.owed), k.shareholder});
       return Answer::reply(simListWindow(req, {"合约编号", "证券代码", "证券名称", "负债金额", "股东账户"}, rows));
     case 411:
-    case 426:
-      return Answer::reply(simTransferFlow(req, c));
+    case 426: return Answer::reply(simTransferFlow(req, c));
     case 414:
     case 472:
       for (const auto& h : c.holdings)

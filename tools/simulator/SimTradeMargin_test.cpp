@@ -266,14 +266,15 @@ TEST(SimTradeMargin, OutsideTheSessionsACreditOrderRestsUntilTheNextMinuteOfTrad
     const std::string up = limit("600001", true);
     const std::string collateral = order("1", "600001", up), financed = order("3", "600001", up),
                       shorted = order("4", "600000", limit("600000", false)),
-                      repaying = order("6", "000002", limit("000002", false)),
-                      withdrawn = order("1", "600001", up), lapsing = order("1", "600001", limit("600001", false));
+                      repaying = order("6", "000002", limit("000002", false)), withdrawn = order("1", "600001", up),
+                      lapsing = order("1", "600001", limit("600001", false));
     const double lapsingHeld = std::stod(limit("600001", false)) * 100;
-    ASSERT_EQ(kvxsim::simField(ask(401, {{"CommBatchEntrustInfo", "," + c.shareholders.at("SH") + "," + withdrawn + ";"},
-                                         {"contactid", withdrawn},
-                                         {"wtaccount", c.shareholders.at("SH")}}),
-                               "ErrorNo"),
-              "");
+    ASSERT_EQ(
+        kvxsim::simField(ask(401, {{"CommBatchEntrustInfo", "," + c.shareholders.at("SH") + "," + withdrawn + ";"},
+                                   {"contactid", withdrawn},
+                                   {"wtaccount", c.shareholders.at("SH")}}),
+                         "ErrorNo"),
+        "");
     auto resting = [&] {
       for (const auto& id : {collateral, financed, shorted, repaying, lapsing}) EXPECT_EQ(statusOf(id), "已报") << id;
       EXPECT_EQ(statusOf(withdrawn), "已撤");
@@ -287,10 +288,10 @@ TEST(SimTradeMargin, OutsideTheSessionsACreditOrderRestsUntilTheNextMinuteOfTrad
       EXPECT_NEAR(owed(true), financedBefore, 0.005);
       EXPECT_NEAR(owed(false), lentBefore, 0.005);
       // The financed buy holds its financing back.
-      EXPECT_NEAR(std::stod(kvxsim::simField(ask(428, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"},
-                                                       {"CREDITTYPE", "3"}}),
-                                             "usable")),
-                  kvxsim::TradeMargin::kFinancingLimit - financedBefore - std::stod(up) * 100, 0.005);
+      EXPECT_NEAR(
+          std::stod(kvxsim::simField(
+              ask(428, {{"StockCode", "600001"}, {"WTAccountType", "SHACCOUNT"}, {"CREDITTYPE", "3"}}), "usable")),
+          kvxsim::TradeMargin::kFinancingLimit - financedBefore - std::stod(up) * 100, 0.005);
     };
     resting();
     clock->setNow(*opens - 60);  // a minute before: still resting
@@ -314,12 +315,13 @@ TEST(SimTradeMargin, OutsideTheSessionsACreditOrderRestsUntilTheNextMinuteOfTrad
     EXPECT_EQ(held("600001"), 1200);
     EXPECT_EQ(held("000002"), 700);
     const std::string fills = kvxsim::simField(ask(405), "Grid");
-    for (const auto& id : {collateral, financed, shorted, repaying}) EXPECT_NE(fills.find("|" + id), std::string::npos) << fills;
+    for (const auto& id : {collateral, financed, shorted, repaying})
+      EXPECT_NE(fills.find("|" + id), std::string::npos) << fills;
 
     clock->setNow(*close);
     EXPECT_EQ(statusOf(lapsing), "已撤");
-    EXPECT_NEAR(accounts.customer(kvxsim::kSimCreditAccount)->available,
-                before - ask600001 * 100 + bid600000 * 100, 0.005);
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimCreditAccount)->available, before - ask600001 * 100 + bid600000 * 100,
+                0.005);
   }
 }
 
