@@ -753,14 +753,15 @@ void blit(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha, boo
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
   }
   if (!tile) {
-    // Shown at its own size a hair off whole device pixels (a row laid out at 298.004), the
-    // filter's weights (steps of 1/128 pixel) make it a copy or nearly: laid at the whole
-    // pixels it is one, and drawn as such, without resampling every pixel.
+    // Shown at its own size less than 1/128 pixel off whole device pixels (a row laid out at
+    // 298.004), the filter's weights (steps of 1/128 pixel) make it a copy or nearly, the
+    // same whatever the offset below a step: laid at the whole pixels it is one, and drawn as
+    // such, without resampling every pixel.
     cairo_matrix_t device, toDevice, back = m;
     cairo_get_matrix(cr, &device);
     if (cairo_matrix_invert(&back) == CAIRO_STATUS_SUCCESS) {
       cairo_matrix_multiply(&toDevice, &back, &device);
-      constexpr double kHair = 1.0 / 256;
+      constexpr double kHair = 1.0 / 128;
       const double rx = std::round(toDevice.x0), ry = std::round(toDevice.y0);
       if (std::fabs(toDevice.xx - 1) < 1e-9 && std::fabs(toDevice.yy - 1) < 1e-9 && std::fabs(toDevice.xy) < 1e-9 &&
           std::fabs(toDevice.yx) < 1e-9 && std::fabs(toDevice.x0 - rx) < kHair && std::fabs(toDevice.y0 - ry) < kHair &&

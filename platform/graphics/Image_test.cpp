@@ -110,9 +110,10 @@ TEST(ImageOrientation, ATaggedPictureDrawnOffTheOriginStaysInItsRectangle) {
   EXPECT_EQ(recs[0].bounds, Rect(20, 10, 20, 30));
 }
 
-// A picture shown at its own size a hair off whole pixels (a row laid out at 298.004) is
-// laid at the whole pixels, as the filter's weights nearly make it; a third of a pixel off,
-// it is still resampled there. (The edges are the clip's, partly covered either way.)
+// A picture shown at its own size less than a filter's step (1/128 pixel) off whole pixels
+// (a row laid out at 298.004) is laid at the whole pixels, as the filter's weights nearly make
+// it; a step or a third of a pixel off, it is still resampled there. (The edges are the
+// clip's, partly covered either way.)
 TEST(ImageOffset, AHairOffWholePixelsIsACopyAndAThirdIsResampled) {
   BitmapContext checker(Size(6, 6), 1, true);
   for (int y = 0; y < 6; ++y)
@@ -134,7 +135,8 @@ TEST(ImageOffset, AHairOffWholePixelsIsACopyAndAThirdIsResampled) {
   const struct {
     double dx, dy;
     bool copy;
-  } cases[] = {{0.003, 0, true}, {0, -0.003, true}, {-0.002, 0.002, true}, {0.33, 0, false}, {0, 0.5, false}};
+  } cases[] = {{0.003, 0, true},   {0, -0.003, true}, {-0.002, 0.002, true}, {0, 0.004, true},
+                 {0.0075, 0, true}, {0.01, 0, false},  {0.33, 0, false},      {0, 0.5, false}};
   for (const auto& c : cases) {
     auto got = shown(c.dx, c.dy);
     bool same = true;
