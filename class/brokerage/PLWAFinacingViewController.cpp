@@ -81,8 +81,15 @@ void PLWAFinacingViewController::viewDidLoad() {
   myViewModel_ = PLWAGGLDDetailViewModel::initWithDataBlock([weak](const ns::Array& quotes) {
     auto self = weak.lock();
     if (!self) return;
+    // The quotes show in the radar's rows alone, refreshed every few seconds: the same again
+    // change nothing, and new ones are laid into those rows, not into every row of the screen.
+    if (quotes == self->myStockDataArray_) return;
     self->myStockDataArray_ = quotes;
-    if (self->myTableView_) self->myTableView_->reloadData();
+    if (!self->myTableView_) return;
+    std::set<int64_t> radar;
+    for (int64_t s = 0, n = self->myTableView_->numberOfSections(); s < n; ++s)
+      if (self->kindOfSection(s) == kStockRadar) radar.insert(s);
+    if (!radar.empty()) self->myTableView_->reloadSections(radar);
   });
   createTheUI();
 }
