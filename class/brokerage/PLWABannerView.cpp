@@ -100,7 +100,7 @@ void PLWABannerView::build(const ns::Array& items, SelectedBlock block) {
 
 cg::ImagePtr PLWABannerView::getBannerImageWithDict(const ns::Dictionary& row) {
   if (const std::string name = plwaBannerText(row, "imageName"); !name.empty()) return cg::Image::named(name);
-  if (const std::string path = plwaBannerText(row, "imageDocumentPath"); !path.empty()) return cg::Image::fromFile(path);
+  if (const std::string path = plwaBannerText(row, "imageDocumentPath"); !path.empty()) return pictureInFile(path);
   const std::string url = plwaBannerText(row, "imageUrl");
   if (url.empty()) return nullptr;
   if (auto it = fetched_.find(url); it != fetched_.end()) return it->second;
@@ -111,6 +111,25 @@ cg::ImagePtr PLWABannerView::getBannerImageWithDict(const ns::Dictionary& row) {
     if (auto self = weak.lock()) self->pictureArrived(url, std::move(image));
   });
   return nullptr;
+}
+
+// Read once while the file stays the same: the banner shows each picture again at every turn,
+// and the same picture keeps the pixels drawn of it at its size on the screen.
+cg::ImagePtr PLWABannerView::pictureInFile(const std::string& path) {
+  std::error_code e1, e2;
+  const auto written = std::filesystem::last_write_time(path, e1);
+  const auto size = std::filesystem::file_size(path, e2);
+  if (e1 || e2) {
+    fromFiles_.erase(path);
+    return cg::Image::fromFile(path);
+  }
+  if (auto it = fromFiles_.find(path); it != fromFiles_.end() && it->second.written == written &&
+                                       it->second.size == size && it->second.image)
+    return it->second.image;
+  auto image = cg::Image::fromFile(path);
+  if (image) fromFiles_[path] = FilePicture{written, size, image};
+  else fromFiles_.erase(path);
+  return image;
 }
 
 void PLWABannerView::pictureArrived(const std::string& url, cg::ImagePtr image) {

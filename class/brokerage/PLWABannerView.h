@@ -19,6 +19,7 @@
 //       [weak](int64_t index, const std::string& link) { if (auto s = weak.lock()) s->open(link); });
 //   header->addSubview(banner);
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,14 @@ class PLWABannerView : public ui::View, public ui::ScrollViewDelegate {
   std::shared_ptr<ui::PageControl> pageControll_;
   std::shared_ptr<ui::TapGestureRecognizer> tap_;
   std::map<std::string, cg::ImagePtr> fetched_;  // by address, also the failed ones (nullptr)
+  // The pictures read from files, by path, while the file stays as it was read.
+  struct FilePicture {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    cg::ImagePtr image;
+  };
+  std::map<std::string, FilePicture> fromFiles_;
+  cg::ImagePtr pictureInFile(const std::string& path);
   std::map<std::string, uint64_t> fetching_;     // address to its fetch
   bool everOnSuperview_ = false;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -177,6 +178,18 @@ TEST_F(PLWABannerTest, ThePictureKeysInTheirOrder) {
   auto fromFile = b->getBannerImageWithDict({{"imageName", ""}, {"imageDocumentPath", file}});
   ASSERT_TRUE(fromFile);
   EXPECT_EQ(fromFile->size(), cg::Size(4, 4));
+  // Read once while the file stays (the pixels drawn of it are kept by picture); a file
+  // written again is read again, and one gone gives no picture.
+  EXPECT_EQ(b->getBannerImageWithDict({{"imageDocumentPath", file}}), fromFile);
+  cg::BitmapContext larger({6, 6}, 1);
+  larger.setFillColor(cg::Color::rgb255(255, 0, 0));
+  larger.fillRect(cg::Rect(0, 0, 6, 6));
+  ASSERT_TRUE(larger.writePNG(file));
+  auto again = b->getBannerImageWithDict({{"imageDocumentPath", file}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->size(), cg::Size(6, 6));
+  std::filesystem::remove(file);
+  EXPECT_FALSE(b->getBannerImageWithDict({{"imageDocumentPath", file}}));
   EXPECT_FALSE(b->getBannerImageWithDict({{"linkUrl", "x"}}));  // no picture key: no picture
 }
 
