@@ -599,6 +599,7 @@ std::optional<uint64_t> WindowHost::animationSignatureAt(double time) const {
 }
 
 bool WindowHost::screenMayHaveChanged() {
+  foundSignature_.reset();
   // Code that ran (an event, a main-queue block) changed the screen only where it changed a
   // layer or the windows that show, or set fields of content drawn afresh.
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_ || screenTrees() != drawnTrees_) return true;
@@ -608,6 +609,8 @@ bool WindowHost::screenMayHaveChanged() {
   // pixel, is not drawn (a line rolling slowly needs a frame a pixel it moves).
   if (moving_.empty()) return false;
   auto now = animationSignature();
+  foundSignature_ = now;
+  foundAt_ = ui::Layer::visualChangeCount();
   return !now || !drawnSignature_ || *now != *drawnSignature_;
 }
 
@@ -664,7 +667,10 @@ void WindowHost::draw() {
     trees.push_back(w->layer().get());
   }
   drawnTrees_ = trees;
-  drawnSignature_ = animationSignature();
+  // Nothing changed since the check found it (the layout above changed no layer): the same.
+  drawnSignature_ = foundSignature_ && foundAt_ == ui::Layer::visualChangeCount() ? *foundSignature_
+                                                                                  : animationSignature();
+  foundSignature_.reset();
   std::vector<ui::ScreenCompositor::Box> damage;
   auto bmp = compositor_.render(trees, points_, scale_, damage);
   // What rendering changed (a layer drawing its content) belongs to this frame; content

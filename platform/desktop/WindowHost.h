@@ -164,6 +164,10 @@ class WindowHost {
   double drawnAt_ = -1e9;  // when the last frame was drawn (steady seconds)
   uint64_t frames_ = 0;
   std::optional<uint64_t> drawnSignature_;  // of the last frame drawn
+  // The signature the turn's check found, at change count foundAt_: the frame drawn right
+  // after it signs with it instead of walking the moving trees again.
+  std::optional<std::optional<uint64_t>> foundSignature_;
+  uint64_t foundAt_ = 0;
   uint64_t pixelsSent_ = 0;
   std::shared_ptr<ui::Touch> touch_;
   cg::Point lastTapPoint_{-1e9, -1e9};
