@@ -123,8 +123,8 @@ cg::ImagePtr PLWABannerView::pictureInFile(const std::string& path) {
     fromFiles_.erase(path);
     return cg::Image::fromFile(path);
   }
-  if (auto it = fromFiles_.find(path); it != fromFiles_.end() && it->second.written == written &&
-                                       it->second.size == size && it->second.image)
+  if (auto it = fromFiles_.find(path);
+      it != fromFiles_.end() && it->second.written == written && it->second.size == size && it->second.image)
     return it->second.image;
   auto image = cg::Image::fromFile(path);
   if (image) fromFiles_[path] = FilePicture{written, size, image};

@@ -668,8 +668,8 @@ void WindowHost::draw() {
   }
   drawnTrees_ = trees;
   // Nothing changed since the check found it (the layout above changed no layer): the same.
-  drawnSignature_ = foundSignature_ && foundAt_ == ui::Layer::visualChangeCount() ? *foundSignature_
-                                                                                  : animationSignature();
+  drawnSignature_ =
+      foundSignature_ && foundAt_ == ui::Layer::visualChangeCount() ? *foundSignature_ : animationSignature();
   foundSignature_.reset();
   std::vector<ui::ScreenCompositor::Box> damage;
   auto bmp = compositor_.render(trees, points_, scale_, damage);

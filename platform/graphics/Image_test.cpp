@@ -135,8 +135,8 @@ TEST(ImageOffset, AHairOffWholePixelsIsACopyAndAThirdIsResampled) {
   const struct {
     double dx, dy;
     bool copy;
-  } cases[] = {{0.003, 0, true},   {0, -0.003, true}, {-0.002, 0.002, true}, {0, 0.004, true},
-                 {0.0075, 0, true}, {0.01, 0, false},  {0.33, 0, false},      {0, 0.5, false}};
+  } cases[] = {{0.003, 0, true},  {0, -0.003, true}, {-0.002, 0.002, true}, {0, 0.004, true},
+               {0.0075, 0, true}, {0.01, 0, false},  {0.33, 0, false},      {0, 0.5, false}};
   for (const auto& c : cases) {
     auto got = shown(c.dx, c.dy);
     bool same = true;
