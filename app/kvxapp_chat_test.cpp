@@ -23,9 +23,10 @@ namespace {
 // Into the adviser's chat: the disclaimer, 行情, its logo (the conversation list), the
 // adviser's row by its name (the rows' order follows what the servers delivered first), once
 // the group's row (from the room) is there too; the chat once it has taken the list's place.
-std::vector<std::string> intoAdviserChat() {
-  return kvxWithSteps(kvxHomeShown, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for",
-                                     "价值投资交流群", "--tap", "@投资顾问王明", "--wait-gone", "消息中心"});
+std::vector<std::string> intoAdviserChat(const std::vector<std::string>& first = {}) {
+  return kvxWithSteps(kvxWithSteps(kvxHomeShown, first),
+                      {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "价值投资交流群",
+                       "--tap", "@投资顾问王明", "--wait-gone", "消息中心"});
 }
 // The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送, until the
 // adviser's answer. After the tick the album's 预览 is waited for again, so the tick's effects
@@ -85,13 +86,18 @@ TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
   {
     kvxAppRun app(home);
     const auto after = (app.home() / "after.txt").string(), quotes = (app.home() / "quotes.txt").string();
-    std::vector<std::string> args = intoAdviserChat();
+    // Before the list was ever opened, 我的's logo (no other figure on that page) counts
+    // every unread message, the group's too.
+    const auto mine = (app.home() / "mine.txt").string();
+    std::vector<std::string> args =
+        intoAdviserChat({"--tap", "279,645", "--wait-for", "银证转账", "--wait-for", "7", "--dump-text", mine});
     // Back to the list, then back to 行情.
     args.insert(args.end(), {"--tap", "22,42", "--wait-for", "消息中心", "--screenshot",
                              app.png("kvxapp-chat-read-list"), "--dump-text", after, "--tap", "22,42", "--wait-for",
                              "涨幅榜", "--screenshot", app.png("kvxapp-chat-read-quotes"), "--dump-text", quotes});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();
+    EXPECT_TRUE(chatHas(kvxAppRun::read(mine), "\n7\n")) << kvxAppRun::read(mine);
     const std::string list = kvxAppRun::read(after);
     EXPECT_EQ(unreadOf(list, "投资顾问王明"), "") << list;
     // The other conversations keep theirs.

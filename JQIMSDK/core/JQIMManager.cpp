@@ -622,7 +622,11 @@ void JQIMManager::didReceiveNotification(const JQIMNotifyRef& notify) {
 }
 
 void JQIMManager::didReceiveGroupList(const JQIMRoomList& groups) {
-  if (auto store = JQIMDBManager::shareInstance()) store->insertRooms(groups);
+  if (auto store = JQIMDBManager::shareInstance()) {
+    store->insertRooms(groups);
+    // A group's stored conversation counts once its group is stored: the unread total moves.
+    if (chatImpl_) chatImpl_->SendNoit(false);
+  }
   report(JQIMListenerOp::didReceiveGroupList, [groups](JQIMManagerDelegate& d) { d.didReceiveGroupList(groups); });
 }
 

@@ -509,6 +509,9 @@ void kvxMobileAppAppDelegate::didReceiveServerStatus(int64_t statusCode) {
   // engine gets: the message centre asks when it appears, and one that appeared before the
   // login (the servers still starting) would leave them unasked until it appears again.
   im->officialAccountImpl()->searchAttentionOfficialAccounts(nullptr);
+  // So are the groups: until their list is stored, a group's unread messages are in no
+  // badge, which jumps when the message centre first asks for them.
+  im->roomImpl()->getGroupList();
 }
 
 void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {
