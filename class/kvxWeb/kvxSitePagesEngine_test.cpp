@@ -305,6 +305,39 @@ TEST_F(SitePagesEngine, AnArticleThatIsNotThereSaysSo) {
   EXPECT_EQ(js("document.querySelector('#zx-article').innerText"), "没有找到这篇资讯");
 }
 
+// The news server gone (the connection closed unanswered) or failing: a column or an
+// article says its load failed, not that there is no news. After a failure the server
+// answered, the page shown again asks again.
+class SitePagesNewsFails : public SitePagesEngine {
+ protected:
+  void check(const std::string& page, const std::string& box) {
+    struct Case {
+      const char* what;
+      kvxsim::Answer answer;
+    } cases[] = {{"an error", kvxsim::Answer::error(-1, "系统繁忙")}, {"closed", kvxsim::Answer::close()}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      for (int fn : {kvxsim::kSimNewsList, kvxsim::kSimNewsArticle})
+        sim.onFunction(fn, [a = c.answer](const kvxsim::Request&) { return a; });
+      make();
+      ASSERT_TRUE(open(page));
+      ASSERT_TRUE(filled(box, "error")) << js("document.body.innerText");
+      EXPECT_EQ(js("document.getElementById('" + box + "').innerText"), "加载失败,请稍后再尝试刷新");
+      if (c.answer.kind == kvxsim::Answer::Kind::Close) continue;
+      news.reset();
+      news = std::make_unique<kvxsim::News>(sim);
+      js("GoBackOnLoad()");
+      EXPECT_TRUE(filled(box)) << js("document.body.innerText");
+    }
+  }
+};
+
+TEST_F(SitePagesNewsFails, AColumnSaysItsLoadFailed) { check("/zx/zx_jrtt.html", "zx-list"); }
+
+TEST_F(SitePagesNewsFails, AnArticleSaysItsLoadFailed) {
+  check("/zx/zx_article.html?id=" + kvxsim::News::shownItems("jrtt")[0].second->id, "zx-article");
+}
+
 TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   ASSERT_TRUE(open("/mall/project/views/index.html"));
   ASSERT_TRUE(filled("mine-state", "out"));

@@ -10,6 +10,9 @@
   function failed(d) {
     return !d || (d.ERRORNO !== undefined && d.ERRORNO !== "0" && d.ERRORNO !== 0);
   }
+  // The server's own answer that it has no such article; any other failure (the channel or
+  // the server gone) is not the article's absence.
+  var NO_ARTICLE = "-34102", LOAD_FAILED = "加载失败,请稍后再尝试刷新";
   function el(tag, cls, text) {
     var e = document.createElement(tag);
     if (cls) e.className = cls;
@@ -30,7 +33,7 @@
   function showList(column) {
     var box = document.getElementById("zx-list");
     query(LIST, { column: column, count: 20 }).then(function (d) {
-      if (failed(d)) return note(box, "暂无资讯", "error");
+      if (failed(d)) return note(box, LOAD_FAILED, "error");
       var rows = d.GRID0 || [];
       box.textContent = "";
       for (var i = 1; i < rows.length; ++i) {
@@ -46,7 +49,7 @@
       }
       if (!box.firstChild) return note(box, "暂无资讯", "empty");
       box.setAttribute("data-state", "filled");
-    }).catch(function () { note(box, "暂无资讯", "error"); });
+    }).catch(function () { note(box, LOAD_FAILED, "error"); });
   }
   // An article is opened from a column and lies over the column's page: going back closes it.
   var CLOSE = "http://action:1964/?";
@@ -74,17 +77,17 @@
     });
     box.appendChild(wrap);
   }
+  function articleNote(box, text) {
+    box.textContent = "";
+    box.appendChild(el("p", "zx-note", text));
+    box.setAttribute("data-state", "error");
+  }
   function showArticle() {
     backBar();
     var box = document.getElementById("zx-article");
     var id = new URLSearchParams(location.search).get("id") || "";
     query(ARTICLE, { id: id }).then(function (d) {
-      if (failed(d)) {
-        box.textContent = "";
-        box.appendChild(el("p", "zx-note", "没有找到这篇资讯"));
-        box.setAttribute("data-state", "error");
-        return;
-      }
+      if (failed(d)) return articleNote(box, d && String(d.ERRORNO) === NO_ARTICLE ? "没有找到这篇资讯" : LOAD_FAILED);
       document.title = d.TITLE;
       box.textContent = "";
       box.appendChild(el("h1", "", d.TITLE));
@@ -92,12 +95,16 @@
       String(d.CONTENT || "").split("\n").forEach(function (p) { if (p) box.appendChild(el("p", "", p)); });
       stocks(box, String(d.STOCKS || ""));
       box.setAttribute("data-state", "filled");
-    }).catch(function () { box.setAttribute("data-state", "error"); });
+    }).catch(function () { articleNote(box, LOAD_FAILED); });
   }
   var column = document.body.getAttribute("data-column");
   var load = column ? function () { showList(column); } : showArticle;
   // The screen calls this when it is shown again: a column reloads its headlines; an article
-  // stays as it was left (back from a stock it names is back to the article), its 返回 closes it.
-  window.GoBackOnLoad = column ? load : function () {};
+  // stays as it was left (back from a stock it names is back to the article), its 返回 closes
+  // it; one that failed to load asks again.
+  window.GoBackOnLoad = column ? load : function () {
+    var box = document.getElementById("zx-article");
+    if (box.getAttribute("data-state") === "error" && box.textContent === LOAD_FAILED) load();
+  };
   load();
 })();
