@@ -459,6 +459,11 @@ void NavigationBar::rebuild() {
       if (onBack) onBack();
     }, ControlEventTouchUpInside);
     b->sizeToFit();
+    // At least a finger wide: a bare arrow alone is a target of a few points.
+    if (b->frame().width() < 44) {
+      b->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
+      b->setFrame(Rect(b->frame().origin, cg::Size(44, b->frame().height())));
+    }
     itemViews_.push_back(b);
     addSubview(b);
   }

@@ -148,6 +148,11 @@ TEST_F(NavFixture, TheBackButtonSaysWhatTheScreenBelowAsks) {
     auto* back = dynamic_cast<ui::Button*>(nav->navigationBar()->viewWithTag(-1));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->titleForState(ui::ControlStateNormal).value_or(""), c.shown);
+    // A finger's width from the bar's edge takes the tap, the bare arrow's too.
+    const cg::Rect bar = nav->navigationBar()->convertRectToView(nav->navigationBar()->bounds(), nullptr);
+    screen.driver.tapAt({bar.minX() + 40, bar.midY()});
+    screen.clock.advance(500ms);
+    EXPECT_EQ(nav->topViewController(), a);
   }
 }
 
