@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "JQIMChatScreens.h"
+#include "JQIMDBManager.h"
 #include "JQIMHttpEngineServices.h"
 #include "JQIMScreens.h"
 #include "KVXAppObj.h"
@@ -208,6 +209,11 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
 void kvxAppSession::stop() {
   if (!started_) return;
   started_ = false;
+  // A quit ends the application as the phone's does: told first (an open chat counts its
+  // messages read), and what that queued for the messaging store written before the end.
+  ui::AppEvents::shared().terminate();
+  gcd::drainMainQueue();
+  if (auto store = JQIMDBManager::shareInstance()) gcd::sync(store->queue(), [] {});
   // The channels' sockets and threads are process-wide.
   kvxMoblieStockComm::freeAllInstanceSocket();
   // Every child told first, so that they end side by side.

@@ -124,6 +124,28 @@ TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
   }
 }
 
+// The adviser's answer shows in the open chat and the app is quit there: the chat was read,
+// no count at the next start.
+TEST(kvxappChat, AnAnswerReadInTheOpenChatIsNotUnreadAfterTheAppIsQuitThere) {
+  const std::string home = "kvxapp-chat-ends-in-chat";
+  {
+    kvxAppRun app(home);
+    ASSERT_TRUE(app.start(kvxWithSteps(intoAdviserChat(), {"--tap", "150,642", "--type", "停在这里\n", "--wait-for",
+                                                           "收到“停在这里”", "--screenshot",
+                                                           app.png("kvxapp-chat-ends-in-chat")})));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+  }
+  kvxAppRun app(home);
+  const auto list = (app.home() / "again.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for", "收到“停在这里”",
+                         "--wait-for", "在线客服", "--screenshot", app.png("kvxapp-chat-ends-in-chat-again"),
+                         "--dump-text", list}));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shown = kvxAppRun::read(list);
+  EXPECT_EQ(unreadOf(shown, "投资顾问王明"), "") << shown;
+  EXPECT_EQ(unreadOf(shown, "在线客服"), "1") << shown;
+}
+
 TEST(kvxappChat, AnAlbumPictureGoesOutIsUploadedAndOpensTheImageBrowser) {
   const std::string home = "kvxapp-chat-picture";
   {
