@@ -30,6 +30,13 @@ std::vector<std::string> restartMessages(bool first) {
   if (first) steps = kvxWithSteps(steps, kvxDisclaimerClosed);
   return kvxWithSteps(steps, {"--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开"});
 }
+// From the message centre: 通讯录's 群组, 添加公开群, 新股申购交流群 joined, back on 群组 with it.
+std::vector<std::string> restartJoinPublicGroup() {
+  return {"--tap",        "290,42",     "--wait-for",  "位联系人",   "--tap",          "@群组",    "--wait-for",
+          "我的投资小组", "--tap",      "@添加公开群", "--wait-for", "新股申购交流群", "--tap",    "@新股申购交流群",
+          "--wait-for",   "加入群组",   "--tap",       "@加入群组",  "--wait-gone",    "加入群组", "--tap",
+          "@<",           "--wait-for", "新建群组",    "--wait-for", "新股申购交流群"};
+}
 // Then the adviser's chat, with his last stored answer.
 std::vector<std::string> restartAdviserChat(bool first) {
   return kvxWithSteps(restartMessages(first),
@@ -180,17 +187,17 @@ const kvxRestartCase kRestartCases[] = {
                   {"--wait-for", "价值投资交流群", "--tap", "187,143", "--wait-for", "成交放量"}),
      {"投资顾问王明", "成交放量，券商有行情，注意节奏。"},
      {"大家好，今天的成交量很大。"}},
-    // A public group joined (群组's 添加公开群, the group, 加入群组) is among 群组.
+    // A public group joined (群组's 添加公开群, the group, 加入群组) and left, then joined again
+    // at the next start, is among 群组, the user among its members.
     {"group-joined",
-     kvxWithSteps(
-         restartMessages(true),
-         {"--tap",        "290,42",     "--wait-for",  "位联系人",   "--tap",          "@群组",    "--wait-for",
-          "我的投资小组", "--tap",      "@添加公开群", "--wait-for", "新股申购交流群", "--tap",    "@新股申购交流群",
-          "--wait-for",   "加入群组",   "--tap",       "@加入群组",  "--wait-gone",    "加入群组", "--tap",
-          "@<",           "--wait-for", "新建群组",    "--wait-for", "新股申购交流群"}),
-     kvxWithSteps(restartMessages(false),
-                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
-     {"新股申购交流群", "新建群组"},
+     kvxWithSteps(kvxWithSteps(restartMessages(true), restartJoinPublicGroup()),
+                  {"--tap", "@新股申购交流群", "--wait-gone", "我的投资小组", "--tap", "350,42", "--wait-for",
+                   "全部群成员(", "--tap", "350,42", "--wait-for", "退出群组", "--tap", "187,591", "--wait-for",
+                   "你确定要退出群", "--tap", "255,375", "--wait-for", "消息中心"}),
+     kvxWithSteps(kvxWithSteps(restartMessages(false), restartJoinPublicGroup()),
+                  {"--tap", "@新股申购交流群", "--wait-gone", "我的投资小组", "--tap", "350,42", "--wait-for",
+                   "全部群成员("}),
+     {"全部群成员(2)", "2/200"},
      {"港股通投资交流群"}},
     // 消息设置's reminders: the adviser's off, 财富资讯's on (the list is the push platform's,
     // asked again as the screen opens).

@@ -455,6 +455,9 @@ def group_of(gid, state):
             return None
         group = (name, USER, state.group_desc(gid), [(USER, USER_NICK)])
     name, owner, desc, people = group
+    # A public group the user joined has him among its members.
+    if gid in dict(state.groups()) and all(u != USER for u, _ in people):
+        people = people + [(USER, USER_NICK)]
     return name, owner, desc, state.members(gid, people)
 
 

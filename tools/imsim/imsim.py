@@ -524,7 +524,9 @@ class DemoSession:
         created = group is None and room not in dict(imdemo.CHAT_ROOMS) and room not in kept
         if created:
             self.server.state.add_group(room, room)
-        elif group is not None and room in dict((g[0], g[1]) for g in imdemo.PUBLIC_GROUPS) and room not in kept:
+        elif group is not None and room in dict((g[0], g[1]) for g in imdemo.PUBLIC_GROUPS) and (
+                room not in kept or room in self.server.state.left_groups()):
+            # Joined again after the user left it: among his groups again.
             self.server.state.add_group(room, group[0])
         for uid, member_nick in (group[3] if group else []):
             if uid == imdemo.USER:
