@@ -130,9 +130,9 @@ TEST(kvxappChat, AnAnswerReadInTheOpenChatIsNotUnreadAfterTheAppIsQuitThere) {
   const std::string home = "kvxapp-chat-ends-in-chat";
   {
     kvxAppRun app(home);
-    ASSERT_TRUE(app.start(kvxWithSteps(intoAdviserChat(), {"--tap", "150,642", "--type", "停在这里\n", "--wait-for",
-                                                           "收到“停在这里”", "--screenshot",
-                                                           app.png("kvxapp-chat-ends-in-chat")})));
+    ASSERT_TRUE(app.start(
+        kvxWithSteps(intoAdviserChat(), {"--tap", "150,642", "--type", "停在这里\n", "--wait-for", "收到“停在这里”",
+                                         "--screenshot", app.png("kvxapp-chat-ends-in-chat")})));
     ASSERT_EQ(app.wait(150), 0) << app.output();
   }
   kvxAppRun app(home);
