@@ -40,11 +40,14 @@ ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>&
   return ns::Dictionary{{"Grid", grid}, {"MaxCount", std::to_string(rows.size())}};
 }
 
-std::string simTradingDayBack(int n) {
-  std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  int32_t day = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+std::string simTradingDayBack(int n, int32_t from) {
+  int32_t day = from;
+  if (day <= 0) {
+    std::time_t t = static_cast<std::time_t>(gcd::now()) + 8 * 3600;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    day = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+  }
   // The exchange's calendar: weekends and its holidays are passed over both ways.
   for (; n < 0; ++n) day = Market::nextTradingDay(day);
   if (n > 0) {
@@ -95,30 +98,58 @@ bool queryOpen(const SimOrder& o) { return simWithdrawable(o); }
 
 // --- the past days ---
 // The demo account's history: each holding was bought on an earlier trading day at its cost,
-// less what today's fills added; the money came in by one bank transfer before the first buy.
-// Days are China Standard Time trading days (weekends and holidays skipped), counted back from today.
+// less what the ledger's fills added; the money came in by one bank transfer before the first
+// buy. Days are China Standard Time trading days (weekends and holidays skipped), counted back
+// from the ledger's first day.
 
 struct QueryPastDeal {
   std::string date, time, id, code, side, price, amount, shareholder, status;
 };
 
 
+// The day the demo's own past is counted back from: the ledger's first day (its seeded or
+// oldest orders' session, its oldest fill), so that past stays on its days as the ledger
+// grows; today for a ledger with no days yet.
+int32_t queryPastAnchor(const SimCustomer& c) {
+  int32_t first = 0;
+  auto take = [&first](int32_t day) {
+    if (day > 0 && (first == 0 || day < first)) first = day;
+  };
+  for (const auto& o : c.orders) take(o.session);
+  for (const auto& f : c.fills)
+    if (!f.day.empty()) take(std::atoi(f.day.c_str()));
+  return first;
+}
+
 std::vector<QueryPastDeal> queryPastDeals(const SimCustomer& c) {
   static const int kDaysBack[] = {3, 6, 11, 17, 24};
+  const int32_t anchor = queryPastAnchor(c);
   std::vector<QueryPastDeal> out;
   int i = 0;
   for (const auto& h : c.holdings) {
     if (h.market != "SH" && h.market != "SZ") continue;
-    int today = 0;
-    for (const auto& f : c.fills)
-      if (f.code == h.code && f.shareholder == h.shareholder) today += (f.side == "S" ? -1 : 1) * std::atoi(f.amount.c_str());
-    int quantity = h.quantity - today;
-    if (quantity <= 0) continue;
-    std::string day = simTradingDayBack(kDaysBack[i % 5] + i / 5 * 30);
+    // What the holding was before the ledger's fills, each of which its own list shows: the
+    // buys taken out of the average cost newest first, the sells given back.
+    double quantity = h.quantity, cost = h.cost;
+    for (auto f = c.fills.rbegin(); f != c.fills.rend(); ++f) {
+      if (f->code != h.code || f->shareholder != h.shareholder) continue;
+      const double amount = std::atof(f->amount.c_str());
+      if (f->side == "S") {
+        quantity += amount;
+      } else if (quantity - amount > 0.5) {
+        cost = (cost * quantity - std::atof(f->price.c_str()) * amount) / (quantity - amount);
+        quantity -= amount;
+      } else {
+        quantity = 0;
+        break;
+      }
+    }
+    if (quantity < 0.5) continue;
+    std::string day = simTradingDayBack(kDaysBack[i % 5] + i / 5 * 30, anchor);
     char id[16];
     std::snprintf(id, sizeof id, "H%03d", 101 + i);
-    out.push_back({day, "10:1" + std::to_string(i % 6) + ":05", id, h.code, "B", queryMoney(h.cost),
-                   std::to_string(quantity), h.shareholder, "已成"});
+    out.push_back({day, "10:1" + std::to_string(i % 6) + ":05", id, h.code, "B", queryMoney(cost),
+                   std::to_string(static_cast<long long>(quantity + 0.5)), h.shareholder, "已成"});
     ++i;
   }
   // One order of the past that was withdrawn, so the order history shows more than fills.
@@ -273,7 +304,7 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         if (!paid.empty()) {
           double balance = c.balance + spent;
-          std::string first = simTradingDayBack(40);
+          std::string first = simTradingDayBack(40, queryPastAnchor(c));
           std::vector<QueryRow> oldestFirst;
           if (queryInRange(req, first))
             oldestFirst.push_back({first, "银行转证券", "", "", queryMoney(balance), queryMoney(balance)});

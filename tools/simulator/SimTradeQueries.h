@@ -42,8 +42,8 @@ ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>&
 
 // yyyyMMdd (China Standard Time) of the n-th trading day before today (0: today; a negative
 // n: after it), on the exchange's calendar (Market::isTradingDay): the day before the first
-// one after a holiday is the last one before it.
-std::string simTradingDayBack(int n);
+// one after a holiday is the last one before it. From another day (yyyyMMdd) when one is given.
+std::string simTradingDayBack(int n, int32_t from = 0);
 
 // The bank-securities transfers of a customer (127, the credit 411 and 426), newest first:
 // the date and time each was made lead; a range ("BeginDate".."EndDate", or the bank history's

@@ -13,21 +13,26 @@
 
 namespace {
 
+// The records of a list (the header row dropped), each split into its cells.
+std::vector<std::vector<std::string>> listRows(kvxsim::TradeQueries& queries, const std::string& token, int action,
+                                               const std::string& begin, const std::string& end) {
+  auto a = queries.answer(
+      kvxsim::simRequest(action, {{"Token", token}, {"MaxCount", "50"}, {"BeginDate", begin}, {"EndDate", end}}));
+  std::vector<std::vector<std::string>> out;
+  auto lines = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (!lines[i].empty()) out.push_back(ns::componentsSeparatedByString(lines[i], "|"));
+  return out;
+}
+
 struct SimHistoryFixture : ::testing::Test {
   kvxsim::Server sim;
   kvxsim::TradeAccounts accounts{sim, false};
   kvxsim::TradeQueries queries{sim, accounts};
   std::string token;
   void SetUp() override { token = kvxsim::simLogInDemo(accounts); }
-  // The records of a list (the header row dropped), each split into its cells.
   std::vector<std::vector<std::string>> rows(int action, const std::string& begin, const std::string& end) {
-    auto a = queries.answer(kvxsim::simRequest(
-        action, {{"Token", token}, {"MaxCount", "50"}, {"BeginDate", begin}, {"EndDate", end}}));
-    std::vector<std::vector<std::string>> out;
-    auto lines = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
-    for (size_t i = 1; i < lines.size(); ++i)
-      if (!lines[i].empty()) out.push_back(ns::componentsSeparatedByString(lines[i], "|"));
-    return out;
+    return listRows(queries, token, action, begin, end);
   }
 };
 
@@ -53,6 +58,42 @@ TEST_F(SimHistoryFixture, PastDaysBuiltTheHoldings) {
   ASSERT_EQ(delivery.size(), 3u);
   EXPECT_EQ(delivery[0][8], "9850.00");
   EXPECT_EQ(delivery[0][10], "-9855.00");  // the minimum fee of 5
+}
+
+// A buy of Monday's, seen on Thursday: the history shows it once beside the demo's own past,
+// which keeps Monday's days, price and deposit; the buys add up to what is held.
+TEST(SimHistory, AnEarlierDaysBuyIsCountedOnceAndThePastKeepsItsDays) {
+  const auto monday = gcd::parseClockMoment("2026-12-28T10:30"), thursday = gcd::parseClockMoment("2026-12-31T16:00");
+  ASSERT_TRUE(monday && thursday);
+  gcd::TestClockScope clock(*monday);
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts{sim, false};
+  kvxsim::TradeQueries queries{sim, accounts};
+  const std::string token = kvxsim::simLogInDemo(accounts);
+  auto all = [&](int action) { return listRows(queries, token, action, "20000101", "29991231"); };
+  auto seeded = [](const std::vector<std::vector<std::string>>& orders) {
+    for (const auto& o : orders)
+      if (o[2] == "H101") return o[0] + " " + o[6] + " " + o[7];
+    return std::string("none");
+  };
+  const std::string mondaysPast = seeded(all(5018));
+  const std::string deposit = all(125).back()[4];
+  EXPECT_EQ(mondaysPast, "20261223 9.85 1000");
+
+  auto c = *accounts.customer(kvxsim::kSimPtAccount);
+  for (auto& h : c.holdings)
+    if (h.code == "600001") kvxsim::simAddToHolding(h, 200, 10.25);
+  c.fills.push_back({"1001", "600001", "B", "10.25", "200", "已成", "A880001001", "20261228"});
+  c.balance -= 2050;
+  accounts.setCustomer(c);
+  clock->setNow(*thursday);
+
+  EXPECT_EQ(seeded(all(5018)), mondaysPast);
+  EXPECT_EQ(all(125).back()[4], deposit);
+  long long bought = 0;
+  for (const auto& f : all(115))
+    if (f[2] == "600001") bought += (f[4] == "卖出" ? -1 : 1) * std::stoll(f[6]);
+  EXPECT_EQ(bought, 1200);
 }
 
 // The range picks the days: one day gives that day's records only, a range with no trading
