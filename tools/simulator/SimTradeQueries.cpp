@@ -217,6 +217,9 @@ void TradeQueries::seedOpenOrders(TradeAccounts& accounts, int32_t session) {
   c->orders.push_back({"902", "000002", "S", "23.00", "100", "已报", c->shareholders["SZ"]});
   for (auto& o : c->orders)
     if (o.id == "901" || o.id == "902") o.session = session;
+  // Their times of day, which the order history shows once their session is past.
+  c->orderTimes["901"] = "09:41:26";
+  c->orderTimes["902"] = "09:52:03";
   accounts.setCustomer(std::move(*c));
 }
 

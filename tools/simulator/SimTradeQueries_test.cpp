@@ -61,7 +61,8 @@ TEST_F(SimHistoryFixture, PastDaysBuiltTheHoldings) {
 }
 
 // A buy of Monday's, seen on Thursday: the history shows it once beside the demo's own past,
-// which keeps Monday's days, price and deposit; the buys add up to what is held.
+// which keeps Monday's days, price and deposit; the buys add up to what is held; the seeded
+// open orders, lapsed, keep their times.
 TEST(SimHistory, AnEarlierDaysBuyIsCountedOnceAndThePastKeepsItsDays) {
   const auto monday = gcd::parseClockMoment("2026-12-28T10:30"), thursday = gcd::parseClockMoment("2026-12-31T16:00");
   ASSERT_TRUE(monday && thursday);
@@ -69,6 +70,7 @@ TEST(SimHistory, AnEarlierDaysBuyIsCountedOnceAndThePastKeepsItsDays) {
   kvxsim::Server sim;
   kvxsim::TradeAccounts accounts{sim, false};
   kvxsim::TradeQueries queries{sim, accounts};
+  kvxsim::TradeQueries::seedOpenOrders(accounts);
   const std::string token = kvxsim::simLogInDemo(accounts);
   auto all = [&](int action) { return listRows(queries, token, action, "20000101", "29991231"); };
   auto seeded = [](const std::vector<std::vector<std::string>>& orders) {
@@ -88,7 +90,11 @@ TEST(SimHistory, AnEarlierDaysBuyIsCountedOnceAndThePastKeepsItsDays) {
   accounts.setCustomer(c);
   clock->setNow(*thursday);
 
-  EXPECT_EQ(seeded(all(5018)), mondaysPast);
+  const auto orders = all(5018);
+  EXPECT_EQ(seeded(orders), mondaysPast);
+  int timed = 0;  // Monday's seeded open orders, lapsed, with the time they were placed
+  for (const auto& o : orders) timed += (o[2] == "901" || o[2] == "902") && o[0] == "20261228" && !o[1].empty();
+  EXPECT_EQ(timed, 2);
   EXPECT_EQ(all(125).back()[4], deposit);
   long long bought = 0;
   for (const auto& f : all(115))
