@@ -503,6 +503,13 @@ void kvxUserStockEditViewController::LoadLayoutView() {
   if (title.empty()) title = "编辑自选";
   // A tablet shows the title bar's search bar and has no bottom tool bar.
   onSetKvxTitleView(title, pad ? 257 | 4096 : 257);
+  // The back button reads 完成: leaving is how the edits are done (they are saved as made).
+  if (auto* t = kvxTitleView().get(); t && t->firstBtn()) {
+    t->firstBtn()->setImage(nullptr, ui::ControlStateNormal);
+    t->firstBtn()->setBackgroundImage(nullptr, ui::ControlStateNormal);
+    t->firstBtn()->setTitle("完成", ui::ControlStateNormal);
+    t->firstBtn()->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+  }
   double top = kvxTitleView() ? kvxTitleView()->frame().maxY() : b.origin.y;
   double bottom = b.maxY();
   if (ui::View* w = base->window()) bottom = std::min(bottom, w->convertRectToView(w->bounds(), base.get()).maxY());

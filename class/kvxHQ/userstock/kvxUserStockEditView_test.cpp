@@ -135,6 +135,8 @@ TEST_F(EditorTest, TheRouterOpensItAndTheLoginBarHidesWithALogin) {
   ASSERT_TRUE(vc->pButtonLogin);
   EXPECT_EQ(vc->pButtonLogin->titleForState(ui::ControlStateNormal).value_or(""), "登录示例证券账号同步自选股");
   EXPECT_FALSE(vc->pButtonLogin->isHidden());
+  ASSERT_TRUE(vc->kvxTitleView() && vc->kvxTitleView()->firstBtn());
+  EXPECT_EQ(vc->kvxTitleView()->firstBtn()->titleForState(ui::ControlStateNormal).value_or(""), "完成");
   png("userstock_editor");
   screen.driver.tap(vc->pButtonLogin.get());
   ASSERT_EQ(numbers(), std::vector<int64_t>{3100});
