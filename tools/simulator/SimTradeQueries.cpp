@@ -106,7 +106,6 @@ struct QueryPastDeal {
   std::string date, time, id, code, side, price, amount, shareholder, status;
 };
 
-
 // The day the demo's own past is counted back from: the ledger's first day (its seeded or
 // oldest orders' session, its oldest fill), so that past stays on its days as the ledger
 // grows; today for a ledger with no days yet.
