@@ -360,7 +360,8 @@ void forEachScreenText(const std::function<bool(ui::View*, const std::string&, c
         if (dynamic_cast<ui::Button*>(s.get())) walk(s.get(), inner);
     } else {
       if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
-      else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
+      else if (auto* f = dynamic_cast<ui::TextField*>(v))
+        text = f->displayedText();  // as drawn: a password's bullets, never its characters
       else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
       else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
       else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();

@@ -23,6 +23,7 @@
 #include "ui/Layer.h"
 #include "ui/Picker.h"
 #include "ui/ScrollView.h"
+#include "ui/TextInput.h"
 #include "ui/Window.h"
 #include "web/WebView.h"
 
@@ -462,6 +463,11 @@ TEST(kvxAppSteps, TextsUnderASolidScreenAboveAreNotOnScreen) {
   upper->setBackgroundColor(cg::Color::rgb255(240, 240, 240));
   window->addSubview(upper);
   label(*upper, "网上开户", cg::Rect(100, 20, 175, 40));
+  // A password field is listed as drawn.
+  auto secret = std::make_shared<ui::TextField>(cg::Rect(100, 80, 175, 40));
+  secret->secureTextEntry = true;
+  secret->setText("111111");
+  upper->addSubview(secret);
   // A translucent veil over the tab bar's text leaves it readable.
   auto veil = ui::View::make(cg::Rect(0, 630, 375, 37));
   veil->setBackgroundColor(cg::Color::black().withAlpha(0.3));
@@ -473,9 +479,10 @@ TEST(kvxAppSteps, TextsUnderASolidScreenAboveAreNotOnScreen) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::filesystem::remove(file);
-  EXPECT_EQ(lines, (std::vector<std::string>{"首页", "网上开户"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"首页", "网上开户", "••••••"}));
 
   cg::Rect where;
+  EXPECT_FALSE(kvxFindScreenText("111111", where, true));
   EXPECT_FALSE(kvxFindScreenText("更多", where, true));
   EXPECT_TRUE(kvxFindScreenText("网上开户", where, true));
   upper->removeFromSuperview();  // popped: the lower screen's texts are back
