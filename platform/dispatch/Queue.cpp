@@ -1,4 +1,5 @@
 #include "dispatch/Queue.h"
+#include "dispatch/QueueHold.h"
 #include "dispatch/MainLoopPump.h"
 
 #include "dispatch/TestReset.h"
@@ -49,6 +50,8 @@ struct QueueCore {
   bool busy = false;           // serial: a block runs or a sync caller owns the queue
   bool closing = false;        // serial: the last holder let go
   bool threadStarted = false;  // serial: its worker thread exists
+  bool heldForTests = false;   // serial: starts nothing until let go (holdQueueForTests)
+  long heldBlocks = 0;         // serial, held: its async blocks, left out of gOutstanding
   int threads = 0;             // concurrent: worker threads
   int idle = 0;                // concurrent: idle workers
 
@@ -167,7 +170,9 @@ void serialThread(std::shared_ptr<QueueCore> c) {
   nameThread(c->label);
   std::unique_lock lk(c->m);
   for (;;) {
-    c->cv.wait(lk, [&] { return (!c->busy && !c->items.empty()) || (c->closing && c->items.empty() && !c->busy); });
+    c->cv.wait(lk, [&] {
+      return (!c->busy && !c->heldForTests && !c->items.empty()) || (c->closing && c->items.empty() && !c->busy);
+    });
     if (c->items.empty()) {
       // Closing with nothing left. A timer or `after` block may still post here later:
       // it starts a new thread.
@@ -325,7 +330,7 @@ void releaseHeldAfterShortBlock(QueueCore& c) {
     Item it;
     {
       std::unique_lock lk(c.m);
-      if (taken == kMostTakenOver || c.items.empty() || !c.items.front().shortBlock) {
+      if (taken == kMostTakenOver || c.items.empty() || !c.items.front().shortBlock || c.heldForTests) {
         lk.unlock();
         releaseHeld(c);
         return;
@@ -346,7 +351,7 @@ void syncSerial(const std::shared_ptr<QueueCore>& c, const Block& fn) {
   const bool onMain = std::this_thread::get_id() == gMainThreadId;
   {
     std::unique_lock lk(c->m);
-    if (!c->busy && c->items.empty()) {
+    if (!c->busy && c->items.empty() && !c->heldForTests) {
       c->busy = true;
     } else {
       SyncRequest req;
@@ -395,8 +400,12 @@ void postAsync(const std::shared_ptr<QueueCore>& c, Block fn, bool shortBlock) {
       return;
     }
     case Kind::Serial: {
-      gOutstanding.fetch_add(1);
       std::lock_guard lk(c->m);
+      if (c->heldForTests) {
+        ++c->heldBlocks;
+      } else {
+        gOutstanding.fetch_add(1);
+      }
       c->items.push_back(Item{std::move(fn), nullptr, shortBlock});
       ensureSerialThreadLocked(c);
       // A busy queue's holder takes the block next, or wakes the thread when it lets go.
@@ -482,7 +491,7 @@ void asyncOrRunNow(const QueuePtr& q, Block fn) {
     bool taken = false;
     {
       std::lock_guard lk(c->m);
-      if (!c->busy && c->items.empty()) taken = c->busy = true;
+      if (!c->busy && c->items.empty() && !c->heldForTests) taken = c->busy = true;
     }
     if (taken) {
       {
@@ -634,7 +643,57 @@ void setMainQueueWakeHandler(std::function<void()> wake) {
   detail::gWake = std::move(wake);
 }
 
+namespace {
+// The queues held now: resetForTests lets go of them.
+std::mutex gHeldQueuesMutex;
+std::vector<std::shared_ptr<detail::QueueCore>> gHeldQueues;
+
+void holdCore(const std::shared_ptr<QueueCore>& c, bool hold) {
+  {
+    std::lock_guard registry(gHeldQueuesMutex);
+    auto it = std::find(gHeldQueues.begin(), gHeldQueues.end(), c);
+    if (hold && it == gHeldQueues.end()) gHeldQueues.push_back(c);
+    if (!hold && it != gHeldQueues.end()) gHeldQueues.erase(it);
+  }
+  bool idle = false;
+  {
+    std::lock_guard lk(c->m);
+    if (c->heldForTests == hold) return;
+    c->heldForTests = hold;
+    if (hold) {
+      // The blocks waiting now are kept too; one running goes on and counts until it ends.
+      c->heldBlocks = std::count_if(c->items.begin(), c->items.end(), [](const detail::Item& i) { return !i.sync; });
+      idle = detail::gOutstanding.fetch_sub(c->heldBlocks) == c->heldBlocks;
+    } else {
+      detail::gOutstanding.fetch_add(c->heldBlocks);
+      c->heldBlocks = 0;
+    }
+  }
+  if (hold) {
+    if (idle && detail::gMainWaiters.load() > 0) detail::wakeMainWaiters();
+  } else {
+    c->cv.notify_all();
+  }
+}
+}  // namespace
+
+void holdQueueForTests(const QueuePtr& q, bool hold) {
+  if (!q || q->core()->kind != Kind::Serial) {
+    std::fprintf(stderr, "gcd: only a serial queue can be held\n");
+    return;
+  }
+  holdCore(q->core(), hold);
+}
+
 void resetForTests() {
+  {
+    std::vector<std::shared_ptr<detail::QueueCore>> held;
+    {
+      std::lock_guard registry(gHeldQueuesMutex);
+      held = gHeldQueues;
+    }
+    for (auto& c : held) holdCore(c, false);
+  }
   detail::resetTimersAndClock();
   auto& mc = detail::mainCore();
   const bool onMain = isMainThread();

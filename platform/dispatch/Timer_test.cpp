@@ -2,6 +2,7 @@
 
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "dispatch/QueueHold.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,31 @@ TEST_F(TestClockTimer, ResetCancelsTimersAndPendingAfterBlocks) {
   gcd::useTestClock();
   clock.advance(5s);
   EXPECT_EQ(fired, 0);
+}
+
+// A held queue is a worker stuck outside the test's reach: the clock moves on without waiting
+// for what it keeps (no settling cap reached), it runs nothing until let go, then all in order;
+// a reset lets go of it.
+TEST_F(TestClockTimer, AHeldQueueKeepsItsBlocksAndTheClockDoesNotWaitForThem) {
+  auto q = gcd::createSerialQueue("com.kvx.test.held");
+  Log log;
+  gcd::holdQueueForTests(q, true);
+  gcd::async(q, [&] { log.add("posted", elapsed()); });
+  gcd::after(1s, q, [&] { log.add("timer", elapsed()); });
+  testing::internal::CaptureStderr();
+  clock.advance(2s);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("still busy"), std::string::npos) << err;
+  EXPECT_TRUE(log.names().empty());
+  gcd::holdQueueForTests(q, false);
+  gcd::sync(q, [] {});
+  EXPECT_EQ(log.names(), (std::vector<std::string>{"posted", "timer"}));
+
+  gcd::holdQueueForTests(q, true);
+  gcd::async(q, [&] { log.add("after the reset", elapsed()); });
+  gcd::resetForTests();
+  gcd::sync(q, [] {});
+  EXPECT_EQ(log.names().back(), "after the reset");
 }
 
 TEST(RealClockTimer, RepeatingTimerFiresOnTheRealClock) {

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 #include "UQChatSettings.h"
 #include "UQGLRecord.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "dispatch/QueueHold.h"
 #include "foundation/Log.h"
 #include "foundation/LogBits.h"
 #include "foundation/NotificationCenter.h"
@@ -722,32 +721,7 @@ int UQChatControllerAC::pendingTeardownsForTesting() { return uqPendingTeardowns
 
 void UQChatControllerAC::drainTeardownsForTesting() { gcd::sync(uqTeardownQueue(), [] {}); }
 
-namespace {
-struct TeardownHold {
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false;
-};
-TeardownHold& uqTeardownHold() {
-  static auto* h = new TeardownHold();
-  return *h;
-}
-}  // namespace
-
-void UQChatControllerAC::holdTeardownsForTesting(bool hold) {
-  auto& h = uqTeardownHold();
-  {
-    std::lock_guard<std::mutex> lock(h.m);
-    h.held = hold;
-  }
-  h.cv.notify_all();
-  if (!hold) return;
-  gcd::async(uqTeardownQueue(), [] {
-    auto& hh = uqTeardownHold();
-    std::unique_lock<std::mutex> lock(hh.m);
-    hh.cv.wait(lock, [&] { return !hh.held; });
-  });
-}
+void UQChatControllerAC::holdTeardownsForTesting(bool hold) { gcd::holdQueueForTests(uqTeardownQueue(), hold); }
 
 // --- by name ---
 

@@ -167,7 +167,8 @@ class UQChatControllerAC : public ui::ViewController,
   static int pendingTeardownsForTesting();
   // Tests: waits until every queued teardown has finished.
   static void drainTeardownsForTesting();
-  // Tests: teardowns queued from now on wait until released (a slow kit).
+  // Tests: teardowns not yet begun wait until released (a slow kit); the test clock does not
+  // wait for them meanwhile.
   static void holdTeardownsForTesting(bool hold);
 
  private:

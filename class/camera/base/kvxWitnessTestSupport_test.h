@@ -102,6 +102,7 @@ struct WitnessFixture : ::testing::Test {
     while (auto a = alert()) a->dismissWithClickedButtonIndex(-1, false);
     if (call && call->presentingViewController()) call->dismissViewControllerAnimated(false);
     call.reset();
+    UQChatControllerAC::holdTeardownsForTesting(false);  // a case stopped while holding them
     UQChatControllerAC::drainTeardownsForTesting();
     screen.reset();
     net::Reachability::setStatusForTesting(std::nullopt);
