@@ -105,15 +105,24 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   MarketTime now = market_.now();
   DayCache& c = cache_[i.code];
   if (c.marketDate == now.date && c.marketMinute == now.minuteOfDay()) return c;
-  c = DayCache();
+  // Later on the same day only today's bar and minutes move: the closed days' come from the
+  // same chain of closes, so they are kept (three years of days a minute otherwise).
+  const int32_t session = market_.sessionDate();
+  const bool sameDay = c.marketDate == now.date && c.sessionDate == session && c.prevClose == i.prevClose;
+  if (!sameDay) c = DayCache();
   c.marketDate = now.date;
   c.marketMinute = now.minuteOfDay();
+  c.sessionDate = session;
+  c.prevClose = i.prevClose;
+  if (!c.days.empty() && c.days.back().date == now.date) c.days.pop_back();
+  c.minutes.erase(now.date);
   // The market's own days: each day's bar starts from the close of the one before and the
   // newest closed one ends at today's previous close.
   std::vector<int32_t> days = Market::tradingDays(now.date, kKLineDays);
   int close = klineCloseMinute(i.session);
   for (size_t k = 0; k < days.size(); ++k) {
     bool today = days[k] == now.date;
+    if (!today && sameDay) continue;
     MarketTime t = today ? now : MarketTime{days[k], close / 60, close % 60};
     Quote q = market_.quoteAt(i, t);
     if (!q.trading) continue;

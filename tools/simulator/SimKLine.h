@@ -69,6 +69,8 @@ class KLine {
   struct DayCache {
     int32_t marketDate = 0;
     int marketMinute = -1;
+    // What the closed days' bars were made from: the session's date and today's previous close.
+    int32_t sessionDate = 0, prevClose = 0;
     std::vector<KBar> days;                       // base series (forward-adjusted), oldest first
     std::map<int32_t, std::vector<KBar>> minutes;  // date -> 1-minute bars
   };

@@ -126,6 +126,32 @@ TEST_F(SimKLineTest, MinuteCyclesOfTheLatestDays) {
   for (const auto& b : five) EXPECT_EQ(b.hhmm % 5, 0) << b.date << " " << b.hhmm;
 }
 
+// The bars asked for later the same day keep the closed days made at the first request:
+// they are the very bars a server started at that moment makes, the day's and the minutes'.
+TEST_F(SimKLineTest, LaterTheSameDayTheBarsAreThoseOfAServerStartedThen) {
+  const char* codes[] = {"600001", "600005", "300001", "1A0001", "2A01"};
+  for (const char* code : codes) kline.bars(*market.find(code), 0, 0, 1);  // made at 10:31
+  auto same = [](const std::vector<kvxsim::KBar>& a, const std::vector<kvxsim::KBar>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+             return x.date == y.date && x.hhmm == y.hhmm && x.open == y.open && x.high == y.high && x.low == y.low &&
+                    x.close == y.close && x.volume == y.volume && x.amount == y.amount;
+           });
+  };
+  for (kvxsim::MarketTime t : {kvxsim::MarketTime{20170322, 14, 2}, kvxsim::MarketTime{20170322, 15, 30}}) {
+    market.setTime(t);
+    kvxsim::Server otherServer;
+    kvxsim::KLine fresh{otherServer, market, false};
+    for (const char* code : codes)
+      for (int cycle : {0, 9}) {
+        SCOPED_TRACE(std::string(code) + " cycle " + std::to_string(cycle) + " at " + std::to_string(t.hour));
+        const auto& i = *market.find(code);
+        const auto bars = kline.bars(i, cycle, 0, 0);
+        ASSERT_FALSE(bars.empty());
+        EXPECT_TRUE(same(bars, fresh.bars(i, cycle, 0, 0)));
+      }
+  }
+}
+
 TEST_F(SimKLineTest, RightsModesAroundTheExRightsDate) {
   const auto& i = *market.find("600002");
   int32_t ex = kline.exRightsDate(i);
