@@ -6,10 +6,10 @@
 // around the platform view.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,6 +40,17 @@ const std::map<std::string, const char*>& listedViews() {
   return views;
 }
 
+// Plain searches, not std::regex: over every source file regex matching was nearly all of
+// this case's time under the sanitizers. wholeWord: the token ends where a name would (\b).
+bool viewsRuleHas(const std::string& text, const std::string& token, bool wholeWord = false) {
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
+    const size_t end = at + token.size();
+    if (!wholeWord || end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+      return true;
+  }
+  return false;
+}
+
 std::string fileText(const fs::path& p) {
   std::ifstream in(p);
   std::stringstream s;
@@ -49,8 +60,14 @@ std::string fileText(const fs::path& p) {
 
 TEST(WebViewsRule, EveryViewThatShowsPagesIsAPlatformWebViewAndListed) {
   const fs::path root = kvx::testing::sourceDir();
-  const std::regex makesView(R"(make_shared<web::WebView>|public web::WebView\b|public web::WebViewDelegate\b)");
-  const std::regex drivesEngine(R"(webkit_web_view|WebKitWebView|webkit2/webkit2\.h)");
+  auto makesView = [](const std::string& text) {
+    return viewsRuleHas(text, "make_shared<web::WebView>") || viewsRuleHas(text, "public web::WebView", true) ||
+           viewsRuleHas(text, "public web::WebViewDelegate", true);
+  };
+  auto drivesEngine = [](const std::string& text) {
+    return viewsRuleHas(text, "webkit_web_view") || viewsRuleHas(text, "WebKitWebView") ||
+           viewsRuleHas(text, "webkit2/webkit2.h");
+  };
   std::set<std::string> found;
   for (const char* top : {"app", "class", "frameworks", "JQIMSDK", "kvxbase"}) {
     for (const auto& e : fs::recursive_directory_iterator(root / top)) {
@@ -60,8 +77,8 @@ TEST(WebViewsRule, EveryViewThatShowsPagesIsAPlatformWebViewAndListed) {
       const std::string rel = fs::relative(e.path(), root).generic_string();
       if (rel.find("_test") != std::string::npos) continue;
       const std::string text = fileText(e.path());
-      EXPECT_FALSE(std::regex_search(text, drivesEngine)) << rel << " drives the engine around the platform view";
-      if (std::regex_search(text, makesView)) found.insert(rel);
+      EXPECT_FALSE(drivesEngine(text)) << rel << " drives the engine around the platform view";
+      if (makesView(text)) found.insert(rel);
     }
   }
   for (const auto& f : found) EXPECT_TRUE(listedViews().count(f)) << f << " shows pages: list it here";
