@@ -363,11 +363,18 @@ TEST_F(HSStockTableTest, EachTradedMinuteIsPushedAndTheSectionsAskAgain) {
   startAndWaitForRows();
   ASSERT_TRUE(until([&] { return views.lastSubscription().find("3=") != std::string::npos; }))
       << views.lastSubscription();
+  // Each section's answer subscribes again (the page's request did once before them), and the
+  // simulator compares the next minute with what the latest subscription saw: a minute moves
+  // on only once every answer's subscription is in, or a late one taken in as the clock turns
+  // would see that minute's prices already and nothing would be pushed.
+  auto subscribed = [&] { return countOf(20253) >= countOf(60) + countOf(20401) + 1; };
+  ASSERT_TRUE(until(subscribed));
   for (int minute = 31; minute <= 32; ++minute) {
     SCOPED_TRACE(minute);
     const size_t ranks = countOf(20401);
     screen.clock->advance(std::chrono::seconds(60));
     ASSERT_TRUE(until([&] { return countOf(20401) >= ranks + 2; }));
+    ASSERT_TRUE(until(subscribed));
   }
 }
 
