@@ -94,14 +94,25 @@ std::atomic<long> gOutstanding{0};
 std::atomic<int> gMainWaiters{0};
 uint64_t gMainGeneration = 0;  // under mainCore().m
 
-std::mutex gWakeMutex;
-std::function<void()> gWake;
-// The foreign event source the main loop serves beside the main queue (under gWakeMutex).
-std::shared_ptr<MainLoopPump> gPump;
+// Leaked on purpose, as the main queue is: the timer thread may still wake the main loop
+// while the statics are destroyed at exit.
+std::mutex& wakeMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::function<void()>& wakeHandler() {  // under wakeMutex()
+  static auto* w = new std::function<void()>();
+  return *w;
+}
+// The foreign event source the main loop serves beside the main queue (under wakeMutex()).
+std::shared_ptr<MainLoopPump>& mainPump() {
+  static auto* p = new std::shared_ptr<MainLoopPump>();
+  return *p;
+}
 
 std::shared_ptr<MainLoopPump> currentPump() {
-  std::lock_guard lk(gWakeMutex);
-  return gPump;
+  std::lock_guard lk(wakeMutex());
+  return mainPump();
 }
 
 void wakePump() {
@@ -143,8 +154,8 @@ void callWake() {
   wakePump();
   std::function<void()> w;
   {
-    std::lock_guard lk(gWakeMutex);
-    w = gWake;
+    std::lock_guard lk(wakeMutex());
+    w = wakeHandler();
   }
   if (!w) return;
   try {
@@ -632,15 +643,15 @@ size_t drainMainQueue() {
 }
 
 void setMainLoopPump(std::shared_ptr<MainLoopPump> pump) {
-  std::lock_guard lk(detail::gWakeMutex);
-  detail::gPump = std::move(pump);
+  std::lock_guard lk(detail::wakeMutex());
+  detail::mainPump() = std::move(pump);
 }
 
 bool hasMainLoopPump() { return detail::currentPump() != nullptr; }
 
 void setMainQueueWakeHandler(std::function<void()> wake) {
-  std::lock_guard lk(detail::gWakeMutex);
-  detail::gWake = std::move(wake);
+  std::lock_guard lk(detail::wakeMutex());
+  detail::wakeHandler() = std::move(wake);
 }
 
 namespace {
