@@ -18,8 +18,10 @@
 #include "foundation/Text.h"
 #include "graphics/Image.h"
 #include "kvxHTTPData.h"
+#include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
 #include "kvxLocalService.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxWebViewTestSupport_test.h"
 #include "web/HeadlessPage.h"
 
@@ -306,8 +308,8 @@ TEST_F(SitePagesEngine, AnArticleThatIsNotThereSaysSo) {
 }
 
 // The news server gone (the connection closed unanswered) or failing: a column or an
-// article says its load failed, not that there is no news. After a failure the server
-// answered, the page shown again asks again.
+// article says its load failed, not that there is no news. After either, the page shown
+// again asks again and the next page opened loads.
 class SitePagesNewsFails : public SitePagesEngine {
  protected:
   void check(const std::string& page, const std::string& box) {
@@ -323,10 +325,23 @@ class SitePagesNewsFails : public SitePagesEngine {
       ASSERT_TRUE(open(page));
       ASSERT_TRUE(filled(box, "error")) << js("document.body.innerText");
       EXPECT_EQ(js("document.getElementById('" + box + "').innerText"), "加载失败,请稍后再尝试刷新");
-      if (c.answer.kind == kvxsim::Answer::Kind::Close) continue;
       news.reset();
       news = std::make_unique<kvxsim::News>(sim);
+      if (c.answer.kind == kvxsim::Answer::Kind::Close) {
+        // The channel reconnects after the drop once its least pause between connects has
+        // passed on the dispatch clock, which stands still here: the page's next request
+        // before that is told the connection is down.
+        screen.clock.advance(std::chrono::duration<double>(kvxGCDDataSocket::kMinConnectInterval));
+        ASSERT_TRUE(web::WebView::waitFor([] {
+          auto s = kvxMoblieStockComm::getShareInstance(2)->dataSocket();
+          return s && s->isConnected() && !s->isDisConnected();
+        }, 20));
+      }
       js("GoBackOnLoad()");
+      EXPECT_TRUE(filled(box)) << js("document.body.innerText");
+      // The next page opened over the same server loads too.
+      make();
+      ASSERT_TRUE(open(page));
       EXPECT_TRUE(filled(box)) << js("document.body.innerText");
     }
   }
