@@ -332,10 +332,12 @@ class SitePagesNewsFails : public SitePagesEngine {
         // passed on the dispatch clock, which stands still here: the page's next request
         // before that is told the connection is down.
         screen.clock.advance(std::chrono::duration<double>(kvxGCDDataSocket::kMinConnectInterval));
-        ASSERT_TRUE(web::WebView::waitFor([] {
-          auto s = kvxMoblieStockComm::getShareInstance(2)->dataSocket();
-          return s && s->isConnected() && !s->isDisConnected();
-        }, 20));
+        ASSERT_TRUE(web::WebView::waitFor(
+            [] {
+              auto s = kvxMoblieStockComm::getShareInstance(2)->dataSocket();
+              return s && s->isConnected() && !s->isDisConnected();
+            },
+            20));
       }
       js("GoBackOnLoad()");
       EXPECT_TRUE(filled(box)) << js("document.body.innerText");
