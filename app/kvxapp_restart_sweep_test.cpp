@@ -188,16 +188,17 @@ const kvxRestartCase kRestartCases[] = {
      {"投资顾问王明", "成交放量，券商有行情，注意节奏。"},
      {"大家好，今天的成交量很大。"}},
     // A public group joined (群组's 添加公开群, the group, 加入群组) and left, then joined again
-    // at the next start, is among 群组, the user among its members.
+    // in the same start, is among 群组 then and at the next start, the user among its members.
     {"group-joined",
-     kvxWithSteps(
-         kvxWithSteps(restartMessages(true), restartJoinPublicGroup()),
-         {"--tap",       "@新股申购交流群", "--wait-gone", "我的投资小组", "--tap",      "350,42",  "--wait-for",
-          "全部群成员(", "--tap",           "350,42",      "--wait-for",   "退出群组",   "--tap",   "187,591",
-          "--wait-for",  "你确定要退出群",  "--tap",       "255,375",      "--wait-for", "消息中心"}),
-     kvxWithSteps(
-         kvxWithSteps(restartMessages(false), restartJoinPublicGroup()),
-         {"--tap", "@新股申购交流群", "--wait-gone", "我的投资小组", "--tap", "350,42", "--wait-for", "全部群成员("}),
+     kvxWithSteps(kvxWithSteps(kvxWithSteps(restartMessages(true), restartJoinPublicGroup()),
+                               {"--tap",          "@新股申购交流群", "--wait-gone", "我的投资小组", "--tap",
+                                "350,42",         "--wait-for",      "全部群成员(", "--tap",        "350,42",
+                                "--wait-for",     "退出群组",        "--tap",       "187,591",      "--wait-for",
+                                "你确定要退出群", "--tap",           "255,375",     "--wait-for",   "消息中心"}),
+                  restartJoinPublicGroup()),
+     kvxWithSteps(restartMessages(false), {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for",
+                                           "新股申购交流群", "--tap", "@新股申购交流群", "--wait-gone", "我的投资小组",
+                                           "--tap", "350,42", "--wait-for", "全部群成员("}),
      {"全部群成员(2)", "2/200"},
      {"港股通投资交流群"}},
     // 消息设置's reminders: the adviser's off, 财富资讯's on (the list is the push platform's,

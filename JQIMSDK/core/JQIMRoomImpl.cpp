@@ -178,15 +178,22 @@ void JQIMRoomImpl::xmppRoomDidJoin(xmpp::XMPPRoom& room) {
 
 void JQIMRoomImpl::xmppRoomDidLeave(xmpp::XMPPRoom& room) {
   const std::string roomId = room.roomJID().user();
-  if (auto it = roomMap_.find(roomId); it != roomMap_.end() && it->second.get() == &room) {
-    auto keep = it->second;
-    roomMap_.erase(it);
-    keep->removeDelegate(this);
-    // Deactivating removes the room from the stream's listeners while the stream may be
-    // telling them: after this event.
-    gcd::async(gcd::mainQueue(), [keep] { keep->deactivate(); });
-  }
+  if (auto it = roomMap_.find(roomId); it != roomMap_.end() && it->second.get() == &room)
+    forgetRoomObject(roomId, false);
   ns::logLine(">>>>离开房间===" + roomId);
+}
+
+void JQIMRoomImpl::forgetRoomObject(const std::string& roomId, bool sendLeave) {
+  auto it = roomMap_.find(roomId);
+  if (it == roomMap_.end()) return;
+  auto keep = it->second;
+  roomMap_.erase(it);
+  keep->removeDelegate(this);
+  if (sendLeave) keep->leaveRoom();
+  if (currentChatRoom_ == keep) currentChatRoom_ = nullptr;
+  // Deactivating removes the room from the stream's listeners while the stream may be
+  // telling them: after this event.
+  gcd::async(gcd::mainQueue(), [keep] { keep->deactivate(); });
 }
 
 void JQIMRoomImpl::xmppRoomDidConfigure(xmpp::XMPPRoom& room, const xmpp::XMLElementRef& iq) {

@@ -171,6 +171,9 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   bool isOwnOccupant(const xmpp::XMLElementRef& presence, const xmpp::XMLElementRef& x,
                      const std::string& roomId) const;
   void removeStoredRoom(const std::string& roomId);
+  // Drops the engine's room object of that group (leaving its room first when `sendLeave`):
+  // a group joined again then enters the room afresh instead of being "already joined".
+  void forgetRoomObject(const std::string& roomId, bool sendLeave);
   JQIMRoomRef storedOrNamedRoom(const std::string& roomId);
   void rememberSentRoomMessage(const std::string& id);
   bool takeEcho(const std::string& id);

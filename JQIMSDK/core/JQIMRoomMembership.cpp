@@ -438,6 +438,7 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
   } else if (has("321")) {
     if (!actor || !own || !leaveGroupCallBack_) return;
     removeStoredRoom(roomId);
+    forgetRoomObject(roomId, false);
     auto cb = std::exchange(leaveGroupCallBack_, nullptr);
     cb(JQIMMakeResult(0, std::string("请求成功")));
   }

@@ -126,10 +126,12 @@ bool JQIMRoomImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const XMLE
       // Left for good: the stored group would be listed again at the next start (and while the
       // server cannot be asked). Its record stays, no longer joined: its stored messages and
       // the history the server still gives are known as the group's.
-      if (auto left = queryAHisRoomById(std::exchange(leaveRoomId_, std::string())); left && left->isJoined()) {
+      const std::string roomId = std::exchange(leaveRoomId_, std::string());
+      if (auto left = queryAHisRoomById(roomId); left && left->isJoined()) {
         left->setIsJoined(false);
         if (auto store = JQIMDBManager::shareInstance()) store->updateRoom(left);
       }
+      forgetRoomObject(roomId, true);
       if (auto cb = std::exchange(leaveGroupCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("请求成功")));
       return true;
     }
