@@ -109,7 +109,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The tab bar's items (points; the bar's centre line).
-constexpr cg::Point kHomeTab{31, 645}, kQuoteTab{93, 645}, kTradeTab{155, 645}, kInformationTab{217, 645};
+constexpr cg::Point kQuoteTab{93, 645}, kTradeTab{155, 645}, kInformationTab{217, 645};
 
 double residentMB() {
   std::ifstream statm("/proc/self/statm");

@@ -26,8 +26,10 @@ bool containsSubView(const ui::View& view, const ui::View* subView);
 // One of the view's direct sub-views is of exactly that class (a subclass does not count).
 template <class T>
 bool containsSubViewOfClassType(const ui::View& view) {
-  for (const auto& s : view.subviews())
-    if (typeid(*s) == typeid(T)) return true;
+  for (const auto& s : view.subviews()) {
+    const ui::View& sub = *s;
+    if (typeid(sub) == typeid(T)) return true;
+  }
   return false;
 }
 

@@ -30,7 +30,7 @@ class kvxGuoZhaiTradeView : public kvxStockBuySellViewNew {
   static kvxOrderFormConfig LendConfig();
 
   // Whatever the number, the form buys (lends).
-  void setNMsgType(int64_t type);
+  void setNMsgType(int64_t type) override;
   void ClearData() override;
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
   void kvxUIBaseView_textchange(ui::View& control, const std::string& text) override;

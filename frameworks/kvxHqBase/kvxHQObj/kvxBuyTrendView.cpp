@@ -42,7 +42,7 @@ void kvxBuyTrendView::initdata() {
   // Not the base set-up: this view never requests and is not on the quote channel.
   bRequest = false;
   nFXJS = -1;
-  auto label = [this](const std::shared_ptr<ui::View>& parent, double size) {
+  auto label = [](const std::shared_ptr<ui::View>& parent, double size) {
     auto l = std::make_shared<ui::Label>();
     l->setFont(cg::Font("HelveticaNeue", size));
     l->setTextAlignment(cg::TextAlignment::Center);

@@ -72,17 +72,15 @@ namespace kvxTechLoopsWide {
 namespace {
 std::atomic<bool> g_indBaselineOnly{false};
 
-bool indWide() {
 #ifdef KVX_TECH_WIDE_LOOPS
+bool indWide() {
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
   return has && !g_indBaselineOnly.load(std::memory_order_relaxed);
-#else
-  return false;
-#endif
 }
+#endif
 }  // namespace
 
 void kvxTechReleaseLines(kvxTechLines& lines) { indRelease(lines); }
