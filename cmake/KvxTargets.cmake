@@ -74,11 +74,9 @@ function(kvx_folder_library target)
     add_library(${target} SHARED ${srcs})
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     # Every symbol a library uses is defined by it or by what it links: a call into a library
-    # it does not link (a higher layer's) fails its own link, not a program's later. Not
-    # under clang's sanitizers, whose run-time is linked into the programs only.
-    if(NOT (KVX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
-      target_link_options(${target} PRIVATE LINKER:-z,defs)
-    endif()
+    # it does not link (a higher layer's) fails its own link, not a program's later. (Under
+    # clang's sanitizers the libraries link its shared run-time: CMakeLists.txt.)
+    target_link_options(${target} PRIVATE LINKER:-z,defs)
     add_library(${target}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${target}>)
     set_target_properties(${target}_static PROPERTIES OUTPUT_NAME ${target})
   else()
@@ -146,7 +144,10 @@ function(kvx_test_program name label)
     # The shared header (platform/testing) holds kvx_test_paths.h.
     target_precompile_headers(${name} REUSE_FROM kvx_test_pch)
   else()
-    target_compile_options(${name} PRIVATE "SHELL:-include kvx_test_paths.h")
+    foreach(header IN LISTS KVX_TEST_PCH_HEADERS)
+      string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" header "${header}")
+      target_compile_options(${name} PRIVATE "SHELL:-include ${header}")
+    endforeach()
   endif()
   if(kvx_test_launcher)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${kvx_test_launcher})

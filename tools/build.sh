@@ -28,7 +28,8 @@ kind=${KVX_SANITIZE:-}
 if [ "${1:-}" = --app ]; then kind=app; shift; fi
 case "$kind" in
   ""|1|all|address) dir=${KVX_BUILD_DIR:-build}
-     extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=all -DKVX_WERROR=ON) ;;
+     extra+=(-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16
+             -DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=all -DKVX_WERROR=ON) ;;
   thread) dir=${KVX_BUILD_DIR:-build-tsan}
      extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=thread -DKVX_SANITIZE_SET=ci -DKVX_BENCH=OFF)
      targets=(--target kvx_test_programs) ;;
