@@ -136,7 +136,7 @@ def check(rel):
     # A test-support header without the _test.h ending (kvxSocketTestPeer.h) includes what
     # only the folder's test program can find: a header the library's paths do not reach is
     # tried with the test program's, which its includers compile it with.
-    if r.returncode != 0 and rel.endswith(".h") and "No such file or directory" in r.stderr:
+    if r.returncode != 0 and rel.endswith(".h") and ("No such file or directory" in r.stderr or "file not found" in r.stderr):
         again = command_for(rel, test_flags=True)
         if again and again != found:
             retry = subprocess.run(again[0], cwd=again[1], capture_output=True, text=True)
