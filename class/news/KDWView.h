@@ -14,7 +14,7 @@
 //
 //   title->setTextColor(ColorWithHexString("3b3a3e"));
 //   SetJustified_LineSpacing(*title, 6, true);
-//   SetTextMColor_BaseColor(*price, gray, 0, {ns::Array{0, 3}}, {ColorWithHexString("de4332")});
+//   SetTextMColor_BaseColor(*price, gray, 0, {ns::Value(ns::Array{0, 3})}, {ColorWithHexString("de4332")});
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,7 +51,8 @@ void setFont_Size(ui::Label& label, float designSize);
 void SetPrefixTextColor(ui::Label& label, const cg::Color& color, int64_t count);
 // The whole text in the base colour with the label's font and the line spacing; when the
 // ranges ([location, length] pairs) are not empty and as many as the colours, range i in
-// colour i. A range past the end is cut to the text.
+// colour i. A range past the end is cut to the text. One range is {ns::Value(range)}: clang
+// takes {range} for a copy of the range itself.
 void SetTextMColor_BaseColor(ui::Label& label, const cg::Color& base, double lineSpacing, const ns::Array& ranges,
                              const std::vector<cg::Color>& colors);
 // The same; when the three lists are not empty and equally long, range i also gets the

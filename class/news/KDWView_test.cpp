@@ -143,7 +143,7 @@ TEST(KDWLabel, SizesFollowTheirScale) {
   EXPECT_EQ(a.attributesAt(0).font->pointSize(), 22);  // 20 x 1.104
   EXPECT_EQ(a.attributesAt(3).font->pointSize(), 16);  // 14.5 x 1.104
   // Font sizes that do not match the ranges: colours and sizes both left out.
-  SetTextMColor_BaseColor(label, cg::Color::black(), 0, ns::Array{ns::Array{0, 2}}, {cg::Color::red()},
+  SetTextMColor_BaseColor(label, cg::Color::black(), 0, ns::Array{ns::Value(ns::Array{0, 2})}, {cg::Color::red()},
                           ns::Array{20, 30});
   EXPECT_TRUE(kdwvtSameColor(*label.attributedText()->attributesAt(0).foregroundColor, cg::Color::black()));
 

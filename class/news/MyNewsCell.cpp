@@ -243,7 +243,7 @@ void MyNewsCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model) {
   const std::string tag = model->tag().value_or("");
   topic_->setText(tag + "    " + model->time().value_or(""));
   SetTextMColor_BaseColor(*topic_, ColorWithHexString("a6a6a6"), 0,
-                          ns::Array{ns::Array{0, static_cast<int64_t>(ns::utf16Length(tag))}},
+                          ns::Array{ns::Value(ns::Array{0, static_cast<int64_t>(ns::utf16Length(tag))})},
                           {ColorWithHexString("2a86d7")});
 
   // 8. The delete button beside it, still hidden; 9. the band at the bottom.

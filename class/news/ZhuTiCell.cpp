@@ -136,7 +136,7 @@ void ZhuTiCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model, bool 
   } else {
     riseLabel_->setText((r > 0 ? "上升" : "下降") + n + "名");
     const int64_t len = static_cast<int64_t>(ns::utf16Length(n));
-    SetTextMColor_BaseColor(*riseLabel_, grey, 0, ns::Array{ns::Array{2, len}},
+    SetTextMColor_BaseColor(*riseLabel_, grey, 0, ns::Array{ns::Value(ns::Array{2, len})},
                             {ColorWithHexString(r > 0 ? "de4332" : "46a32d")});
   }
 
@@ -161,7 +161,7 @@ void ZhuTiCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model, bool 
     }
     label.setHidden(false);
     const double v = ztcNumber(value);
-    const ns::Array nameRange{ns::Array{0, static_cast<int64_t>(ns::utf16Length(*name))}};
+    const ns::Array nameRange{ns::Value(ns::Array{0, static_cast<int64_t>(ns::utf16Length(*name))})};
     if (v > 0) {
       label.setText(*name + "   " + ztcFormat("+%.2f%%", v * 100));
       SetTextMColor_BaseColor(label, ColorWithHexString("de4332"), 0, nameRange, {grey});
