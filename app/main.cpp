@@ -27,7 +27,13 @@
 #include "kvxAppWindow.h"
 #endif
 
-#ifdef __SANITIZE_ADDRESS__
+// GCC names AddressSanitizer by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVX_APP_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KVX_APP_ASAN)
 // Under AddressSanitizer the app runs without the leak scan at exit, as its tests run it: the
 // web engine, opened with the first page, would take the scan down (platform/web).
 extern "C" const char* __asan_default_options();

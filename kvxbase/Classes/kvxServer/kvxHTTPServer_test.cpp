@@ -434,8 +434,14 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
 // A flood of strangers' new connections (about two thousand a second, each left idle): the app's own requests, each on
 // a new connection of its own, are all answered, since a connection whose head carries the secret keeps its place at
 // the limit.
+// GCC names its sanitizers by macros, clang by features.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KVX_SERVER_TEST_SANITIZED 1
+#endif
+#endif
 TEST_F(ServerTest, TheAppsRequestsAreAnsweredUnderAFloodOfStrangers) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KVX_SERVER_TEST_SANITIZED)
   // A figure of load: the sanitized server takes far fewer than two thousand connections a
   // second, so the flood starves every request of its place whatever the rule (the cases
   // below hold the rule itself; the plain and optimised builds run this one).
