@@ -712,8 +712,9 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
       "<dict><key>CF$UID</key><integer>-7</integer></dict>",
       "<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>",
       "<dict><key>CF$UID</key><integer>1</integer><key>CF$UID</key><integer>2</integer></dict>",
-      ("<array><dict><key>a</key><array><dict><key>b</key><integer>1</integer><key>a</key><dict/></dict><string>s</string>"
-       "</array><key>c</key><integer>3</integer><key>a</key><true/></dict><array><integer>1</integer></array></array>"),
+      ("<array><dict><key>a</key><array><dict><key>b</key><integer>1</integer><key>a</key><dict/></dict>"
+       "<string>s</string></array><key>c</key><integer>3</integer><key>a</key><true/></dict>"
+       "<array><integer>1</integer></array></array>"),
       "<array><date>2001-01-01T00:00:00Z</date><data> AAEC\n AwQ= </data></array>",
       "<array><string/><key>x</key></array>",
       "<dict><string>no key</string></dict>",
