@@ -2,8 +2,9 @@
 # Sets up and builds; prints the build folder on stdout. Extra arguments go to cmake --build.
 # Every configuration is the one CI builds (unity batches; line tables only, none in --app):
 #   default              build/: everything (app, tools, tests, benchmarks) under
-#                        AddressSanitizer and UndefinedBehaviorSanitizer at -O0; the tests all
-#                        run there. The README's two commands share it.
+#                        AddressSanitizer and UndefinedBehaviorSanitizer at -O0, compiled by
+#                        clang 16 (a quarter less compile time than GCC's); the tests all run
+#                        there. The README's two commands share it. The others use GCC.
 #   KVX_SANITIZE=thread  build-tsan/: ThreadSanitizer at -O1, the test programs of the folders
 #                        marked THREADS
 #   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1
