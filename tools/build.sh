@@ -50,6 +50,17 @@ mem_kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
 heap=OFF; [ "$(( ${mem_kb:-0} / $(nproc --all) ))" -ge 3400000 ] && heap=ON
 heap=${KVX_COMPILER_HEAP:-$heap}
 extra+=(-DKVX_COMPILER_HEAP=$heap)
+# A folder configured with another compiler starts again: cmake would drop its cache and
+# configure anew without the options above (a build without sanitizers or batches).
+want_cxx=""
+for o in "${extra[@]}"; do case "$o" in -DCMAKE_CXX_COMPILER=*) want_cxx=${o#*=} ;; esac; done
+if [ -n "$want_cxx" ] && [ -f "$dir/CMakeCache.txt" ]; then
+  have_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  if [ "$(basename "$have_cxx")" != "$want_cxx" ]; then
+    echo "build.sh: $dir was configured with $have_cxx; configuring it with $want_cxx" >&2
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+fi
 # Build output goes to stderr; stdout carries only the build folder for the callers.
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >&2
 cmake --build "$dir" -j "$jobs" "${targets[@]}" "$@" >&2
