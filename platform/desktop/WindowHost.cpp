@@ -546,15 +546,19 @@ void collectMoving(const std::shared_ptr<ui::Layer>& l, std::vector<std::weak_pt
 // The values the animations of the layer and of those under it give at the time, signed.
 bool signAnimationsAt(const ui::Layer& l, double time, double scale, uint64_t& h) {
   if (l.isHidden()) return true;
-  for (const auto& key : l.animationKeys()) {
-    auto anim = l.animationForKey(key);
-    if (!anim) continue;
+  bool known = true;
+  l.forEachAnimation([&](const std::string&, const std::shared_ptr<ui::Animation>& anim) {
+    if (!known || !anim) return;
     const std::string& path = anim->keyPath();
     auto model = l.valueForKey(path);
     auto v = model ? anim->valueAt(anim->progressAt(time), *model) : std::nullopt;
-    if (!v) return false;
+    if (!v) {
+      known = false;
+      return;
+    }
     h = (h ^ ui::Layer::animatedValueSignature(path.substr(0, path.find('.')), *v, scale)) * 1099511628211ull;
-  }
+  });
+  if (!known) return false;
   if (auto m = l.mask(); m && !signAnimationsAt(*m, time, scale, h)) return false;
   for (auto& s : l.sublayers())
     if (!signAnimationsAt(*s, time, scale, h)) return false;

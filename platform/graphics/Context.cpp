@@ -198,6 +198,7 @@ void Path::applyTransform(const AffineTransform& t) {
 }
 Path Path::rect(const Rect& r) {
   Path p;
+  p.elements_.reserve(5);
   p.addRect(r);
   return p;
 }
@@ -283,7 +284,11 @@ Gradient Gradient::make(const std::vector<Color>& colors, const std::vector<doub
 
 // --- Context ---------------------------------------------------------------------
 
-Context::Context(cairo_t* cr) : cr_(cairo_reference(cr)) { stack_.push_back({}); }
+Context::Context(cairo_t* cr) : cr_(cairo_reference(cr)) {
+  // A screen's tree nests its saved states about this deep: no growing while it draws.
+  stack_.reserve(16);
+  stack_.push_back({});
+}
 Context::~Context() { cairo_destroy(cr_); }
 
 void Context::restart(cairo_t* cr) {

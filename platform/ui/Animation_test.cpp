@@ -257,3 +257,40 @@ TEST(Animation, ATreeSignatureChangesOnlyWhenAnAnimationMovesAVisibleStep) {
   s.driver.advance(0.1);  // 1/100 of the way: two steps of 1/255
   EXPECT_NE(root->animatedTreeSignature(1), faded);
 }
+
+// The curve's value at t is y(s) where x(s) = t. Where x flattens, floating point leaves a
+// range of s whose x is t to 1e-12: any y over that range is the value (found by halving [0, 1]
+// to the last bit here). Checked against the timing function's faster solution, on the named
+// curves and on ones whose slope in x falls to nothing (where a slope-following solver errs).
+TEST(Animation, TimingCurvesGiveTheirValueAtEveryTime) {
+  const TimingFunction curves[] = {TimingFunction::easeIn(),
+                                   TimingFunction::easeOut(),
+                                   TimingFunction::easeInEaseOut(),
+                                   TimingFunction::defaultTiming(),
+                                   {1, 0, 0, 1},
+                                   {0, 1, 1, 0},
+                                   {0.9, 0.1, 0.1, 0.9},
+                                   {1, 1.5, 0, -0.5}};
+  auto bez = [](double s, double p1, double p2) {
+    return 3 * (1 - s) * (1 - s) * s * p1 + 3 * (1 - s) * s * s * p2 + s * s * s;
+  };
+  for (const TimingFunction& f : curves) {
+    auto first = [&](double x) {  // the least s whose x reaches x
+      double lo = 0, hi = 1;
+      for (int k = 0; k < 200; ++k) (bez((lo + hi) / 2, f.c1x, f.c2x) < x ? lo : hi) = (lo + hi) / 2;
+      return hi;
+    };
+    for (int i = 0; i <= 1000; ++i) {
+      const double t = i / 1000.0;
+      const double y0 = bez(first(t - 1e-12), f.c1y, f.c2y), y1 = bez(first(t + 1e-12), f.c1y, f.c2y);
+      const double v = f.evaluate(t);
+      ASSERT_GE(v, std::min(y0, y1) - 1e-9)
+          << "curve " << f.c1x << "," << f.c1y << "," << f.c2x << "," << f.c2y << " at " << t;
+      ASSERT_LE(v, std::max(y0, y1) + 1e-9)
+          << "curve " << f.c1x << "," << f.c1y << "," << f.c2x << "," << f.c2y << " at " << t;
+    }
+  }
+  EXPECT_EQ(TimingFunction::linear().evaluate(0.37), 0.37);
+  EXPECT_EQ(TimingFunction::easeIn().evaluate(-1), 0);
+  EXPECT_EQ(TimingFunction::easeIn().evaluate(2), 1);
+}

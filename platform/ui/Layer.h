@@ -294,6 +294,12 @@ class Layer : public ns::Object {
   void removeAllAnimations();
   AnimationPtr animationForKey(const std::string& key) const;
   std::vector<std::string> animationKeys() const;
+  // Each attached animation with its key, in the order added (no copy of the keys: asked a
+  // dozen times a frame while a layer moves).
+  template <class F>
+  void forEachAnimation(F&& f) const {
+    for (const auto& a : animations_) f(a.key, a.anim);
+  }
   bool hasAnimations() const { return !animations_.empty(); }
   // A finite animation whose end has not been delivered yet (its stop and the block's
   // completion still to come): its time may be up while the timer that ends it waits.
@@ -405,6 +411,10 @@ class Layer : public ns::Object {
   // Where within a device pixel the content's corner was drawn (for a delegate that
   // drawsWhereShown); 0 for content drawn at whole pixels.
   double backingPhaseX_ = 0, backingPhaseY_ = 0;
+  // The box of the backing's pixels that show (not wholly transparent), in its pixels: a
+  // frame whose changed box misses it draws nothing of it (a cell's separator under the
+  // line rolling in its middle).
+  int backingInk_[4] = {0, 0, 0, 0};
   // Drawn straight into a target since its last change; its pixels are made when it is drawn
   // again unchanged.
   bool drawnStraight_ = false;

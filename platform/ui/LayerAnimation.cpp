@@ -73,16 +73,31 @@ AnimValue addValues(const AnimValue& a, const AnimValue& b) {
 double TimingFunction::evaluate(double t) const {
   t = std::clamp(t, 0.0, 1.0);
   if (c1x == c1y && c2x == c2y) return t;
-  // Solve x(s) = t for the cubic bezier (0,0) c1 c2 (1,1), then return y(s).
-  auto bx = [&](double s) { return 3 * (1 - s) * (1 - s) * s * c1x + 3 * (1 - s) * s * s * c2x + s * s * s; };
-  auto by = [&](double s) { return 3 * (1 - s) * (1 - s) * s * c1y + 3 * (1 - s) * s * s * c2y + s * s * s; };
-  double lo = 0, hi = 1, s = t;
-  for (int i = 0; i < 40; ++i) {
+  // Solve x(s) = t for the cubic bezier (0,0) c1 c2 (1,1), then return y(s). Newton's steps
+  // from s = t reach the root in a few (a moving layer asks a dozen times a frame); where the
+  // slope flattens, halving the interval finds it.
+  const double cx = 3 * c1x, bx = 3 * (c2x - c1x) - cx, ax = 1 - cx - bx;
+  const double cy = 3 * c1y, by = 3 * (c2y - c1y) - cy, ay = 1 - cy - by;
+  auto x = [&](double s) { return ((ax * s + bx) * s + cx) * s; };
+  auto y = [&](double s) { return ((ay * s + by) * s + cy) * s; };
+  constexpr double kClose = 1e-12;
+  double s = t;
+  for (int i = 0; i < 8; ++i) {
+    const double off = x(s) - t;
+    if (std::fabs(off) < kClose) return y(s);
+    const double slope = (3 * ax * s + 2 * bx) * s + cx;
+    if (std::fabs(slope) < 1e-6) break;
+    s -= off / slope;
+    if (s < 0 || s > 1) break;
+  }
+  double lo = 0, hi = 1;
+  s = t;
+  for (int i = 0; i < 50 && hi - lo > kClose; ++i) {
     s = (lo + hi) / 2;
-    if (bx(s) < t) lo = s;
+    if (x(s) < t) lo = s;
     else hi = s;
   }
-  return by(s);
+  return y(s);
 }
 
 double Animation::activeDuration() const {

@@ -322,6 +322,39 @@ double deviceScale(cg::Context& ctx) {
   if (!(s > 0)) s = 1;
   return std::clamp(std::ceil(s * 4 - 0.01) / 4, 1.0, 4.0);
 }
+// The box of s's pixels that are not wholly transparent (x0, y0, x1, y1), empty when none.
+// Scanned from each edge inwards: a backing drawn all over stops at its first pixel.
+void inkBox(cairo_surface_t* s, int box[4]) {
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  box[0] = box[1] = box[2] = box[3] = 0;
+  if (!data || w <= 0 || h <= 0) return;
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
+    box[2] = w, box[3] = h;
+    return;
+  }
+  auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride); };
+  auto rowShows = [&](int y) {
+    const uint32_t* r = row(y);
+    for (int x = 0; x < w; ++x)
+      if (r[x] >> 24) return true;
+    return false;
+  };
+  int y0 = 0, y1 = h;
+  while (y0 < h && !rowShows(y0)) ++y0;
+  if (y0 == h) return;
+  while (y1 > y0 && !rowShows(y1 - 1)) --y1;
+  auto columnShows = [&](int x) {
+    for (int y = y0; y < y1; ++y)
+      if (row(y)[x] >> 24) return true;
+    return false;
+  };
+  int x0 = 0, x1 = w;
+  while (x0 < w && !columnShows(x0)) ++x0;
+  while (x1 > x0 && !columnShows(x1 - 1)) --x1;
+  box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+}
 bool outsideClip(cg::Context& ctx, const Rect& b) {
   // A layer's own drawing lands within its bounds (its pixels are made at their size),
   // softened by a pixel at most at the edges: drawn where the clip leaves nothing of them it
@@ -396,9 +429,19 @@ void Layer::renderBody(cg::Context& ctx, double) {
   }
   dynamicContentDrawn();
   if (!sublayers_.empty()) {
-    auto subs = sublayers_;
-    std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
-    for (auto& s : subs) s->renderInContext(ctx);
+    // In z order; most layers' sublayers share one z, drawn as they stand (each held while
+    // it draws: a drawing may change the list).
+    const double z = sublayers_.front()->zPosition_;
+    if (std::all_of(sublayers_.begin(), sublayers_.end(), [&](auto& s) { return s->zPosition_ == z; })) {
+      for (size_t i = 0; i < sublayers_.size(); ++i) {
+        const std::shared_ptr<Layer> s = sublayers_[i];
+        s->renderInContext(ctx);
+      }
+    } else {
+      auto subs = sublayers_;
+      std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
+      for (auto& s : subs) s->renderInContext(ctx);
+    }
   }
   if (masksToBounds_) ctx.restoreGState();
   const double bw = attached ? presentationDouble("borderWidth") : borderWidth_;
@@ -510,8 +553,11 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
     auto bmp = backingContext_.p;
     backingPhaseX_ = phaseX, backingPhaseY_ = phaseY;
     bmp->translateCTM(phaseX / scale - m.x(), phaseY / scale - m.y());
-    // Cut at the bounds, as pixels of their size would cut it.
-    if (phased) bmp->clipToRect(m);
+    // Cut at the bounds, as pixels of their size would cut it. Bounds not a whole number of
+    // device pixels (a label as wide as its text, 352.021) get one pixel more, cut there too.
+    const bool ragged =
+        std::ceil(m.width() * scale) != m.width() * scale || std::ceil(m.height() * scale) != m.height() * scale;
+    if (phased || ragged) bmp->clipToRect(m);
     cg::pushContext(bmp.get());
     bool drew = drawInContext(*bmp);
     cg::popContext();
@@ -523,10 +569,28 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
       return;
     }
     cairo_surface_flush(bmp->surface());
+    inkBox(bmp->surface(), backingInk_);
     if (!backing_) backing_ = std::make_shared<cg::Image>(bmp->surface(), scale);
   }
   if (!backing_) return;
-  if (backingPhaseX_ == 0 && backingPhaseY_ == 0) return ctx.drawImage(*backing_, b);
+  {
+    // Only the pixels that show need the frame's box: none of them there, nothing to draw.
+    const Size whole = backing_->size();
+    const double ux = m.width() > 0 ? b.width() / m.width() : 1, uy = m.height() > 0 ? b.height() / m.height() : 1;
+    const double ox = b.x() - backingPhaseX_ / scale * ux, oy = b.y() - backingPhaseY_ / scale * uy;
+    if (backingInk_[2] <= backingInk_[0] || backingInk_[3] <= backingInk_[1]) return;
+    const Rect ink(ox + backingInk_[0] / scale * ux, oy + backingInk_[1] / scale * uy,
+                   (backingInk_[2] - backingInk_[0]) / scale * ux, (backingInk_[3] - backingInk_[1]) / scale * uy);
+    if (whole.width > 0 && outsideClip(ctx, ink)) return;
+  }
+  if (backingPhaseX_ == 0 && backingPhaseY_ == 0) {
+    // Pixels one more than the bounds hold (their last one cut at the bounds) are shown one
+    // for one, not squeezed into the bounds: a copy, not a resampling of each pixel.
+    const Size whole = backing_->size();
+    if (whole.width == m.width() && whole.height == m.height()) return ctx.drawImage(*backing_, b);
+    return ctx.drawImage(
+        *backing_, Rect(b.x(), b.y(), whole.width * b.width() / m.width(), whole.height * b.height() / m.height()));
+  }
   cairo_t* cr = ctx.cairo();
   if (aligned && std::fabs(phaseX - backingPhaseX_) < 1e-6 && std::fabs(phaseY - backingPhaseY_) < 1e-6 &&
       ctx.hasPlainState()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "Controls.h"
 #include "ScrollView.h"
@@ -493,6 +494,76 @@ TEST(ScreenCompositor, AnAnimatingLayerIsDrawnEachFrameWithinItsPlace) {
   auto ended = composite(compositor, *t.root, damage);
   RedrawTree fresh{RedrawState{}};
   EXPECT_TRUE(compositedLikeFresh(*ended, *redrawFrame(*fresh.root)));
+}
+
+namespace {
+// A row that draws only its separator at the bottom and a mark at its right end.
+class SeparatedRow : public View {
+ public:
+  using View::View;
+  void drawRect(const Rect&) override {
+    if (auto* c = cg::currentContext()) {
+      c->setFillColor(Color::rgb255(200, 200, 200));
+      c->fillRect(Rect(0, bounds().height() - 1, bounds().width(), 1));
+      c->setFillColor(Color::rgb255(20, 120, 220));
+      c->fillRect(Rect(170, 18, 8, 8));
+    }
+  }
+};
+
+struct RollingRow {
+  std::shared_ptr<View> root;
+  LabelPtr line;
+  explicit RollingRow(double lineX) {
+    root = View::make(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::white());
+    auto row = std::make_shared<SeparatedRow>(Rect(0, 30, 200, 50));
+    root->addSubview(row);
+    auto strip = View::make(Rect(20, 15, 120, 20));
+    strip->setClipsToBounds(true);
+    row->addSubview(strip);
+    // As wide as its text: not a whole number of pixels.
+    line = std::make_shared<Label>(Rect(lineX, 0, 300.3, 20));
+    line->setFont(cg::Font("HelveticaNeue", 13));
+    line->setText("晨会音频 今日要点 市场回顾 热点板块 资金流向 晨会音频");
+    strip->addSubview(line);
+  }
+};
+}  // namespace
+
+// The rolling line moves at whole pixels: each frame shows it as the same line drawn afresh
+// at rest where that frame has it (its pixels copied one for one, not squeezed into its
+// fractional width), over a row that draws only a separator and a mark beside the strip.
+TEST(ScreenCompositor, ARollingLineAFractionOfAPixelWideShowsAsDrawnAfreshWhereItStands) {
+  uitest::Screen screen;
+  RollingRow t(0);
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  composite(compositor, *t.root, damage);
+  const cg::Point c = t.line->center();
+  auto roll = std::make_shared<BasicAnimation>("position");
+  roll->fromValue = c;
+  roll->toValue = cg::Point(c.x - 180.3, c.y);
+  roll->duration = 6;
+  roll->timing = TimingFunction::easeInEaseOut();
+  roll->autoreverses = true;
+  roll->repeatCount = std::numeric_limits<double>::infinity();
+  t.line->layer()->addAnimation(roll, "move-layer");
+  composite(compositor, *t.root, damage);
+  double at = 0;
+  for (double when : {0.7, 1.9, 3.05, 5.5, 8.25}) {
+    screen.driver.advance(when - at);
+    at = when;
+    auto frame = composite(compositor, *t.root, damage);
+    ASSERT_FALSE(damage.empty()) << when;
+    // Where the frame puts the line: its left edge at a whole device pixel (scale 2).
+    const cg::Point p = std::get<cg::Point>(*t.line->layer()->presentationValue("position"));
+    const double left = std::round(2 * (20 + p.x - 300.3 / 2)) / 2 - 20;
+    RollingRow still(left);
+    ScreenCompositor fresh;
+    std::vector<ScreenCompositor::Box> whole;
+    EXPECT_TRUE(compositedLikeFresh(*frame, *composite(fresh, *still.root, whole))) << "at " << when << " s";
+  }
 }
 
 TEST(ScreenCompositor, AChangeInsideAClippingViewDamagesOnlyWhatShows) {
