@@ -457,7 +457,8 @@ void JQIMRoomImpl::dealCallBack(const JQIMResultVoRef& result) {
   run(groupDestroyCallBack_);
   runAll(joinRoomCallBacks_);
   run(groupListCallBack_);
-  run(leaveGroupCallBack_);
+  for (auto& [id, waiting] : std::exchange(leaveCallBacks_, {}))
+    for (const auto& cb : waiting) roomImplCall(cb, result);
   runAll(modifyCallBacks_);
   run(inviteCallBack_);
   run(banUsersCallBack_);

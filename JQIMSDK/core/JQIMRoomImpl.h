@@ -5,8 +5,8 @@
 // events and notices carried in muc#user "x" elements; moderation over admin and owner
 // queries; the HTTP group service for lists, details and settings.
 //
-// Pending answers: one slot per kind for list, leave, removal, destroy, invite and mute-all
-// (a new request replaces the waiting callback); creations, group and chat-room joins and
+// Pending answers: one slot per kind for list, removal, destroy, invite and mute-all (a new
+// request replaces the waiting callback); creations, group and chat-room joins, leaves and
 // renames are kept per room id, so answers from one room never reach another's caller.
 // Everything runs on the main queue (module queue, room objects' listener queue); only room
 // message decoding runs on "roomReceiveMsgQueue". Reports go to the delegate (the facade)
@@ -141,6 +141,8 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   bool xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq) override;
   void xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& presence) override;
   void xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& message) override;
+  void xmppStreamDidFailToSendIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq,
+                                 const xmpp::XMPPError& err) override;
   void xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& error) override;
   void xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr&, const std::optional<xmpp::XMPPError>& err) override;
 
@@ -171,6 +173,8 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   bool isOwnOccupant(const xmpp::XMLElementRef& presence, const xmpp::XMLElementRef& x,
                      const std::string& roomId) const;
   void removeStoredRoom(const std::string& roomId);
+  // Answers every caller waiting on the leave of that group, once.
+  void answerLeave(const std::string& roomId, const JQIMResultVoRef& result);
   // Drops the engine's room object of that group (leaving its room first when `sendLeave`):
   // a group joined again then enters the room afresh instead of being "already joined".
   void forgetRoomObject(const std::string& roomId, bool sendLeave);
@@ -187,10 +191,10 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   std::shared_ptr<JQIMRoomServiceProtocol> roomService_;
   std::shared_ptr<JQIMXmppRequestHelper> requestHelper_;
 
-  ResultCallBack groupListCallBack_, groupDestroyCallBack_, leaveGroupCallBack_, banUsersCallBack_, inviteCallBack_,
-      gagCallBack_;
+  ResultCallBack groupListCallBack_, groupDestroyCallBack_, banUsersCallBack_, inviteCallBack_, gagCallBack_;
   std::string destroyRoomId_;
-  std::string leaveRoomId_;                                  // the group a leave request is out for
+  // Leaves by room id: one request out per group, every caller of it answered by its answer.
+  std::map<std::string, std::vector<ResultCallBack>> leaveCallBacks_;
   std::map<std::string, ResultCallBack> joinRoomCallBacks_;  // chat-room joins by room id
   std::map<std::string, ResultCallBack> modifyCallBacks_;    // renames and descriptions by room id
   std::map<std::string, std::string> groupNewNames_;

@@ -196,6 +196,65 @@ TEST_F(JQIMRoomImsimTest, AJoinWhileDisconnectedFailsEveryWaitingCallback) {
                                                "join:IM服务器未连接"}));
 }
 
+// Leaves out at once, a double tap among them: each caller is answered once, by the answer
+// of its own group's request, and a group's leave goes out once.
+TEST_F(JQIMRoomImsimTest, EachLeaveIsAnsweredByItsOwnGroup) {
+  auto leaveTo = [](const std::string& room) { return "id=\"JQIMLeaveGroupIQ\" to=\"" + room + "@"; };
+  start({}, {{leaveTo("g1"), "<iq type='result' id='JQIMLeaveGroupIQ' from='g1@conference.im.kvx.test'/>"},
+             {leaveTo("g2"),
+              "<iq type='error' id='JQIMLeaveGroupIQ' from='g2@conference.im.kvx.test'><error type='cancel'>"
+              "<not-allowed xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>"},
+             {leaveTo("g3"),
+              "<presence from='g3@conference.im.kvx.test/alice' to='alice@im.kvx.test/mobile' type='unavailable'><x "
+              "xmlns='http://jabber.org/protocol/muc#user'><item affiliation='none' role='none' "
+              "jid='alice@im.kvx.test/mobile'><actor jid='admin@im.kvx.test'/></item><status code='321'/><status "
+              "code='110'/></x></presence>"},
+             {"disco#items",
+              "<iq type='result' id='JQIMGetGroupListIQ' from='conference.im.kvx.test'><query "
+              "xmlns='http://jabber.org/protocol/disco#items'/></iq>"}});
+  struct SentIQs : xmpp::XMPPStreamDelegate {
+    std::vector<std::string> to;
+    void xmppStreamDidSendIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq) override {
+      if (iq->attributeStringValue("id") == "JQIMLeaveGroupIQ")
+        to.push_back(iq->attributeStringValue("to").value_or(""));
+    }
+  };
+  auto sentIQs = std::make_shared<SentIQs>();
+  im->xmppStream()->addDelegate(sentIQs, gcd::mainQueue());
+  storedGroup("g1", "G1");
+  storedGroup("g3", "G3");
+  auto rooms = im->roomImpl();
+  std::vector<std::string> answers;
+  auto note = [&](const std::string& room) {
+    return [&answers, room](const JQIMResultVoRef& r) {
+      answers.push_back(room + ":" + std::to_string(r->errorNo) + ":" + r->errorInfo.value_or(""));
+    };
+  };
+  rooms->leaveGroup("g1", note("g1"));
+  rooms->leaveGroup("g1", note("g1 again"));
+  rooms->leaveGroup("g2", note("g2"));
+  rooms->leaveGroup("g3", note("g3"));
+  // The list's answer follows the leaves' answers: once it is here, they all were told.
+  JQIMResultVoRef listed;
+  rooms->getGroupList([&](const JQIMResultVoRef& r) { listed = r; });
+  ASSERT_TRUE(waitFor([&] { return listed != nullptr; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{"g1:0:请求成功", "g1 again:0:请求成功", "g2:-1:请求失败", "g3:0:请求成功"}));
+  EXPECT_EQ(sentIQs->to.size(), 3u);
+  auto g1 = JQIMDBManager::shareInstance()->queryARoom("g1");
+  ASSERT_TRUE(g1);
+  EXPECT_FALSE(g1->isJoined());
+  EXPECT_FALSE(JQIMDBManager::shareInstance()->queryARoom("g3"));
+
+  // Without the connection the leave cannot go out: its caller is told so.
+  im->xmppStream()->disconnect();
+  ASSERT_TRUE(waitFor([&] { return !im->xmppStream() || !im->xmppStream()->isConnected(); }));
+  rooms->leaveGroup("g1", note("offline"));
+  ASSERT_TRUE(waitFor([&] { return answers.size() == 5; }));
+  EXPECT_EQ(answers.back(), "offline:-1:IM服务器未连接");
+}
+
 // The score answer only from the server and under its own id; media answers and invitations.
 TEST_F(JQIMRoomImsimTest, ScoreAndMediaQueriesAndVoiceInvitations) {
   const std::string scoreBody = "<query xmlns='jabber:iq:expand:user:score'><body>{\"errorno\":0,\"errorinfo\":\"\","

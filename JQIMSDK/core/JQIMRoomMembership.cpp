@@ -139,10 +139,26 @@ void JQIMRoomImpl::banUsers(const std::vector<std::string>& userIds, ResultCallB
 }
 
 void JQIMRoomImpl::leaveGroup(const std::string& roomId, ResultCallBack callBack) {
-  leaveGroupCallBack_ = std::move(callBack);
-  leaveRoomId_ = roomId;
+  if (roomId.empty()) {  // no group named and none joined
+    if (callBack) callBack(membershipFailure());
+    return;
+  }
+  // A second tap while the group's leave is out waits for that request's answer.
+  auto& waiting = leaveCallBacks_[roomId];
+  const bool out = !waiting.empty();
+  waiting.push_back(std::move(callBack));
+  if (out) return;
   if (auto stream = xmppStream())
     stream->sendElement(JQIMElementFactory::getLeaveGroupElement(roomId + "@conference." + JQIMElementFactory::domain()));
+}
+
+void JQIMRoomImpl::answerLeave(const std::string& roomId, const JQIMResultVoRef& result) {
+  auto it = leaveCallBacks_.find(roomId);
+  if (it == leaveCallBacks_.end()) return;
+  auto waiting = std::move(it->second);
+  leaveCallBacks_.erase(it);
+  for (const auto& cb : waiting)
+    if (cb) cb(result);
 }
 
 void JQIMRoomImpl::leaveGroup(ResultCallBack callBack) {
@@ -370,8 +386,9 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
   const std::string roomId = membershipLocalPart(presence->attributeStringValue("from").value_or(""));
   if (presence->attributeStringValue("type") == "error") {
     auto failure = membershipFailure();
-    for (auto* slot : {&banUsersCallBack_, &groupDestroyCallBack_, &leaveGroupCallBack_})
+    for (auto* slot : {&banUsersCallBack_, &groupDestroyCallBack_})
       if (auto cb = std::exchange(*slot, nullptr)) cb(failure);
+    answerLeave(roomId, failure);
     if (auto it = joinGroupCallBackMap_.find(roomId); it != joinGroupCallBackMap_.end()) {
       auto cb = std::move(it->second);
       joinGroupCallBackMap_.erase(it);
@@ -436,10 +453,9 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
     postNotifcation(membershipNotify(15, membershipFormat("群%@已经被管理员解散", {record->roomName()}),
                                      ns::Dictionary{{"roomId", roomId}}));
   } else if (has("321")) {
-    if (!actor || !own || !leaveGroupCallBack_) return;
+    if (!actor || !own || !leaveCallBacks_.count(roomId)) return;
     removeStoredRoom(roomId);
     forgetRoomObject(roomId, false);
-    auto cb = std::exchange(leaveGroupCallBack_, nullptr);
-    cb(JQIMMakeResult(0, std::string("请求成功")));
+    answerLeave(roomId, JQIMMakeResult(0, std::string("请求成功")));
   }
 }

@@ -22,6 +22,17 @@ std::string roomMessagesChildNs(const XMLElementRef& iq) {
   return iq && !iq->children().empty() ? iq->children().front()->xmlns() : std::string();
 }
 
+// The group of a room address ("" for any other address).
+std::string roomMessagesGroupOf(const std::string& address) {
+  auto jid = xmpp::XMPPJID::jidWithString(address);
+  return jid && jid->domain() == "conference." + JQIMElementFactory::domain() ? jid->user() : std::string();
+}
+
+// The group a leave answer comes from: the room it was sent to answers it.
+std::string roomMessagesLeftRoom(const XMLElementRef& iq) {
+  return roomMessagesGroupOf(iq->attributeStringValue("from").value_or(""));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- messages
@@ -126,13 +137,14 @@ bool JQIMRoomImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const XMLE
       // Left for good: the stored group would be listed again at the next start (and while the
       // server cannot be asked). Its record stays, no longer joined: its stored messages and
       // the history the server still gives are known as the group's.
-      const std::string roomId = std::exchange(leaveRoomId_, std::string());
+      const std::string roomId = roomMessagesLeftRoom(iq);
+      if (!leaveCallBacks_.count(roomId)) return true;
       if (auto left = queryAHisRoomById(roomId); left && left->isJoined()) {
         left->setIsJoined(false);
         if (auto store = JQIMDBManager::shareInstance()) store->updateRoom(left);
       }
       forgetRoomObject(roomId, true);
-      if (auto cb = std::exchange(leaveGroupCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("请求成功")));
+      answerLeave(roomId, JQIMMakeResult(0, std::string("请求成功")));
       return true;
     }
     if (id == "JQIMSetGagIQ") {
@@ -159,7 +171,7 @@ bool JQIMRoomImpl::didReceiveErrorIQ(const XMLElementRef& iq) {
   if (id == "JQIMBanUsersIQ") {
     if (auto cb = std::exchange(banUsersCallBack_, nullptr)) cb(failure);
   } else if (id == "JQIMLeaveGroupIQ") {
-    if (auto cb = std::exchange(leaveGroupCallBack_, nullptr)) cb(failure);
+    answerLeave(roomMessagesLeftRoom(iq), failure);
   } else if (id == "JQIMSetGagIQ") {
     if (auto cb = std::exchange(gagCallBack_, nullptr)) cb(failure);
   } else if (roomMessagesChildNs(iq) == kRoomDiscoItems) {
@@ -180,6 +192,14 @@ bool JQIMRoomImpl::didReceiveErrorIQ(const XMLElementRef& iq) {
 }
 
 // ---------------------------------------------------------------- stream failures
+
+void JQIMRoomImpl::xmppStreamDidFailToSendIQ(const xmpp::XMPPStreamPtr&, const XMLElementRef& iq,
+                                             const xmpp::XMPPError&) {
+  // A leave the stream did not send gets no answer from the server.
+  if (!iq || iq->attributeStringValue("id") != "JQIMLeaveGroupIQ") return;
+  answerLeave(roomMessagesGroupOf(iq->attributeStringValue("to").value_or("")),
+              JQIMMakeResult(-1, std::string("IM服务器未连接")));
+}
 
 void JQIMRoomImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&, const XMLElementRef& error) {
   dealCallBack(JQIMMakeResult(-1, error ? error->XMLString() : std::string()));
