@@ -255,6 +255,35 @@ TEST_F(JQIMRoomImsimTest, EachLeaveIsAnsweredByItsOwnGroup) {
   EXPECT_EQ(answers.back(), "offline:-1:IM服务器未连接");
 }
 
+// A group the server says was dissolved keeps no room object: a join of that id later (the
+// server putting the user into a group of the same id) enters the room again.
+TEST_F(JQIMRoomImsimTest, ADissolvedGroupIsJoinedAfreshLater) {
+  const std::string g5 = "g5@conference.im.kvx.test";
+  start({}, {{"to=\"" + g5 + "/alice\"",
+              "<presence from='" + g5 + "/alice' to='alice@im.kvx.test/mobile'><x xmlns='" + kRoomImsimMucUser +
+                  "'><item affiliation='member' role='participant'/><status code='110'/></x></presence>"},
+             {"disco#items", roomImsimEvent(g5, "notice", "admin@im.kvx.test",
+                                            R"({"code":1002,"data":{"roomId":"g5","roomName":"G5"}})")}});
+  auto rooms = im->roomImpl();
+  auto join = [&] {
+    auto group = std::make_shared<JQIMRoom>();
+    group->setRoomId("g5");
+    group->setRoomName("G5");
+    JQIMResultVoRef joined;
+    rooms->joinGroup(group, "alice", [&](const JQIMResultVoRef& r) { joined = r; });
+    EXPECT_TRUE(waitFor([&] { return joined != nullptr; }));
+    return joined ? joined->errorInfo.value_or("") : std::string("no answer");
+  };
+  ASSERT_EQ(join(), "成功加入群");
+  ASSERT_TRUE(rooms->roomObject("g5"));
+  rooms->getGroupList();
+  ASSERT_TRUE(waitFor([&] { return listener->destroys.size() == 1; }));
+  EXPECT_FALSE(rooms->roomObject("g5"));
+  EXPECT_FALSE(rooms->currentChatRoom());  // nor entered again at the next login
+  EXPECT_EQ(join(), "成功加入群");
+  EXPECT_TRUE(rooms->roomObject("g5"));
+}
+
 // The score answer only from the server and under its own id; media answers and invitations.
 TEST_F(JQIMRoomImsimTest, ScoreAndMediaQueriesAndVoiceInvitations) {
   const std::string scoreBody = "<query xmlns='jabber:iq:expand:user:score'><body>{\"errorno\":0,\"errorinfo\":\"\","

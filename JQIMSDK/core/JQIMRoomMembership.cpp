@@ -323,6 +323,9 @@ bool JQIMRoomImpl::didReceiveNoticeMessage(const XMLElementRef& message) {
       postNotifcation(n);
       break;
     case 1002:
+      // The group is gone: its room object would otherwise be entered again at the next login
+      // (making the room anew) and answer a later join of that id as already joined.
+      forgetRoomObject(record->roomId(), false);
       if (auto d = listener(JQIMListenerOp::didReceiveGroupDestroy)) d->didReceiveGroupDestroy(record);
       postNotifcation(membershipNotify(15, membershipFormat("群%@已经被管理员解散", {record->roomName()}),
                                        ns::Dictionary{{"roomId", record->roomId()}}));
@@ -422,6 +425,7 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
   if (!status || x->elementForName("destroy")) {
     if (groupDestroyCallBack_ && roomId == destroyRoomId_) {
       removeStoredRoom(roomId);
+      forgetRoomObject(roomId, false);
       auto cb = std::exchange(groupDestroyCallBack_, nullptr);
       destroyRoomId_.clear();
       cb(JQIMMakeResult(0));
@@ -449,6 +453,7 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
     if (!own) return;
     auto record = storedOrNamedRoom(roomId);
     removeStoredRoom(roomId);
+    forgetRoomObject(roomId, false);
     if (auto d = listener(JQIMListenerOp::didReceiveGroupDestroy)) d->didReceiveGroupDestroy(record);
     postNotifcation(membershipNotify(15, membershipFormat("群%@已经被管理员解散", {record->roomName()}),
                                      ns::Dictionary{{"roomId", roomId}}));
