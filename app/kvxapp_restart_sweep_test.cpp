@@ -120,6 +120,18 @@ const kvxRestartCase kRestartCases[] = {
                   {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"}),
      {"我的投资小组", "新建群组"},
      {"价值投资交流群"}},
+    // The user's own group dissolved (解散群组 in its information) stays gone.
+    {"group-dissolved",
+     kvxWithSteps(
+         restartMessages(true),
+         {"--tap",        "290,42",      "--wait-for",     "位联系人",   "--tap",      "@群组",      "--wait-for",
+          "我的投资小组", "--tap",       "@我的投资小组",  "--wait-for", "●●●",        "--tap",      "350,42",
+          "--wait-for",   "全部群成员(", "--tap",          "350,42",     "--wait-for", "解散群组",   "--tap",
+          "187,591",      "--wait-for",  "你确定要解散群", "--tap",      "255,375",    "--wait-for", "消息中心"}),
+     kvxWithSteps(restartMessages(false),
+                  {"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "价值投资交流群"}),
+     {"价值投资交流群", "新建群组"},
+     {"我的投资小组"}},
     // A service account no longer followed (its information's ●●●, 不再关注 twice) is not
     // among 通讯录's 公众号 again, nor counted.
     {"service-unfollowed",

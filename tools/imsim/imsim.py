@@ -370,6 +370,11 @@ class DemoSession:
         elif iq_id == "JQIMLeaveGroupIQ" or ("muc#owner" in stanza and "<destroy" in stanza):
             # The user leaves (or dissolves) a group: it is not among the user's groups any more.
             self.server.state.leave_group(to.split("@", 1)[0])
+            if iq_id != "JQIMLeaveGroupIQ" and "@" + self.conference in to:
+                # A room destroyed tells its occupants so before the owner's answer.
+                self.send("<presence type='unavailable' from=%s to=%s><x xmlns='%s'><item affiliation='none' "
+                          "role='none'/><destroy/><status code='110'/></x></presence>"
+                          % (quoteattr(to + "/" + self.room_nick), quoteattr(self.me), MUC_USER))
             self.result(iq_id, frm=to or None)
         elif "muc#owner" in stanza and kind == "set" and "@" + self.conference in to:
             # A made group's form names it.
