@@ -178,8 +178,13 @@ void JQIMRoomImpl::xmppRoomDidJoin(xmpp::XMPPRoom& room) {
 
 void JQIMRoomImpl::xmppRoomDidLeave(xmpp::XMPPRoom& room) {
   const std::string roomId = room.roomJID().user();
-  if (auto it = roomMap_.find(roomId); it != roomMap_.end() && it->second.get() == &room)
+  if (auto it = roomMap_.find(roomId); it != roomMap_.end() && it->second.get() == &room) {
+    // Left because the stream went: the next login enters the current room again.
+    auto stream = xmppStream();
+    const auto current = stream && stream->isConnected() ? nullptr : currentChatRoom_;
     forgetRoomObject(roomId, false);
+    if (current.get() == &room) currentChatRoom_ = current;
+  }
   ns::logLine(">>>>离开房间===" + roomId);
 }
 

@@ -284,6 +284,27 @@ TEST_F(JQIMRoomImsimTest, ADissolvedGroupIsJoinedAfreshLater) {
   EXPECT_TRUE(rooms->roomObject("g5"));
 }
 
+// The group chatted in when the connection went is entered again at the next login.
+TEST_F(JQIMRoomImsimTest, TheCurrentGroupIsEnteredAgainAfterTheConnectionCameBack) {
+  const std::string g6 = "g6@conference.im.kvx.test";
+  start({}, {{"to=\"" + g6 + "/alice\"",
+              "<presence from='" + g6 + "/alice' to='alice@im.kvx.test/mobile'><x xmlns='" + kRoomImsimMucUser +
+                  "'><item affiliation='member' role='participant'/><status code='110'/></x></presence>"}});
+  auto rooms = im->roomImpl();
+  auto group = std::make_shared<JQIMRoom>();
+  group->setRoomId("g6");
+  JQIMResultVoRef joined;
+  rooms->joinGroup(group, "alice", [&](const JQIMResultVoRef& r) { joined = r; });
+  ASSERT_TRUE(waitFor([&] { return joined != nullptr; }));
+  ASSERT_EQ(joined->errorNo, 0);
+  im->xmppStream()->disconnect();
+  ASSERT_TRUE(waitFor([&] { return !rooms->roomObject("g6"); }));
+  auto again = jqimLoginAlice(im, listener);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->errorNo, 0);
+  ASSERT_TRUE(waitFor([&] { return rooms->roomObject("g6") && rooms->roomObject("g6")->isJoined(); }));
+}
+
 // The score answer only from the server and under its own id; media answers and invitations.
 TEST_F(JQIMRoomImsimTest, ScoreAndMediaQueriesAndVoiceInvitations) {
   const std::string scoreBody = "<query xmlns='jabber:iq:expand:user:score'><body>{\"errorno\":0,\"errorinfo\":\"\","
