@@ -484,10 +484,15 @@ void kvxHTTPConnection::socketDidWriteData(const net::AsyncSocketPtr&, int64_t t
 }
 
 void kvxHTTPConnection::socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>&) {
+  std::vector<std::weak_ptr<kvxHTTPSendData>> senders;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
+    senders.swap(senders_);
   }
+  // A request still waiting for its channel is not sent for a page that has gone.
+  for (auto& w : senders)
+    if (auto s = w.lock()) s->cancelAwaitingConnection();
   if (auto server = config_ ? config_->server() : nullptr) server->connectionDidDie(this);
 }
 
@@ -844,11 +849,36 @@ bool kvxHTTPConnection::sendChannelRequest(ns::Dictionary fields, int32_t channe
   return sendChannelFields(std::move(fields), channelBit);
 }
 
-bool kvxHTTPConnection::sendChannelFields(ns::Dictionary fields, int32_t channelBit) {
+std::shared_ptr<kvxHTTPSendData> kvxHTTPConnection::makeSender(ns::Dictionary fields) {
   auto sender = std::make_shared<kvxHTTPSendData>();
   sender->setSendData(std::move(fields));
   sender->setKvxdelegate(std::static_pointer_cast<kvxHTTPConnection>(shared_from_this()));
-  if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) != 0) return true;
+  sender->setConnectWait(kChannelConnectWait);
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase_if(senders_, [](const std::weak_ptr<kvxHTTPSendData>& w) { return w.expired(); });
+  senders_.push_back(sender);
+  return sender;
+}
+
+void kvxHTTPConnection::watchWhileAwaiting(const std::shared_ptr<kvxHTTPSendData>& sender) {
+  if (!sender->awaitingConnection()) return;
+  // Long enough for the request to end, by the wait and its time-out, and then the idle
+  // time a connection gets before its next request head.
+  const double wait = kChannelConnectWait + kvxHTTPSendData::timeoutFor(sender->sendData());
+  auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+  gcd::async(connectionQueue_, [self, wait] {
+    if (self->reading_ || !self->asyncSocket_) return;
+    self->reading_ = true;
+    self->asyncSocket_->readDataWithTimeout(wait + self->headTimeout_, kReadTag);
+  });
+}
+
+bool kvxHTTPConnection::sendChannelFields(ns::Dictionary fields, int32_t channelBit) {
+  auto sender = makeSender(std::move(fields));
+  if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) != 0) {
+    watchWhileAwaiting(sender);
+    return true;
+  }
   doReplyErrToServer(-10001, std::string());
   return false;
 }
@@ -973,12 +1003,12 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
     f.set("kvxhttpstring", std::to_string(flags));
     f.set("Reqno", kvxMakeReqnoFull(self->kvxReceiverKey(), 0, 0, 0, 0, std::string(), urlPath, flags, channelBit));
     f.set("kvxreqfrom", "ios.webview");
-    auto sender = std::make_shared<kvxHTTPSendData>();
-    sender->setSendData(std::move(f));
-    sender->setKvxdelegate(self);
+    auto sender = self->makeSender(std::move(f));
     sender->setOptionData(ns::Value(h));
     if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) == 0)
       self->dataForReturn(std::nullopt, type, store, urlPath, enc, false, flags, 503, channelBit, h);
+    else
+      self->watchWhileAwaiting(sender);
   });
 }
 

@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "kvxHTTPSendData.h"
@@ -167,10 +168,16 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   void doReplyErrToServer(int32_t code, const std::optional<std::string>& message = std::nullopt);
 
   // Sends fields on the channel for the current request, the answer coming back as its
-  // reply; false (and -10001 answered) when it could not be sent. The first numbers the
+  // reply; false (and -10001 answered) when it could not be sent. A channel without a
+  // connection (being made again after a loss, or not yet made) is waited for up to
+  // kChannelConnectWait seconds of the dispatch clock, and the request goes then; past that
+  // the page gets the -10001 (a page file 503), and a page gone meanwhile nothing. The first numbers the
   // request itself (a "Reqno" of the fields is kept); the second sends as they are.
   bool sendChannelRequest(ns::Dictionary fields, int32_t channelBit);
   bool sendChannelFields(ns::Dictionary fields, int32_t channelBit);
+  // A channel reconnects within about a second of a loss (its least pause between connects);
+  // the wait covers that and a retry.
+  static constexpr double kChannelConnectWait = 3;
 
   // Page files.
   // mayFetch false (a caller without the secret whose request is not of the server's own
@@ -216,6 +223,12 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   void documentAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData);
   int32_t nextReq();
   uint16_t serverPort() const;
+  // A sender of this connection's channel requests, with the connect wait; kept (weakly)
+  // so that those still waiting for their channel go with the page.
+  std::shared_ptr<kvxHTTPSendData> makeSender(ns::Dictionary fields);
+  // While a sender waits for its channel, a read that hears the page close (the connection
+  // reads nothing while a request is out otherwise). Any queue.
+  void watchWhileAwaiting(const std::shared_ptr<kvxHTTPSendData>& sender);
   // Routes (kvxHTTPConnectionRoutes.cpp, kvxHTTPProxyRoute.cpp).
   // The fields of one request as the routes read them.
   struct RouteFields {
@@ -253,6 +266,7 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   bool keepAlive_ = true;
   bool headRequest_ = false;
   int32_t nkvxReq_ = 0;
+  std::vector<std::weak_ptr<kvxHTTPSendData>> senders_;
 };
 
 // A connection maker for a connection class.

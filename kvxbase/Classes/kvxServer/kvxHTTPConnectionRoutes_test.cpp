@@ -20,6 +20,7 @@
 #include "foundation/Date.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAjaxPlugin.h"
 #include "kvxBase64.h"
@@ -264,6 +265,122 @@ TEST_F(RoutesTest, SilentFunctionTimesOut) {
   auto r = c.readResponse();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "{\"ERRORNO\":\"-10000\",\"ERRORMESSAGE\":\"\"}");
+}
+
+// The server gone and back: a page's request in the moment before the channel has its
+// connection again waits for it and is answered then, once; a channel that stays down
+// past the wait gives the page the connection error; a page gone meanwhile sends nothing.
+class RoutesReconnect : public RoutesTest {
+ protected:
+  void SetUp() override {
+    RoutesTest::SetUp();
+    // Connected on the test clock, so the channel's next connect waits for the clock to
+    // pass its least pause between connects.
+    channel = kvxMoblieStockComm::getShareInstance(2);
+    channel->freeSocketComm();
+    channel->onInitGCDDataSocket();
+    ASSERT_TRUE(until([&] {
+      auto s = channel->dataSocket();
+      return s && s->isConnected() && !s->isDisConnected();
+    }));
+    sim.stop();
+    ASSERT_TRUE(until([&] { return channel->dataSocket()->isDisConnected(); }));
+  }
+  std::string request(const std::string& target) const {
+    return "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n" + kvxPageSecretHeader +
+           ": " + kvxLocalPageSecret() + "\r\n\r\n";
+  }
+  // The request waits for the channel: its load has started and the channel was asked to
+  // connect for it.
+  void sendWhileDown(kvxservertest::RawClient& c, const std::string& target) {
+    const int before = loads.load();
+    c.send(request(target));
+    ASSERT_TRUE(until([&] { return loads.load() > before && channel->isWaitingForConnection(); })) << target;
+  }
+  void serverBack() {
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    clock.advance(std::chrono::duration<double>(kvxGCDDataSocket::kMinConnectInterval));
+  }
+
+  gcd::TestClockScope clock;
+  std::shared_ptr<kvxMoblieStockComm> channel;
+  std::atomic<int> loads{0};
+  ns::ObserverToken watch = ns::NotificationCenter::defaultCenter().addObserverForName(
+      "KVXNotifi_OnFinishLoad", ns::Value("ShowIndicator=1"), {}, [this](const ns::Notification&) { ++loads; });
+  void TearDown() override {
+    ns::NotificationCenter::defaultCenter().removeObserver(watch);
+    RoutesTest::TearDown();
+  }
+};
+
+TEST_F(RoutesReconnect, ARequestWaitsForTheChannelAndIsAnsweredOnce) {
+  struct Case {
+    const char* target;
+    const char* body;  // a part of the reply's body
+  } cases[] = {
+      {"/reqxml?Action=33&code=600001", "\"CODE\":\"600001\""},
+      {"/kh/img/dot.png", "PNG-DEMO-BYTES-0123456789"},  // a page file fetched from the server
+  };
+  for (const auto& k : cases) {
+    if (channel->dataSocket()->isConnected()) {
+      sim.stop();
+      ASSERT_TRUE(until([&] { return channel->dataSocket()->isDisConnected(); }));
+    }
+    kvxservertest::RawClient c(port);
+    sendWhileDown(c, k.target);
+    serverBack();
+    auto r = c.readResponse();
+    ASSERT_TRUE(r) << k.target;
+    EXPECT_EQ(r->status, 200) << k.target;
+    EXPECT_NE(r->body.find(k.body), std::string::npos) << k.target << " " << r->body;
+    // The next request on the same connection gets its own answer: nothing else was due.
+    c.send(request("/reqxml?Action=33&code=600009"));
+    auto next = c.readResponse();
+    ASSERT_TRUE(next) << k.target;
+    EXPECT_NE(next->body.find("\"CODE\":\"600009\""), std::string::npos) << k.target << " " << next->body;
+  }
+}
+
+TEST_F(RoutesReconnect, AChannelDownPastTheWaitGivesTheConnectionError) {
+  struct Case {
+    const char* target;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"/reqxml?Action=33&code=600001", 200, "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}"},
+      {"/kh/img/dot.png", 503, ""},
+  };
+  for (const auto& k : cases) {
+    kvxservertest::RawClient c(port);
+    sendWhileDown(c, k.target);
+    // Just short of the wait: still waiting.
+    clock.advance(std::chrono::duration<double>(kvxHTTPConnection::kChannelConnectWait - 0.5));
+    ASSERT_FALSE(c.readResponse(0ms)) << k.target;
+    clock.advance(1s);
+    auto r = c.readResponse();
+    ASSERT_TRUE(r) << k.target;
+    EXPECT_EQ(r->status, k.status) << k.target;
+    EXPECT_EQ(r->body, k.body) << k.target;
+  }
+  EXPECT_EQ(sim.requestCount(kvxsim::kSimRouteQuote), 0u);
+}
+
+TEST_F(RoutesReconnect, ARequestOfAPageGoneIsNotSent) {
+  {
+    kvxservertest::RawClient c(port);
+    sendWhileDown(c, "/reqxml?Action=33&code=600001");
+  }
+  ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() == 0; }));
+  serverBack();
+  ASSERT_TRUE(until([&] { return !channel->isWaitingForConnection(); }));
+  // A round trip after the reconnect: what the gone page asked for would be before it.
+  kvxservertest::RawClient c(port);
+  c.send(request("/reqxml?Action=33&code=600002"));
+  auto r = c.readResponse();
+  ASSERT_TRUE(r);
+  auto reqs = sim.requests(kvxsim::kSimRouteQuote);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].fields.get("code").stringValue(), "600002");
 }
 
 TEST_F(RoutesTest, EncipheredBodies) {

@@ -85,6 +85,7 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
 
 uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout) {
   ns::Dictionary dict;
+  double wait = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sendData_.empty() || !channel || fieldText(sendData_, "Action").empty()) return 0;
@@ -92,10 +93,43 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
     mobilestock_ = channel;
     state_ = kWaiting;
     dict = sendData_;
+    wait = connectWait_;
   }
   auto me = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
   keepWaiting(me);
   channel->addObj(me);
+  if (timeout <= 0.001) timeout = 30;
+  if (wait > 0) {
+    std::weak_ptr<kvxHTTPSendData> weak = me;
+    {
+      // Waiting before the channel is asked: its event 2 may come before the answer does.
+      std::lock_guard<std::mutex> lock(mutex_);
+      awaiting_ = true;
+      awaitTimeout_ = timeout;
+      timer_ = gcd::TimerSource(gcd::mainQueue(), gcd::seconds(wait), gcd::kOneShot, [weak] {
+        if (auto self = weak.lock()) self->finish(1, true);
+      });
+    }
+    // The load starts now for the page, whichever way the request goes.
+    ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad, ns::Value("ShowIndicator=1"));
+    const bool comes = channel->awaitConnection();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // Already sent on event 2 (or ended) meanwhile: that was its one way out.
+      if (!awaiting_ || comes) return 1;
+      awaiting_ = false;
+      timer_.cancel();
+    }
+    uint64_t sent = transmit(channel, std::move(dict), timeout, false);
+    if (sent == 0) ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad);
+    return sent;
+  }
+  return transmit(channel, std::move(dict), timeout, true);
+}
+
+uint64_t kvxHTTPSendData::transmit(const std::shared_ptr<kvxCommChannel>& channel, ns::Dictionary dict,
+                                   double timeout, bool announce) {
+  auto me = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
   bool showProcess = ns::textIntValue(fieldText(dict, "kvxshowprocess")) > 0;
   std::unique_lock<std::recursive_mutex> sending(sendMutex_);
   uint64_t sent = channel->onSendDataAction(fieldText(dict, "Action"), dict, showProcess);
@@ -114,8 +148,7 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
     stopWaiting(this);
     return 0;
   }
-  ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad, ns::Value("ShowIndicator=1"));
-  if (timeout <= 0.001) timeout = 30;
+  if (announce) ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad, ns::Value("ShowIndicator=1"));
   std::weak_ptr<kvxHTTPSendData> weak = me;
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ == kWaiting)
@@ -127,6 +160,34 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
   return sent;
 }
 
+void kvxHTTPSendData::sendAwaited() {
+  ns::Dictionary dict;
+  std::shared_ptr<kvxCommChannel> channel;
+  std::shared_ptr<kvxHTTPSendDataDelegate> delegate;
+  double timeout = 30;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != kWaiting || !awaiting_) return;
+    awaiting_ = false;
+    timer_.cancel();
+    dict = sendData_;
+    channel = mobilestock_;
+    delegate = kvxdelegate_;
+    timeout = awaitTimeout_;
+  }
+  auto keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
+  if (channel && transmit(channel, std::move(dict), timeout, false) != 0) return;
+  // Refused after all (the connection went again at once): the asker has nobody else to
+  // hear it from.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_ = kDone;
+  }
+  stopWaiting(this);
+  ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad);
+  if (delegate) delegate->onSenddataError(fieldsForDelegate(), 1);
+}
+
 std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) {
   if (!answer) return 0;
   std::shared_ptr<kvxHTTPSendDataDelegate> delegate;
@@ -136,7 +197,7 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
   { std::lock_guard<std::recursive_mutex> sent(sendMutex_); }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != kWaiting) return 0;
+    if (state_ != kWaiting || awaiting_) return 0;
     if (answer->GetByName("Reqno").value_or("") != fieldText(sendData_, "Reqno")) return 0;
     timer_.cancel();
     state_ = kDone;
@@ -156,16 +217,19 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
 
 std::optional<uint64_t> kvxHTTPSendData::OnRecvMessage(int64_t event, const ns::Data&) {
   if (event == 16) fail(1);
+  if (event == 2) sendAwaited();
   return 0;
 }
 
-void kvxHTTPSendData::fail(int32_t type) {
+void kvxHTTPSendData::finish(int32_t type, bool waitOver) {
   std::shared_ptr<kvxHTTPSendDataDelegate> delegate;
   std::shared_ptr<kvxCommChannel> channel;
   std::shared_ptr<kvxHTTPSendData> keep;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != kWaiting || !timer_.isValid() || timer_.isCancelled()) return;
+    if (state_ != kWaiting) return;
+    if (waitOver ? !awaiting_ : (!timer_.isValid() || timer_.isCancelled())) return;
+    awaiting_ = false;
     state_ = kDone;
     timer_.cancel();
     delegate = kvxdelegate_;
@@ -178,11 +242,14 @@ void kvxHTTPSendData::fail(int32_t type) {
   if (channel && keep) channel->removeObj(keep);
 }
 
-void kvxHTTPSendData::cancel() {
+void kvxHTTPSendData::cancel() { end(false); }
+
+bool kvxHTTPSendData::end(bool onlyAwaiting) {
   std::shared_ptr<kvxCommChannel> channel;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != kWaiting) return;
+    if (state_ != kWaiting || (onlyAwaiting && !awaiting_)) return false;
+    awaiting_ = false;
     state_ = kDone;
     timer_.cancel();
     channel = mobilestock_;
@@ -190,6 +257,7 @@ void kvxHTTPSendData::cancel() {
   auto keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
   if (channel) channel->removeObj(keep);
+  return true;
 }
 
 ns::Dictionary kvxHTTPSendData::fieldsForDelegate() const {
@@ -223,3 +291,12 @@ int32_t kvxHTTPSendData::state() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_;
 }
+void kvxHTTPSendData::setConnectWait(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connectWait_ = seconds > 0 ? seconds : 0;
+}
+bool kvxHTTPSendData::awaitingConnection() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_ == kWaiting && awaiting_;
+}
+bool kvxHTTPSendData::cancelAwaitingConnection() { return end(true); }

@@ -7,6 +7,10 @@
 //   uint64_t sent = kvxHTTPSendData::socketSendData(channel, 5, "16", fields, receiver);
 //   if (!sent) ...  // nothing went out; otherwise exactly one of the answer, the time-out
 //                   // (type 0) or the connection failure (type 1) reaches the receiver
+//
+// A request given a connect wait (setConnectWait) that finds its channel without a
+// connection, as after a loss until the reconnect, waits for the channel's event 2 and goes
+// then; when none comes within the wait it ends as a connection failure.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -73,12 +77,30 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   const ns::Value& optionData() const { return optionData_; }
   void setOptionData(ns::Value v) { optionData_ = std::move(v); }
   int32_t state() const;
+  // Seconds of the dispatch clock to wait for the channel's connection (0: none, the send
+  // is refused at once when there is no connection).
+  void setConnectWait(double seconds);
+  // Waiting for the channel's connection, not yet handed to it.
+  bool awaitingConnection() const;
+  // Ends the request as cancel() does when it is still waiting for the connection (its
+  // asker has gone); true when it did.
+  bool cancelAwaitingConnection();
   // Ends a waiting request without telling the delegate: the time-out is stopped and the
   // sender leaves the channel, so neither a late answer nor the time-out reaches anyone.
   void cancel();
 
  private:
-  void fail(int32_t type);
+  void fail(int32_t type) { finish(type, false); }
+  // waitOver: the connect wait ran out, which ends only a request still waiting for it.
+  void finish(int32_t type, bool waitOver);
+  // Hands the fields to the channel and, when written, starts the time-out; when refused
+  // the request leaves the channel and is done. announce: post the start of the load.
+  uint64_t transmit(const std::shared_ptr<kvxCommChannel>& channel, ns::Dictionary dict, double timeout,
+                    bool announce);
+  // The channel connected: the request waiting for it goes.
+  void sendAwaited();
+  // cancel(), or with onlyAwaiting cancelAwaitingConnection(); true when it ended it.
+  bool end(bool onlyAwaiting);
   ns::Dictionary fieldsForDelegate() const;
 
   mutable std::mutex mutex_;
@@ -91,4 +113,7 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   ns::Value optionData_;
   gcd::TimerSource timer_;
   int32_t state_ = kNew;
+  double connectWait_ = 0;
+  bool awaiting_ = false;    // in state 1, waiting for the connection (timer_: the wait)
+  double awaitTimeout_ = 0;  // the time-out it is sent with then
 };

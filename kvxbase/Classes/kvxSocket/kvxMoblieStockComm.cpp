@@ -910,6 +910,18 @@ void kvxMoblieStockComm::askReconnect() {
   reconnectStep();
 }
 
+bool kvxMoblieStockComm::awaitConnection() {
+  // As the send would: a channel not set up yet starts connecting here.
+  onInitGCDDataSocket();
+  if (g_nConnectMode.load() != 1) return false;
+  if (auto reach = kvxReachabilityMonitor(); reach && reach->currentReachabilityStatus() == 0) return false;
+  auto s = dataSocket();
+  // Idle is what the send refuses; a connect under way takes the request as it is.
+  if (!s || !s->isDisConnected()) return false;
+  askReconnect();
+  return true;
+}
+
 void kvxMoblieStockComm::reconnectStep() {
   if (!wantConnection_.load()) return;
   onInitGCDDataSocket();

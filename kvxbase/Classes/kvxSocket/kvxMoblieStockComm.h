@@ -178,6 +178,7 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   // Reconnecting for a receiver that waits (see the top); nothing when connected.
   static constexpr double kMaxReconnectPause = 8;
   void askReconnect();
+  bool awaitConnection() override;
   bool isWaitingForConnection() const { return wantConnection_.load(); }
   void OnConnectionLost(int64_t losses) override;
 

@@ -70,6 +70,11 @@ class kvxCommChannel {
   // Sends the request; non-zero when it was written. dict may gain head fields.
   virtual uint64_t onSendDataAction(const std::string& action, ns::Dictionary& dict, bool showProcess) = 0;
   virtual int64_t getSession() const = 0;
+  // When a request now would find no connection to be written on but one can come (the
+  // network reachable, an address known): asks for it and returns true; event 2 then
+  // reaches the receivers. False when a request goes out now (connected or connecting) or
+  // no connection can come.
+  virtual bool awaitConnection() { return false; }
 
   // The shared channel of a channel bit, through the installed provider (nullptr when none).
   using Provider = std::function<std::shared_ptr<kvxCommChannel>(int32_t session)>;
