@@ -330,7 +330,7 @@ class SitePagesNewsFails : public SitePagesEngine {
       if (c.answer.kind == kvxsim::Answer::Kind::Close) {
         // The channel reconnects after the drop once its least pause between connects has
         // passed on the dispatch clock, which stands still here: the page's next request
-        // before that is told the connection is down.
+        // before that waits for it.
         screen.clock.advance(std::chrono::duration<double>(kvxGCDDataSocket::kMinConnectInterval));
         ASSERT_TRUE(web::WebView::waitFor(
             [] {
