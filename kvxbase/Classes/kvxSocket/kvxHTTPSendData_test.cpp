@@ -32,6 +32,12 @@ struct FakeChannel : kvxCommChannel {
     return result;
   }
   int64_t getSession() const override { return 1; }
+  bool down = false;  // no connection, one coming
+  int asked = 0;
+  bool awaitConnection() override {
+    ++asked;
+    return down;
+  }
 };
 
 struct Delegate : kvxHTTPSendDataDelegate {
@@ -186,6 +192,84 @@ TEST(kvxHTTPSendData, TimeOutAndAnswerMeetOnTheMainQueue) {
   clock.advance(1s);
   gcd::drainMainQueue();
   EXPECT_EQ(del->answered.size() + del->failed.size(), 1u);
+}
+
+// With a connect wait, a channel without a connection is waited for: event 2 sends the
+// request once, the outcome reaches the delegate once, and an asker gone drops it.
+TEST(kvxHTTPSendData, AConnectWaitSendsOnTheReconnectOrEndsAsAConnectionFailure) {
+  gcd::TestClockScope clock;
+  struct Case {
+    const char* name;
+    std::function<void(kvxHTTPSendData&, FakeChannel&)> meanwhile;
+    size_t sent;                 // requests the channel got
+    std::vector<int32_t> types;  // failures the delegate heard
+  } cases[] = {
+      {"connected within the wait",
+       [&](kvxHTTPSendData& r, FakeChannel&) {
+         clock.advance(2s);
+         r.OnRecvMessage(2, {});
+         r.OnRecvMessage(2, {});  // a second connect sends nothing more
+       },
+       1, {}},
+      {"down past the wait", [&](kvxHTTPSendData&, FakeChannel&) { clock.advance(3s); }, 0, {1}},
+      {"network gone meanwhile",
+       [&](kvxHTTPSendData& r, FakeChannel&) {
+         r.OnRecvMessage(16, {});
+         clock.advance(3s);
+       },
+       0, {1}},
+      {"refused once connected",
+       [&](kvxHTTPSendData& r, FakeChannel& ch) {
+         ch.result = 0;
+         r.OnRecvMessage(2, {});
+         clock.advance(3s);
+       },
+       1, {1}},
+      {"asker gone",
+       [&](kvxHTTPSendData& r, FakeChannel&) {
+         EXPECT_TRUE(r.cancelAwaitingConnection());
+         r.OnRecvMessage(2, {});
+         clock.advance(3s);
+       },
+       0, {}},
+  };
+  for (const auto& c : cases) {
+    auto ch = std::make_shared<FakeChannel>();
+    ch->down = true;
+    auto del = std::make_shared<Delegate>();
+    auto req = std::make_shared<kvxHTTPSendData>();
+    req->setSendData(ns::Dictionary{{"Action", "16"}});
+    req->setKvxdelegate(del);
+    req->setConnectWait(3);
+    EXPECT_NE(req->socketSendData(ch, 5), 0u) << c.name;
+    EXPECT_EQ(ch->asked, 1) << c.name;
+    EXPECT_TRUE(ch->sent.empty()) << c.name;
+    EXPECT_TRUE(req->awaitingConnection()) << c.name;
+    // An answer under its number before it went is not its answer.
+    EXPECT_EQ(req->OnCommNotify(answerWith(req->sendData().get("Reqno").stringValue()), 1), 0u) << c.name;
+    c.meanwhile(*req, *ch);
+    EXPECT_EQ(ch->sent.size(), c.sent) << c.name;
+    EXPECT_EQ(del->types, c.types) << c.name;
+    EXPECT_TRUE(del->answered.empty()) << c.name;
+    EXPECT_FALSE(req->awaitingConnection()) << c.name;
+    if (c.sent == 1 && c.types.empty()) {
+      // Sent on the reconnect, it waits for its answer with its own time-out.
+      EXPECT_EQ(req->state(), kvxHTTPSendData::kWaiting) << c.name;
+      clock.advance(5s);
+      EXPECT_EQ(del->types, std::vector<int32_t>{0}) << c.name;
+    }
+    EXPECT_TRUE(ch->receivers.empty()) << c.name;
+  }
+  // A channel with its connection (or one being made) takes the request at once.
+  auto ch = std::make_shared<FakeChannel>();
+  auto del = std::make_shared<Delegate>();
+  auto req = std::make_shared<kvxHTTPSendData>();
+  req->setSendData(ns::Dictionary{{"Action", "16"}});
+  req->setKvxdelegate(del);
+  req->setConnectWait(3);
+  EXPECT_EQ(req->socketSendData(ch, 5), 7u);
+  EXPECT_EQ(ch->sent.size(), 1u);
+  EXPECT_FALSE(req->awaitingConnection());
 }
 
 }  // namespace
