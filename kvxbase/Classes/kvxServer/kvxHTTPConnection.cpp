@@ -1007,8 +1007,7 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
     sender->setOptionData(ns::Value(h));
     if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) == 0)
       self->dataForReturn(std::nullopt, type, store, urlPath, enc, false, flags, 503, channelBit, h);
-    else
-      self->watchWhileAwaiting(sender);
+    else self->watchWhileAwaiting(sender);
   });
 }
 

@@ -127,8 +127,8 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
   return transmit(channel, std::move(dict), timeout, true);
 }
 
-uint64_t kvxHTTPSendData::transmit(const std::shared_ptr<kvxCommChannel>& channel, ns::Dictionary dict,
-                                   double timeout, bool announce) {
+uint64_t kvxHTTPSendData::transmit(const std::shared_ptr<kvxCommChannel>& channel, ns::Dictionary dict, double timeout,
+                                   bool announce) {
   auto me = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
   bool showProcess = ns::textIntValue(fieldText(dict, "kvxshowprocess")) > 0;
   std::unique_lock<std::recursive_mutex> sending(sendMutex_);

@@ -95,8 +95,7 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   void finish(int32_t type, bool waitOver);
   // Hands the fields to the channel and, when written, starts the time-out; when refused
   // the request leaves the channel and is done. announce: post the start of the load.
-  uint64_t transmit(const std::shared_ptr<kvxCommChannel>& channel, ns::Dictionary dict, double timeout,
-                    bool announce);
+  uint64_t transmit(const std::shared_ptr<kvxCommChannel>& channel, ns::Dictionary dict, double timeout, bool announce);
   // The channel connected: the request waiting for it goes.
   void sendAwaited();
   // cancel(), or with onlyAwaiting cancelAwaitingConnection(); true when it ended it.

@@ -210,28 +210,32 @@ TEST(kvxHTTPSendData, AConnectWaitSendsOnTheReconnectOrEndsAsAConnectionFailure)
          r.OnRecvMessage(2, {});
          r.OnRecvMessage(2, {});  // a second connect sends nothing more
        },
-       1, {}},
+       1,
+       {}},
       {"down past the wait", [&](kvxHTTPSendData&, FakeChannel&) { clock.advance(3s); }, 0, {1}},
       {"network gone meanwhile",
        [&](kvxHTTPSendData& r, FakeChannel&) {
          r.OnRecvMessage(16, {});
          clock.advance(3s);
        },
-       0, {1}},
+       0,
+       {1}},
       {"refused once connected",
        [&](kvxHTTPSendData& r, FakeChannel& ch) {
          ch.result = 0;
          r.OnRecvMessage(2, {});
          clock.advance(3s);
        },
-       1, {1}},
+       1,
+       {1}},
       {"asker gone",
        [&](kvxHTTPSendData& r, FakeChannel&) {
          EXPECT_TRUE(r.cancelAwaitingConnection());
          r.OnRecvMessage(2, {});
          clock.advance(3s);
        },
-       0, {}},
+       0,
+       {}},
   };
   for (const auto& c : cases) {
     auto ch = std::make_shared<FakeChannel>();
