@@ -13,8 +13,6 @@ constexpr double kMaxFinite = std::numeric_limits<double>::max();
 Rect Rect::null() { return Rect(kInf, kInf, 0, 0); }
 Rect Rect::infinite() { return Rect(-kMaxFinite / 2, -kMaxFinite / 2, kMaxFinite, kMaxFinite); }
 
-bool Rect::isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
-bool Rect::isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
 bool Rect::isInfinite() const { return *this == infinite(); }
 
 Rect Rect::standardized() const {
@@ -29,29 +27,6 @@ Rect Rect::standardized() const {
     r.size.height = -r.size.height;
   }
   return r;
-}
-
-double Rect::minX() const { return isNull() ? kInf : standardized().origin.x; }
-double Rect::maxX() const {
-  if (isNull()) return kInf;
-  Rect s = standardized();
-  return s.origin.x + s.size.width;
-}
-double Rect::midX() const {
-  if (isNull()) return kInf;
-  Rect s = standardized();
-  return s.origin.x + s.size.width / 2;
-}
-double Rect::minY() const { return isNull() ? kInf : standardized().origin.y; }
-double Rect::maxY() const {
-  if (isNull()) return kInf;
-  Rect s = standardized();
-  return s.origin.y + s.size.height;
-}
-double Rect::midY() const {
-  if (isNull()) return kInf;
-  Rect s = standardized();
-  return s.origin.y + s.size.height / 2;
 }
 
 Rect Rect::insetBy(double dx, double dy) const {

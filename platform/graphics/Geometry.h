@@ -33,6 +33,7 @@ struct Size {
 };
 
 struct Rect {
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
   Point origin;
   Size size;
   Rect() = default;
@@ -48,19 +49,19 @@ struct Rect {
   double y() const { return origin.y; }
   double width() const { return size.width; }
   double height() const { return size.height; }
-  // The Get functions standardise first.
-  double minX() const;
-  double midX() const;
-  double maxX() const;
-  double minY() const;
-  double midY() const;
-  double maxY() const;
+  // The Get functions standardise first (asked many times a frame: inline).
+  double minX() const { return isNull() ? kInfinity : size.width < 0 ? origin.x + size.width : origin.x; }
+  double midX() const { return isNull() ? kInfinity : origin.x + size.width / 2; }
+  double maxX() const { return isNull() ? kInfinity : size.width < 0 ? origin.x : origin.x + size.width; }
+  double minY() const { return isNull() ? kInfinity : size.height < 0 ? origin.y + size.height : origin.y; }
+  double midY() const { return isNull() ? kInfinity : origin.y + size.height / 2; }
+  double maxY() const { return isNull() ? kInfinity : size.height < 0 ? origin.y : origin.y + size.height; }
   double absWidth() const { return std::fabs(size.width); }
   double absHeight() const { return std::fabs(size.height); }
 
-  bool isNull() const;
+  bool isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
   // Null, or zero width or height.
-  bool isEmpty() const;
+  bool isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
   bool isInfinite() const;
   Rect standardized() const;
   // Positive d shrinks; negative d enlarges. A result with negative size is null.

@@ -256,27 +256,49 @@ void Layer::setNeedsDisplay() {
 // --- key-value -------------------------------------------------------------------
 
 std::optional<AnimValue> Layer::valueForKey(const std::string& k) const {
-  if (k == "bounds") return bounds_;
-  if (k == "bounds.size") return bounds_.size;
-  if (k == "bounds.origin") return bounds_.origin;
-  if (k == "position") return position_;
-  if (k == "position.x") return position_.x;
-  if (k == "position.y") return position_.y;
-  if (k == "anchorPoint") return anchor_;
-  if (k == "transform") return transform_;
-  if (k == "transform.scale") return std::sqrt(std::fabs(transform_.a * transform_.d - transform_.b * transform_.c));
-  if (k == "transform.rotation" || k == "transform.rotation.z") return std::atan2(transform_.b, transform_.a);
-  if (k == "transform.translation.x") return transform_.tx;
-  if (k == "transform.translation.y") return transform_.ty;
-  if (k == "opacity") return opacity_;
-  if (k == "backgroundColor") return background_.value_or(Color::clear());
-  if (k == "cornerRadius") return cornerRadius_;
-  if (k == "borderWidth") return borderWidth_;
-  if (k == "borderColor") return borderColor_;
-  if (k == "shadowOpacity") return shadowOpacity_;
-  if (k == "shadowOffset") return shadowOffset_;
-  if (k == "shadowRadius") return shadowRadius_;
-  if (k == "zPosition") return zPosition_;
+  // By the key's first letter: asked for each animation several times a frame while a layer
+  // moves, a run down every name was most of the question.
+  switch (k.empty() ? '\0' : k[0]) {
+    case 'b':
+      if (k == "bounds") return bounds_;
+      if (k == "bounds.size") return bounds_.size;
+      if (k == "bounds.origin") return bounds_.origin;
+      if (k == "backgroundColor") return background_.value_or(Color::clear());
+      if (k == "borderWidth") return borderWidth_;
+      if (k == "borderColor") return borderColor_;
+      break;
+    case 'p':
+      if (k == "position") return position_;
+      if (k == "position.x") return position_.x;
+      if (k == "position.y") return position_.y;
+      break;
+    case 'a':
+      if (k == "anchorPoint") return anchor_;
+      break;
+    case 't':
+      if (k == "transform") return transform_;
+      if (k == "transform.scale")
+        return std::sqrt(std::fabs(transform_.a * transform_.d - transform_.b * transform_.c));
+      if (k == "transform.rotation" || k == "transform.rotation.z") return std::atan2(transform_.b, transform_.a);
+      if (k == "transform.translation.x") return transform_.tx;
+      if (k == "transform.translation.y") return transform_.ty;
+      break;
+    case 'o':
+      if (k == "opacity") return opacity_;
+      break;
+    case 'c':
+      if (k == "cornerRadius") return cornerRadius_;
+      break;
+    case 's':
+      if (k == "shadowOpacity") return shadowOpacity_;
+      if (k == "shadowOffset") return shadowOffset_;
+      if (k == "shadowRadius") return shadowRadius_;
+      break;
+    case 'z':
+      if (k == "zPosition") return zPosition_;
+      break;
+    default: break;
+  }
   auto it = custom_.find(k);
   if (it != custom_.end()) return it->second;
   return std::nullopt;
