@@ -145,14 +145,29 @@ void KVXIndexViewController::viewDidAppear(bool animated) {
 
 void KVXIndexViewController::viewWillAppear(bool animated) {
   KVXUIBaseViewController::viewWillAppear(animated);
-  if (bFirst == 2)
-    for (const auto& page : ayTableViews) tellRequest(*page, !page->isHidden());
+  if (bFirst == 2 || pagesOff_)
+    for (const auto& page : ayTableViews) {
+      tellRequest(*page, !page->isHidden());
+      // What the page shows dates from before it was left: current figures at once, not at
+      // the next tick.
+      if (pagesOff_ && !page->isHidden()) askPage(*page);
+    }
+  pagesOff_ = false;
   bFirst = 2;
 }
 
 void KVXIndexViewController::viewWillDisappear(bool animated) {
   KVXUIBaseViewController::viewWillDisappear(animated);
   for (const auto& page : ayTableViews) tellRequest(*page, false);
+  pagesOff_ = true;
+}
+
+void KVXIndexViewController::askPage(ui::View& page) {
+  if (auto* quote = dynamic_cast<kvxHqBaseView*>(&page)) {
+    quote->setStockCode(idxRequestCode(), true);
+  } else {
+    kvxperformSelectorWithArguments(&page, "setStockCode:Request:", {ns::Value(idxRequestCode()), ns::Value(true)});
+  }
 }
 
 void KVXIndexViewController::tellRequest(ui::View& page, bool on) {
@@ -339,12 +354,13 @@ void KVXIndexViewController::LoadLayoutView() {
     if (!selected) tellRequest(*page, false);
     ayTableViews.push_back(page);
     if (selected) {
-      if (auto quote = std::dynamic_pointer_cast<kvxHqBaseView>(page)) {
-        quote->onSetViewRequest(true);
-        quote->setStockCode(idxRequestCode(), true);
-      } else {
-        kvxperformSelectorWithArguments(page.get(), "setStockCode:Request:",
-                                        {ns::Value(idxRequestCode()), ns::Value(true)});
+      if (auto quote = std::dynamic_pointer_cast<kvxHqBaseView>(page)) quote->onSetViewRequest(true);
+      askPage(*page);
+      // Made ahead of its tab's first opening: the first ask fills the page, but nobody sees
+      // it, so its ticks stay silent until the screen appears.
+      if (appearance() == ui::ViewController::Appearance::Disappeared) {
+        tellRequest(*page, false);
+        pagesOff_ = true;
       }
       if (kvxTitleType == 0 && !(nNewTitle == 1 || nNewTitle == 2)) onSetKvxTitleView(parts[0], 257);
     }
@@ -377,12 +393,7 @@ void KVXIndexViewController::showPage(size_t index) {
     auto& page = ayTableViews[i];
     if (i == index) {
       page->setHidden(false);
-      if (auto quote = std::dynamic_pointer_cast<kvxHqBaseView>(page)) {
-        quote->setStockCode(idxRequestCode(), true);
-      } else {
-        kvxperformSelectorWithArguments(page.get(), "setStockCode:Request:",
-                                        {ns::Value(idxRequestCode()), ns::Value(true)});
-      }
+      askPage(*page);
       tellRequest(*page, true);
     } else {
       page->setHidden(true);

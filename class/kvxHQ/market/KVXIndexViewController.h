@@ -67,7 +67,11 @@ class KVXIndexViewController : public KVXUIBaseViewController,
                          bool editInTitle);
   void fadeEditButton(const ui::View& page);
   void tellRequest(ui::View& page, bool on);
+  void askPage(ui::View& page);
   bool observing_ = false;
+  // The pages were switched off while the screen was away (or made before it was ever
+  // shown): its next appearance asks the visible one at once.
+  bool pagesOff_ = false;
 };
 
 // Registers the quote home's screen and market page by name (the tab bar and the router

@@ -14,6 +14,7 @@
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxSelector.h"
 #include "kvxSkinNumber.h"
+#include "kvxStockReportViewNew.h"
 #include "ui/Window.h"
 
 namespace {
@@ -163,6 +164,63 @@ TEST(IndexScreenEntries, DefaultsWhenEmpty) {
   EXPECT_EQ(KVXIndexViewController::pageEntries({}).size(), 4u);
   EXPECT_EQ(KVXIndexViewController::pageEntries({{"quotesettings", ns::Array{}}}).size(), 4u);
   EXPECT_EQ(KVXIndexViewController::pageEntries({{"quotesettings", ns::Array{ns::Value("a|1|B")}}}).size(), 1u);
+}
+
+// The shipped form of the tab: a ranking view of market tables as the page shown first. Made
+// ahead of its tab's first opening it asks once, then its ticks stay silent until the tab is
+// opened, when it asks at once; a screen pushed over it silences it until it is popped.
+TEST_F(IndexScreenTest, APageMadeAheadAsksOnceThenOnlyWhileItsScreenIsShown) {
+  kvxRegisterStockReportView();
+  setting({{"quotesettings", ns::Array{ns::Value("自选|12000|kvxUserInfoViewNew"), ns::Value("行情|12004|kvxStockReportViewNew")}},
+           {"reportsettings", ns::Array{ns::Value("沪深|12004|KVXHSStockTableView")}},
+           {"defaultselect", 1}});
+  qvtest::SentActions sent;
+  vc = std::make_shared<KVXIndexViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(vc);
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers({std::make_shared<ui::ViewController>(), nav});
+  ui::setRootViewController(*screen.window, tabs);
+  screen.driver.settle();
+  nav->view();
+  vc->view();  // as the tab bar makes its other pages a moment after it is drawn
+  auto* report = dynamic_cast<kvxStockReportViewNew*>(vc->kvxBaseView()->viewWithTag(12004 + KVXIndexViewController::kPageTagBase));
+  ASSERT_TRUE(report);
+  ASSERT_FALSE(report->ayTableViews.empty());
+  auto* table = dynamic_cast<KVXHSStockTableView*>(report->ayTableViews[0].get());
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(until([&] { return !table->tableConfig.ayData[0]->ayContent.empty(); }));  // the first ask
+  const size_t first = sent.count(20401);
+  EXPECT_GE(first, 1u);
+  auto tick = [&] {
+    table->OnRequestData(0, 0);
+    screen.driver.settle();
+  };
+  tick();
+  tick();
+  EXPECT_EQ(sent.count(20401), first);
+
+  tabs->setSelectedIndex(1);
+  screen.driver.settle();
+  const size_t opened = sent.count(20401);
+  EXPECT_GT(opened, first);  // at once, not at the next tick
+  tick();
+  EXPECT_GT(sent.count(20401), opened);
+
+  nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+  screen.driver.settle();
+  size_t now = sent.count(20401);
+  tick();
+  EXPECT_EQ(sent.count(20401), now);
+  nav->popViewControllerAnimated(false);
+  screen.driver.settle();
+  EXPECT_GT(sent.count(20401), now);
+
+  tabs->setSelectedIndex(0);
+  screen.driver.settle();
+  now = sent.count(20401);
+  tick();
+  EXPECT_EQ(sent.count(20401), now);
+  ui::setRootViewController(*screen.window, nullptr);
 }
 
 }  // namespace
