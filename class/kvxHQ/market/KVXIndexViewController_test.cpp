@@ -171,7 +171,8 @@ TEST(IndexScreenEntries, DefaultsWhenEmpty) {
 // opened, when it asks at once; a screen pushed over it silences it until it is popped.
 TEST_F(IndexScreenTest, APageMadeAheadAsksOnceThenOnlyWhileItsScreenIsShown) {
   kvxRegisterStockReportView();
-  setting({{"quotesettings", ns::Array{ns::Value("自选|12000|kvxUserInfoViewNew"), ns::Value("行情|12004|kvxStockReportViewNew")}},
+  setting({{"quotesettings",
+            ns::Array{ns::Value("自选|12000|kvxUserInfoViewNew"), ns::Value("行情|12004|kvxStockReportViewNew")}},
            {"reportsettings", ns::Array{ns::Value("沪深|12004|KVXHSStockTableView")}},
            {"defaultselect", 1}});
   qvtest::SentActions sent;
@@ -183,7 +184,8 @@ TEST_F(IndexScreenTest, APageMadeAheadAsksOnceThenOnlyWhileItsScreenIsShown) {
   screen.driver.settle();
   nav->view();
   vc->view();  // as the tab bar makes its other pages a moment after it is drawn
-  auto* report = dynamic_cast<kvxStockReportViewNew*>(vc->kvxBaseView()->viewWithTag(12004 + KVXIndexViewController::kPageTagBase));
+  auto* report = dynamic_cast<kvxStockReportViewNew*>(
+      vc->kvxBaseView()->viewWithTag(12004 + KVXIndexViewController::kPageTagBase));
   ASSERT_TRUE(report);
   ASSERT_FALSE(report->ayTableViews.empty());
   auto* table = dynamic_cast<KVXHSStockTableView*>(report->ayTableViews[0].get());
