@@ -530,17 +530,28 @@ void WindowHost::pushDelete() {
 namespace {
 constexpr double kFrameSeconds = 0.016;
 
-void collectMoving(const std::shared_ptr<ui::Layer>& l, std::vector<std::weak_ptr<ui::Layer>>& moving, bool& afresh) {
+// Every layer under l (l, masks included) whose content follows fields set without a call.
+void collectFields(const std::shared_ptr<ui::Layer>& l, std::vector<std::weak_ptr<ui::Layer>>& fields) {
+  if (l->hasDynamicContent()) fields.push_back(l);
+  if (auto m = l->mask()) collectFields(m, fields);
+  for (auto& s : l->sublayers()) collectFields(s, fields);
+}
+
+void collectMoving(const std::shared_ptr<ui::Layer>& l, std::vector<std::weak_ptr<ui::Layer>>& moving, bool& afresh,
+                   std::vector<std::weak_ptr<ui::Layer>>& fields) {
   if (l->isHidden()) return;
   auto mask = l->mask();
   if (l->hasAnimations() || (mask && !mask->treeIsStill())) {
-    // Its signature covers what is under it.
+    // Its signature covers what is under it (stillness included: fields changed under it
+    // make it move).
+    collectFields(l, fields);
     if (!l->treeIsStill()) moving.push_back(l);
     return;
   }
   if (l->opacity() <= 0) return;
+  if (l->hasDynamicContent()) fields.push_back(l);
   if (l->dynamicContentChanged()) afresh = true;
-  for (auto& s : l->sublayers()) collectMoving(s, moving, afresh);
+  for (auto& s : l->sublayers()) collectMoving(s, moving, afresh, fields);
 }
 
 // The values the animations of the layer and of those under it give at the time, signed.
@@ -574,11 +585,28 @@ std::vector<ui::Layer*> WindowHost::screenTrees() const {
 
 void WindowHost::findMoving() {
   const uint64_t count = ui::Layer::visualChangeCount();
-  if (!ranSinceStill_ && movingAt_ == count) return;
+  std::vector<ui::Layer*> trees = screenTrees();
+  if (movingAt_ == count && trees == movingTrees_) {
+    if (!ranSinceStill_) return;
+    // Code ran and changed no layer: what the last search found stands unless content drawn
+    // from fields set without a call (a shape's path, a gradient's colours) changed, and only
+    // those layers are asked, not every layer of the windows (a block runs several times a
+    // second at rest, for each answer and timer).
+    const bool fieldsChanged = std::any_of(fields_.begin(), fields_.end(), [](const auto& weak) {
+      auto l = weak.lock();
+      return l && l->dynamicContentChanged();
+    });
+    if (!fieldsChanged) {
+      ranSinceStill_ = false;
+      return;
+    }
+  }
   ranSinceStill_ = false;
   movingAt_ = count;
+  movingTrees_ = std::move(trees);
   moving_.clear();
-  for (auto& w : screenWindows()) collectMoving(w->layer(), moving_, drawsAfresh_);
+  fields_.clear();
+  for (auto& w : screenWindows()) collectMoving(w->layer(), moving_, drawsAfresh_, fields_);
 }
 
 std::optional<uint64_t> WindowHost::animationSignature() {

@@ -159,6 +159,10 @@ class WindowHost {
   // last drawing (the screen is then drawn once more whatever animates).
   std::vector<std::weak_ptr<ui::Layer>> moving_;
   uint64_t movingAt_ = ~uint64_t{0};
+  // The windows' trees that search walked, and the layers it met whose content follows fields
+  // set without a call: after code ran with no layer changed, only those are asked again.
+  std::vector<ui::Layer*> movingTrees_;
+  std::vector<std::weak_ptr<ui::Layer>> fields_;
   bool ranSinceStill_ = true;
   bool drawsAfresh_ = false;
   double drawnAt_ = -1e9;  // when the last frame was drawn (steady seconds)

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "kvx_testing.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
+#include "ui/Layer.h"
 #include "ui/Pasteboard.h"
 #include "ui/Picker.h"
 #include "ui/RichTextView.h"
@@ -486,4 +488,58 @@ TEST(WindowHost, AnAnimationWakesThePumpOnlyForThePixelsItMoves) {
   poster.join();
   EXPECT_TRUE(ran);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25)) << "the post did not wake the pump";
+}
+
+// Content drawn from fields set without a call (a shape's colour): set by a block, it shows in
+// the next frame, also under a layer that keeps a finished animation; a block that changes
+// nothing draws no frame.
+TEST(WindowHost, AShapesFieldSetByABlockShowsAndABlockChangingNothingDrawsNothing) {
+  HostScreen s;
+  desktop::WindowHost host;
+  desktop::WindowOptions o;
+  o.scale = 1;
+  ASSERT_TRUE(host.open(o)) << host.error();
+  auto shape = std::make_shared<ui::ShapeLayer>();
+  shape->setFrame(cg::Rect(200, 520, 60, 60));
+  shape->path = cg::Path::rect(cg::Rect(0, 0, 60, 60));
+  shape->fillColor = cg::Color::rgb255(200, 30, 30);
+  s.window->layer()->addSublayer(shape);
+  auto held = ui::View::make(cg::Rect(20, 520, 60, 60));
+  auto inner = std::make_shared<ui::ShapeLayer>();
+  inner->setFrame(held->bounds());
+  inner->path = cg::Path::rect(cg::Rect(0, 0, 60, 60));
+  inner->fillColor = cg::Color::rgb255(200, 30, 30);
+  held->layer()->addSublayer(inner);
+  auto kept = std::make_shared<ui::BasicAnimation>("opacity");
+  kept->fromValue = 1.0;
+  kept->toValue = 1.0;
+  kept->duration = 0.05;
+  kept->removedOnCompletion = false;
+  kept->fillMode = ui::FillMode::Forwards;
+  held->layer()->addAnimation(kept, "kept");
+  s.window->addSubview(held);
+  host.runFor(0.3);
+  auto runBlock = [&](std::function<void()> block) {
+    bool ran = false;
+    gcd::async(gcd::mainQueue(), [&ran, block] {
+      block();
+      ran = true;
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!ran && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) host.pump(1);
+    host.pump(0.05);
+    return ran;
+  };
+  const uint64_t still = host.framesDrawn();
+  ASSERT_TRUE(runBlock([] {}));
+  EXPECT_EQ(host.framesDrawn(), still) << "a block that changed nothing drew a frame";
+  ASSERT_TRUE(runBlock([&] { shape->fillColor = cg::Color::rgb255(30, 160, 60); }));
+  EXPECT_GT(host.framesDrawn(), still);
+  auto shown = host.readPixels();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->pixelAtPoint(230, 550), (cg::Pixel{30, 160, 60, 255}));
+  ASSERT_TRUE(runBlock([&] { inner->fillColor = cg::Color::rgb255(30, 60, 160); }));
+  shown = host.readPixels();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->pixelAtPoint(50, 550), (cg::Pixel{30, 60, 160, 255}));
 }
