@@ -108,6 +108,9 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   if (l.hidden_) return {false, false};
   // Nothing in its tree changed since the last frame, nothing there changes unnoted, and it
   // is reached as it was: what the last frame found stands.
+  // Found once: the map's nodes stay where they are while others come and go (this one is
+  // not dropped while its tree is walked), so the walk keeps its address.
+  Node* known = nullptr;
   if (auto it = nodes_.find(l.id_); it != nodes_.end()) {
     Node& n = it->second;
     if (!n.live && l.treeChanges_ <= seenChanges_ && n.parent == parentId && n.walked != frameNumber_ &&
@@ -116,6 +119,7 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
       growBy(cover, n.tree);
       return {true, false};
     }
+    known = &n;
   }
   // Presentation values; with nothing attached they are the model's, read directly.
   double op = attached ? l.presentationDouble("opacity") : l.opacity_;
@@ -174,8 +178,8 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   // with each frame.
   const bool changing = animating || l.dynamicContentChanged();
 
-  auto [it, fresh] = nodes_.try_emplace(l.id_);
-  Node& n = it->second;  // stays put while other nodes come and go
+  const bool fresh = !known;
+  Node& n = known ? *known : nodes_.try_emplace(l.id_).first->second;
   if (fresh || n.walked == frameNumber_) {
     // New, or reached twice in one frame (a layer moved under a superlayer walked later).
     if (!own.empty()) damage.push_back(own);
@@ -214,7 +218,7 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
     }
   }
   // Sublayers gone, hidden or moved elsewhere since the last frame.
-  Node& self = nodes_.find(l.id_)->second;
+  Node& self = n;
   for (uint64_t was : self.children)
     if (std::find(children.begin(), children.end(), was) == children.end()) drop(was, l.id_, damage);
   self.children = std::move(children);
