@@ -459,14 +459,13 @@ void JQIMRoomImpl::dealCallBack(const JQIMResultVoRef& result) {
     auto taken = std::exchange(map, {});
     for (auto& [id, cb] : taken) roomImplCall(cb, result);
   };
-  run(groupDestroyCallBack_);
+  answerAllWaiting(destroyCallBacks_, result);
   runAll(joinRoomCallBacks_);
   run(groupListCallBack_);
-  for (auto& [id, waiting] : std::exchange(leaveCallBacks_, {}))
-    for (const auto& cb : waiting) roomImplCall(cb, result);
+  answerAllWaiting(leaveCallBacks_, result);
   runAll(modifyCallBacks_);
-  run(inviteCallBack_);
-  run(banUsersCallBack_);
+  answerAllWaiting(inviteCallBacks_, result);
+  answerAllWaiting(banCallBacks_, result);
   if (!createGroupCallBackMap_.empty()) {
     creatingGroupMap_.clear();
     runAll(createGroupCallBackMap_);

@@ -5,9 +5,10 @@
 // events and notices carried in muc#user "x" elements; moderation over admin and owner
 // queries; the HTTP group service for lists, details and settings.
 //
-// Pending answers: one slot per kind for list, removal, destroy, invite and mute-all (a new
-// request replaces the waiting callback); creations, group and chat-room joins, leaves and
-// renames are kept per room id, so answers from one room never reach another's caller.
+// Pending answers: one slot per kind for list and mute-all (a new request replaces the
+// waiting callback); creations, group and chat-room joins, leaves, removals, destroys,
+// invitations and renames are kept per room id, so answers from one room never reach another's
+// caller, and a request repeated while it is out waits for that request's answer.
 // Everything runs on the main queue (module queue, room objects' listener queue); only room
 // message decoding runs on "roomReceiveMsgQueue". Reports go to the delegate (the facade)
 // when it responds to them.
@@ -143,6 +144,8 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   void xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& message) override;
   void xmppStreamDidFailToSendIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq,
                                  const xmpp::XMPPError& err) override;
+  void xmppStreamDidFailToSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& message,
+                                      const xmpp::XMPPError& err) override;
   void xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& error) override;
   void xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr&, const std::optional<xmpp::XMPPError>& err) override;
 
@@ -173,8 +176,15 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   bool isOwnOccupant(const xmpp::XMLElementRef& presence, const xmpp::XMLElementRef& x,
                      const std::string& roomId) const;
   void removeStoredRoom(const std::string& roomId);
-  // Answers every caller waiting on the leave of that group, once.
-  void answerLeave(const std::string& roomId, const JQIMResultVoRef& result);
+  // Callers by request (a group, or a group and its users): each answered once.
+  using WaitingCallBacks = std::map<std::string, std::vector<ResultCallBack>>;
+  // Adds the caller; true when no such request is out yet, so the caller sends it.
+  static bool addWaiting(WaitingCallBacks& waiting, const std::string& key, ResultCallBack callBack);
+  // Answers every caller waiting on that request, once.
+  static void answerWaiting(WaitingCallBacks& waiting, const std::string& key, const JQIMResultVoRef& result);
+  static void answerAllWaiting(WaitingCallBacks& waiting, const JQIMResultVoRef& result);
+  // The oldest-keyed removal out for that group ("" when none): its answers name no users.
+  std::string banOutFor(const std::string& roomId) const;
   // Drops the engine's room object of that group (leaving its room first when `sendLeave`):
   // a group joined again then enters the room afresh instead of being "already joined".
   void forgetRoomObject(const std::string& roomId, bool sendLeave);
@@ -191,10 +201,10 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   std::shared_ptr<JQIMRoomServiceProtocol> roomService_;
   std::shared_ptr<JQIMXmppRequestHelper> requestHelper_;
 
-  ResultCallBack groupListCallBack_, groupDestroyCallBack_, banUsersCallBack_, inviteCallBack_, gagCallBack_;
-  std::string destroyRoomId_;
-  // Leaves by room id: one request out per group, every caller of it answered by its answer.
-  std::map<std::string, std::vector<ResultCallBack>> leaveCallBacks_;
+  ResultCallBack groupListCallBack_, gagCallBack_;
+  // Leaves and destroys by room id: one request out per group, every caller of it answered by
+  // its answer. Removals by room id and users; invitations by room id and invitee.
+  WaitingCallBacks leaveCallBacks_, destroyCallBacks_, banCallBacks_, inviteCallBacks_;
   std::map<std::string, ResultCallBack> joinRoomCallBacks_;  // chat-room joins by room id
   std::map<std::string, ResultCallBack> modifyCallBacks_;    // renames and descriptions by room id
   std::map<std::string, std::string> groupNewNames_;

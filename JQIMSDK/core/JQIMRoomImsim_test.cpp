@@ -305,6 +305,127 @@ TEST_F(JQIMRoomImsimTest, TheCurrentGroupIsEnteredAgainAfterTheConnectionCameBac
   ASSERT_TRUE(waitFor([&] { return rooms->roomObject("g6") && rooms->roomObject("g6")->isJoined(); }));
 }
 
+// Removals, destroys and invitations out at once, a repeated one among them: each caller is
+// answered once, by its own request's answer; a repeated request goes out once; without the
+// connection the caller is told at once.
+struct RoomRequestCase {
+  const char* kind;
+  std::vector<std::pair<std::string, std::string>> answers;  // by the group's bare address
+  std::function<void(JQIMRoomImpl&, const std::string& room, const std::string& user, JQIMRoomImpl::ResultCallBack)>
+      send;
+  const char* sentMarker;  // in each stanza the request writes
+  std::vector<std::string> expected;
+  const char* offline;
+};
+
+void PrintTo(const RoomRequestCase& c, std::ostream* os) { *os << c.kind; }
+
+class JQIMRoomRequestTest : public JQIMRoomImsimTest, public ::testing::WithParamInterface<RoomRequestCase> {};
+
+TEST_P(JQIMRoomRequestTest, EachCallerIsAnsweredOnceByItsOwnRequest) {
+  const auto& c = GetParam();
+  auto answers = c.answers;
+  for (const char* g : {"g1", "g2"})
+    answers.push_back({"to=\"" + std::string(g) + "@conference.im.kvx.test/alice\"",
+                       "<presence from='" + std::string(g) +
+                           "@conference.im.kvx.test/alice' to='alice@im.kvx.test/mobile'>"
+                           "<x xmlns='" +
+                           kRoomImsimMucUser +
+                           "'><item affiliation='owner' role='moderator'/><status "
+                           "code='110'/></x></presence>"});
+  answers.push_back({"disco#items",
+                     "<iq type='result' id='JQIMGetGroupListIQ' from='conference.im.kvx.test'><query "
+                     "xmlns='http://jabber.org/protocol/disco#items'/></iq>"});
+  start({}, answers);
+  auto rooms = im->roomImpl();
+  for (const char* g : {"g1", "g2"}) {
+    auto group = std::make_shared<JQIMRoom>();
+    group->setRoomId(g);
+    JQIMResultVoRef joined;
+    rooms->joinGroup(group, "alice", [&](const JQIMResultVoRef& r) { joined = r; });
+    ASSERT_TRUE(waitFor([&] { return joined != nullptr; }));
+    ASSERT_EQ(joined->errorNo, 0);
+  }
+  struct Sent : xmpp::XMPPStreamDelegate {
+    std::string marker;
+    size_t count = 0;
+    void note(const xmpp::XMLElementRef& e) { count += e->XMLString().find(marker) != std::string::npos; }
+    void xmppStreamDidSendIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq) override { note(iq); }
+    void xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& m) override { note(m); }
+  };
+  auto sent = std::make_shared<Sent>();
+  sent->marker = c.sentMarker;
+  im->xmppStream()->addDelegate(sent, gcd::mainQueue());
+  std::vector<std::string> got;
+  auto note = [&](const std::string& who) {
+    return [&got, who](const JQIMResultVoRef& r) {
+      got.push_back(who + ":" + std::to_string(r->errorNo) + ":" + r->errorInfo.value_or(""));
+    };
+  };
+  c.send(*rooms, "g1", "bob", note("g1"));
+  c.send(*rooms, "g1", "bob", note("g1 again"));
+  c.send(*rooms, "g2", "carol", note("g2"));
+  // The list's answer follows the requests' answers: once it is here, they all were told.
+  JQIMResultVoRef listed;
+  rooms->getGroupList([&](const JQIMResultVoRef& r) { listed = r; });
+  ASSERT_TRUE(waitFor([&] { return listed != nullptr; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(got, c.expected) << c.kind;
+  EXPECT_EQ(sent->count, 2u) << c.kind;
+
+  im->xmppStream()->disconnect();
+  ASSERT_TRUE(waitFor([&] { return !im->xmppStream() || !im->xmppStream()->isConnected(); }));
+  c.send(*rooms, "g1", "dave", note("offline"));
+  ASSERT_TRUE(waitFor([&] { return got.size() == c.expected.size() + 1; }));
+  EXPECT_EQ(got.back(), std::string("offline:-1:") + c.offline) << c.kind;
+}
+
+std::string roomImsimErrorIQ(const std::string& room) {
+  return "<iq type='error' id='{id}' from='" + room +
+         "@conference.im.kvx.test'><error type='cancel'><not-allowed "
+         "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, JQIMRoomRequestTest,
+    ::testing::Values(
+        RoomRequestCase{
+            "ban",
+            {{"to=\"g1@conference.im.kvx.test\"", "<iq type='result' id='{id}' from='g1@conference.im.kvx.test'/>"},
+             {"to=\"g2@conference.im.kvx.test\"", roomImsimErrorIQ("g2")}},
+            [](JQIMRoomImpl& r, const std::string& room, const std::string& user, JQIMRoomImpl::ResultCallBack cb) {
+              r.banUsers({user}, room, std::move(cb));
+            },
+            "JQIMBanUsersIQ",
+            {"g1:0:请求成功", "g1 again:0:请求成功", "g2:-1:请求失败"},
+            "IM服务器未连接"},
+        RoomRequestCase{"destroy",
+                        {{"to=\"g1@conference.im.kvx.test\"",
+                          "<presence from='g1@conference.im.kvx.test/alice' to='alice@im.kvx.test/mobile' "
+                          "type='unavailable'><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='none' "
+                          "role='none'/><destroy/><status code='110'/></x></presence>"},
+                         {"to=\"g2@conference.im.kvx.test\"",
+                          "<presence from='g2@conference.im.kvx.test' type='error'><error type='cancel'><forbidden "
+                          "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></presence>"}},
+                        [](JQIMRoomImpl& r, const std::string& room, const std::string&,
+                           JQIMRoomImpl::ResultCallBack cb) { r.destroyGroup(room, std::move(cb)); },
+                        "muc#owner",
+                        {"g1:0:", "g1 again:0:", "g2:-1:请求失败"},
+                        "IM服务器未连接"},
+        RoomRequestCase{
+            "invite",
+            {},
+            [](JQIMRoomImpl& r, const std::string& room, const std::string& user, JQIMRoomImpl::ResultCallBack cb) {
+              auto group = std::make_shared<JQIMRoom>();
+              group->setRoomId(room);
+              group->setRoomName(room);
+              r.inviteUser(user, group, std::nullopt, std::move(cb));
+            },
+            "<invite",
+            {"g1:0:邀请已经发送", "g1 again:0:邀请已经发送", "g2:0:邀请已经发送"},
+            "IM服务器未连接"}),
+    [](const ::testing::TestParamInfo<RoomRequestCase>& info) { return std::string(info.param.kind); });
+
 // The score answer only from the server and under its own id; media answers and invitations.
 TEST_F(JQIMRoomImsimTest, ScoreAndMediaQueriesAndVoiceInvitations) {
   const std::string scoreBody = "<query xmlns='jabber:iq:expand:user:score'><body>{\"errorno\":0,\"errorinfo\":\"\","

@@ -83,8 +83,14 @@ void JQIMRoomImpl::dealGroupEvent(const JQIMRoomRef& group, const std::string& e
 
 void JQIMRoomImpl::inviteUser(const std::string& userId, const JQIMRoomRef& group,
                               const std::optional<std::string>& message, ResultCallBack callBack) {
-  inviteCallBack_ = std::move(callBack);
-  if (!group || !currentChatRoom_) return;
+  if (!group || !currentChatRoom_) {  // no room object to carry it
+    if (callBack) callBack(membershipFailure());
+    return;
+  }
+  if (!xmppStream()) {
+    if (callBack) callBack(JQIMMakeResult(-1, std::string("IM服务器未连接")));
+    return;
+  }
   ns::Dictionary reason{{"reason", message.value_or("")}, {"roomJid", group->roomJid()},
                         {"roomName", group->roomName()}, {"roomId", group->roomId()}};
   std::string nickname;
@@ -93,14 +99,23 @@ void JQIMRoomImpl::inviteUser(const std::string& userId, const JQIMRoomRef& grou
   reason.set("nickname", nickname.empty() ? membershipLoginName() : nickname);
   auto invitee = xmpp::XMPPJID::jidWithString(JQIMElementFactory::userAddress(userId));
   auto room = xmpp::XMPPJID::jidWithString(group->roomId() + "@conference." + JQIMElementFactory::domain());
-  if (!invitee || !room) return;
+  if (!invitee || !room) {
+    if (callBack) callBack(membershipFailure());
+    return;
+  }
+  if (!addWaiting(inviteCallBacks_, group->roomId() + "\n" + userId, std::move(callBack))) return;
   currentChatRoom_->inviteUser(*invitee, JQIMDataHelper::jsonToString(ns::Value(reason)), *room);
 }
 
 void JQIMRoomImpl::inviteUsers(const JQIMUserList& users, const JQIMRoomRef& group,
                                const std::optional<std::string>& message, ResultCallBack callBack) {
+  // One answer for all of them: the first invitation written (or refused) tells the caller.
+  auto once = std::make_shared<ResultCallBack>(std::move(callBack));
   for (const auto& u : users)
-    if (u) inviteUser(u->userID(), group, message, callBack);
+    if (u)
+      inviteUser(u->userID(), group, message, [once](const JQIMResultVoRef& r) {
+        if (auto cb = std::exchange(*once, nullptr)) cb(r);
+      });
 }
 
 void JQIMRoomImpl::applyJoinTheGroup(const JQIMRoomRef& group, const std::optional<std::string>& message) {
@@ -129,7 +144,13 @@ void JQIMRoomImpl::declineGroupInvite(const std::string& inviterId, const JQIMRo
 
 void JQIMRoomImpl::banUsers(const std::vector<std::string>& userIds, const std::string& roomId,
                             ResultCallBack callBack) {
-  banUsersCallBack_ = std::move(callBack);
+  if (roomId.empty()) {  // no group named and none joined
+    if (callBack) callBack(membershipFailure());
+    return;
+  }
+  std::string key = roomId + "\n";
+  for (const auto& id : userIds) key += id + ",";
+  if (!addWaiting(banCallBacks_, key, std::move(callBack))) return;
   if (auto stream = xmppStream())
     stream->sendElement(JQIMElementFactory::getBanUsersElement(userIds, roomId + "@conference." + JQIMElementFactory::domain()));
 }
@@ -144,21 +165,36 @@ void JQIMRoomImpl::leaveGroup(const std::string& roomId, ResultCallBack callBack
     return;
   }
   // A second tap while the group's leave is out waits for that request's answer.
-  auto& waiting = leaveCallBacks_[roomId];
-  const bool out = !waiting.empty();
-  waiting.push_back(std::move(callBack));
-  if (out) return;
+  if (!addWaiting(leaveCallBacks_, roomId, std::move(callBack))) return;
   if (auto stream = xmppStream())
     stream->sendElement(JQIMElementFactory::getLeaveGroupElement(roomId + "@conference." + JQIMElementFactory::domain()));
 }
 
-void JQIMRoomImpl::answerLeave(const std::string& roomId, const JQIMResultVoRef& result) {
-  auto it = leaveCallBacks_.find(roomId);
-  if (it == leaveCallBacks_.end()) return;
-  auto waiting = std::move(it->second);
-  leaveCallBacks_.erase(it);
-  for (const auto& cb : waiting)
+bool JQIMRoomImpl::addWaiting(WaitingCallBacks& waiting, const std::string& key, ResultCallBack callBack) {
+  auto& callers = waiting[key];
+  const bool out = !callers.empty();
+  callers.push_back(std::move(callBack));
+  return !out;
+}
+
+void JQIMRoomImpl::answerWaiting(WaitingCallBacks& waiting, const std::string& key, const JQIMResultVoRef& result) {
+  auto it = waiting.find(key);
+  if (it == waiting.end()) return;
+  auto callers = std::move(it->second);
+  waiting.erase(it);
+  for (const auto& cb : callers)
     if (cb) cb(result);
+}
+
+void JQIMRoomImpl::answerAllWaiting(WaitingCallBacks& waiting, const JQIMResultVoRef& result) {
+  for (auto& [key, callers] : std::exchange(waiting, {}))
+    for (const auto& cb : callers)
+      if (cb) cb(result);
+}
+
+std::string JQIMRoomImpl::banOutFor(const std::string& roomId) const {
+  auto it = banCallBacks_.lower_bound(roomId + "\n");
+  return it != banCallBacks_.end() && it->first.starts_with(roomId + "\n") ? it->first : std::string();
 }
 
 void JQIMRoomImpl::leaveGroup(ResultCallBack callBack) {
@@ -174,8 +210,11 @@ void JQIMRoomImpl::destroyGroup(const std::string& roomId, ResultCallBack callBa
     if (callBack) callBack(JQIMMakeResult(-1, std::string("请求失败")));
     return;
   }
-  groupDestroyCallBack_ = std::move(callBack);
-  destroyRoomId_ = roomId;
+  if (!xmppStream()) {
+    if (callBack) callBack(JQIMMakeResult(-1, std::string("IM服务器未连接")));
+    return;
+  }
+  if (!addWaiting(destroyCallBacks_, roomId, std::move(callBack))) return;
   sender->destroyRoom(*room);
 }
 
@@ -389,9 +428,9 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
   const std::string roomId = membershipLocalPart(presence->attributeStringValue("from").value_or(""));
   if (presence->attributeStringValue("type") == "error") {
     auto failure = membershipFailure();
-    for (auto* slot : {&banUsersCallBack_, &groupDestroyCallBack_})
-      if (auto cb = std::exchange(*slot, nullptr)) cb(failure);
-    answerLeave(roomId, failure);
+    answerWaiting(banCallBacks_, banOutFor(roomId), failure);
+    answerWaiting(destroyCallBacks_, roomId, failure);
+    answerWaiting(leaveCallBacks_, roomId, failure);
     if (auto it = joinGroupCallBackMap_.find(roomId); it != joinGroupCallBackMap_.end()) {
       auto cb = std::move(it->second);
       joinGroupCallBackMap_.erase(it);
@@ -423,12 +462,10 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
   if (role ? *role != "none" : (affiliation && *affiliation != "none")) return;
   // A destroyed room tells its occupants with a "destroy" element (with our own status 110).
   if (!status || x->elementForName("destroy")) {
-    if (groupDestroyCallBack_ && roomId == destroyRoomId_) {
+    if (destroyCallBacks_.count(roomId)) {
       removeStoredRoom(roomId);
       forgetRoomObject(roomId, false);
-      auto cb = std::exchange(groupDestroyCallBack_, nullptr);
-      destroyRoomId_.clear();
-      cb(JQIMMakeResult(0));
+      answerWaiting(destroyCallBacks_, roomId, JQIMMakeResult(0));
     }
     return;
   }
@@ -439,7 +476,7 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
   const bool own = isOwnOccupant(presence, x, roomId);
   if (has("307")) {
     if (!actor) {
-      if (auto cb = std::exchange(banUsersCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("请求成功")));
+      answerWaiting(banCallBacks_, banOutFor(roomId), JQIMMakeResult(0, std::string("请求成功")));
       return;
     }
     const std::string actorId = membershipLocalPart(actor->attributeStringValue("jid").value_or(""));
@@ -461,6 +498,6 @@ void JQIMRoomImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, cons
     if (!actor || !own || !leaveCallBacks_.count(roomId)) return;
     removeStoredRoom(roomId);
     forgetRoomObject(roomId, false);
-    answerLeave(roomId, JQIMMakeResult(0, std::string("请求成功")));
+    answerWaiting(leaveCallBacks_, roomId, JQIMMakeResult(0, std::string("请求成功")));
   }
 }

@@ -33,6 +33,15 @@ std::string roomMessagesLeftRoom(const XMLElementRef& iq) {
   return roomMessagesGroupOf(iq->attributeStringValue("from").value_or(""));
 }
 
+// The invitation a sent invite message carries: its group and invitee.
+std::string roomMessagesInvitation(const XMLElementRef& message) {
+  auto x = message->elementForName("x", xmpp::kMUCUserNamespace);
+  auto invite = x ? x->elementForName("invite") : nullptr;
+  auto invitee = xmpp::XMPPJID::jidWithString(invite ? invite->attributeStringValue("to").value_or("") : "");
+  return roomMessagesGroupOf(message->attributeStringValue("to").value_or("")) + "\n" +
+         (invitee ? invitee->user() : std::string());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- messages
@@ -119,7 +128,7 @@ void JQIMRoomImpl::xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const XM
   }
   auto x = message->elementForName("x", xmpp::kMUCUserNamespace);
   if (!x || !x->elementForName("invite")) return;
-  if (auto cb = std::exchange(inviteCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("邀请已经发送")));
+  answerWaiting(inviteCallBacks_, roomMessagesInvitation(message), JQIMMakeResult(0, std::string("邀请已经发送")));
 }
 
 // ---------------------------------------------------------------- IQs
@@ -130,7 +139,7 @@ bool JQIMRoomImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const XMLE
   if (iq->attributeStringValue("type") == "result") {
     const std::string id = iq->attributeStringValue("id").value_or("");
     if (id == "JQIMBanUsersIQ") {
-      if (auto cb = std::exchange(banUsersCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("请求成功")));
+      answerWaiting(banCallBacks_, banOutFor(roomMessagesLeftRoom(iq)), JQIMMakeResult(0, std::string("请求成功")));
       return true;
     }
     if (id == "JQIMLeaveGroupIQ") {
@@ -144,7 +153,7 @@ bool JQIMRoomImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const XMLE
         if (auto store = JQIMDBManager::shareInstance()) store->updateRoom(left);
       }
       forgetRoomObject(roomId, true);
-      answerLeave(roomId, JQIMMakeResult(0, std::string("请求成功")));
+      answerWaiting(leaveCallBacks_, roomId, JQIMMakeResult(0, std::string("请求成功")));
       return true;
     }
     if (id == "JQIMSetGagIQ") {
@@ -169,9 +178,9 @@ bool JQIMRoomImpl::didReceiveErrorIQ(const XMLElementRef& iq) {
   auto failure = JQIMMakeResult(-1, std::string("请求失败"));
   const std::string id = iq->attributeStringValue("id").value_or("");
   if (id == "JQIMBanUsersIQ") {
-    if (auto cb = std::exchange(banUsersCallBack_, nullptr)) cb(failure);
+    answerWaiting(banCallBacks_, banOutFor(roomMessagesLeftRoom(iq)), failure);
   } else if (id == "JQIMLeaveGroupIQ") {
-    answerLeave(roomMessagesLeftRoom(iq), failure);
+    answerWaiting(leaveCallBacks_, roomMessagesLeftRoom(iq), failure);
   } else if (id == "JQIMSetGagIQ") {
     if (auto cb = std::exchange(gagCallBack_, nullptr)) cb(failure);
   } else if (roomMessagesChildNs(iq) == kRoomDiscoItems) {
@@ -195,10 +204,31 @@ bool JQIMRoomImpl::didReceiveErrorIQ(const XMLElementRef& iq) {
 
 void JQIMRoomImpl::xmppStreamDidFailToSendIQ(const xmpp::XMPPStreamPtr&, const XMLElementRef& iq,
                                              const xmpp::XMPPError&) {
-  // A leave the stream did not send gets no answer from the server.
-  if (!iq || iq->attributeStringValue("id") != "JQIMLeaveGroupIQ") return;
-  answerLeave(roomMessagesGroupOf(iq->attributeStringValue("to").value_or("")),
-              JQIMMakeResult(-1, std::string("IM服务器未连接")));
+  // A request the stream did not send gets no answer from the server.
+  if (!iq) return;
+  const std::string roomId = roomMessagesGroupOf(iq->attributeStringValue("to").value_or(""));
+  const std::string id = iq->attributeStringValue("id").value_or("");
+  auto unsent = JQIMMakeResult(-1, std::string("IM服务器未连接"));
+  if (id == "JQIMLeaveGroupIQ") {
+    answerWaiting(leaveCallBacks_, roomId, unsent);
+  } else if (id == "JQIMBanUsersIQ") {
+    std::string key = roomId + "\n";
+    if (auto query = iq->elementForName("query"))
+      for (const auto& item : query->elementsForName("item"))
+        key += item->attributeStringValue("nick").value_or("") + ",";
+    answerWaiting(banCallBacks_, key, unsent);
+  } else if (auto query = iq->elementForName("query", xmpp::kMUCOwnerNamespace);
+             query && query->elementForName("destroy")) {
+    answerWaiting(destroyCallBacks_, roomId, unsent);
+  }
+}
+
+void JQIMRoomImpl::xmppStreamDidFailToSendMessage(const xmpp::XMPPStreamPtr&, const XMLElementRef& message,
+                                                  const xmpp::XMPPError&) {
+  if (!message) return;
+  auto x = message->elementForName("x", xmpp::kMUCUserNamespace);
+  if (!x || !x->elementForName("invite")) return;
+  answerWaiting(inviteCallBacks_, roomMessagesInvitation(message), JQIMMakeResult(-1, std::string("IM服务器未连接")));
 }
 
 void JQIMRoomImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&, const XMLElementRef& error) {
