@@ -126,6 +126,10 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   // ---- receiving ----
   // A notice line of the group's conversation (type 12), made here and never sent.
   static JQIMMessageRef noticeLine(const JQIMRoom& group, const std::string& text);
+  // The keys of a removal (a group and its users) and of an invitation (a group and its
+  // invitee), made alike where the request goes out and where it comes back unsent.
+  static std::string banKey(const std::string& roomId, const std::vector<std::string>& userIds);
+  static std::string inviteKey(const std::string& roomId, const std::string& userId);
   void receiveMsg(const JQIMMessageRef& msg);
   void insertMsg(const JQIMMessageRef& msg);
   bool didReceiveErrorIQ(const xmpp::XMLElementRef& iq);

@@ -103,7 +103,7 @@ void JQIMRoomImpl::inviteUser(const std::string& userId, const JQIMRoomRef& grou
     if (callBack) callBack(membershipFailure());
     return;
   }
-  if (!addWaiting(inviteCallBacks_, group->roomId() + "\n" + userId, std::move(callBack))) return;
+  if (!addWaiting(inviteCallBacks_, inviteKey(group->roomId(), userId), std::move(callBack))) return;
   currentChatRoom_->inviteUser(*invitee, JQIMDataHelper::jsonToString(ns::Value(reason)), *room);
 }
 
@@ -148,9 +148,7 @@ void JQIMRoomImpl::banUsers(const std::vector<std::string>& userIds, const std::
     if (callBack) callBack(membershipFailure());
     return;
   }
-  std::string key = roomId + "\n";
-  for (const auto& id : userIds) key += id + ",";
-  if (!addWaiting(banCallBacks_, key, std::move(callBack))) return;
+  if (!addWaiting(banCallBacks_, banKey(roomId, userIds), std::move(callBack))) return;
   if (auto stream = xmppStream())
     stream->sendElement(JQIMElementFactory::getBanUsersElement(userIds, roomId + "@conference." + JQIMElementFactory::domain()));
 }
@@ -190,6 +188,16 @@ void JQIMRoomImpl::answerAllWaiting(WaitingCallBacks& waiting, const JQIMResultV
   for (auto& [key, callers] : std::exchange(waiting, {}))
     for (const auto& cb : callers)
       if (cb) cb(result);
+}
+
+std::string JQIMRoomImpl::banKey(const std::string& roomId, const std::vector<std::string>& userIds) {
+  std::string key = roomId + "\n";
+  for (const auto& id : userIds) key += id + ",";
+  return key;
+}
+
+std::string JQIMRoomImpl::inviteKey(const std::string& roomId, const std::string& userId) {
+  return roomId + "\n" + userId;
 }
 
 std::string JQIMRoomImpl::banOutFor(const std::string& roomId) const {

@@ -38,8 +38,8 @@ std::string roomMessagesInvitation(const XMLElementRef& message) {
   auto x = message->elementForName("x", xmpp::kMUCUserNamespace);
   auto invite = x ? x->elementForName("invite") : nullptr;
   auto invitee = xmpp::XMPPJID::jidWithString(invite ? invite->attributeStringValue("to").value_or("") : "");
-  return roomMessagesGroupOf(message->attributeStringValue("to").value_or("")) + "\n" +
-         (invitee ? invitee->user() : std::string());
+  return JQIMRoomImpl::inviteKey(roomMessagesGroupOf(message->attributeStringValue("to").value_or("")),
+                                 invitee ? invitee->user() : std::string());
 }
 
 }  // namespace
@@ -212,11 +212,11 @@ void JQIMRoomImpl::xmppStreamDidFailToSendIQ(const xmpp::XMPPStreamPtr&, const X
   if (id == "JQIMLeaveGroupIQ") {
     answerWaiting(leaveCallBacks_, roomId, unsent);
   } else if (id == "JQIMBanUsersIQ") {
-    std::string key = roomId + "\n";
+    std::vector<std::string> users;
     if (auto query = iq->elementForName("query"))
       for (const auto& item : query->elementsForName("item"))
-        key += item->attributeStringValue("nick").value_or("") + ",";
-    answerWaiting(banCallBacks_, key, unsent);
+        users.push_back(item->attributeStringValue("nick").value_or(""));
+    answerWaiting(banCallBacks_, banKey(roomId, users), unsent);
   } else if (auto query = iq->elementForName("query", xmpp::kMUCOwnerNamespace);
              query && query->elementForName("destroy")) {
     answerWaiting(destroyCallBacks_, roomId, unsent);
