@@ -18,6 +18,7 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-png)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+pkg_check_modules(X11 IMPORTED_TARGET x11 xext)
 
 # Standalone asio is header-only.
 add_library(kvx_asio INTERFACE)

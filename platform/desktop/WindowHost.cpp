@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +21,7 @@
 #include "ui/TextInput.h"
 #include "ui/View.h"
 #include "ui/Window.h"
+#include "X11Link.h"
 
 namespace desktop {
 
@@ -44,6 +48,31 @@ std::vector<ui::WindowPtr> screenWindows() {
 // The length of the UTF-8 sequence that starts with this byte.
 size_t utf8Length(unsigned char c) { return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4; }
 
+// Other threads' word that they posted work to the main queue: a counter the loop waits on
+// beside the window's connection. One write until the loop takes it.
+struct Wake {
+  int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  std::atomic<bool> pending{false};
+  Wake() = default;
+  Wake(const Wake&) = delete;
+  Wake& operator=(const Wake&) = delete;
+  ~Wake() {
+    if (fd >= 0) ::close(fd);
+  }
+  void post() {
+    if (pending.exchange(true)) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(fd, &one, sizeof one);
+  }
+  // Before the queue is drained: work posted after this wakes the next wait.
+  void take() {
+    uint64_t n = 0;
+    while (::read(fd, &n, sizeof n) > 0) {
+    }
+    pending.store(false);
+  }
+};
+
 }  // namespace
 
 struct WindowHost::Sdl {
@@ -62,6 +91,15 @@ struct WindowHost::Sdl {
   double ticksOrigin = 0;
   // Set while a wake event is queued: blocks posted meanwhile need no event of their own.
   std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
+  // On X the loop waits itself, on the connection and on `wake`: SDL's wait reads the
+  // connection a dozen times a turn and is woken for posted work through the X server.
+  x11::Link x;
+  std::shared_ptr<Wake> wake;
+  // When the server last sent something: SDL finishes some changes a moment after (a focus
+  // it confirms later), so for a while after it is asked again without an event.
+  double xSpokeAt = -1e9;
+  // The frame last sent to the window (where the boxes go to X as they are).
+  std::shared_ptr<cg::BitmapContext> shown;
 };
 
 WindowHost::WindowHost() = default;
@@ -98,7 +136,12 @@ bool WindowHost::open(const WindowOptions& options) {
   sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   int ow = 0, oh = 0;
-  if (sdl->window) {
+  // On X the frame's boxes go to the window as they are (no window surface to copy them
+  // into first, no wait for the server to take each frame).
+  if (sdl->window) sdl->x = x11::link(sdl->window);
+  if (sdl->x.canPut()) {
+    SDL_GetWindowSizeInPixels(sdl->window, &ow, &oh);
+  } else if (sdl->window) {
     sdl->surface = SDL_GetWindowSurface(sdl->window);
     if (sdl->surface && sdl->surface->format->BytesPerPixel == 4) {
       ow = sdl->surface->w, oh = sdl->surface->h;
@@ -109,8 +152,9 @@ bool WindowHost::open(const WindowOptions& options) {
       if (sdl->renderer && SDL_GetRendererOutputSize(sdl->renderer, &ow, &oh) != 0) ow = oh = 0;
     }
   }
-  if ((!sdl->surface && !sdl->renderer) || ow <= 0 || oh <= 0) {
+  if ((!sdl->x.canPut() && !sdl->surface && !sdl->renderer) || ow <= 0 || oh <= 0) {
     error_ = SDL_GetError();
+    sdl->x.release();
     if (sdl->renderer) SDL_DestroyRenderer(sdl->renderer);
     if (sdl->window) SDL_DestroyWindow(sdl->window);
     return false;
@@ -119,8 +163,13 @@ bool WindowHost::open(const WindowOptions& options) {
   sdl->windowId = SDL_GetWindowID(sdl->window);
   scale_ = ow / points_.width;
   sdl->ticksOrigin = gcd::monotonicNow() - static_cast<double>(SDL_GetTicks64()) / 1000;
-  sdl->wakeEvent = SDL_RegisterEvents(1);
-  if (sdl->wakeEvent != static_cast<Uint32>(-1)) {
+  if (sdl->x) {
+    sdl->wake = std::make_shared<Wake>();
+    if (sdl->wake->fd < 0) sdl->x = {};
+  }
+  if (sdl->x) {
+    gcd::setMainQueueWakeHandler([wake = sdl->wake] { wake->post(); });
+  } else if (sdl->wakeEvent = SDL_RegisterEvents(1); sdl->wakeEvent != static_cast<Uint32>(-1)) {
     // Work posted to the main queue from other threads (answers, timers) wakes the wait.
     gcd::setMainQueueWakeHandler([type = sdl->wakeEvent, pending = sdl->wakePending] {
       if (pending->exchange(true)) return;
@@ -156,6 +205,7 @@ void WindowHost::close() {
   SDL_StopTextInput();
   if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+  sdl_->x.release();
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
   sdl_.reset();
   touch_.reset();
@@ -339,13 +389,38 @@ bool WindowHost::pump(double waitSeconds) {
   SDL_Event e;
   // Rounded up: woken before the animation's next step, the pump would find nothing to draw.
   const int ms = static_cast<int>(std::ceil(std::clamp(stillFor(waitSeconds), 0.0, 3600.0) * 1000));
-  if (SDL_WaitEventTimeout(&e, ms) != 0) {
+  if (sdl_->x) {
+    // Pumped once, when there is something to take; the events taken without pumping again.
+    if (waitOnX(ms)) {
+      SDL_PumpEvents();
+      while (isOpen() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(&e);
+    }
+  } else if (SDL_WaitEventTimeout(&e, ms) != 0) {
     handle(&e);
     while (isOpen() && SDL_PollEvent(&e) != 0) handle(&e);
   }
   settle();
   if (screenMayHaveChanged()) draw();
   return !closeRequested_;
+}
+
+bool WindowHost::waitOnX(int ms) {
+  auto& x = sdl_->x;
+  // What SDL or the X library already holds is taken at once.
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x.queued()) return true;
+  x.flush();
+  const double now = secondsNow();
+  const bool recent = now - sdl_->xSpokeAt < 1;
+  pollfd fds[2] = {{x.fd(), POLLIN, 0}, {sdl_->wake->fd, POLLIN, 0}};
+  const int n = ::poll(fds, 2, recent ? std::min(ms, 250) : ms);
+  // Interrupted by a signal: SDL makes its quit event of it as it pumps.
+  if (n < 0) return true;
+  if (fds[1].revents != 0) sdl_->wake->take();
+  if (fds[0].revents != 0) {
+    sdl_->xSpokeAt = secondsNow();
+    return true;
+  }
+  return n == 0 && recent;
 }
 
 bool WindowHost::runFor(double seconds) {
@@ -716,6 +791,20 @@ void WindowHost::draw() {
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s);
   const uint8_t* pixels = cairo_image_surface_get_data(s);
+  sdl_->shown = bmp;
+  if (sdl_->x.canPut()) {
+    std::vector<x11::Box> boxes;
+    for (auto& d : damage) {
+      const int x0 = std::max(0, d.x0), y0 = std::max(0, d.y0), x1 = std::min(d.x1, w), y1 = std::min(d.y1, h);
+      if (x1 <= x0 || y1 <= y0) continue;
+      boxes.push_back({x0, y0, x1 - x0, y1 - y0});
+      pixelsSent_ += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+    }
+    sdl_->x.put(pixels, stride, w, h, boxes);
+    sdl_->x.flush();
+    ++frames_;
+    return;
+  }
   if (sdl_->surface) {
     // Only the damaged boxes: written into the window's pixels and sent.
     SDL_Surface* ws = sdl_->surface;
@@ -763,7 +852,32 @@ void WindowHost::draw() {
 std::shared_ptr<cg::BitmapContext> WindowHost::readPixels() {
   if (!isOpen()) return nullptr;
   settle();
-  if (screenMayHaveChanged() || (!sdl_->texture && !sdl_->surface) || frames_ == 0) draw();
+  if (screenMayHaveChanged() || (!sdl_->texture && !sdl_->surface && !sdl_->shown) || frames_ == 0) draw();
+  if (sdl_->x.canPut()) {
+    // The window's pixels as the server shows them; where it gives none (the window not on
+    // the screen whole), the frame last sent, all of it, without alpha as the window shows.
+    cairo_surface_t* from = sdl_->shown ? sdl_->shown->surface() : nullptr;
+    if (!from) return nullptr;
+    cairo_surface_flush(from);
+    const int w = cairo_image_surface_get_width(from), h = cairo_image_surface_get_height(from);
+    auto out = std::make_shared<cg::BitmapContext>(cg::Size(w / scale_, h / scale_), scale_, true);
+    cairo_surface_t* s = out->surface();
+    cairo_surface_flush(s);
+    if (cairo_image_surface_get_width(s) < w || cairo_image_surface_get_height(s) < h) return nullptr;
+    uint8_t* dst = cairo_image_surface_get_data(s);
+    const int ds = cairo_image_surface_get_stride(s);
+    if (!sdl_->x.read(dst, ds, w, h)) {
+      const uint8_t* src = cairo_image_surface_get_data(from);
+      const int fs = cairo_image_surface_get_stride(from);
+      for (int y = 0; y < h; ++y) {
+        const auto* f = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * fs);
+        auto* t = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * ds);
+        for (int x = 0; x < w; ++x) t[x] = f[x] | 0xFF000000u;
+      }
+    }
+    cairo_surface_mark_dirty(s);
+    return out;
+  }
   if (sdl_->surface) {
     // The window's own pixels, as last sent.
     SDL_Surface* ws = sdl_->surface;

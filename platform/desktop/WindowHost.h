@@ -112,6 +112,9 @@ class WindowHost {
 
  private:
   struct Sdl;
+  // On X: waits up to `ms` for the connection or posted work; true when SDL has events to
+  // pump (or may, a moment after the server spoke).
+  bool waitOnX(int ms);
   void handle(const void* sdlEvent);
   // Touches carry their SDL event's time, not the time they are handled: a drag handled
   // late (a busy machine) keeps the speed it was made with.

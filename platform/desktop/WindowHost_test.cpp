@@ -271,6 +271,49 @@ TEST(WindowHost, ClosingTheWindowEndsThePump) {
   EXPECT_TRUE(host.closeRequested());
 }
 
+// What the display server says wakes the wait: the pointer it moves into the window (nothing
+// queued by SDL itself) is seen at the next pump; a window unmapped and mapped again is told
+// to draw itself and draws all of it, which the server then shows.
+TEST(WindowHost, TheServersEventsWakeThePumpAndAWindowShownAgainDrawsWhole) {
+  HostScreen s;
+  desktop::WindowHost host;
+  desktop::WindowOptions o;
+  o.scale = 1;
+  ASSERT_TRUE(host.open(o)) << host.error();
+  host.runFor(0.2);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 256; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+  ASSERT_NE(window, nullptr);
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window, &wx, &wy);
+  // Out of the window and into it again, each told by the server alone.
+  auto t0 = std::chrono::steady_clock::now();
+  for (bool inside : {false, true}) {
+    SDL_WarpMouseGlobal(inside ? wx + 200 : (wx > 5 ? wx - 5 : wx + 400), wy + 300);
+    SDL_Window* const want = inside ? window : nullptr;
+    while (SDL_GetMouseFocus() != want && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30))
+      host.pump(30);
+    EXPECT_EQ(SDL_GetMouseFocus(), want) << "the server's events did not reach the window (inside " << inside << ")";
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20))
+      << "the server's events did not wake the pump";
+
+  const uint64_t frames = host.framesDrawn(), sent = host.pixelsSent();
+  SDL_HideWindow(window);
+  SDL_ShowWindow(window);
+  // Nothing of the screen changed: only the window's events can draw a frame.
+  t0 = std::chrono::steady_clock::now();
+  while (host.pixelsSent() - sent < 375u * 667u && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30))
+    host.pump(5);
+  EXPECT_GT(host.framesDrawn(), frames);
+  EXPECT_GE(host.pixelsSent() - sent, 375u * 667u) << "the window was not drawn whole when shown again";
+  auto shown = host.readPixels();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->pixelAtPoint(70, 110), (cg::Pixel{230, 60, 50, 255}));
+  EXPECT_EQ(shown->pixelAtPoint(200, 450), (cg::Pixel{40, 90, 200, 255}));
+}
+
 namespace {
 // Each return asked for: a field's and a rich-text view's go to their delegates.
 struct ReturnCounter : ui::TextFieldDelegate, ui::RichTextViewDelegate {
