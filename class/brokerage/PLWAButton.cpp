@@ -76,7 +76,9 @@ cg::Rect PLWAButton::titleRectForContentRect(const cg::Rect&) const {
 }
 
 void PLWAButton::layoutSubviews() {
-  ui::Button::layoutSubviews();
+  // The picture and the title placed once, over the whole bounds: the button's own placing
+  // (inside its content insets) first would move them to and fro at every layout.
+  ui::Control::layoutSubviews();
   const cg::Rect content = bounds();
   imageView()->setFrame(imageRectForContentRect(content));
   titleLabel()->setFrame(titleRectForContentRect(content));

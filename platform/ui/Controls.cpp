@@ -128,6 +128,8 @@ Label::Label(const Rect& frame) : View(frame) {
 }
 
 void Label::setText(const std::string& t) {
+  // The same text again (a row configured anew) lays out and draws nothing new.
+  if (t == text_ && !attributed_) return;
   text_ = t;
   attributed_.reset();
   textLayoutChanged();
@@ -142,10 +144,12 @@ void Label::setFont(const cg::Font& f) {
   textLayoutChanged();
 }
 void Label::setTextColor(const Color& c) {
+  if (c == textColor_) return;
   textColor_ = c;
   setNeedsDisplay();
 }
 void Label::setHighlighted(bool h) {
+  if (h == highlighted_) return;
   highlighted_ = h;
   setNeedsDisplay();
 }
@@ -542,7 +546,14 @@ void Button::refresh() {
     imageView_->setAlpha(!isEnabled() && adjustsImageWhenDisabled ? 0.5 : 1);
   }
   setNeedsLayout();
-  setNeedsDisplay();
+  // Its own drawing (the background picture, the highlight's shade) again only when that
+  // changed: a row configured anew with the same titles draws nothing new.
+  auto bg = currentBackgroundImage();
+  const Drawn now{bg, isHighlighted() && (bg || type_ == ButtonType::System) && adjustsImageWhenHighlighted};
+  if (drawn_ != now) {
+    drawn_ = now;
+    setNeedsDisplay();
+  }
 }
 
 Rect Button::imageRectForContentRect(const Rect& content) const {

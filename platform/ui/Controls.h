@@ -271,6 +271,14 @@ class Button : public Control {
   std::map<unsigned, cg::ImagePtr> images_, backgrounds_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<ImageView> imageView_;
+  // What its own drawing was last asked for with: the background picture and whether the
+  // highlight's shade goes over it.
+  struct Drawn {
+    cg::ImagePtr background;
+    bool shaded = false;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  std::optional<Drawn> drawn_;
 };
 using ButtonPtr = std::shared_ptr<Button>;
 

@@ -103,6 +103,7 @@ void Layer::setPosition(Point p) {
   noteOwnChange();
 }
 void Layer::setAnchorPoint(Point a) {
+  if (a == anchor_) return;
   anchor_ = a;
   noteOwnChange();
 }
@@ -126,10 +127,12 @@ void Layer::setFrame(const Rect& f0) {
   setPosition({f.x() + anchor_.x * f.width(), f.y() + anchor_.y * f.height()});
 }
 void Layer::setZPosition(double z) {
+  if (z == zPosition_) return;
   zPosition_ = z;
   noteOwnChange();
 }
 void Layer::setHidden(bool h) {
+  if (h == hidden_) return;
   hidden_ = h;
   noteOwnChange();
 }
@@ -141,6 +144,8 @@ void Layer::setOpacity(double o) {
   noteOwnChange();
 }
 void Layer::setBackgroundColor(std::optional<Color> c) {
+  // The same colour again (a table laying out its rows) shows nothing new: no frame's work.
+  if (c == background_) return;
   willChange("backgroundColor", background_.value_or(Color::clear()));
   background_ = std::move(c);
   noteOwnChange();
@@ -158,11 +163,13 @@ void Layer::setBorderWidth(double w) {
   noteOwnChange();
 }
 void Layer::setBorderColor(const Color& c) {
+  if (c == borderColor_) return;
   willChange("borderColor", borderColor_);
   borderColor_ = c;
   noteOwnChange();
 }
 void Layer::setMasksToBounds(bool m) {
+  if (m == masksToBounds_) return;
   masksToBounds_ = m;
   noteOwnChange();
 }
@@ -193,10 +200,12 @@ void Layer::setMask(std::shared_ptr<Layer> m) {
   noteOwnChange();
 }
 void Layer::setContents(cg::ImagePtr img) {
+  if (img == contents_) return;
   contents_ = std::move(img);
   noteOwnChange();
 }
 void Layer::setContentsGravity(ContentsGravity g) {
+  if (g == gravity_) return;
   gravity_ = g;
   noteOwnChange();
 }

@@ -10,6 +10,7 @@
 
 #include "Controls.h"
 #include "ScrollView.h"
+#include "TableView.h"
 #include "TestSupport_test.h"
 #include "View.h"
 #include "ViewController.h"
@@ -946,4 +947,80 @@ TEST(Redraw, AViewIsDrawnOnlyOnceAFrameShowsIt) {
     auto fresh = make(c.shownX, freshView);
     EXPECT_TRUE(redrawSamePixels(*shown, *redrawFrame(*fresh)));
   }
+}
+
+namespace {
+// Rows of text, each asked for through the table's pool.
+struct RedrawRows : ui::TableViewDataSource {
+  std::vector<std::string> rows{"浦发银行 10.52", "平安银行 12.07", "万科A 8.91", "招商银行 33.10"};
+  int64_t numberOfRowsInSection(ui::TableView&, int64_t) override { return static_cast<int64_t>(rows.size()); }
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+    auto c = t.dequeueReusableCellWithIdentifier("row", ip);
+    c->textLabel()->setText(rows[static_cast<size_t>(ip.row)]);
+    return c;
+  }
+};
+}  // namespace
+
+// A screen configured anew with what it already shows (a table reloaded with the same rows,
+// the same text, colour or title set again) draws nothing; a reload that changes one row
+// draws that row, its cells stay where they are, and the frame is what a fresh one shows.
+TEST(ScreenCompositor, WhatAScreenAlreadyShowsSetAgainDrawsNothing) {
+  uitest::Screen screen;
+  auto root = View::make(Rect(0, 0, 200, 120));
+  root->setBackgroundColor(Color::white());
+  auto rows = std::make_shared<RedrawRows>();
+  auto table = std::make_shared<ui::TableView>(Rect(0, 0, 200, 90));
+  table->rowHeight = 22;
+  table->setDataSource(rows);
+  root->addSubview(table);
+  auto button = std::make_shared<ui::Button>(Rect(0, 90, 100, 30));
+  button->setTitle("买入", ui::ControlStateNormal);
+  button->setTitleColor(Color::rgb255(230, 60, 50), ui::ControlStateNormal);
+  root->addSubview(button);
+  auto label = std::make_shared<ui::Label>(Rect(100, 90, 100, 30));
+  label->setText("持仓 1200");
+  label->setTextColor(Color::rgb255(40, 90, 200));
+  root->addSubview(label);
+  table->reloadData();
+  root->layoutIfNeeded();
+  button->layoutIfNeeded();
+
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  composite(compositor, *root, damage);
+  composite(compositor, *root, damage);
+  ASSERT_TRUE(damage.empty());
+  const auto cells = table->visibleCells();
+  ASSERT_EQ(cells.size(), 4u);
+
+  table->reloadData();
+  label->setText("持仓 1200");
+  label->setTextColor(Color::rgb255(40, 90, 200));
+  root->setBackgroundColor(Color::white());
+  button->setTitle("买入", ui::ControlStateNormal);
+  root->layoutIfNeeded();
+  button->layoutIfNeeded();
+  composite(compositor, *root, damage);
+  EXPECT_EQ(damagedArea(damage), 0) << "what the screen showed already was drawn again";
+  EXPECT_EQ(table->visibleCells(), cells);
+  for (auto& c : cells) EXPECT_EQ(c->superview().get(), table.get());
+
+  rows->rows[2] = "万科A 9.02";
+  table->reloadData();
+  root->layoutIfNeeded();
+  auto after = composite(compositor, *root, damage);
+  EXPECT_GT(damagedArea(damage), 0);
+  EXPECT_LE(damagedArea(damage), int64_t{200 * 2} * 23 * 2) << "more than the changed row was drawn";
+  EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root)));
+  EXPECT_EQ(table->visibleCells(), cells);
+  // Fewer rows: the cell not asked for again leaves the table.
+  rows->rows.pop_back();
+  table->reloadData();
+  EXPECT_EQ(table->visibleCells().size(), 3u);
+  int attached = 0;
+  for (auto& v : table->subviews()) attached += std::dynamic_pointer_cast<ui::TableViewCell>(v) != nullptr;
+  EXPECT_EQ(attached, 3);
+  after = composite(compositor, *root, damage);
+  EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root)));
 }

@@ -366,9 +366,10 @@ View* TableView::footerViewForSection(int64_t s) const {
   return it == footers_.end() ? nullptr : it->second.get();
 }
 
-void TableView::enqueue(const IndexPath& ip, TableViewCellPtr cell) {
+void TableView::enqueue(const IndexPath& ip, TableViewCellPtr cell, bool park) {
   if (!cell) return;
-  cell->removeFromSuperview();
+  if (park) parked_.push_back(cell);
+  else cell->removeFromSuperview();
   if (auto d = tableDelegate()) d->didEndDisplayingCell(*this, *cell, ip);
   if (cell->actionsView_) {
     cell->actionsView_->removeFromSuperview();
@@ -380,10 +381,26 @@ void TableView::enqueue(const IndexPath& ip, TableViewCellPtr cell) {
   if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(std::move(cell));
 }
 
-void TableView::recycleAll() {
+void TableView::releaseParked() {
+  // Parked cells not asked for again leave the table.
+  auto parked = std::move(parked_);
+  parked_.clear();
+  for (auto& c : parked) {
+    const bool shown = std::any_of(visible_.begin(), visible_.end(), [&](auto& v) { return v.second == c; });
+    if (!shown && c->superview().get() == this) c->removeFromSuperview();
+  }
+}
+
+void TableView::recycleAll(bool park) {
   auto v = std::move(visible_);
   visible_.clear();
-  for (auto& [ip, c] : v) enqueue(ip, c);
+  // Parked last row first: the pool gives its last cell first, so the rows, asked for in
+  // order, get the cells they had.
+  if (park) {
+    for (auto it = v.rbegin(); it != v.rend(); ++it) enqueue(it->first, it->second, true);
+  } else {
+    for (auto& [ip, c] : v) enqueue(ip, c);
+  }
   for (auto& [s, h] : headers_) h->removeFromSuperview();
   headers_.clear();
   for (auto& [s, f] : footers_) f->removeFromSuperview();
@@ -400,7 +417,7 @@ void TableView::configureCell(const TableViewCellPtr& cell, const IndexPath& ip)
 }
 
 void TableView::reloadData() {
-  recycleAll();
+  recycleAll(true);
   selected_.clear();
   rebuildGeometry();
   // New data may bring other index titles.
@@ -421,7 +438,7 @@ void TableView::contentOffsetChanged() { tile(); }
 void TableView::tile() {
   if (inTile_) return;
   auto ds = dataSource();
-  if (!ds) return;
+  if (!ds) return releaseParked();
   inTile_ = true;
   if (!swipe_) {
     std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
@@ -462,10 +479,13 @@ void TableView::tile() {
       ++cellsCreated_;
     }
     configureCell(cell, ip);
-    insertSubview(cell, background_ ? 1 : 0);
+    // A parked cell asked for again is still here: it keeps its place (taken off and put
+    // back, the whole row would be drawn again).
+    if (cell->superview().get() != this) insertSubview(cell, background_ ? 1 : 0);
     visible_[ip] = cell;
     if (d) d->willDisplayCell(*this, *cell, ip);
   }
+  releaseParked();
   // Section headers and footers; plain tables keep the header of the top section pinned.
   std::set<int64_t> visHeaders, visFooters;
   std::vector<View*> onTop;  // pinned headers, then the section index

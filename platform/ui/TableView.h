@@ -290,9 +290,14 @@ class TableView : public ScrollView {
   };
   void rebuildGeometry();
   void tile();
-  void enqueue(const IndexPath& ip, TableViewCellPtr cell);
+  // Back to the pool; a parked cell stays on the table until the next tile places it
+  // again or, not asked for, takes it off.
+  void enqueue(const IndexPath& ip, TableViewCellPtr cell, bool park = false);
   void configureCell(const TableViewCellPtr& cell, const IndexPath& ip);
-  void recycleAll();
+  // Every shown cell back to the pool: parked when the next tile asks for the rows again
+  // (a reload), so a cell shown again where it was is not taken off and put back.
+  void recycleAll(bool park = false);
+  void releaseParked();
   double rowHeightFor(const IndexPath& ip);
   bool applyUpdates();
   void reportMismatch(const std::string& why);
@@ -305,6 +310,7 @@ class TableView : public ScrollView {
   std::weak_ptr<TableViewDelegate> tableDelegate_;
   std::vector<Section> sections_;
   std::map<IndexPath, TableViewCellPtr> visible_;
+  std::vector<TableViewCellPtr> parked_;
   std::map<std::string, std::vector<TableViewCellPtr>> pool_;
   std::map<std::string, CellFactory> factories_;
   std::map<int64_t, ViewPtr> headers_, footers_;
