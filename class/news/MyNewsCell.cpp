@@ -209,32 +209,41 @@ void MyNewsCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model) {
   f.origin.y = y;
   f.size.height = h;
   stockSup_->setFrame(f);
-  std::vector<ui::ViewPtr> old = stockSup_->subviews();
-  for (auto& v : old) v->removeFromSuperview();
-
-  // 6. At most three chips.
+  // 6. At most three chips, each the one made before at its place when there is one.
   const size_t n = stocks ? std::min<size_t>(model->Arr()->size(), 3) : 0;
   const double w = (n == 1 || n == 2) ? mncS(110) : (stockSup_->frame().width() - 2 * mncS(15)) / 3;
   const cg::Color white = ColorWithHexString("ffffff");
+  size_t shown = 0;
   for (size_t i = 0; i < n; ++i) {
     const auto& stock = (*model->Arr())[i];
     if (!stock) continue;
     const double v = mncNumber(stock->winRate());
-    auto chip = KORDWEN::GetUIView_X(static_cast<double>(i) * (w + mncS(15)), 0, w, h,
-                                     ColorWithHexString(v > 0 ? "de4332" : "46a32d"), 0);
-    chip->setTag(static_cast<int64_t>(i));
-    const int64_t index = static_cast<int64_t>(i);
-    chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, index](ui::GestureRecognizer&) {
-      if (auto d = delegate()) d->MyNewsCellDelegate_StockClick(*this, index);
-    }));
-    auto name = KORDWEN::GetUILabel_X(0, 0, w, mncS(25), mncS(15), white, 1, std::nullopt, 0, 1);
-    name->setText(stock->stockName().value_or(""));
-    chip->addSubview(name);
-    auto value = KORDWEN::GetUILabel_X(0, name->frame().height(), w, mncS(12), mncS(12), white, 1, std::nullopt, 0, 1);
-    value->setText(mncChipValue(mncNumber(stock->wuriValue()), v));
-    chip->addSubview(value);
-    stockSup_->addSubview(chip);
+    if (shown == chips_.size()) {
+      Chip c;
+      c.box = KORDWEN::GetUIView_X(0, 0, w, h, ColorWithHexString("de4332"), 0);
+      std::weak_ptr<ui::View> box = c.box;
+      c.box->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, box](ui::GestureRecognizer&) {
+        auto b = box.lock();
+        if (auto d = delegate(); d && b) d->MyNewsCellDelegate_StockClick(*this, b->tag());
+      }));
+      c.name = KORDWEN::GetUILabel_X(0, 0, w, mncS(25), mncS(15), white, 1, std::nullopt, 0, 1);
+      c.box->addSubview(c.name);
+      c.value = KORDWEN::GetUILabel_X(0, mncS(25), w, mncS(12), mncS(12), white, 1, std::nullopt, 0, 1);
+      c.box->addSubview(c.value);
+      chips_.push_back(std::move(c));
+    }
+    Chip& c = chips_[shown++];
+    c.box->setFrame(cg::Rect(static_cast<double>(i) * (w + mncS(15)), 0, w, h));
+    c.box->setBackgroundColor(ColorWithHexString(v > 0 ? "de4332" : "46a32d"));
+    c.box->setTag(static_cast<int64_t>(i));
+    c.name->setFrame(cg::Rect(0, 0, w, mncS(25)));
+    c.name->setText(stock->stockName().value_or(""));
+    c.value->setFrame(cg::Rect(0, c.name->frame().height(), w, mncS(12)));
+    c.value->setText(mncChipValue(mncNumber(stock->wuriValue()), v));
+    if (c.box->superview().get() != stockSup_.get()) stockSup_->addSubview(c.box);
   }
+  // Chips of stocks no longer there leave the strip.
+  for (size_t i = shown; i < chips_.size(); ++i) chips_[i].box->removeFromSuperview();
 
   // 7. The topic and the time, the topic's name in blue.
   f = topic_->frame();

@@ -65,5 +65,12 @@ class MyNewsCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> topic_;
   std::shared_ptr<ui::Button> deleteBtn_;
   std::shared_ptr<ui::View> line_;
+  // The chips made so far, shown again with the next model's stocks (a refreshed quote
+  // changes two texts, not three views).
+  struct Chip {
+    std::shared_ptr<ui::View> box;
+    std::shared_ptr<ui::Label> name, value;
+  };
+  std::vector<Chip> chips_;
   std::weak_ptr<MyNewsCellDelegate> delegate_;
 };

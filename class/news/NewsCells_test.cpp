@@ -502,6 +502,7 @@ TEST(MyNewsCell, ChipsByNumberOfStocksAndTheirValues) {
                 {std::nullopt, std::nullopt, "0.00(0.00%)", "46a32d"},
                 {"9", "0", "9.00(0.00%)", "46a32d"}};
   ui::TestDriver driver;
+  const ui::View* first = nullptr;
   for (const auto& v : values) {
     auto m = ncNews("芯片股午后拉升", kNcTwoLines, 0);
     m->Arr()->push_back(ncStock("浦发银行", v.price, v.change));
@@ -509,6 +510,9 @@ TEST(MyNewsCell, ChipsByNumberOfStocksAndTheirValues) {
     cell.SetCellWithModel(m);
     ASSERT_EQ(cell.stockSup()->subviews().size(), 1u);
     auto* chip = cell.stockSup()->subviews()[0].get();
+    // A refreshed quote shows on the chip already there (its texts changed, no views made).
+    if (!first) first = chip;
+    EXPECT_EQ(chip, first) << v.text;
     EXPECT_EQ(*chip->backgroundColor(), ColorWithHexString(v.colour)) << v.text;
     EXPECT_NE(driver.findByText(v.text, chip), nullptr) << v.text;
     EXPECT_NE(driver.findByText("浦发银行", chip), nullptr);
