@@ -45,6 +45,16 @@ std::vector<ui::WindowPtr> screenWindows() {
   return ws;
 }
 
+// The window shows no alpha: its pixels read back are opaque, as the renderer's read gives them.
+void makeOpaque(cairo_surface_t* s, int w, int h) {
+  uint8_t* p = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(p + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+  }
+}
+
 // The length of the UTF-8 sequence that starts with this byte.
 size_t utf8Length(unsigned char c) { return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4; }
 
@@ -91,8 +101,9 @@ struct WindowHost::Sdl {
   double ticksOrigin = 0;
   // Set while a wake event is queued: blocks posted meanwhile need no event of their own.
   std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
-  // On X the loop waits itself, on the connection and on `wake`: SDL's wait reads the
-  // connection a dozen times a turn and is woken for posted work through the X server.
+  // On X the loop waits itself, on the connection and on `wake` (where there is one): SDL's
+  // wait reads the connection a dozen times a turn and is woken for posted work through the
+  // X server.
   x11::Link x;
   std::shared_ptr<Wake> wake;
   // When the server last sent something: SDL finishes some changes a moment after (a focus
@@ -165,9 +176,9 @@ bool WindowHost::open(const WindowOptions& options) {
   sdl->ticksOrigin = gcd::monotonicNow() - static_cast<double>(SDL_GetTicks64()) / 1000;
   if (sdl->x) {
     sdl->wake = std::make_shared<Wake>();
-    if (sdl->wake->fd < 0) sdl->x = {};
+    if (sdl->wake->fd < 0) sdl->wake.reset();
   }
-  if (sdl->x) {
+  if (sdl->wake) {
     gcd::setMainQueueWakeHandler([wake = sdl->wake] { wake->post(); });
   } else if (sdl->wakeEvent = SDL_RegisterEvents(1); sdl->wakeEvent != static_cast<Uint32>(-1)) {
     // Work posted to the main queue from other threads (answers, timers) wakes the wait.
@@ -389,7 +400,7 @@ bool WindowHost::pump(double waitSeconds) {
   SDL_Event e;
   // Rounded up: woken before the animation's next step, the pump would find nothing to draw.
   const int ms = static_cast<int>(std::ceil(std::clamp(stillFor(waitSeconds), 0.0, 3600.0) * 1000));
-  if (sdl_->x) {
+  if (sdl_->wake) {
     // Pumped once, when there is something to take; the events taken without pumping again.
     if (waitOnX(ms)) {
       SDL_PumpEvents();
@@ -869,12 +880,10 @@ std::shared_ptr<cg::BitmapContext> WindowHost::readPixels() {
     if (!sdl_->x.read(dst, ds, w, h)) {
       const uint8_t* src = cairo_image_surface_get_data(from);
       const int fs = cairo_image_surface_get_stride(from);
-      for (int y = 0; y < h; ++y) {
-        const auto* f = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * fs);
-        auto* t = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * ds);
-        for (int x = 0; x < w; ++x) t[x] = f[x] | 0xFF000000u;
-      }
+      for (int y = 0; y < h; ++y)
+        std::memcpy(dst + static_cast<size_t>(y) * ds, src + static_cast<size_t>(y) * fs, static_cast<size_t>(w) * 4);
     }
+    makeOpaque(s, w, h);
     cairo_surface_mark_dirty(s);
     return out;
   }
@@ -889,13 +898,7 @@ std::shared_ptr<cg::BitmapContext> WindowHost::readPixels() {
     const bool ok = SDL_ConvertPixels(ws->w, ws->h, ws->format->format, ws->pixels, ws->pitch, SDL_PIXELFORMAT_ARGB8888,
                                       cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)) == 0;
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
-    // The window shows no alpha: opaque, as the renderer's read gives it.
-    if (ok) {
-      uint8_t* p = cairo_image_surface_get_data(s);
-      const int stride = cairo_image_surface_get_stride(s);
-      for (int y = 0; y < ws->h; ++y)
-        for (int x = 0; x < ws->w; ++x) p[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4 + 3] = 0xFF;
-    }
+    if (ok) makeOpaque(s, ws->w, ws->h);
     cairo_surface_mark_dirty(s);
     return ok ? out : nullptr;
   }

@@ -30,6 +30,9 @@ Link::~Link() = default;
 #if KVX_HAVE_X11
 namespace {
 // Whether the server lays a pixel of this depth in 32 bits.
+// The one layout put takes as it is: cairo's 0xAARRGGBB, 24 bits of colour in 32.
+constexpr int kDepth = 24;
+constexpr unsigned long kRed = 0xFF0000, kGreen = 0xFF00, kBlue = 0xFF;
 bool thirtyTwoBits(Display* d, int depth) {
   int n = 0;
   XPixmapFormatValues* formats = XListPixmapFormats(d, &n);
@@ -63,13 +66,11 @@ Link link(SDL_Window* window) {
   l.window_ = info.info.x11.window;
   XWindowAttributes a;
   if (l.window_ && XGetWindowAttributes(d, l.window_, &a) && a.visual &&
-      (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth == 24 &&
-      a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF &&
+      (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth == kDepth &&
+      a.visual->red_mask == kRed && a.visual->green_mask == kGreen && a.visual->blue_mask == kBlue &&
       thirtyTwoBits(d, a.depth)) {
     l.gc_ = XCreateGC(d, l.window_, 0, nullptr);
     l.visual_ = a.visual;
-    l.depth_ = a.depth;
-    l.masks_[0] = a.visual->red_mask, l.masks_[1] = a.visual->green_mask, l.masks_[2] = a.visual->blue_mask;
     l.canPut_ = l.gc_ != nullptr;
   }
   return l;
@@ -98,12 +99,12 @@ void Link::put(const uint8_t* pixels, int stride, int width, int height, const s
   image.bitmap_unit = 32;
   image.bitmap_bit_order = image.byte_order;
   image.bitmap_pad = 32;
-  image.depth = depth_;
+  image.depth = kDepth;
   image.bytes_per_line = stride;
   image.bits_per_pixel = 32;
-  image.red_mask = masks_[0];
-  image.green_mask = masks_[1];
-  image.blue_mask = masks_[2];
+  image.red_mask = kRed;
+  image.green_mask = kGreen;
+  image.blue_mask = kBlue;
   if (!XInitImage(&image)) return;
   auto* d = static_cast<Display*>(display_);
   auto inside = [&](const Box& b) {
@@ -152,7 +153,7 @@ Link::Shared* Link::sharedFor(int width, int height) {
   dropShared();
   if (sharedRefused_ || !XShmQueryExtension(d)) return nullptr;
   auto sh = std::make_unique<Shared>();
-  sh->image = XShmCreateImage(d, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, nullptr,
+  sh->image = XShmCreateImage(d, static_cast<Visual*>(visual_), static_cast<unsigned>(kDepth), ZPixmap, nullptr,
                               &sh->segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!sh->image || sh->image->bits_per_pixel != 32) {
     if (sh->image) XDestroyImage(sh->image);
@@ -207,11 +208,9 @@ bool Link::read(uint8_t* to, int stride, int width, int height) const {
   XSetErrorHandler(before);
   const bool ok = image && !gRefused && image->bits_per_pixel == 32 && image->width >= width && image->height >= height;
   if (ok) {
-    for (int y = 0; y < height; ++y) {
-      const auto* f = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
-      auto* t = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * stride);
-      for (int x = 0; x < width; ++x) t[x] = f[x] | 0xFF000000u;
-    }
+    for (int y = 0; y < height; ++y)
+      std::memcpy(to + static_cast<size_t>(y) * stride, image->data + static_cast<size_t>(y) * image->bytes_per_line,
+                  static_cast<size_t>(width) * 4);
   }
   if (image) XDestroyImage(image);
   return ok;

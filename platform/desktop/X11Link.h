@@ -9,7 +9,7 @@
 //
 //   auto x = x11::link(window);
 //   if (x && !x.queued()) { x.flush(); poll({x.fd(), POLLIN}, ...); }
-//   if (x.canPut()) { x.put(pixels, stride, boxes); x.flush(); }
+//   if (x.canPut()) { x.put(pixels, stride, width, height, boxes); x.flush(); }
 #include <SDL.h>
 
 #include <cstdint>
@@ -44,8 +44,8 @@ class Link {
   // the requests, and nothing waits for the server; many go through memory shared with the
   // server (where it offers that), waiting until it has taken them. Needs canPut().
   void put(const uint8_t* pixels, int stride, int width, int height, const std::vector<Box>& boxes);
-  // The window's pixels as the server holds them, in that layout with alpha opaque, into
-  // an image of at least width x height; false when the server gives none (the window not
+  // The window's pixels as the server holds them, in that layout (what the alpha byte holds
+  // is the server's), into an image of at least width x height; false when the server gives none (the window not
   // shown whole on the screen, or a refusal).
   bool read(uint8_t* to, int stride, int width, int height) const;
   // Before the window goes: frees what link() made at the server.
@@ -64,8 +64,6 @@ class Link {
   int fd_ = -1;
   unsigned long window_ = 0;
   void* gc_ = nullptr;
-  int depth_ = 0;
-  unsigned long masks_[3] = {0, 0, 0};
   bool canPut_ = false;
   // The number the next request had at the last flush.
   unsigned long flushedBefore_ = 0;
