@@ -165,17 +165,17 @@ bool kvxChildServer::waitForPort(uint16_t port, int timeoutMs) {
 void kvxChildServer::watch(std::function<void(const std::string& how)> ended) {
   watch_.cancel();
   if (pid_ <= 0) return;
-  // No handler of SIGCHLD: the web engine's libraries wait for children of their own.
-  watch_ = gcd::TimerSource(gcd::mainQueue(), std::chrono::milliseconds(500), std::chrono::milliseconds(500),
-                            [this, ended = std::move(ended)] {
-                              int status = 0;
-                              if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) != pid_) return;
-                              watch_.cancel();
-                              if (pid_ <= 0) return;  // reaped by running() meanwhile
-                              pid_ = 0;
-                              terminated_ = false;
-                              if (ended) ended(endedHow(status));
-                            });
+  // No handler of SIGCHLD: the web engine's libraries wait for children of their own. Every
+  // two seconds: each look wakes the main loop, and an end is only logged and reaped.
+  watch_ = gcd::TimerSource(gcd::mainQueue(), kWatchInterval, kWatchInterval, [this, ended = std::move(ended)] {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) != pid_) return;
+    watch_.cancel();
+    if (pid_ <= 0) return;  // reaped by running() meanwhile
+    pid_ = 0;
+    terminated_ = false;
+    if (ended) ended(endedHow(status));
+  });
 }
 
 std::string kvxChildServer::endedHow(int status) {

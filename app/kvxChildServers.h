@@ -7,6 +7,7 @@
 // is reaped by its watch (watch()), so that it stays no zombie while this program runs.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,7 +45,8 @@ class kvxChildServer {
   // SIGTERM (unless terminate() sent it), then SIGKILL after a second; reaps the child.
   // Both end the watch first: a child stopped is not reported as ended.
   void stop();
-  // Looks every half second on the main queue whether the running child ended of itself
+  static constexpr std::chrono::milliseconds kWatchInterval{2000};
+  // Looks every two seconds on the main queue whether the running child ended of itself
   // (killed, crashed, exited); once it has, reaps it and calls ended, once, with how it
   // ended ("killed by signal 9", "exited with 1"). Nothing when no child runs. Main thread;
   // this object must outlive the main queue's blocks or be stopped before it goes (its

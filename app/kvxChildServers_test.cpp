@@ -55,17 +55,17 @@ TEST(kvxChildServer, AWatchedChildThatEndsIsReapedAndToldOnce) {
     const pid_t pid = child.pid();
     if (c.killed) {
       // Looked at while it runs: nothing to tell.
-      clock.advance(std::chrono::seconds(1));
+      clock.advance(kvxChildServer::kWatchInterval);
       EXPECT_TRUE(told.empty());
       ::kill(pid, SIGKILL);
     }
     ASSERT_TRUE(kvxPollUntil([&] { return childServersZombie(pid); }, 30));
-    clock.advance(std::chrono::milliseconds(500));
+    clock.advance(kvxChildServer::kWatchInterval);
     EXPECT_EQ(told, std::vector<std::string>{c.how});
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
     EXPECT_EQ(child.pid(), 0);
     EXPECT_FALSE(child.running());
-    clock.advance(std::chrono::seconds(2));
+    clock.advance(2 * kvxChildServer::kWatchInterval);
     EXPECT_EQ(told.size(), 1u);
   }
   for (const bool terminated : {false, true}) {

@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -83,6 +85,73 @@ struct Wake {
   }
 };
 
+// SIGINT and SIGTERM while the loop waits on X itself. SDL's handler only notes them for its
+// next pump, which a loop waiting on the connection alone may not reach for as long as the
+// server stays silent: ours runs the handler it replaced (SDL's, which notes them and puts
+// itself back), puts itself back, and writes the wait's counter, so the wait ends and pumps.
+volatile sig_atomic_t gQuitSignalled = 0;
+std::atomic<int> gQuitWakeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Zero (no handler) until a window's loop catches the signals.
+struct sigaction gFormerInt, gFormerTerm;
+
+void onQuitSignal(int sig);
+
+void catchQuitSignal(int sig) {
+  struct sigaction ours {};
+  ours.sa_handler = onQuitSignal;
+  sigemptyset(&ours.sa_mask);
+  ours.sa_flags = SA_RESTART;
+  ::sigaction(sig, &ours, nullptr);
+}
+
+void onQuitSignal(int sig) {
+  const int saved = errno;
+  const struct sigaction& former = sig == SIGINT ? gFormerInt : gFormerTerm;
+  if (former.sa_handler != SIG_DFL && former.sa_handler != SIG_IGN) {
+    if (former.sa_flags & SA_SIGINFO) {
+      siginfo_t info{};
+      info.si_signo = sig;
+      former.sa_sigaction(sig, &info, nullptr);
+    } else {
+      former.sa_handler(sig);
+    }
+  }
+  catchQuitSignal(sig);
+  gQuitSignalled = 1;
+  if (const int fd = gQuitWakeFd.load(); fd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(fd, &one, sizeof one);
+  }
+  errno = saved;
+}
+
+// Held while a window's loop waits on X: only a signal some handler already catches (SDL's,
+// unless told to leave signals alone) is caught, and the handlers go back when it closes.
+struct QuitSignals {
+  bool caught = false;
+  explicit QuitSignals(int wakeFd) {
+    struct sigaction now {};
+    if (::sigaction(SIGTERM, nullptr, &now) != 0 || now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN ||
+        now.sa_handler == onQuitSignal)
+      return;
+    gFormerTerm = now;
+    if (::sigaction(SIGINT, nullptr, &gFormerInt) != 0) gFormerInt = {};
+    gQuitWakeFd.store(wakeFd);
+    catchQuitSignal(SIGTERM);
+    if (gFormerInt.sa_handler != SIG_DFL && gFormerInt.sa_handler != SIG_IGN) catchQuitSignal(SIGINT);
+    caught = true;
+  }
+  QuitSignals(const QuitSignals&) = delete;
+  QuitSignals& operator=(const QuitSignals&) = delete;
+  ~QuitSignals() {
+    if (!caught) return;
+    ::sigaction(SIGTERM, &gFormerTerm, nullptr);
+    if (gFormerInt.sa_handler != SIG_DFL && gFormerInt.sa_handler != SIG_IGN) ::sigaction(SIGINT, &gFormerInt, nullptr);
+    gQuitWakeFd.store(-1);
+  }
+};
+
 }  // namespace
 
 struct WindowHost::Sdl {
@@ -106,6 +175,7 @@ struct WindowHost::Sdl {
   // X server.
   x11::Link x;
   std::shared_ptr<Wake> wake;
+  std::unique_ptr<QuitSignals> quitSignals;
   // When the server last sent something: SDL finishes some changes a moment after (a focus
   // it confirms later), so for a while after it is asked again without an event.
   double xSpokeAt = -1e9;
@@ -179,6 +249,7 @@ bool WindowHost::open(const WindowOptions& options) {
     if (sdl->wake->fd < 0) sdl->wake.reset();
   }
   if (sdl->wake) {
+    sdl->quitSignals = std::make_unique<QuitSignals>(sdl->wake->fd);
     gcd::setMainQueueWakeHandler([wake = sdl->wake] { wake->post(); });
   } else if (sdl->wakeEvent = SDL_RegisterEvents(1); sdl->wakeEvent != static_cast<Uint32>(-1)) {
     // Work posted to the main queue from other threads (answers, timers) wakes the wait.
@@ -417,7 +488,12 @@ bool WindowHost::pump(double waitSeconds) {
 
 bool WindowHost::waitOnX(int ms) {
   auto& x = sdl_->x;
-  // What SDL or the X library already holds is taken at once.
+  // What SDL or the X library already holds is taken at once; a quit signal SDL noted
+  // becomes its event as it pumps.
+  if (gQuitSignalled) {
+    gQuitSignalled = 0;
+    return true;
+  }
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x.queued()) return true;
   x.flush();
   const double now = secondsNow();
@@ -427,6 +503,10 @@ bool WindowHost::waitOnX(int ms) {
   // Interrupted by a signal: SDL makes its quit event of it as it pumps.
   if (n < 0) return true;
   if (fds[1].revents != 0) sdl_->wake->take();
+  if (gQuitSignalled) {
+    gQuitSignalled = 0;
+    return true;
+  }
   if (fds[0].revents != 0) {
     sdl_->xSpokeAt = secondsNow();
     return true;
@@ -663,10 +743,13 @@ bool signAnimationsAt(const ui::Layer& l, double time, double scale, uint64_t& h
 }
 }  // namespace
 
-std::vector<ui::Layer*> WindowHost::screenTrees() const {
-  std::vector<ui::Layer*> trees;
-  for (auto& w : screenWindows()) trees.push_back(w->layer().get());
-  return trees;
+const std::vector<ui::Layer*>& WindowHost::screenTrees() const {
+  const uint64_t count = ui::Layer::visualChangeCount();
+  if (screenTreesAt_ == count) return screenTrees_;
+  screenTreesAt_ = count;
+  screenTrees_.clear();
+  for (auto& w : screenWindows()) screenTrees_.push_back(w->layer().get());
+  return screenTrees_;
 }
 
 void WindowHost::findMoving() {

@@ -128,8 +128,12 @@ class WindowHost {
   // Finds the layers whose animations run (moving_), again only when code ran or a layer
   // changed since the last search.
   void findMoving();
-  // The layers of the windows that show the screen, lowest first.
-  std::vector<ui::Layer*> screenTrees() const;
+  // The layers of the windows that show the screen, lowest first: asked several times a
+  // turn, found again only after a layer changed (a window made, shown, hidden, gone or
+  // moved to another level moves the counter).
+  const std::vector<ui::Layer*>& screenTrees() const;
+  mutable std::vector<ui::Layer*> screenTrees_;
+  mutable uint64_t screenTreesAt_ = 0;
   // The screen's running animations as they show now (ui::Layer::animatedTreeSignature of
   // each moving layer).
   std::optional<uint64_t> animationSignature();

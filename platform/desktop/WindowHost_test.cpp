@@ -271,6 +271,34 @@ TEST(WindowHost, ClosingTheWindowEndsThePump) {
   EXPECT_TRUE(host.closeRequested());
 }
 
+// A termination signal ends the loop however long the server stays silent: SDL only notes
+// it for its next pump, and a loop waiting on the connection alone would not pump again.
+TEST(WindowHost, ATerminationSignalEndsThePumpWhileTheServerIsSilent) {
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+  if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) GTEST_SKIP() << "SDL left SIGTERM alone here";
+  // Past the window's first events, so the wait is the long one.
+  host.runFor(1.3);
+  // Taken on this thread before raise returns: while the loop is not waiting.
+  std::raise(SIGTERM);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(host.pump(20));
+  EXPECT_TRUE(host.closeRequested());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15)) << "the signal waited for the server";
+  // And again after the first: the handler stays.
+  host.close();
+  ASSERT_TRUE(host.open()) << host.error();
+  host.runFor(1.3);
+  std::raise(SIGTERM);
+  EXPECT_FALSE(host.pump(20));
+  host.close();
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN, true) << "the former handler is back";
+}
+
 // What the display server says wakes the wait: the pointer it moves into the window (nothing
 // queued by SDL itself) is seen at the next pump; a window unmapped and mapped again is told
 // to draw itself and draws all of it, which the server then shows.

@@ -129,7 +129,16 @@ void Layer::setFrame(const Rect& f0) {
 void Layer::setZPosition(double z) {
   if (z == zPosition_) return;
   zPosition_ = z;
+  if (superlayer_) superlayer_->subZKnown_ = false;
   noteOwnChange();
+}
+bool Layer::sublayersShareZ() const {
+  if (!subZKnown_) {
+    subZShared_ = std::all_of(sublayers_.begin(), sublayers_.end(),
+                              [&](auto& s) { return s->zPosition_ == sublayers_.front()->zPosition_; });
+    subZKnown_ = true;
+  }
+  return subZShared_;
 }
 void Layer::setHidden(bool h) {
   if (h == hidden_) return;
@@ -228,6 +237,7 @@ void Layer::insertSublayer(std::shared_ptr<Layer> l, size_t index) {
   }
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+  subZKnown_ = false;
   keep->superlayer_ = this;
   // The layer put in (or moved in the order) changed; what its superlayer draws did not.
   keep->noteOwnChange();
@@ -249,6 +259,7 @@ void Layer::removeFromSuperlayer() {
   auto self = std::static_pointer_cast<Layer>(shared_from_this());
   auto& v = s->sublayers_;
   v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  s->subZKnown_ = false;
   superlayer_ = nullptr;
   noteOwnChange();
   // The tree it left lost what it showed.

@@ -70,6 +70,8 @@ class Animation : public ns::Object {
   // or nothing when it animates no value (transitions).
   virtual std::optional<AnimValue> valueAt(double p, const AnimValue& model) const = 0;
   virtual const std::string& keyPath() const { return keyPath_; }
+  // The group this is, asked at every frame of every animation (cheaper than a cast).
+  virtual const class AnimationGroup* asGroup() const { return nullptr; }
 
   double duration = 0.25;
   double beginDelay = 0;  // seconds after being added
@@ -133,6 +135,7 @@ class AnimationGroup : public Animation {
   std::string className() const override { return "CAAnimationGroup"; }
   std::shared_ptr<Animation> copy() const override { return std::make_shared<AnimationGroup>(*this); }
   std::optional<AnimValue> valueAt(double, const AnimValue&) const override { return std::nullopt; }
+  const AnimationGroup* asGroup() const override { return this; }
   std::vector<AnimationPtr> animations;
 };
 
@@ -381,6 +384,10 @@ class Layer : public ns::Object {
   cg::Point anchor_{0.5, 0.5};
   cg::AffineTransform transform_;
   double zPosition_ = 0;
+  // Whether the sublayers share one z (drawn as they stand, not sorted), found again after
+  // the list or a sublayer's z changed: asked for each layer a frame walks.
+  mutable bool subZKnown_ = false, subZShared_ = true;
+  bool sublayersShareZ() const;
   bool hidden_ = false;
   double opacity_ = 1;
   std::optional<cg::Color> background_;
@@ -435,6 +442,10 @@ class Layer : public ns::Object {
   uint64_t treeChanges_ = 0;
   uint64_t cullFrame_ = 0;
   int cullBox_[4] = {0, 0, 0, 0};
+  // The compositor's walk that last found it shown (its cull box and the box its background
+  // covers stand while that walk's key is the compositor's) and that cover box.
+  uint64_t coverStamp_ = 0;
+  int coverBox_[4] = {0, 0, 0, 0};
   static uint64_t ownChangeCount();
 };
 using LayerPtr = std::shared_ptr<Layer>;
@@ -466,7 +477,7 @@ class ScreenCompositor {
   std::shared_ptr<cg::BitmapContext> render(const std::vector<Layer*>& trees, cg::Size size, double scale,
                                             std::vector<Box>& damage);
   // The next render draws the whole frame.
-  void invalidate() { nodes_.clear(), roots_.clear(), frame_.reset(); }
+  void invalidate() { nodes_.clear(), roots_.clear(), liveRoots_.clear(), frame_.reset(); }
 
  private:
   // What the last frames found of a layer shown: kept while nothing in its tree changed and
@@ -495,6 +506,11 @@ class ScreenCompositor {
   // no background of the layer's can cover what is under it).
   Walked collect(Layer& l, const cg::AffineTransform& parent, const Box& clip, const Box& solid, double opacity,
                  uint64_t parentId, Box& cover, std::vector<Box>& damage);
+  // A frame in which no layer changed: only the trees that change without a note (the
+  // outermost layers animating, masked or drawing fields afresh) are walked again, from where
+  // the last walk reached them. False when that does not serve (one is no longer shown, or
+  // reaches past what its superlayer's tree covered): the whole walk follows.
+  bool collectLive(std::vector<Box>& damage);
   // The last layer, in drawing order, whose background covers the box; nullptr when none.
   const Layer* coverOf(const std::vector<Layer*>& trees, const Box& box) const;
   // The node's tree is gone from the screen (unless another superlayer reached it this frame):
@@ -508,6 +524,18 @@ class ScreenCompositor {
   std::unique_ptr<cairo_surface_t, SurfaceRelease> scratch_;
   std::unordered_map<uint64_t, Node> nodes_;
   std::vector<uint64_t> roots_;
+  // The trees given to the last render, shown or not.
+  std::vector<uint64_t> givenTrees_;
+  // The outermost layers whose trees change without a note, as the last whole walk found
+  // them. Alive while no layer changed since (a layer goes only after it left its tree).
+  struct LiveRoot {
+    Layer* layer;
+    uint64_t id;
+  };
+  std::vector<LiveRoot> liveRoots_;
+  int liveDepth_ = 0;  // while a whole walk is under such a layer
+  // The key of the last whole walk, set in the layers it found shown.
+  uint64_t walkKey_ = 0;
   // The layers' changes the last frame saw.
   uint64_t seenChanges_ = 0;
   // The device boxes of the stroked outlines shown (drawn with a margin where damaged).

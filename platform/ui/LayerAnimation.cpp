@@ -279,7 +279,7 @@ std::optional<AnimValue> Layer::presentationValue(const std::string& key) const 
   };
   for (auto& a : animations_) {
     if (a.finished && !(a.anim->fillMode == FillMode::Forwards || a.anim->fillMode == FillMode::Both)) continue;
-    if (auto g = std::dynamic_pointer_cast<AnimationGroup>(a.anim)) {
+    if (const AnimationGroup* g = a.anim->asGroup()) {
       for (auto& child : g->animations) {
         auto c = child->copy();
         c->startTime = g->startTime + child->beginDelay;
@@ -319,6 +319,7 @@ std::shared_ptr<Layer> Layer::presentationLayer() const {
   copy->zPosition_ = zPosition_;
   for (auto& [k, v] : custom_) copy->custom_[k] = *presentationValue(k);
   copy->sublayers_.clear();
+  copy->subZKnown_ = false;
   copy->superlayer_ = nullptr;
   copy->animations_.clear();
   copy->delegate_ = nullptr;

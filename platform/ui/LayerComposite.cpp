@@ -105,7 +105,10 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
                                                    const Box& solid, double opacity, uint64_t parentId, Box& cover,
                                                    std::vector<Box>& damage) {
   const bool attached = !l.animations_.empty();
-  if (l.hidden_) return {false, false};
+  if (l.hidden_) {
+    l.coverStamp_ = 0;
+    return {false, false};
+  }
   // Nothing in its tree changed since the last frame, nothing there changes unnoted, and it
   // is reached as it was: what the last frame found stands.
   // Found once: the map's nodes stay where they are while others come and go (this one is
@@ -116,6 +119,7 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
     if (!n.live && l.treeChanges_ <= seenChanges_ && n.parent == parentId && n.walked != frameNumber_ &&
         n.opacity == opacity && sameBox(n.clip, clip) && sameBox(n.solid, solid) && sameTransform(n.at, parent)) {
       n.walked = frameNumber_;
+      l.coverStamp_ = walkKey_;
       growBy(cover, n.tree);
       return {true, false};
     }
@@ -126,7 +130,13 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   Point toff{0, 0};
   if (attached) l.transitionOffset(toff, op);
   // Not shown now; an animation may show it again.
-  if (op <= 0) return {false, attached};
+  if (op <= 0) {
+    l.coverStamp_ = 0;
+    // Its superlayer walks it again at each frame while it may come back: not from a node
+    // it does not have, so the whole walk does.
+    if (attached && liveDepth_ == 0) liveRoots_.push_back({&l, l.id_});
+    return {false, attached};
+  }
   // The transform renderTree sets up.
   const Rect b = attached ? std::get<Rect>(*l.presentationValue("bounds")) : l.bounds_;
   const Point pos = attached ? std::get<Point>(*l.presentationValue("position")) : l.position_;
@@ -200,7 +210,9 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   if (strokeBox.empty()) strokeBoxes_.erase(l.id_);
   else strokeBoxes_[l.id_] = strokeBox;
 
-  bool live = attached || l.mask_ || l.hasDynamicContent();
+  const bool ownLive = attached || l.mask_ || l.hasDynamicContent();
+  if (ownLive && liveDepth_ == 0) liveRoots_.push_back({&l, l.id_});
+  bool live = ownLive;
   Box tree = own;
   std::vector<uint64_t> children;
   children.reserve(l.sublayers_.size());
@@ -211,11 +223,13 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
         plain ? (l.masksToBounds_ ? (radius > 0 ? Box{} : intersect(solid, innerBox(m, b))) : solid) : Box{};
     if (solidInner.empty()) solidInner = {};
     const AffineTransform mt{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    liveDepth_ += ownLive;
     for (auto& s : l.sublayers_) {
       const Walked w = collect(*s, mt, inner, solidInner, op * opacity, l.id_, tree, damage);
       if (w.shown) children.push_back(s->id_);
       live = live || w.live;
     }
+    liveDepth_ -= ownLive;
   }
   // Sublayers gone, hidden or moved elsewhere since the last frame.
   Node& self = n;
@@ -226,8 +240,36 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   self.live = live;
   l.cullFrame_ = cullKey_;
   l.cullBox_[0] = tree.x0, l.cullBox_[1] = tree.y0, l.cullBox_[2] = tree.x1, l.cullBox_[3] = tree.y1;
+  l.coverStamp_ = walkKey_;
+  l.coverBox_[0] = n.cover.x0, l.coverBox_[1] = n.cover.y0, l.coverBox_[2] = n.cover.x1, l.coverBox_[3] = n.cover.y1;
   growBy(cover, tree);
   return {true, live};
+}
+
+bool ScreenCompositor::collectLive(std::vector<Box>& damage) {
+  // The list stands as the last whole walk made it: these walks add nothing to it.
+  struct Under {
+    int& depth;
+    explicit Under(int& d) : depth(++d) {}
+    ~Under() { --depth; }
+  } under(liveDepth_);
+  for (const LiveRoot& r : liveRoots_) {
+    auto it = nodes_.find(r.id);
+    if (it == nodes_.end()) return false;
+    // Reached as the last walk reached it (the walk writes the node again).
+    const Node& n = it->second;
+    const AffineTransform at = n.at;
+    const Box clip = n.clip, solid = n.solid;
+    const double opacity = n.opacity;
+    const uint64_t parent = n.parent;
+    Box tree;
+    if (!collect(*r.layer, at, clip, solid, opacity, parent, tree, damage).shown) return false;
+    if (parent == 0) continue;
+    // The trees above are skipped where their boxes do not reach: this one stays inside.
+    auto up = nodes_.find(parent);
+    if (up == nodes_.end() || (!tree.empty() && !contains(up->second.tree, tree))) return false;
+  }
+  return true;
 }
 
 void ScreenCompositor::drop(uint64_t id, uint64_t parentId, std::vector<Box>& damage) {
@@ -244,14 +286,14 @@ void ScreenCompositor::drop(uint64_t id, uint64_t parentId, std::vector<Box>& da
 const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const Box& box) const {
   const Layer* found = nullptr;
   // In drawing order: a layer, then its sublayers by their z order.
+  // From what the walks left in the layers: a layer the last whole walk (or a walk of its
+  // tree since) did not find shown is passed over with its tree.
   auto visit = [&](auto& self, const Layer& l) -> void {
-    if (l.hidden_) return;
-    auto it = nodes_.find(l.id_);
-    if (it == nodes_.end() || intersect(it->second.tree, box).empty()) return;
-    if (contains(it->second.cover, box)) found = &l;
-    const bool sorted = std::all_of(l.sublayers_.begin(), l.sublayers_.end(),
-                                    [&](auto& s) { return s->zPosition_ == l.sublayers_.front()->zPosition_; });
-    if (sorted) {
+    if (l.hidden_ || l.coverStamp_ != walkKey_ || l.cullFrame_ != cullKey_) return;
+    const Box tree{l.cullBox_[0], l.cullBox_[1], l.cullBox_[2], l.cullBox_[3]};
+    if (intersect(tree, box).empty()) return;
+    if (contains(Box{l.coverBox_[0], l.coverBox_[1], l.coverBox_[2], l.coverBox_[3]}, box)) found = &l;
+    if (l.sublayersShareZ()) {
       for (auto& s : l.sublayers_) self(self, *s);
       return;
     }
@@ -278,6 +320,8 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   if (nodes_.empty()) {
     strokeBoxes_.clear();
     cullKey_ = ++gCullKeys;
+    liveRoots_.clear();
+    walkKey_ = 0;
   }
   ++frameNumber_;
   cairo_t* cr = frame_->cairo();
@@ -289,13 +333,23 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
 
   // The boxes of what changed, came or went, before and after.
   const uint64_t changes = Layer::ownChangeCount();
-  Box covered;
-  std::vector<uint64_t> roots;
+  std::vector<uint64_t> given;
   for (Layer* t : trees)
-    if (t && collect(*t, baseT, all, all, 1, 0, covered, damage).shown) roots.push_back(t->id_);
-  for (uint64_t was : roots_)
-    if (std::find(roots.begin(), roots.end(), was) == roots.end()) drop(was, 0, damage);
-  roots_ = std::move(roots);
+    if (t) given.push_back(t->id_);
+  const bool still = !whole && walkKey_ != 0 && changes == seenChanges_ && given == givenTrees_;
+  if (!still || !collectLive(damage)) {
+    if (still) ++frameNumber_;
+    liveRoots_.clear();
+    walkKey_ = ++gCullKeys;
+    Box covered;
+    std::vector<uint64_t> roots;
+    for (Layer* t : trees)
+      if (t && collect(*t, baseT, all, all, 1, 0, covered, damage).shown) roots.push_back(t->id_);
+    for (uint64_t was : roots_)
+      if (std::find(roots.begin(), roots.end(), was) == roots.end()) drop(was, 0, damage);
+    roots_ = std::move(roots);
+  }
+  givenTrees_ = std::move(given);
   // Changes made while the frame is drawn show in the next.
   seenChanges_ = changes;
   if (whole) {

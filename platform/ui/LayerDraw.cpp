@@ -192,7 +192,7 @@ bool Layer::signAnimatedTree(double scale, uint64_t& h) const {
     };
     for (auto& a : animations_) {
       if (a.finished) continue;
-      if (auto g = std::dynamic_pointer_cast<AnimationGroup>(a.anim)) {
+      if (const AnimationGroup* g = a.anim->asGroup()) {
         for (auto& child : g->animations) sign(*child);
       } else {
         sign(*a.anim);
@@ -431,8 +431,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
   if (!sublayers_.empty()) {
     // In z order; most layers' sublayers share one z, drawn as they stand (each held while
     // it draws: a drawing may change the list).
-    const double z = sublayers_.front()->zPosition_;
-    if (std::all_of(sublayers_.begin(), sublayers_.end(), [&](auto& s) { return s->zPosition_ == z; })) {
+    if (sublayersShareZ()) {
       for (size_t i = 0; i < sublayers_.size(); ++i) {
         const std::shared_ptr<Layer> s = sublayers_[i];
         s->renderInContext(ctx);
@@ -661,7 +660,7 @@ void findOpaqueInside(cairo_surface_t* s, double px, double py, double w, double
 
 bool Layer::placedByAnimation() const {
   std::function<bool(const Animation&)> places = [&](const Animation& a) {
-    if (auto* g = dynamic_cast<const AnimationGroup*>(&a))
+    if (const AnimationGroup* g = a.asGroup())
       return std::any_of(g->animations.begin(), g->animations.end(), [&](auto& c) { return c && places(*c); });
     const std::string& k = a.keyPath();
     return k.rfind("position", 0) == 0 || k.rfind("bounds", 0) == 0 || k.rfind("transform.translation", 0) == 0;

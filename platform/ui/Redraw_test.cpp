@@ -497,6 +497,75 @@ TEST(ScreenCompositor, AnAnimatingLayerIsDrawnEachFrameWithinItsPlace) {
   EXPECT_TRUE(compositedLikeFresh(*ended, *redrawFrame(*fresh.root)));
 }
 
+// Frames in which only animations move walk only the animating trees again: each still shows
+// what a fresh render of that moment shows, when a layer slides out past what its superlayer
+// covered, fades out of sight and back, animates inside another that animates, or is met by
+// a change made between frames; and a frame with nothing moving or changed draws nothing.
+TEST(ScreenCompositor, FramesWhereOnlyAnimationsMoveShowAsAFreshRenderWould) {
+  uitest::Screen screen;
+  // One second from one place to another, or as given.
+  auto animate = [](View& v, const char* key, AnimValue from, AnimValue to, double seconds = 1, bool back = false) {
+    auto a = std::make_shared<BasicAnimation>(key);
+    a->fromValue = from;
+    a->toValue = to;
+    a->duration = seconds;
+    a->autoreverses = back;
+    v.layer()->addAnimation(a, key);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(View& box, View& dot)> start;
+    std::function<void(View& box, View& dot)> between;  // after the second frame, if any
+  } cases[] = {
+      {"out past its superlayer",
+       [&](View&, View& dot) { animate(dot, "position", cg::Point(15, 15), cg::Point(150, 90)); }, nullptr},
+      {"faded out and back", [&](View&, View& dot) { animate(dot, "opacity", 1.0, 0.0, 0.5, true); }, nullptr},
+      {"inside another animating",
+       [&](View& box, View& dot) {
+         animate(box, "position", cg::Point(50, 40), cg::Point(90, 60));
+         animate(dot, "position", cg::Point(15, 15), cg::Point(45, 25));
+       },
+       nullptr},
+      {"a change between frames",
+       [&](View&, View& dot) { animate(dot, "position", cg::Point(15, 15), cg::Point(45, 25)); },
+       [](View& box, View&) { box.setBackgroundColor(Color::rgb255(30, 160, 90)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = View::make(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::white());
+    auto box = View::make(Rect(20, 20, 60, 40));
+    box->setBackgroundColor(Color::rgb255(40, 90, 200));
+    root->addSubview(box);
+    auto dot = View::make(Rect(10, 10, 10, 10));
+    dot->setBackgroundColor(Color::rgb255(230, 60, 50));
+    box->addSubview(dot);
+    auto beside = View::make(Rect(120, 10, 50, 20));
+    beside->setBackgroundColor(Color::rgb255(250, 200, 40));
+    root->addSubview(beside);
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    composite(compositor, *root, damage);
+    c.start(*box, *dot);
+    for (int i = 0; i < 12; ++i) {
+      if (i == 2 && c.between) c.between(*box, *dot);
+      // Drawn whole by the tree itself: a second compositor would leave its own marks in
+      // the layers.
+      auto frame = composite(compositor, *root, damage);
+      EXPECT_TRUE(compositedLikeFresh(*frame, *redrawFrame(*root))) << "frame " << i;
+      screen.driver.advance(0.1);
+    }
+    screen.driver.advance(1);
+    composite(compositor, *root, damage);
+    dot->layer()->removeAllAnimations();
+    box->layer()->removeAllAnimations();
+    auto rest = composite(compositor, *root, damage);
+    EXPECT_TRUE(compositedLikeFresh(*rest, *redrawFrame(*root)));
+    composite(compositor, *root, damage);
+    EXPECT_TRUE(damage.empty()) << "a frame with nothing moving drew " << damagedArea(damage) << " pixels";
+  }
+}
+
 namespace {
 // A row that draws only its separator at the bottom and a mark at its right end.
 class SeparatedRow : public View {

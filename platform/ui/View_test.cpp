@@ -261,12 +261,27 @@ TEST(Layers, CornerBorderMaskAndGradientRender) {
   auto top = Layer::layer();
   top->setFrame(Rect(0, 0, 10, 10));
   top->setBackgroundColor(cg::Color::red());
+  g->layer()->addSublayer(top);
+  bmp = g->renderToBitmap(1);
+  EXPECT_EQ(bmp->pixelAt(2, 5), (cg::Pixel{255, 0, 0, 255}));  // added last, drawn last
+  // Drawn first from now on.
   top->setZPosition(-1);
-  g->layer()->addSublayer(top);  // added last but drawn first
   bmp = g->renderToBitmap(1);
   EXPECT_GT(bmp->pixelAt(12, 5).r, 220);
   EXPECT_LT(bmp->pixelAt(98, 5).r, 10);
   EXPECT_NE(bmp->pixelAt(2, 5).g, 0);  // gradient lies above the red layer
+  // The order follows a z set after it was drawn, and a sublayer taken out.
+  top->setZPosition(0);
+  bmp = g->renderToBitmap(1);
+  EXPECT_EQ(bmp->pixelAt(2, 5), (cg::Pixel{255, 0, 0, 255}));
+  top->setZPosition(-1);
+  bmp = g->renderToBitmap(1);
+  EXPECT_NE(bmp->pixelAt(2, 5).g, 0);
+  grad->removeFromSuperlayer();
+  top->setZPosition(0);
+  g->layer()->addSublayer(grad);
+  bmp = g->renderToBitmap(1);
+  EXPECT_NE(bmp->pixelAt(2, 5).g, 0) << "the gradient added last lies above";
 }
 
 namespace {

@@ -29,7 +29,10 @@ class Window : public View {
   std::string className() const override { return "UIWindow"; }
 
   WindowLevel windowLevel() const { return level_; }
-  void setWindowLevel(WindowLevel l) { level_ = l; }
+  // The screen's windows stand in another order: a change of what shows.
+  void setWindowLevel(WindowLevel l) {
+    if (level_ != l) level_ = l, Layer::noteVisualChange();
+  }
   void makeKeyAndVisible();
   void makeKeyWindow();
   bool isKeyWindow() const;
