@@ -97,6 +97,9 @@ struct sigaction gFormerInt, gFormerTerm;
 
 void onQuitSignal(int sig);
 
+// A handler that runs something (not the default, not ignoring).
+bool runsHandler(const struct sigaction& a) { return a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN; }
+
 void catchQuitSignal(int sig) {
   struct sigaction ours {};
   ours.sa_handler = onQuitSignal;
@@ -108,7 +111,7 @@ void catchQuitSignal(int sig) {
 void onQuitSignal(int sig) {
   const int saved = errno;
   const struct sigaction& former = sig == SIGINT ? gFormerInt : gFormerTerm;
-  if (former.sa_handler != SIG_DFL && former.sa_handler != SIG_IGN) {
+  if (runsHandler(former)) {
     if (former.sa_flags & SA_SIGINFO) {
       siginfo_t info{};
       info.si_signo = sig;
@@ -132,14 +135,12 @@ struct QuitSignals {
   bool caught = false;
   explicit QuitSignals(int wakeFd) {
     struct sigaction now {};
-    if (::sigaction(SIGTERM, nullptr, &now) != 0 || now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN ||
-        now.sa_handler == onQuitSignal)
-      return;
+    if (::sigaction(SIGTERM, nullptr, &now) != 0 || !runsHandler(now) || now.sa_handler == onQuitSignal) return;
     gFormerTerm = now;
     if (::sigaction(SIGINT, nullptr, &gFormerInt) != 0) gFormerInt = {};
     gQuitWakeFd.store(wakeFd);
     catchQuitSignal(SIGTERM);
-    if (gFormerInt.sa_handler != SIG_DFL && gFormerInt.sa_handler != SIG_IGN) catchQuitSignal(SIGINT);
+    if (runsHandler(gFormerInt)) catchQuitSignal(SIGINT);
     caught = true;
   }
   QuitSignals(const QuitSignals&) = delete;
@@ -147,10 +148,17 @@ struct QuitSignals {
   ~QuitSignals() {
     if (!caught) return;
     ::sigaction(SIGTERM, &gFormerTerm, nullptr);
-    if (gFormerInt.sa_handler != SIG_DFL && gFormerInt.sa_handler != SIG_IGN) ::sigaction(SIGINT, &gFormerInt, nullptr);
+    if (runsHandler(gFormerInt)) ::sigaction(SIGINT, &gFormerInt, nullptr);
     gQuitWakeFd.store(-1);
   }
 };
+
+// A quit signal caught since the last look (SDL makes its quit event of it as it pumps).
+bool quitSignalTaken() {
+  if (!gQuitSignalled) return false;
+  gQuitSignalled = 0;
+  return true;
+}
 
 }  // namespace
 
@@ -488,12 +496,8 @@ bool WindowHost::pump(double waitSeconds) {
 
 bool WindowHost::waitOnX(int ms) {
   auto& x = sdl_->x;
-  // What SDL or the X library already holds is taken at once; a quit signal SDL noted
-  // becomes its event as it pumps.
-  if (gQuitSignalled) {
-    gQuitSignalled = 0;
-    return true;
-  }
+  // What SDL or the X library already holds, or a quit signal, is taken at once.
+  if (quitSignalTaken()) return true;
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x.queued()) return true;
   x.flush();
   const double now = secondsNow();
@@ -503,10 +507,7 @@ bool WindowHost::waitOnX(int ms) {
   // Interrupted by a signal: SDL makes its quit event of it as it pumps.
   if (n < 0) return true;
   if (fds[1].revents != 0) sdl_->wake->take();
-  if (gQuitSignalled) {
-    gQuitSignalled = 0;
-    return true;
-  }
+  if (quitSignalTaken()) return true;
   if (fds[0].revents != 0) {
     sdl_->xSpokeAt = secondsNow();
     return true;

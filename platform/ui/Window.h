@@ -31,7 +31,9 @@ class Window : public View {
   WindowLevel windowLevel() const { return level_; }
   // The screen's windows stand in another order: a change of what shows.
   void setWindowLevel(WindowLevel l) {
-    if (level_ != l) level_ = l, Layer::noteVisualChange();
+    if (level_ == l) return;
+    level_ = l;
+    Layer::noteVisualChange();
   }
   void makeKeyAndVisible();
   void makeKeyWindow();
