@@ -518,7 +518,7 @@ void Context::drawShadowFor(const std::function<void()>& paint) {
 void Context::paintPath(bool stroke, bool evenOdd, bool preserve) {
   cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   const Color& c = stroke ? gs().stroke : gs().fill;
-  record(stroke ? "stroke" : "fill", deviceExtents(stroke), c, stroke ? cairo_get_line_width(cr_) : 0);
+  if (recording_) record(stroke ? "stroke" : "fill", deviceExtents(stroke), c, stroke ? cairo_get_line_width(cr_) : 0);
   beginDrawing();
   if (gs().shadow) {
     drawShadowFor([&] {
@@ -608,7 +608,7 @@ void Context::clearRect(const Rect& r0) {
   cairo_save(cr_);
   cairo_new_path(cr_);
   addRect(r);
-  record("clear", deviceExtents(false), Color::clear());
+  if (recording_) record("clear", deviceExtents(false), Color::clear());
   cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
   cairo_fill(cr_);
   cairo_restore(cr_);
@@ -634,12 +634,12 @@ void Context::strokeLineSegments(const std::vector<Point>& pts) {
 
 void Context::clip() {
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-  record("clip", deviceExtents(false), Color::clear());
+  if (recording_) record("clip", deviceExtents(false), Color::clear());
   cairo_clip(cr_);
 }
 void Context::eoClip() {
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-  record("clip", deviceExtents(false), Color::clear());
+  if (recording_) record("clip", deviceExtents(false), Color::clear());
   cairo_clip(cr_);
 }
 void Context::clipToRect(const Rect& r) {
@@ -698,7 +698,7 @@ void Context::paintGradient(cairo_pattern_t* pat, const Gradient& g) {
   cairo_set_source(cr_, pat);
   double x0, y0, x1, y1;
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-  record("gradient", userToDevice(cr_, x0, y0, x1, y1), g.stops.front().color);
+  if (recording_) record("gradient", userToDevice(cr_, x0, y0, x1, y1), g.stops.front().color);
   beginDrawing();
   cairo_paint(cr_);
   cairo_restore(cr_);
@@ -878,7 +878,7 @@ void Context::drawTiledImage(const Image& img, const Rect& r) {
   beginDrawing();
   cairo_fill(cr_);
   cairo_restore(cr_);
-  record("image", userToDevice(cr_, r.x(), r.y(), r.maxX(), r.maxY()), Color::clear());
+  if (recording_) record("image", userToDevice(cr_, r.x(), r.y(), r.maxX(), r.maxY()), Color::clear());
 }
 
 void Context::recordText(const std::string& text, const Rect& u, const Color& color) {

@@ -513,6 +513,10 @@ class ScreenCompositor {
   bool collectLive(std::vector<Box>& damage);
   // The last layer, in drawing order, whose background covers the box; nullptr when none.
   const Layer* coverOf(const std::vector<Layer*>& trees, const Box& box) const;
+  // Whether the box shows only what the tree of its cover draws: nothing drawn after that
+  // tree (the layers above it, its superlayers' borders, later trees) reaches the box, as
+  // the last walks found them, and no superlayer draws fields of its own.
+  bool drawnByCoverAlone(const std::vector<Layer*>& trees, const Layer& cover, const Box& box) const;
   // The node's tree is gone from the screen (unless another superlayer reached it this frame):
   // its boxes are damage.
   void drop(uint64_t id, uint64_t parentId, std::vector<Box>& damage);
@@ -536,6 +540,12 @@ class ScreenCompositor {
   int liveDepth_ = 0;  // while a whole walk is under such a layer
   // The key of the last whole walk, set in the layers it found shown.
   uint64_t walkKey_ = 0;
+  // The last box whose cover was sought since that walk, and the cover found. It stands
+  // while only animated trees move (none of them has a cover).
+  Box coverSought_;
+  const Layer* coverFound_ = nullptr;
+  uint64_t coverSoughtIn_ = 0;
+  bool liveTreesAnimate_ = false;
   // The layers' changes the last frame saw.
   uint64_t seenChanges_ = 0;
   // The device boxes of the stroked outlines shown (drawn with a margin where damaged).

@@ -306,6 +306,38 @@ const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const B
   return found;
 }
 
+bool ScreenCompositor::drawnByCoverAlone(const std::vector<Layer*>& trees, const Layer& cover, const Box& box) const {
+  // Drawn after the cover's tree and reaching the box, or not known: a layer shown by the
+  // last walk of it (its box known), or one nothing shows (hidden, transparent and still).
+  auto reaches = [&](const Layer& l) {
+    if (l.hidden_) return false;
+    if (l.coverStamp_ == walkKey_ && l.cullFrame_ == cullKey_)
+      return !intersect(Box{l.cullBox_[0], l.cullBox_[1], l.cullBox_[2], l.cullBox_[3]}, box).empty();
+    return !(l.opacity_ <= 0 && l.animations_.empty());
+  };
+  auto laterReach = [&](const std::vector<std::shared_ptr<Layer>>& layers, const Layer& after, bool byZ) {
+    std::vector<const Layer*> order;
+    order.reserve(layers.size());
+    for (auto& s : layers) order.push_back(s.get());
+    if (byZ)
+      std::stable_sort(order.begin(), order.end(), [](auto* x, auto* y) { return x->zPosition_ < y->zPosition_; });
+    auto at = std::find(order.begin(), order.end(), &after);
+    if (at == order.end()) return true;
+    return std::any_of(at + 1, order.end(), [&](const Layer* l) { return reaches(*l); });
+  };
+  const Layer* l = &cover;
+  // Above a cover stand only plain layers (no group, animation or rounded clip), their clips
+  // holding the cover's box: what they draw under their sublayers is hidden, and their clips
+  // cut nothing of the box.
+  for (const Layer* up = l->superlayer_; up; l = up, up = up->superlayer_) {
+    if (up->borderWidth_ > 0 || up->hasDynamicContent() || up->mask_.get() == l) return false;
+    if (laterReach(up->sublayers_, *l, !up->sublayersShareZ())) return false;
+  }
+  auto root = std::find(trees.begin(), trees.end(), l);
+  if (root == trees.end()) return false;
+  return std::none_of(root + 1, trees.end(), [&](const Layer* t) { return t && reaches(*t); });
+}
+
 std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<Layer*>& trees, Size size, double scale,
                                                             std::vector<Box>& damage) {
   damage.clear();
@@ -348,6 +380,10 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     for (uint64_t was : roots_)
       if (std::find(roots.begin(), roots.end(), was) == roots.end()) drop(was, 0, damage);
     roots_ = std::move(roots);
+    // An animated layer's tree has no cover (nothing covers under an animation): while only
+    // those move, the covers stay where this walk found them.
+    liveTreesAnimate_ = std::all_of(liveRoots_.begin(), liveRoots_.end(),
+                                    [](const LiveRoot& r) { return !r.layer->animations_.empty(); });
   }
   givenTrees_ = std::move(given);
   // Changes made while the frame is drawn show in the next.
@@ -389,21 +425,37 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
       cairo_rectangle(pc, d.x0, d.y0, d.width(), d.height());
       cairo_clip(pc);
       // Drawn from the last opaque background that fills the box, which needs no clearing.
-      const Layer* from = coverOf(trees, d);
+      if (!liveTreesAnimate_ || coverSoughtIn_ != walkKey_ || !sameBox(coverSought_, d)) {
+        coverFound_ = coverOf(trees, d);
+        coverSought_ = d, coverSoughtIn_ = walkKey_;
+      }
+      const Layer* from = coverFound_;
       if (!from) {
         cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
         cairo_paint(pc);
         cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
       }
-      cairo_set_matrix(pc, &base);
+      // Only the cover's tree draws there: drawn alone, from where its superlayer puts it
+      // (found by the walk as the drawing finds it), not through every layer above it.
+      const auto alone = from && drawnByCoverAlone(trees, *from, d) ? nodes_.find(from->id_) : nodes_.end();
+      if (alone != nodes_.end()) {
+        const cairo_matrix_t at = cairoMatrix(alone->second.at);
+        cairo_set_matrix(pc, &at);
+      } else {
+        cairo_set_matrix(pc, &base);
+      }
       {
         cg::Context partContext(pc);
         tlCullFrame = cullKey_;
         tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
-        tlDrawFrom = from;
         RenderDepth depth;
-        for (Layer* t : trees)
-          if (t) t->renderInContext(partContext);
+        if (alone != nodes_.end()) {
+          const_cast<Layer*>(from)->renderTree(partContext);
+        } else {
+          tlDrawFrom = from;
+          for (Layer* t : trees)
+            if (t) t->renderInContext(partContext);
+        }
         tlCullFrame = 0;
         tlDrawFrom = nullptr;
       }

@@ -566,6 +566,68 @@ TEST(ScreenCompositor, FramesWhereOnlyAnimationsMoveShowAsAFreshRenderWould) {
   }
 }
 
+// A box drawn from the opaque layer that covers it shows what is drawn after that layer's
+// tree as a fresh render does: a layer above it, a border of a superlayer, a layer sliding
+// over it, and a clipping superlayer that holds it.
+TEST(ScreenCompositor, ABoxDrawnFromItsCoverShowsWhatLiesAboveTheCover) {
+  uitest::Screen screen;
+  auto slide = [](View& v, cg::Point from, cg::Point to) {
+    auto a = std::make_shared<BasicAnimation>("position");
+    a->fromValue = from;
+    a->toValue = to;
+    a->duration = 1;
+    v.layer()->addAnimation(a, "position");
+  };
+  struct Case {
+    const char* what;
+    // Given the root and the holder of the panel (the cover the dot moves over).
+    std::function<void(View& root, View& holder)> add;
+  } cases[] = {
+      {"a layer above the cover",
+       [](View& root, View&) {
+         auto badge = View::make(Rect(40, 30, 30, 20));
+         badge->setBackgroundColor(Color::rgb255(250, 200, 40));
+         root.addSubview(badge);
+       }},
+      {"a border of a superlayer",
+       [](View&, View& holder) {
+         holder.layer()->setBorderWidth(24);
+         holder.layer()->setBorderColor(Color::rgb255(20, 20, 20));
+       }},
+      {"a layer sliding over it",
+       [&](View& root, View&) {
+         auto bar = View::make(Rect(0, 0, 12, 40));
+         bar->setBackgroundColor(Color::rgb255(30, 160, 90));
+         root.addSubview(bar);
+         slide(*bar, cg::Point(-10, 45), cg::Point(190, 45));
+       }},
+      {"a clipping superlayer holding it", [](View&, View& holder) { holder.setClipsToBounds(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = View::make(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::white());
+    auto holder = View::make(Rect(10, 10, 180, 100));
+    root->addSubview(holder);
+    auto panel = View::make(Rect(10, 10, 160, 80));
+    panel->setBackgroundColor(Color::rgb255(40, 90, 200));
+    holder->addSubview(panel);
+    auto dot = View::make(Rect(10, 10, 12, 12));
+    dot->setBackgroundColor(Color::rgb255(230, 60, 50));
+    panel->addSubview(dot);
+    c.add(*root, *holder);
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    composite(compositor, *root, damage);
+    slide(*dot, cg::Point(16, 16), cg::Point(140, 60));
+    for (int i = 0; i < 12; ++i) {
+      auto frame = composite(compositor, *root, damage);
+      EXPECT_TRUE(compositedLikeFresh(*frame, *redrawFrame(*root))) << "frame " << i;
+      screen.driver.advance(0.1);
+    }
+  }
+}
+
 namespace {
 // A row that draws only its separator at the bottom and a mark at its right end.
 class SeparatedRow : public View {
