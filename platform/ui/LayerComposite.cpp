@@ -306,36 +306,48 @@ const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const B
   return found;
 }
 
-bool ScreenCompositor::drawnByCoverAlone(const std::vector<Layer*>& trees, const Layer& cover, const Box& box) const {
-  // Drawn after the cover's tree and reaching the box, or not known: a layer shown by the
-  // last walk of it (its box known), or one nothing shows (hidden, transparent and still).
-  auto reaches = [&](const Layer& l) {
-    if (l.hidden_) return false;
+bool ScreenCompositor::drawnFromCover(const std::vector<Layer*>& trees, const Layer& cover, const Box& box,
+                                      std::vector<const Layer*>& over, size_t& laterTrees) const {
+  over.clear();
+  // A layer drawn after the cover's tree: shown there by the last walk of it (its box
+  // known), not shown (hidden, or transparent and still), or not known.
+  enum class Reach { No, Yes, Unknown };
+  auto reach = [&](const Layer& l) {
+    if (l.hidden_) return Reach::No;
     if (l.coverStamp_ == walkKey_ && l.cullFrame_ == cullKey_)
-      return !intersect(Box{l.cullBox_[0], l.cullBox_[1], l.cullBox_[2], l.cullBox_[3]}, box).empty();
-    return !(l.opacity_ <= 0 && l.animations_.empty());
+      return intersect(Box{l.cullBox_[0], l.cullBox_[1], l.cullBox_[2], l.cullBox_[3]}, box).empty() ? Reach::No
+                                                                                                     : Reach::Yes;
+    return l.opacity_ <= 0 && l.animations_.empty() ? Reach::No : Reach::Unknown;
   };
-  auto laterReach = [&](const std::vector<std::shared_ptr<Layer>>& layers, const Layer& after, bool byZ) {
+  // The sublayers drawn after `after` that reach the box, in drawing order; false when one
+  // is not known.
+  auto later = [&](const Layer& up, const Layer& after) {
     std::vector<const Layer*> order;
-    order.reserve(layers.size());
-    for (auto& s : layers) order.push_back(s.get());
-    if (byZ)
+    order.reserve(up.sublayers_.size());
+    for (auto& s : up.sublayers_) order.push_back(s.get());
+    if (!up.sublayersShareZ())
       std::stable_sort(order.begin(), order.end(), [](auto* x, auto* y) { return x->zPosition_ < y->zPosition_; });
     auto at = std::find(order.begin(), order.end(), &after);
-    if (at == order.end()) return true;
-    return std::any_of(at + 1, order.end(), [&](const Layer* l) { return reaches(*l); });
+    if (at == order.end()) return false;
+    for (auto it = at + 1; it != order.end(); ++it) {
+      const Reach r = reach(**it);
+      if (r == Reach::Unknown) return false;
+      if (r == Reach::Yes) over.push_back(*it);
+    }
+    return true;
   };
   const Layer* l = &cover;
   // Above a cover stand only plain layers (no group, animation or rounded clip), their clips
   // holding the cover's box: what they draw under their sublayers is hidden, and their clips
-  // cut nothing of the box.
+  // cut nothing of the box. A border is drawn after the sublayers.
   for (const Layer* up = l->superlayer_; up; l = up, up = up->superlayer_) {
     if (up->borderWidth_ > 0 || up->hasDynamicContent() || up->mask_.get() == l) return false;
-    if (laterReach(up->sublayers_, *l, !up->sublayersShareZ())) return false;
+    if (!later(*up, *l)) return false;
   }
   auto root = std::find(trees.begin(), trees.end(), l);
   if (root == trees.end()) return false;
-  return std::none_of(root + 1, trees.end(), [&](const Layer* t) { return t && reaches(*t); });
+  laterTrees = static_cast<size_t>(root - trees.begin()) + 1;
+  return true;
 }
 
 std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<Layer*>& trees, Size size, double scale,
@@ -435,23 +447,35 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
         cairo_paint(pc);
         cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
       }
-      // Only the cover's tree draws there: drawn alone, from where its superlayer puts it
-      // (found by the walk as the drawing finds it), not through every layer above it.
-      const auto alone = from && drawnByCoverAlone(trees, *from, d) ? nodes_.find(from->id_) : nodes_.end();
-      if (alone != nodes_.end()) {
-        const cairo_matrix_t at = cairoMatrix(alone->second.at);
-        cairo_set_matrix(pc, &at);
-      } else {
-        cairo_set_matrix(pc, &base);
-      }
+      // Drawn from the cover's tree on, not through every layer above it: the cover's tree
+      // from where its superlayer puts it (as the walk found it, as the drawing finds it),
+      // then what is drawn after it there, each from where its own superlayer puts it, and
+      // the windows over it.
+      size_t laterTrees = trees.size();
+      const bool fromCover =
+          from && drawnFromCover(trees, *from, d, over_, laterTrees) && nodes_.count(from->id_) &&
+          std::all_of(over_.begin(), over_.end(), [&](const Layer* l) { return nodes_.count(l->id_) != 0; });
       {
         cg::Context partContext(pc);
         tlCullFrame = cullKey_;
         tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
         RenderDepth depth;
-        if (alone != nodes_.end()) {
+        auto placeUnder = [&](const Node& n) {
+          const cairo_matrix_t at = cairoMatrix(n.at);
+          cairo_set_matrix(pc, &at);
+        };
+        if (fromCover) {
+          placeUnder(nodes_.find(from->id_)->second);
           const_cast<Layer*>(from)->renderTree(partContext);
+          for (const Layer* l : over_) {
+            placeUnder(nodes_.find(l->id_)->second);
+            const_cast<Layer*>(l)->renderInContext(partContext);
+          }
+          cairo_set_matrix(pc, &base);
+          for (size_t i = laterTrees; i < trees.size(); ++i)
+            if (trees[i]) trees[i]->renderInContext(partContext);
         } else {
+          cairo_set_matrix(pc, &base);
           tlDrawFrom = from;
           for (Layer* t : trees)
             if (t) t->renderInContext(partContext);

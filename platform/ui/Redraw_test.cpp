@@ -568,7 +568,8 @@ TEST(ScreenCompositor, FramesWhereOnlyAnimationsMoveShowAsAFreshRenderWould) {
 
 // A box drawn from the opaque layer that covers it shows what is drawn after that layer's
 // tree as a fresh render does: a layer above it, a border of a superlayer, a layer sliding
-// over it, and a clipping superlayer that holds it.
+// over it, a clipping superlayer that holds it, a scaled layer beside it, and a window over
+// it.
 TEST(ScreenCompositor, ABoxDrawnFromItsCoverShowsWhatLiesAboveTheCover) {
   uitest::Screen screen;
   auto slide = [](View& v, cg::Point from, cg::Point to) {
@@ -602,6 +603,13 @@ TEST(ScreenCompositor, ABoxDrawnFromItsCoverShowsWhatLiesAboveTheCover) {
          slide(*bar, cg::Point(-10, 45), cg::Point(190, 45));
        }},
       {"a clipping superlayer holding it", [](View&, View& holder) { holder.setClipsToBounds(true); }},
+      {"a scaled layer beside it, over it",
+       [](View&, View& holder) {
+         auto tag = View::make(Rect(50.5, 30.25, 40, 16));
+         tag->setBackgroundColor(Color::rgb255(120, 40, 160));
+         tag->setTransform(cg::AffineTransform::scale(1.5, 1.25));
+         holder.addSubview(tag);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -625,6 +633,31 @@ TEST(ScreenCompositor, ABoxDrawnFromItsCoverShowsWhatLiesAboveTheCover) {
       EXPECT_TRUE(compositedLikeFresh(*frame, *redrawFrame(*root))) << "frame " << i;
       screen.driver.advance(0.1);
     }
+  }
+  // A window over it, translucent where the dot moves: drawn over the cover's tree.
+  auto root = View::make(Rect(0, 0, 200, 120));
+  root->setBackgroundColor(Color::white());
+  auto panel = View::make(Rect(20, 20, 160, 80));
+  panel->setBackgroundColor(Color::rgb255(40, 90, 200));
+  root->addSubview(panel);
+  auto dot = View::make(Rect(10, 10, 12, 12));
+  dot->setBackgroundColor(Color::rgb255(230, 60, 50));
+  panel->addSubview(dot);
+  auto over = View::make(Rect(0, 0, 200, 120));
+  auto dim = View::make(Rect(0, 40, 200, 80));
+  dim->setBackgroundColor(Color::rgb255(0, 0, 0, 0.4));
+  over->addSubview(dim);
+  const std::vector<Layer*> trees{root->layer().get(), over->layer().get()};
+  ScreenCompositor compositor;
+  std::vector<ScreenCompositor::Box> damage;
+  compositor.render(trees, cg::Size(200, 120), 2, damage);
+  slide(*dot, cg::Point(16, 16), cg::Point(140, 60));
+  for (int i = 0; i < 12; ++i) {
+    auto frame = compositor.render(trees, cg::Size(200, 120), 2, damage);
+    auto fresh = redrawFrame(*root);
+    over->layer()->renderInContext(*fresh);
+    EXPECT_TRUE(compositedLikeFresh(*frame, *fresh)) << "a window over it, frame " << i;
+    screen.driver.advance(0.1);
   }
 }
 
