@@ -513,13 +513,20 @@ class ScreenCompositor {
   bool collectLive(std::vector<Box>& damage);
   // The last layer, in drawing order, whose background covers the box; nullptr when none.
   const Layer* coverOf(const std::vector<Layer*>& trees, const Box& box) const;
-  // Whether a box the cover covers is drawn as the windows would draw it by the cover's tree,
-  // then over: the layers drawn after that tree that reach the box (in drawing order; each
-  // where the last walks found it), then the trees from laterTrees on. False when a
-  // superlayer draws there after its sublayers (a border) or fields of its own, or a layer
-  // drawn after is not known.
-  bool drawnFromCover(const std::vector<Layer*>& trees, const Layer& cover, const Box& box,
-                      std::vector<const Layer*>& over, size_t& laterTrees) const;
+  // A layer with the transform of where its superlayer puts it, as the last walks found it.
+  struct Placed {
+    const Layer* layer;
+    cg::AffineTransform at;
+  };
+  // Whether a box the cover covers is drawn as the windows would draw it by the layers
+  // drawn: the cover, then those drawn after its tree that reach the box (in drawing order),
+  // then the trees from laterTrees on. False when a superlayer draws there after its
+  // sublayers (a border) or fields of its own, or a layer drawn after is not known.
+  bool drawnFromCover(const std::vector<Layer*>& trees, const Layer& cover, const Box& box, std::vector<Placed>& drawn,
+                      size_t& laterTrees) const;
+  // Calls f with each sublayer of l in the order they are drawn (by z, as they stand).
+  template <class F>
+  static void inDrawingOrder(const Layer& l, F&& f);
   // The node's tree is gone from the screen (unless another superlayer reached it this frame):
   // its boxes are damage.
   void drop(uint64_t id, uint64_t parentId, std::vector<Box>& damage);
@@ -549,7 +556,7 @@ class ScreenCompositor {
   const Layer* coverFound_ = nullptr;
   uint64_t coverSoughtIn_ = 0;
   bool liveTreesAnimate_ = false;
-  std::vector<const Layer*> over_;  // what a box drawn from its cover draws after the cover's tree
+  std::vector<Placed> drawnFromCover_;  // what a box drawn from its cover draws, in order
   // The layers' changes the last frame saw.
   uint64_t seenChanges_ = 0;
   // The device boxes of the stroked outlines shown (drawn with a margin where damaged).

@@ -283,6 +283,17 @@ void ScreenCompositor::drop(uint64_t id, uint64_t parentId, std::vector<Box>& da
   for (uint64_t c : children) drop(c, id, damage);
 }
 
+template <class F>
+void ScreenCompositor::inDrawingOrder(const Layer& l, F&& f) {
+  if (l.sublayersShareZ()) {
+    for (auto& s : l.sublayers_) f(*s);
+    return;
+  }
+  auto subs = l.sublayers_;
+  std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
+  for (auto& s : subs) f(*s);
+}
+
 const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const Box& box) const {
   const Layer* found = nullptr;
   // In drawing order: a layer, then its sublayers by their z order.
@@ -293,13 +304,7 @@ const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const B
     const Box tree{l.cullBox_[0], l.cullBox_[1], l.cullBox_[2], l.cullBox_[3]};
     if (intersect(tree, box).empty()) return;
     if (contains(Box{l.coverBox_[0], l.coverBox_[1], l.coverBox_[2], l.coverBox_[3]}, box)) found = &l;
-    if (l.sublayersShareZ()) {
-      for (auto& s : l.sublayers_) self(self, *s);
-      return;
-    }
-    auto subs = l.sublayers_;
-    std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
-    for (auto& s : subs) self(self, *s);
+    inDrawingOrder(l, [&](const Layer& s) { self(self, s); });
   };
   for (const Layer* t : trees)
     if (t) visit(visit, *t);
@@ -307,10 +312,17 @@ const Layer* ScreenCompositor::coverOf(const std::vector<Layer*>& trees, const B
 }
 
 bool ScreenCompositor::drawnFromCover(const std::vector<Layer*>& trees, const Layer& cover, const Box& box,
-                                      std::vector<const Layer*>& over, size_t& laterTrees) const {
-  over.clear();
-  // A layer drawn after the cover's tree: shown there by the last walk of it (its box
-  // known), not shown (hidden, or transparent and still), or not known.
+                                      std::vector<Placed>& drawn, size_t& laterTrees) const {
+  drawn.clear();
+  auto place = [&](const Layer& l) {
+    auto it = nodes_.find(l.id_);
+    if (it == nodes_.end()) return false;
+    drawn.push_back({&l, it->second.at});
+    return true;
+  };
+  if (!place(cover)) return false;
+  // A layer drawn after the cover's tree: shown there by the last walk of it (its box and
+  // place known), not shown (hidden, or transparent and still), or not known.
   enum class Reach { No, Yes, Unknown };
   auto reach = [&](const Layer& l) {
     if (l.hidden_) return Reach::No;
@@ -319,30 +331,23 @@ bool ScreenCompositor::drawnFromCover(const std::vector<Layer*>& trees, const La
                                                                                                      : Reach::Yes;
     return l.opacity_ <= 0 && l.animations_.empty() ? Reach::No : Reach::Unknown;
   };
-  // The sublayers drawn after `after` that reach the box, in drawing order; false when one
-  // is not known.
-  auto later = [&](const Layer& up, const Layer& after) {
-    std::vector<const Layer*> order;
-    order.reserve(up.sublayers_.size());
-    for (auto& s : up.sublayers_) order.push_back(s.get());
-    if (!up.sublayersShareZ())
-      std::stable_sort(order.begin(), order.end(), [](auto* x, auto* y) { return x->zPosition_ < y->zPosition_; });
-    auto at = std::find(order.begin(), order.end(), &after);
-    if (at == order.end()) return false;
-    for (auto it = at + 1; it != order.end(); ++it) {
-      const Reach r = reach(**it);
-      if (r == Reach::Unknown) return false;
-      if (r == Reach::Yes) over.push_back(*it);
-    }
-    return true;
-  };
   const Layer* l = &cover;
   // Above a cover stand only plain layers (no group, animation or rounded clip), their clips
   // holding the cover's box: what they draw under their sublayers is hidden, and their clips
   // cut nothing of the box. A border is drawn after the sublayers.
   for (const Layer* up = l->superlayer_; up; l = up, up = up->superlayer_) {
     if (up->borderWidth_ > 0 || up->hasDynamicContent() || up->mask_.get() == l) return false;
-    if (!later(*up, *l)) return false;
+    // Its sublayers drawn after the one the cover is in.
+    bool past = false, known = true;
+    inDrawingOrder(*up, [&](const Layer& s) {
+      if (!past || !known) {
+        past = past || &s == l;
+        return;
+      }
+      const Reach r = reach(s);
+      known = r != Reach::Unknown && (r == Reach::No || place(s));
+    });
+    if (!past || !known) return false;
   }
   auto root = std::find(trees.begin(), trees.end(), l);
   if (root == trees.end()) return false;
@@ -452,24 +457,17 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
       // then what is drawn after it there, each from where its own superlayer puts it, and
       // the windows over it.
       size_t laterTrees = trees.size();
-      const bool fromCover =
-          from && drawnFromCover(trees, *from, d, over_, laterTrees) && nodes_.count(from->id_) &&
-          std::all_of(over_.begin(), over_.end(), [&](const Layer* l) { return nodes_.count(l->id_) != 0; });
+      const bool fromCover = from && drawnFromCover(trees, *from, d, drawnFromCover_, laterTrees);
       {
         cg::Context partContext(pc);
         tlCullFrame = cullKey_;
         tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
         RenderDepth depth;
-        auto placeUnder = [&](const Node& n) {
-          const cairo_matrix_t at = cairoMatrix(n.at);
-          cairo_set_matrix(pc, &at);
-        };
         if (fromCover) {
-          placeUnder(nodes_.find(from->id_)->second);
-          const_cast<Layer*>(from)->renderTree(partContext);
-          for (const Layer* l : over_) {
-            placeUnder(nodes_.find(l->id_)->second);
-            const_cast<Layer*>(l)->renderInContext(partContext);
+          for (const Placed& p : drawnFromCover_) {
+            const cairo_matrix_t at = cairoMatrix(p.at);
+            cairo_set_matrix(pc, &at);
+            const_cast<Layer*>(p.layer)->renderInContext(partContext);
           }
           cairo_set_matrix(pc, &base);
           for (size_t i = laterTrees; i < trees.size(); ++i)
