@@ -274,9 +274,12 @@ class RoutesReconnect : public RoutesTest {
  protected:
   void SetUp() override {
     RoutesTest::SetUp();
-    // Connected on the test clock, so the channel's next connect waits for the clock to
-    // pass its least pause between connects.
     channel = kvxMoblieStockComm::getShareInstance(2);
+    connectedAndLost();
+  }
+  // A channel set up afresh, connected on the test clock (so its next connect waits for the
+  // clock to pass its least pause between connects), and its server then gone.
+  void connectedAndLost() {
     channel->freeSocketComm();
     channel->onInitGCDDataSocket();
     ASSERT_TRUE(until([&] {
@@ -351,6 +354,12 @@ TEST_F(RoutesReconnect, AChannelDownPastTheWaitGivesTheConnectionError) {
       {"/kh/img/dot.png", 503, ""},
   };
   for (const auto& k : cases) {
+    if (&k != &cases[0]) {
+      // The last case's channel still tries to reconnect: a request that came while one of
+      // those tries was under way would go with it and fail as it is refused.
+      ASSERT_TRUE(sim.start()) << sim.lastError();
+      connectedAndLost();
+    }
     kvxservertest::RawClient c(port);
     sendWhileDown(c, k.target);
     // Just short of the wait: still waiting.
