@@ -765,21 +765,38 @@ FrameStats lastFrameStats(const std::string& file) {
   return last;
 }
 
-// The home tab at rest in the README's app (the optimised kvxapp of build-app/, else this
-// build's; KVX_LAUNCH_APP names another) in its own window, SDL on the display it is given (run
-// under xvfb-run -a): its morning-meeting line rolls, the banner turns its pages. Each round
-// of 4 s (a page of the banner's) reads the CPU of the app and of its children (the demo servers) from /proc, and the
-// frames the window drew and the pixels it sent from the app's --frame-stats lines (goal: under
-// 1 % of a core; no more frames than the rolling line moves pixels). A round in which the window
-// drew nothing fails: the line stopped, or the window is not the app's.
-void BM_WindowAtRestHomeTab(benchmark::State& state) {
+// Whether a process under root has the name (the kernel's, cut at 15 characters).
+bool childNamed(pid_t root, const std::string& name) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == root && line.compare(open + 1, close - open - 1, name) == 0) return true;
+  }
+  return false;
+}
+
+// The README's app at rest on a tab reached by taps: rounds of 4 s reading the CPU of the app
+// and its children from /proc and the window's frames from its --frame-stats lines.
+// `moves`: something on the tab moves (every round draws); else the tab shows a web page (its
+// engine's content process is the app's child) that, still, draws nothing.
+void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool moves) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return state.SkipWithError("no display (run under xvfb-run -a)");
   const std::string program = launchProgram();
-  const auto home = kvxbench::benchHome("kvx-userfelt-rest-");
+  // A first start on a home of its own each time (the disclaimer's tap closes the disclaimer).
+  static int runs = 0;
+  const auto home = kvxbench::benchHome("kvx-userfelt-rest-" + std::to_string(++runs) + "-");
   const std::string stats = (home / "frames.txt").string();
-  std::vector<std::string> args{program, "--guide-seen", "--tap",         "187,400", "--wait",       "2",
-                                "--tap", "31,645",       "--frame-stats", stats,     "--quit-after", "600"};
+  std::vector<std::string> args{program, "--guide-seen", "--tap", "187,400", "--wait", "2"};
+  args.insert(args.end(), taps.begin(), taps.end());
+  args.insert(args.end(), {"--frame-stats", stats, "--quit-after", "600"});
   std::string why;
   const pid_t pid = spawnApp(std::move(args),
                              {"KVX_APP_HOME=" + home.string(),
@@ -790,7 +807,8 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
   };
-  // The steps done, the home settles (its answers, the banner's pictures) before the rounds.
+  // The steps done, the tab settles (its answers, the banner's pictures, the page) before the
+  // rounds.
   const auto t0 = Clock::now();
   while (lastFrameStats(stats).seconds < 0 && Clock::now() - t0 < 60s && ::waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::sleep_for(50ms);
@@ -799,6 +817,13 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
     return state.SkipWithError(("the app's window did not come up (see " + home.string() + "/rest.log)").c_str());
   }
   std::this_thread::sleep_for(3s);
+  // The page's content process starts with the page.
+  for (const auto t1 = Clock::now(); !moves && !childNamed(pid, "WebKitWebProces") && Clock::now() - t1 < 60s;)
+    std::this_thread::sleep_for(100ms);
+  if (!moves && !childNamed(pid, "WebKitWebProces")) {
+    stop();
+    return state.SkipWithError("the tab's page is not the web engine's (no content process)");
+  }
   double cpuTotal = 0, wallTotal = 0;
   unsigned long long framesTotal = 0, pixelsTotal = 0;
   double statsSeconds = 0;
@@ -814,8 +839,10 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
     framesTotal += f1.frames - f0.frames, pixelsTotal += f1.pixels - f0.pixels;
     statsSeconds += f1.seconds - f0.seconds;
     if (!kvxbench::check(state, ::waitpid(pid, nullptr, WNOHANG) == 0, "the app ended (see its rest.log)") ||
-        !kvxbench::check(state, f1.seconds > f0.seconds && f1.frames > f0.frames,
-                         "the window drew no frame in the round: the rolling line did not move"))
+        !kvxbench::check(state, f1.seconds > f0.seconds, "the app wrote no frame line in the round") ||
+        !kvxbench::check(state, !moves || f1.frames > f0.frames,
+                         "the window drew no frame in the round: the rolling line did not move") ||
+        !kvxbench::check(state, moves || childNamed(pid, "WebKitWebProces"), "the page's content process ended"))
       break;
   }
   stop();
@@ -825,6 +852,22 @@ void BM_WindowAtRestHomeTab(benchmark::State& state) {
   state.counters["window_sent_per_s"] =
       statsSeconds > 0 ? static_cast<double>(pixelsTotal) / statsSeconds / (375.0 * 667.0) : 0;
   state.SetLabel(program);
+}
+
+// The home tab at rest in the README's app (the optimised kvxapp of build-app/, else this
+// build's; KVX_LAUNCH_APP names another) in its own window, SDL on the display it is given (run
+// under xvfb-run -a): its morning-meeting line rolls, the banner turns its pages. Each round
+// of 4 s (a page of the banner's) reads the CPU of the app and of its children (the demo servers) from /proc, and the
+// frames the window drew and the pixels it sent from the app's --frame-stats lines (goal: under
+// 1 % of a core; no more frames than the rolling line moves pixels). A round in which the window
+// drew nothing fails: the line stopped, or the window is not the app's.
+void BM_WindowAtRestHomeTab(benchmark::State& state) { windowAtRest(state, {"--tap", "31,645"}, true); }
+
+// The 资讯 tab, a web page of the engine's, still: the window's loop sleeps on the engine's
+// descriptors and timers (goal: under 1 % of a core, app and children, its content process
+// included).
+void BM_WindowAtRestNewsTab(benchmark::State& state) {
+  windowAtRest(state, {"--tap", "217,645", "--wait", "3"}, false);
 }
 
 // A stock's detail screen receiving its quotes (goal: under 2 % of a core).
@@ -964,6 +1007,7 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WindowAtRestHomeTab)->UseManualTime()->Iterations(kvxbench::rounds(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowAtRestNewsTab)->UseManualTime()->Iterations(kvxbench::rounds(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowAtRestStockDetail)->UseManualTime()->Iterations(kvxbench::rounds(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidentMemoryQuoteDetailKLineTrade)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JourneyMemoryBackOnTheQuotes)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -187,6 +187,8 @@ struct WindowHost::Sdl {
   // When the server last sent something: SDL finishes some changes a moment after (a focus
   // it confirms later), so for a while after it is asked again without an event.
   double xSpokeAt = -1e9;
+  // The wait's descriptors: the connection, `wake`, then those of the main loop's pump.
+  std::vector<pollfd> waitFds;
   // The frame last sent to the window (where the boxes go to X as they are).
   std::shared_ptr<cg::BitmapContext> shown;
 };
@@ -502,8 +504,18 @@ bool WindowHost::waitOnX(int ms) {
   x.flush();
   const double now = secondsNow();
   const bool recent = now - sdl_->xSpokeAt < 1;
-  pollfd fds[2] = {{x.fd(), POLLIN, 0}, {sdl_->wake->fd, POLLIN, 0}};
-  const int n = ::poll(fds, 2, recent ? std::min(ms, 250) : ms);
+  std::vector<pollfd>& fds = sdl_->waitFds;
+  fds.assign({{x.fd(), POLLIN, 0}, {sdl_->wake->fd, POLLIN, 0}});
+  int wait = recent ? std::min(ms, 250) : ms;
+  // The pump's sources (the web engine's) wake this wait when they have something, and a
+  // timer of theirs ends it.
+  auto pump = waitsOnPump() ? gcd::mainLoopPump() : nullptr;
+  if (pump) {
+    const int most = pump->prepare(fds);
+    if (most >= 0 && (wait < 0 || most < wait)) wait = most;
+  }
+  const int n = ::poll(fds.data(), fds.size(), wait);
+  if (pump) pump->dispatchPolled(fds.data() + 2, fds.size() - 2);
   // Interrupted by a signal: SDL makes its quit event of it as it pumps.
   if (n < 0) return true;
   if (fds[1].revents != 0) sdl_->wake->take();
@@ -513,6 +525,12 @@ bool WindowHost::waitOnX(int ms) {
     return true;
   }
   return n == 0 && recent;
+}
+
+bool WindowHost::waitsOnPump() const {
+  if (!sdl_ || !sdl_->wake) return false;
+  auto pump = gcd::mainLoopPump();
+  return pump && pump->prepare && pump->dispatchPolled;
 }
 
 bool WindowHost::runFor(double seconds) {
@@ -818,9 +836,9 @@ bool WindowHost::screenMayHaveChanged() {
 
 double WindowHost::stillFor(double most) {
   if (!isOpen() || most <= 0) return 0;
-  // Another library's events (the web engine's) are served only as the loop turns; a test
-  // clock moves animations in steps of its own.
-  if (gcd::hasMainLoopPump() || gcd::testClockActive()) return std::min(most, kFrameSeconds);
+  // Another library's events (the web engine's) are served only as the loop turns, unless
+  // the wait takes in their descriptors; a test clock moves animations in steps of its own.
+  if (gcd::testClockActive() || (gcd::hasMainLoopPump() && !waitsOnPump())) return std::min(most, kFrameSeconds);
   // No more frames than the display shows: the next one a frame's time after the last.
   const double paced = std::clamp(drawnAt_ + kFrameSeconds - secondsNow(), 0.0, most);
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_ || screenTrees() != drawnTrees_) return paced;

@@ -115,6 +115,8 @@ class WindowHost {
   // On X: waits up to `ms` for the connection or posted work; true when SDL has events to
   // pump (or may, a moment after the server spoke).
   bool waitOnX(int ms);
+  // Whether that wait takes in the main loop's pump (its descriptors and timers).
+  bool waitsOnPump() const;
   void handle(const void* sdlEvent);
   // Touches carry their SDL event's time, not the time they are handled: a drag handled
   // late (a busy machine) keeps the speed it was made with.

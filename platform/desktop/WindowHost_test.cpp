@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatch/MainLoopPump.h"
 #include "dispatch/Queue.h"
 #include "kvx_testing.h"
 #include "ui/Controls.h"
@@ -559,6 +561,65 @@ TEST(WindowHost, AnAnimationWakesThePumpOnlyForThePixelsItMoves) {
   poster.join();
   EXPECT_TRUE(ran);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25)) << "the post did not wake the pump";
+}
+
+// Another library's event source on the main thread (the web engine's) that gives its
+// descriptors: a still screen sleeps on them as on the server, a descriptor that becomes
+// ready is served by the same wait, and its timer ends the wait. Without them the loop turns
+// every frame to ask it.
+TEST(WindowHost, APumpsDescriptorsAndTimersWakeTheWaitOfAStillScreen) {
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  int p[2] = {-1, -1};
+  ASSERT_EQ(::pipe(p), 0);
+  struct Fake {
+    int fd = -1, timeoutMs = -1, prepared = 0, polled = 0, served = 0;
+  };
+  auto f = std::make_shared<Fake>();
+  f->fd = p[0];
+  auto pump = std::make_shared<gcd::MainLoopPump>();
+  pump->dispatchReady = [] { return false; };
+  pump->waitAtMost = [](gcd::Duration) {};
+  pump->wake = [] {};
+  pump->prepare = [f](std::vector<pollfd>& fds) {
+    ++f->prepared;
+    fds.push_back({f->fd, POLLIN, 0});
+    return f->timeoutMs;
+  };
+  pump->dispatchPolled = [f](const pollfd* fds, size_t n) {
+    ++f->polled;
+    ASSERT_EQ(n, 1u);
+    if (fds[0].revents & POLLIN) {
+      char c = 0;
+      if (::read(f->fd, &c, 1) == 1) ++f->served;
+    }
+  };
+  gcd::setMainLoopPump(pump);
+  struct Removed {
+    int* fds;
+    ~Removed() {
+      gcd::setMainLoopPump(nullptr);
+      ::close(fds[0]), ::close(fds[1]);
+    }
+  } removed{p};
+
+  // Still (the window's first events past), the wait is as long as it is asked to be.
+  EXPECT_TRUE(host.runUntil([&] { return host.stillFor(5) >= 5; }, 30)) << "the loop turns for the pump";
+  // Ready before the wait: served by it, not by a later turn.
+  ASSERT_EQ(::write(p[1], "x", 1), 1);
+  const int served = f->served;
+  EXPECT_TRUE(host.pump(30));
+  EXPECT_EQ(f->served, served + 1);
+  // Its timer bounds the wait (a pump of 30 s returns on it), and each wait it took part in
+  // was dispatched.
+  f->timeoutMs = 20;
+  const int prepared = f->prepared;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(host.pump(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << "the pump's timer did not end the wait";
+  EXPECT_GT(f->prepared, prepared);
+  EXPECT_EQ(f->prepared, f->polled);
 }
 
 // Content drawn from fields set without a call (a shape's colour): set by a block, it shows in

@@ -649,6 +649,8 @@ void setMainLoopPump(std::shared_ptr<MainLoopPump> pump) {
 
 bool hasMainLoopPump() { return detail::currentPump() != nullptr; }
 
+std::shared_ptr<MainLoopPump> mainLoopPump() { return detail::currentPump(); }
+
 void setMainQueueWakeHandler(std::function<void()> wake) {
   std::lock_guard lk(detail::wakeMutex());
   detail::wakeHandler() = std::move(wake);

@@ -20,6 +20,7 @@
 
 #include "WebEngine.h"
 
+#include "GlibPump.h"
 #include "PeerCheckingProxy.h"
 #include "WebEngineLibrary.h"
 #include "dispatch/MainLoopPump.h"
@@ -186,29 +187,6 @@ Engine& engine() {
   return e;
 }
 
-bool dispatchReadyGlib() {
-  bool any = false;
-  for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) any = true;
-  return any;
-}
-
-gboolean onPumpTimeout(gpointer) { return G_SOURCE_REMOVE; }
-
-void waitGlib(gcd::Duration most) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(most).count();
-  if (ms <= 0) {
-    dispatchReadyGlib();
-    return;
-  }
-  // A timeout source bounds the blocking iteration; g_main_context_wakeup ends it early.
-  GSource* t = g_timeout_source_new(static_cast<guint>(ms));
-  g_source_set_callback(t, onPumpTimeout, nullptr, nullptr);
-  g_source_attach(t, nullptr);
-  g_main_context_iteration(nullptr, TRUE);
-  g_source_destroy(t);
-  g_source_unref(t);
-}
-
 std::optional<ns::Value> jsToValue(JSCValue* v) {
   if (!v || jsc_value_is_undefined(v) || jsc_value_is_null(v)) return ns::Value();
   if (jsc_value_is_string(v)) {
@@ -372,11 +350,7 @@ bool WebView::Page::start() {
   WebKitSettings* s = webkit_settings_new();
   e.userAgent = webkit_settings_get_user_agent(s);
   g_object_unref(s);
-  auto pump = std::make_shared<gcd::MainLoopPump>();
-  pump->dispatchReady = dispatchReadyGlib;
-  pump->waitAtMost = waitGlib;
-  pump->wake = [] { g_main_context_wakeup(nullptr); };
-  gcd::setMainLoopPump(pump);
+  gcd::setMainLoopPump(glibMainLoopPump());
   e.ok = true;
   return true;
 }
