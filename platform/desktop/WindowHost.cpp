@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "dispatch/Clock.h"
 #include "dispatch/MainLoopPump.h"
@@ -317,7 +318,9 @@ Point WindowHost::windowPoint(Point p) const {
 void WindowHost::settle() {
   // Blocks may post more: a few rounds, as the run loop would turn.
   bool ran = false;
-  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) ran = true;
+  // The wait has just served the pump (what its sources had ready ran): the queue alone.
+  const bool served = std::exchange(pumpServed_, false);
+  for (int i = 0; i < 10 && gcd::drainMainQueue(!served) > 0; ++i) ran = true;
   // With nothing run, no event and no layer changed since the last pass, the layout is as
   // that pass left it: the screen at rest is not walked again every turn.
   if (ran) ranSinceStill_ = true;
@@ -515,7 +518,10 @@ bool WindowHost::waitOnX(int ms) {
     if (most >= 0 && (wait < 0 || most < wait)) wait = most;
   }
   const int n = ::poll(fds.data(), fds.size(), wait);
-  if (pump) pump->dispatchPolled(fds.data() + 2, fds.size() - 2);
+  if (pump) {
+    pump->dispatchPolled(fds.data() + 2, fds.size() - 2);
+    pumpServed_ = true;
+  }
   // Interrupted by a signal: SDL makes its quit event of it as it pumps.
   if (n < 0) return true;
   if (fds[1].revents != 0) sdl_->wake->take();

@@ -159,6 +159,8 @@ class WindowHost {
   bool dirty_ = true;
   // An event was handled: the layout pass runs.
   bool layoutDue_ = true;
+  // Set by a wait that served the main loop's pump, taken by the next settle.
+  bool pumpServed_ = false;
   // The windows' trees the last frame drew.
   std::vector<ui::Layer*> drawnTrees_;
   uint64_t drawnChanges_ = 0;

@@ -574,12 +574,12 @@ TEST(WindowHost, APumpsDescriptorsAndTimersWakeTheWaitOfAStillScreen) {
   int p[2] = {-1, -1};
   ASSERT_EQ(::pipe(p), 0);
   struct Fake {
-    int fd = -1, timeoutMs = -1, prepared = 0, polled = 0, served = 0;
+    int fd = -1, timeoutMs = -1, prepared = 0, polled = 0, served = 0, asked = 0;
   };
   auto f = std::make_shared<Fake>();
   f->fd = p[0];
   auto pump = std::make_shared<gcd::MainLoopPump>();
-  pump->dispatchReady = [] { return false; };
+  pump->dispatchReady = [f] { return ++f->asked, false; };
   pump->waitAtMost = [](gcd::Duration) {};
   pump->wake = [] {};
   pump->prepare = [f](std::vector<pollfd>& fds) {
@@ -606,11 +606,13 @@ TEST(WindowHost, APumpsDescriptorsAndTimersWakeTheWaitOfAStillScreen) {
 
   // Still (the window's first events past), the wait is as long as it is asked to be.
   EXPECT_TRUE(host.runUntil([&] { return host.stillFor(5) >= 5; }, 30)) << "the loop turns for the pump";
-  // Ready before the wait: served by it, not by a later turn.
+  // Ready before the wait: served by it, not by a later turn, and not asked again in the
+  // same turn.
   ASSERT_EQ(::write(p[1], "x", 1), 1);
-  const int served = f->served;
+  const int served = f->served, asked = f->asked;
   EXPECT_TRUE(host.pump(30));
   EXPECT_EQ(f->served, served + 1);
+  EXPECT_EQ(f->asked, asked);
   // Its timer bounds the wait (a pump of 30 s returns on it), and each wait it took part in
   // was dispatched.
   f->timeoutMs = 20;

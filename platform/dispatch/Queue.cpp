@@ -628,9 +628,9 @@ bool runMainLoopUntil(const std::function<bool()>& pred, Duration limit) {
 
 void runMainLoopFor(Duration d) { runMainLoopUntil(nullptr, d); }
 
-size_t drainMainQueue() {
+size_t drainMainQueue(bool servePump) {
   if (!isMainThread()) return 0;
-  if (auto pump = detail::currentPump(); pump && pump->dispatchReady) pump->dispatchReady();
+  if (auto pump = servePump ? detail::currentPump() : nullptr; pump && pump->dispatchReady) pump->dispatchReady();
   size_t pending;
   {
     auto& mc = detail::mainCore();

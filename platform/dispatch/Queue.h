@@ -120,8 +120,10 @@ template <class Rep, class Period>
 bool runMainLoopUntil(const std::function<bool()>& pred, std::chrono::duration<Rep, Period> limit) {
   return runMainLoopUntil(pred, toDuration(limit));
 }
-// Runs the main-queue blocks pending now without waiting; returns how many ran.
-size_t drainMainQueue();
+// Runs the main-queue blocks pending now without waiting; returns how many ran. What the
+// main loop's pump has ready runs first, unless servePump is false (a host whose wait has
+// just served it).
+size_t drainMainQueue(bool servePump = true);
 // For a host with its own event loop: called (on any thread) after a block was put on
 // the main queue, so the host can wake and drain it.
 void setMainQueueWakeHandler(std::function<void()> wake);
