@@ -34,6 +34,7 @@
 #include "kvxRSASecurity.h"
 #include "kvxSelector.h"
 #include "kvxServerTestSupport.h"
+#include "kvx_test_paths.h"
 #include "kvx_test_process.h"
 
 using namespace std::chrono_literals;
