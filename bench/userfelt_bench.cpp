@@ -716,36 +716,50 @@ void windowAtRest(benchmark::State& state, desktop::WindowHost& host, Shown show
   state.counters["window_sent_per_s"] = static_cast<double>(host.pixelsSent() - sentBefore) / n / windowPixels;
 }
 
-// The CPU seconds (user and system) of a process and of every process under it, from /proc.
-double treeCpuSeconds(pid_t root) {
-  std::map<pid_t, std::pair<pid_t, double>> procs;  // pid: parent, seconds
+// Every process's line in /proc: its name (the kernel's, cut at 15 characters), parent and
+// CPU seconds (user and system).
+struct Process {
+  std::string name;
+  pid_t parent = 0;
+  double seconds = 0;
+};
+std::map<pid_t, Process> processes() {
+  std::map<pid_t, Process> procs;
   const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
   for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string pid = e.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(e.path() / "stat");
     std::string line;
     if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
     // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
     std::istringstream rest(line.substr(close + 2));
     std::string state, skip;
-    pid_t ppid = 0;
+    Process p;
     unsigned long long utime = 0, stime = 0;
-    rest >> state >> ppid;
+    rest >> state >> p.parent;
     for (int i = 0; i < 9; ++i) rest >> skip;
     if (!(rest >> utime >> stime)) continue;
-    procs[static_cast<pid_t>(std::stol(name))] = {ppid, static_cast<double>(utime + stime) / tick};
+    p.name = line.substr(open + 1, close - open - 1);
+    p.seconds = static_cast<double>(utime + stime) / tick;
+    procs[static_cast<pid_t>(std::stol(pid))] = std::move(p);
   }
+  return procs;
+}
+
+// The CPU seconds of a process and of every process under it.
+double treeCpuSeconds(pid_t root) {
+  const auto procs = processes();
   double total = 0;
   for (const auto& [pid, p] : procs) {
     pid_t at = pid;
     for (int depth = 0; depth < 16 && at > 1 && at != root; ++depth) {
       auto up = procs.find(at);
-      at = up == procs.end() ? 0 : up->second.first;
+      at = up == procs.end() ? 0 : up->second.parent;
     }
-    if (at == root) total += p.second;
+    if (at == root) total += p.seconds;
   }
   return total;
 }
@@ -765,20 +779,10 @@ FrameStats lastFrameStats(const std::string& file) {
   return last;
 }
 
-// Whether a process under root has the name (the kernel's, cut at 15 characters).
+// Whether a process whose parent is root has the name.
 bool childNamed(pid_t root, const std::string& name) {
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == root && line.compare(open + 1, close - open - 1, name) == 0) return true;
-  }
+  for (const auto& [pid, p] : processes())
+    if (p.parent == root && p.name == name) return true;
   return false;
 }
 

@@ -512,7 +512,7 @@ bool WindowHost::waitOnX(int ms) {
   int wait = recent ? std::min(ms, 250) : ms;
   // The pump's sources (the web engine's) wake this wait when they have something, and a
   // timer of theirs ends it.
-  auto pump = waitsOnPump() ? gcd::mainLoopPump() : nullptr;
+  const auto pump = polledPump();
   if (pump) {
     const int most = pump->prepare(fds);
     if (most >= 0 && (wait < 0 || most < wait)) wait = most;
@@ -533,10 +533,9 @@ bool WindowHost::waitOnX(int ms) {
   return n == 0 && recent;
 }
 
-bool WindowHost::waitsOnPump() const {
-  if (!sdl_ || !sdl_->wake) return false;
-  auto pump = gcd::mainLoopPump();
-  return pump && pump->prepare && pump->dispatchPolled;
+std::shared_ptr<gcd::MainLoopPump> WindowHost::polledPump() const {
+  auto pump = sdl_ && sdl_->wake ? gcd::mainLoopPump() : nullptr;
+  return pump && pump->prepare && pump->dispatchPolled ? pump : nullptr;
 }
 
 bool WindowHost::runFor(double seconds) {
@@ -844,7 +843,7 @@ double WindowHost::stillFor(double most) {
   if (!isOpen() || most <= 0) return 0;
   // Another library's events (the web engine's) are served only as the loop turns, unless
   // the wait takes in their descriptors; a test clock moves animations in steps of its own.
-  if (gcd::testClockActive() || (gcd::hasMainLoopPump() && !waitsOnPump())) return std::min(most, kFrameSeconds);
+  if (gcd::testClockActive() || (gcd::hasMainLoopPump() && !polledPump())) return std::min(most, kFrameSeconds);
   // No more frames than the display shows: the next one a frame's time after the last.
   const double paced = std::clamp(drawnAt_ + kFrameSeconds - secondsNow(), 0.0, most);
   if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_ || screenTrees() != drawnTrees_) return paced;

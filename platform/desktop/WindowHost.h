@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/MainLoopPump.h"
 #include "graphics/Context.h"
 #include "graphics/Geometry.h"
 #include "ui/Layer.h"
@@ -115,8 +116,8 @@ class WindowHost {
   // On X: waits up to `ms` for the connection or posted work; true when SDL has events to
   // pump (or may, a moment after the server spoke).
   bool waitOnX(int ms);
-  // Whether that wait takes in the main loop's pump (its descriptors and timers).
-  bool waitsOnPump() const;
+  // The main loop's pump when that wait takes in its descriptors and timers, else nullptr.
+  std::shared_ptr<gcd::MainLoopPump> polledPump() const;
   void handle(const void* sdlEvent);
   // Touches carry their SDL event's time, not the time they are handled: a drag handled
   // late (a busy machine) keeps the speed it was made with.
