@@ -50,6 +50,8 @@ void PLWABannerView::build(const ns::Array& items, SelectedBlock block) {
   const auto n = static_cast<int64_t>(items.size());
   selectedBlock_ = std::move(block);
   bannerItems_ = items;
+  // Held to its place: a slide then redraws the carousel's box alone, not the row under it.
+  setClipsToBounds(true);
 
   bannerScrollView_ = std::make_shared<ui::ScrollView>(cg::Rect(0, 0, W, h));
   bannerScrollView_->setContentSize(cg::Size(3 * W, h));

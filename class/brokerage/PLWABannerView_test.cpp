@@ -66,6 +66,7 @@ TEST_F(PLWABannerTest, ThreeBannersAdvanceEveryFourSecondsOnEveryScreen) {
     EXPECT_PRED_FORMAT2(RectsNear, b->bannerScrollView()->frame(), cg::Rect(0, 0, W, h));
     EXPECT_EQ(b->bannerScrollView()->contentSize(), cg::Size(3 * W, h));
     EXPECT_TRUE(b->bannerScrollView()->pagingEnabled);
+    EXPECT_TRUE(b->clipsToBounds());  // a slide redraws the carousel's box alone
     EXPECT_PRED_FORMAT2(RectsNear, b->middleItem()->frame(), cg::Rect(W, 0, W, h));
     EXPECT_PRED_FORMAT2(RectsNear, b->rightItem()->frame(), cg::Rect(2 * W, 0, W, h));
     EXPECT_EQ(b->bannerScrollView()->contentOffset(), cg::Point(W, 0));

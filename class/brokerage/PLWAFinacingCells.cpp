@@ -123,10 +123,14 @@ PLWAFinacingVoiceCell::PLWAFinacingVoiceCell(ui::TableViewCellStyle style, std::
   divider->setBackgroundColor(blue);
   contentView()->addSubview(divider);
 
-  const double x = divider->frame().maxX() + 0.02667 * W;
-  // Room is left at the right for the disclosure indicator.
-  labelBgView_ = std::make_shared<ui::View>(cg::Rect(x, 0, W - x - 0.1067 * W, h));
+  // Room is left at the right for the disclosure indicator. At whole points and opaque, the
+  // strip hides all under it: a step of the rolling title redraws the strip alone, not the
+  // table's rows through it.
+  const double x = std::round(divider->frame().maxX() + 0.02667 * W);
+  labelBgView_ = std::make_shared<ui::View>(cg::Rect(x, 0, std::round(W - x - 0.1067 * W), h));
   labelBgView_->setClipsToBounds(true);
+  rowColor_ = PLWAThemeColorOfType(PLWAColorTypeBgColor);
+  labelBgView_->setBackgroundColor(rowColor_);
   contentView()->addSubview(labelBgView_);
   // As tall as its line, centred: the rolling redraws only the line's strip of the row.
   const cg::Font titleFont = cg::Font::systemFont(0.04267 * W);
@@ -138,6 +142,13 @@ PLWAFinacingVoiceCell::PLWAFinacingVoiceCell(ui::TableViewCellStyle style, std::
   titleLb_->setText("晨会音频");
   labelBgView_->addSubview(titleLb_);
   setBackgroundColor(cg::Color::clear());
+}
+
+void PLWAFinacingVoiceCell::setSelected(bool s, bool animated) {
+  ui::TableViewCell::setSelected(s, animated);
+  // The selection's colour shows through the strip as through the rest of the row.
+  const bool shown = (isSelected() || isHighlighted()) && selectionStyle != ui::TableViewCellSelectionStyle::None;
+  if (labelBgView_) labelBgView_->setBackgroundColor(shown ? cg::Color::clear() : rowColor_);
 }
 
 // --- activity ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 //   PLWAFinacingVoiceCell     the morning-meeting audio row: an icon, the blue caption
 //                             "晨会音频", a divider and the title (titleLb), which rolls to and
 //                             fro when wider than its place. It shows; it does not play.
+//                             The title's place is whole points filled with the table's
+//                             colour: each step of the rolling redraws only that strip.
 //   PLWAFinacingActivityCell  the activity strip: two pictures and a fixed two-line text.
 // Sizes follow the brokerage scaling rule (PLWALayout.h); the rows are built for the
 // heights the home screen gives them: 109 (128), 37 (44), 42 (50) and 59 (70).
@@ -91,11 +93,14 @@ class PLWAFinacingVoiceCell : public ui::TableViewCell {
   const std::shared_ptr<PLWALabel>& mainTitleLb() const { return mainTitleLb_; }
   const std::shared_ptr<PLWALabel>& titleLb() const { return titleLb_; }
   const std::shared_ptr<ui::View>& labelBgView() const { return labelBgView_; }
+  // The title's strip is filled with the row's colour, clear while the row shows selected.
+  void setSelected(bool s, bool animated = false) override;
 
  private:
   std::shared_ptr<ui::ImageView> cellImgView_;
   std::shared_ptr<PLWALabel> mainTitleLb_, titleLb_;
   std::shared_ptr<ui::View> labelBgView_;
+  cg::Color rowColor_;
 };
 
 class PLWAFinacingActivityCell : public ui::TableViewCell {

@@ -197,6 +197,29 @@ TEST_F(HomeCellsTest, TheAudioTitleRollsOnlyWhenTooWide) {
   EXPECT_FALSE(cell.titleLb()->layer()->animationForKey(PLWALabel::kRollAnimationKey));
 }
 
+// The title's strip is an opaque, whole-point place of the table's colour (all a step of the
+// rolling redraws), which lets the selection's colour through while the row shows selected.
+TEST_F(HomeCellsTest, TheAudioTitlesStripIsOpaqueButShowsTheSelection) {
+  plwatest::Screen screen;
+  PLWAFinacingVoiceCell cell;
+  const cg::Rect strip = cell.labelBgView()->frame();
+  for (double v : {strip.origin.x, strip.origin.y, strip.size.width, strip.size.height})
+    EXPECT_EQ(v, std::round(v)) << "strip " << strip.origin.x << "," << strip.origin.y << " " << strip.size.width;
+  EXPECT_LE(cell.labelBgView()->frame().maxX(), PLWAScreenWidth() - 33);  // the disclosure indicator's room
+  const cg::Color row = PLWAThemeColorOfType(PLWAColorTypeBgColor);
+  EXPECT_EQ(cell.labelBgView()->backgroundColor(), row);
+  cell.setHighlighted(true);
+  EXPECT_EQ(cell.labelBgView()->backgroundColor(), cg::Color::clear());
+  cell.setHighlighted(false);
+  EXPECT_EQ(cell.labelBgView()->backgroundColor(), row);
+  cell.setSelected(true);
+  EXPECT_EQ(cell.labelBgView()->backgroundColor(), cg::Color::clear());
+  cell.setSelected(false);
+  cell.selectionStyle = ui::TableViewCellSelectionStyle::None;
+  cell.setHighlighted(true);  // no selection shows: the strip stays
+  EXPECT_EQ(cell.labelBgView()->backgroundColor(), row);
+}
+
 TEST_F(HomeCellsTest, TheActivityRowIsFixed) {
   PLWAFinacingActivityCell cell;
   EXPECT_EQ(cell.contentLb()->text(), "有福同享：跟我一起瓜分这25万话费吧！");

@@ -1,5 +1,7 @@
 #include "PLWAFinacingHomeViewModel.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "KDWDate.h"
@@ -373,11 +375,26 @@ std::optional<std::vector<PLWAConfigItemDetailPtr>> PLWAFinacingHomeViewModel::g
 }
 
 std::optional<ns::Value> PLWAFinacingHomeViewModel::readSubItemsInDocumentFile(const std::string& fileName) const {
-  return PLWAKeyedArchiver::unarchiveObjectWithFile(PLWAUtils::getDocumentFilePath(fileName));
+  const std::string path = PLWAUtils::getDocumentFilePath(fileName);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    readFileStamp_.clear();
+    readFileRoot_.reset();
+    return std::nullopt;
+  }
+  const std::string stamp = path + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                            std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                            std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(st.st_ctim.tv_nsec);
+  if (stamp != readFileStamp_) {
+    readFileRoot_ = PLWAKeyedArchiver::unarchiveObjectWithFile(path);
+    readFileStamp_ = stamp;
+  }
+  return readFileRoot_;
 }
 
 bool PLWAFinacingHomeViewModel::writeToDocumentWithDict(
     const std::optional<std::vector<PLWAConfigItemDetailPtr>>& items) const {
+  readFileStamp_.clear();
   return PLWAKeyedArchiver::archiveRootObject(items ? PLWAModelArray(*items) : ns::Value(),
                                               PLWAUtils::getDocumentFilePath(kPLWASubItemsFile));
 }

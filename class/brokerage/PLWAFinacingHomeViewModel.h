@@ -78,6 +78,8 @@ class PLWAFinacingHomeViewModel : public ns::Object {
   // The items of the first section of kind 13; nullopt when there is none.
   std::optional<std::vector<PLWAConfigItemDetailPtr>> getMyItems() const;
   // The unarchived root of that documents file; nullopt when it is missing or unreadable.
+  // Read again only once the file changed (its place, size or time): a table reload asks
+  // for the items twice, every few seconds while quotes refresh.
   std::optional<ns::Value> readSubItemsInDocumentFile(const std::string& fileName) const;
   bool writeToDocumentWithDict(const std::optional<std::vector<PLWAConfigItemDetailPtr>>& items) const;
 
@@ -151,6 +153,8 @@ class PLWAFinacingHomeViewModel : public ns::Object {
   std::string topicIDs_;
   std::shared_ptr<ZRLModel> zrlModel_;
   std::string releaseTime_;
+  mutable std::string readFileStamp_;
+  mutable std::optional<ns::Value> readFileRoot_;
   uint64_t bannerGeneration_ = 0;  // a later banner reply supersedes the pictures of an earlier one
 };
 using PLWAFinacingHomeViewModelPtr = std::shared_ptr<PLWAFinacingHomeViewModel>;

@@ -443,6 +443,21 @@ TEST_F(HomeModelTest, TheCustomisableGridAndItsFile) {
   auto mine = model->getSubItemsRespond();
   ASSERT_EQ(mine.size(), 2u);
   EXPECT_EQ(mine[0]->funcId().stringValue(), "202");
+
+  // Kept between reads, the list follows every other writer of the file at once: lists of
+  // one size written back to back (within one tick of the file clock), and a file removed.
+  for (const char* id : {"301", "302", "303", "301"}) {
+    SCOPED_TRACE(id);
+    auto item = std::make_shared<PLWAConfigItemDetail>();
+    item->setFuncId(ns::Value(id));
+    item->setTitle(ns::Value("z"));
+    ASSERT_TRUE(PLWAKeyedArchiver::archiveRootObject(PLWAModelArray(std::vector<PLWAConfigItemDetailPtr>{item}), file));
+    auto now = model->getSubItemsRespond();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0]->funcId().stringValue(), id);
+  }
+  ASSERT_TRUE(ns::FileManager::removeItem(file));
+  EXPECT_FALSE(model->readSubItemsInDocumentFile(kPLWASubItemsFile));
 }
 
 TEST_F(HomeModelTest, TheTokenOfTheConfigurationService) {

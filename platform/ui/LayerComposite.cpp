@@ -83,12 +83,27 @@ bool contains(const ScreenCompositor::Box& outer, const ScreenCompositor::Box& i
   return !outer.empty() && outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
 }
 
+// Cairo takes coordinates at 1/256 of a pixel, to the nearest: an edge nearer a whole pixel
+// than half that is drawn on the whole pixel (a row laid out under a 0.001-point header).
+constexpr double kOnWholePixel = 0.0019;
+
 // The whole device pixels inside r under m, which neither turns nor mirrors; empty otherwise.
 ScreenCompositor::Box innerBox(const cairo_matrix_t& m, const Rect& r) {
   if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return {};
   auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-  return {clampInt(std::ceil(m.x0 + m.xx * r.minX() - 1e-6)), clampInt(std::ceil(m.y0 + m.yy * r.minY() - 1e-6)),
-          clampInt(std::floor(m.x0 + m.xx * r.maxX() + 1e-6)), clampInt(std::floor(m.y0 + m.yy * r.maxY() + 1e-6))};
+  const double e = kOnWholePixel;
+  return {clampInt(std::ceil(m.x0 + m.xx * r.minX() - e)), clampInt(std::ceil(m.y0 + m.yy * r.minY() - e)),
+          clampInt(std::floor(m.x0 + m.xx * r.maxX() + e)), clampInt(std::floor(m.y0 + m.yy * r.maxY() + e))};
+}
+
+// The device pixels a clip to r under m leaves anything in: those the rectangle touches (a
+// clip softens no edge past them), unless m turns it.
+ScreenCompositor::Box clipBox(const cairo_matrix_t& m, const Rect& r) {
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return deviceBox(m, r);
+  auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  const double e = kOnWholePixel;
+  return {clampInt(std::floor(m.x0 + m.xx * r.minX() + e)), clampInt(std::floor(m.y0 + m.yy * r.minY() + e)),
+          clampInt(std::ceil(m.x0 + m.xx * r.maxX() - e)), clampInt(std::ceil(m.y0 + m.yy * r.maxY() - e))};
 }
 
 bool sameTransform(const AffineTransform& a, const AffineTransform& b) {
@@ -217,7 +232,7 @@ ScreenCompositor::Walked ScreenCompositor::collect(Layer& l, const AffineTransfo
   std::vector<uint64_t> children;
   children.reserve(l.sublayers_.size());
   if (!l.sublayers_.empty()) {
-    const Box inner = l.masksToBounds_ ? intersect(clip, deviceBox(m, b)) : clip;
+    const Box inner = l.masksToBounds_ ? intersect(clip, clipBox(m, b)) : clip;
     // Under a group (a mask, less than full opacity) or an animation nothing covers.
     Box solidInner =
         plain ? (l.masksToBounds_ ? (radius > 0 ? Box{} : intersect(solid, innerBox(m, b))) : solid) : Box{};

@@ -731,30 +731,48 @@ TEST(ScreenCompositor, ARollingLineAFractionOfAPixelWideShowsAsDrawnAfreshWhereI
   }
 }
 
-TEST(ScreenCompositor, AChangeInsideAClippingViewDamagesOnlyWhatShows) {
+// A clip to bounds softens no edge past the pixels its rectangle touches: what changes inside
+// damages those alone (so an opaque clipping strip at whole pixels covers all a step of the
+// line inside it redraws), at whole and at fractional places alike.
+TEST(ScreenCompositor, AChangeInsideAClippingViewDamagesOnlyThePixelsTheClipTouches) {
   uitest::Screen screen;
-  auto root = View::make(Rect(0, 0, 200, 120));
-  root->setBackgroundColor(Color::white());
-  auto strip = View::make(Rect(20, 40, 100, 20));
-  strip->setClipsToBounds(true);
-  root->addSubview(strip);
-  auto line = std::make_shared<Label>(Rect(0, 0, 600, 20));
-  line->setFont(cg::Font("HelveticaNeue", 13));
-  line->setText("晨会音频 今日要点 市场回顾 热点板块 资金流向 晨会音频 今日要点");
-  strip->addSubview(line);
-  ScreenCompositor compositor;
-  std::vector<ScreenCompositor::Box> damage;
-  composite(compositor, *root, damage);
-  line->setFrame(Rect(-37, 0, 600, 20));  // the rolling line's step
-  auto after = composite(compositor, *root, damage);
-  ASSERT_FALSE(damage.empty());
-  for (const auto& d : damage) {
-    EXPECT_GE(d.x0, 2 * 20 - 1);
-    EXPECT_LE(d.x1, 2 * 120 + 1);
-    EXPECT_GE(d.y0, 2 * 40 - 1);
-    EXPECT_LE(d.y1, 2 * 60 + 1);
+  struct Case {
+    Rect place;
+    ScreenCompositor::Box pixels;  // at scale 2
+  } cases[] = {
+      {Rect(20, 40, 100, 20), {40, 80, 240, 120}},
+      {Rect(20.3, 40.55, 100.4, 20.2), {40, 81, 242, 122}},
+      // A thousandth of a pixel off (a row under a 0.001-point header): drawn on the pixel.
+      {Rect(20, 40.0005, 100, 20), {40, 80, 240, 120}},
+  };
+  for (const auto& [place, pixels] : cases) {
+    SCOPED_TRACE(place.y());
+    auto root = View::make(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::white());
+    auto strip = View::make(place);
+    strip->setClipsToBounds(true);
+    strip->setBackgroundColor(Color::rgb255(245, 245, 245));
+    root->addSubview(strip);
+    auto line = std::make_shared<Label>(Rect(0, 0, 600, 20));
+    line->setFont(cg::Font("HelveticaNeue", 13));
+    line->setText("晨会音频 今日要点 市场回顾 热点板块 资金流向 晨会音频 今日要点");
+    strip->addSubview(line);
+    ScreenCompositor compositor;
+    std::vector<ScreenCompositor::Box> damage;
+    composite(compositor, *root, damage);
+    for (double x : {-37.0, -38.5, -40.25}) {  // the rolling line's steps
+      line->setFrame(Rect(x, 0, 600, 20));
+      auto after = composite(compositor, *root, damage);
+      ASSERT_FALSE(damage.empty());
+      for (const auto& d : damage) {
+        EXPECT_GE(d.x0, pixels.x0);
+        EXPECT_LE(d.x1, pixels.x1);
+        EXPECT_GE(d.y0, pixels.y0);
+        EXPECT_LE(d.y1, pixels.y1);
+      }
+      EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root))) << x;
+    }
   }
-  EXPECT_TRUE(compositedLikeFresh(*after, *redrawFrame(*root)));
 }
 
 namespace {

@@ -10,6 +10,13 @@ namespace ui {
 using cg::Rect;
 
 namespace {
+// A section's header or footer the table makes when its delegate gives none: a box, with
+// the section's title when it has one.
+class MadeSectionView : public View {
+ public:
+  std::optional<std::string> title;
+};
+
 // Raising a view that is already on top would mark its parent for another layout pass.
 void raise(View& parent, View* v) {
   if (!parent.subviews().empty() && parent.subviews().back().get() != v) parent.bringSubviewToFront(v);
@@ -391,6 +398,15 @@ void TableView::releaseParked() {
   }
 }
 
+void TableView::releaseParkedSectionViews() {
+  for (auto* views : {&parkedHeaders_, &parkedFooters_}) {
+    auto left = std::move(*views);
+    views->clear();
+    for (auto& [s, v] : left)
+      if (v->superview().get() == this) v->removeFromSuperview();
+  }
+}
+
 void TableView::recycleAll(bool park) {
   auto v = std::move(visible_);
   visible_.clear();
@@ -401,10 +417,16 @@ void TableView::recycleAll(bool park) {
   } else {
     for (auto& [ip, c] : v) enqueue(ip, c);
   }
-  for (auto& [s, h] : headers_) h->removeFromSuperview();
-  headers_.clear();
-  for (auto& [s, f] : footers_) f->removeFromSuperview();
-  footers_.clear();
+  // A section view the table made (a plain box, perhaps titled) stays in place for the
+  // tile that follows a reload, which takes it again for the same title: a reload every
+  // few seconds (quotes) would otherwise make them anew and draw them again each time.
+  for (auto [views, kept] : {std::pair{&headers_, &parkedHeaders_}, std::pair{&footers_, &parkedFooters_}}) {
+    for (auto& [s, v] : *views) {
+      if (park && dynamic_cast<MadeSectionView*>(v.get())) (*kept)[s] = v;
+      else v->removeFromSuperview();
+    }
+    views->clear();
+  }
   swiped_.reset();
 }
 
@@ -438,7 +460,10 @@ void TableView::contentOffsetChanged() { tile(); }
 void TableView::tile() {
   if (inTile_) return;
   auto ds = dataSource();
-  if (!ds) return releaseParked();
+  if (!ds) {
+    releaseParkedSectionViews();
+    return releaseParked();
+  }
   inTile_ = true;
   if (!swipe_) {
     std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
@@ -496,7 +521,15 @@ void TableView::tile() {
       ViewPtr v = d ? (header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s)) : nullptr;
       if (v) return v;
       auto title = header ? ds->titleForHeaderInSection(*this, s) : ds->titleForFooterInSection(*this, s);
-      auto box = std::make_shared<View>();
+      auto& kept = header ? parkedHeaders_ : parkedFooters_;
+      if (auto it = kept.find(s); it != kept.end()) {
+        auto made = std::static_pointer_cast<MadeSectionView>(it->second);
+        kept.erase(it);
+        if (made->title == title && made->superview().get() == this) return made;
+        made->removeFromSuperview();
+      }
+      auto box = std::make_shared<MadeSectionView>();
+      box->title = title;
       box->setBackgroundColor(style_ == TableViewStyle::Plain ? std::optional(cg::Color::white(0.95)) : std::nullopt);
       if (title) {
         auto l = std::make_shared<Label>(Rect(15, 0, bounds().width() - 30, header ? sec.headerHeight : sec.footerHeight));
@@ -514,7 +547,7 @@ void TableView::tile() {
       auto& h = headers_[s];
       if (!h) {
         h = makeView(true);
-        addSubview(h);
+        if (h->superview().get() != this) addSubview(h);
       }
       double y = sec.top;
       if (style_ == TableViewStyle::Plain)
@@ -527,11 +560,12 @@ void TableView::tile() {
       auto& f = footers_[s];
       if (!f) {
         f = makeView(false);
-        addSubview(f);
+        if (f->superview().get() != this) addSubview(f);
       }
       f->setFrame(rectForFooterInSection(s));
     }
   }
+  releaseParkedSectionViews();
   for (auto it = headers_.begin(); it != headers_.end();) {
     if (!visHeaders.count(it->first)) {
       it->second->removeFromSuperview();

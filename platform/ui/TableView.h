@@ -298,6 +298,7 @@ class TableView : public ScrollView {
   // (a reload), so a cell shown again where it was is not taken off and put back.
   void recycleAll(bool park = false);
   void releaseParked();
+  void releaseParkedSectionViews();
   double rowHeightFor(const IndexPath& ip);
   bool applyUpdates();
   void reportMismatch(const std::string& why);
@@ -314,6 +315,8 @@ class TableView : public ScrollView {
   std::map<std::string, std::vector<TableViewCellPtr>> pool_;
   std::map<std::string, CellFactory> factories_;
   std::map<int64_t, ViewPtr> headers_, footers_;
+  // The section views the table made itself, kept through a reload for the tile after it.
+  std::map<int64_t, ViewPtr> parkedHeaders_, parkedFooters_;
   ViewPtr header_, footer_, background_;
   std::shared_ptr<View> indexView_;
   std::set<IndexPath> selected_;

@@ -213,6 +213,57 @@ TEST_F(TableFixture, TapWithSeveralHeadersLeavesTheMainQueueIdle) {
   }
 }
 
+// The section views the table makes itself outlive a reload that keeps their titles (a table
+// of quotes reloads every few seconds: made anew, each would be drawn again each time); a
+// changed title gets a view of its own, and a section gone takes its view out of the table.
+struct RetitledRows : Rows {
+  std::vector<std::string> titles;
+  std::optional<std::string> titleForHeaderInSection(ui::TableView&, int64_t s) override {
+    return static_cast<size_t>(s) < titles.size() ? std::optional(titles[static_cast<size_t>(s)]) : std::nullopt;
+  }
+  std::optional<double> heightForFooterInSection(ui::TableView&, int64_t) override { return 8; }
+};
+TEST_F(TableFixture, AReloadKeepsTheSectionViewsItMadeWhileTheirTitlesStay) {
+  auto titled = std::make_shared<RetitledRows>();
+  titled->titles = {"A", "B", "C"};
+  rows = titled;
+  make(3, 2);
+  auto headerText = [&](int64_t s) {
+    auto* h = table->headerViewForSection(s);
+    auto* l = h && !h->subviews().empty() ? dynamic_cast<ui::Label*>(h->subviews().front().get()) : nullptr;
+    return l ? l->text() : std::string("-");
+  };
+  const std::vector<ui::View*> before{table->headerViewForSection(0), table->headerViewForSection(1),
+                                      table->headerViewForSection(2)};
+  const std::vector<ui::View*> footers{table->footerViewForSection(0), table->footerViewForSection(1)};
+  ASSERT_TRUE(before[2] && footers[1]);
+  table->reloadData();
+  screen.driver.settle();
+  for (int64_t s = 0; s < 3; ++s) EXPECT_EQ(table->headerViewForSection(s), before[static_cast<size_t>(s)]) << s;
+  EXPECT_EQ(table->footerViewForSection(1), footers[1]);
+  titled->titles[1] = "B2";
+  table->reloadData();
+  screen.driver.settle();
+  EXPECT_EQ(table->headerViewForSection(0), before[0]);
+  EXPECT_NE(table->headerViewForSection(1), before[1]);
+  EXPECT_EQ(headerText(1), "B2");
+  EXPECT_EQ(headerText(2), "C");
+  rows->data.pop_back();
+  table->reloadData();
+  screen.driver.settle();
+  EXPECT_EQ(table->headerViewForSection(2), nullptr);
+  const auto& subs = table->subviews();
+  EXPECT_EQ(std::count_if(subs.begin(), subs.end(), [&](auto& v) { return v.get() == before[2]; }), 0);
+  // The headers kept still lie above every row.
+  size_t lastCell = 0, firstHeader = subs.size();
+  for (size_t i = 0; i < subs.size(); ++i) {
+    if (dynamic_cast<ui::TableViewCell*>(subs[i].get())) lastCell = i;
+    if (subs[i].get() == table->headerViewForSection(0) || subs[i].get() == table->headerViewForSection(1))
+      firstHeader = std::min(firstHeader, i);
+  }
+  EXPECT_GT(firstHeader, lastCell);
+}
+
 // The index follows the data of every reload, in its colours; a touch on a row tells the
 // delegate the row lit.
 struct LitRows : TitledRows {
