@@ -820,7 +820,9 @@ void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool m
     stop();
     return state.SkipWithError(("the app's window did not come up (see " + home.string() + "/rest.log)").c_str());
   }
-  std::this_thread::sleep_for(3s);
+  // At rest means after the tab's first answers: the home's first quote refresh, its news and
+  // its pictures land within the first seconds, and would be counted as the screen's rest.
+  std::this_thread::sleep_for(8s);
   // The page's content process starts with the page.
   for (const auto t1 = Clock::now(); !moves && !childNamed(pid, "WebKitWebProces") && Clock::now() - t1 < 60s;)
     std::this_thread::sleep_for(100ms);
