@@ -147,8 +147,7 @@ PLWAFinacingVoiceCell::PLWAFinacingVoiceCell(ui::TableViewCellStyle style, std::
 void PLWAFinacingVoiceCell::setSelected(bool s, bool animated) {
   ui::TableViewCell::setSelected(s, animated);
   // The selection's colour shows through the strip as through the rest of the row.
-  const bool shown = (isSelected() || isHighlighted()) && selectionStyle != ui::TableViewCellSelectionStyle::None;
-  if (labelBgView_) labelBgView_->setBackgroundColor(shown ? cg::Color::clear() : rowColor_);
+  if (labelBgView_) labelBgView_->setBackgroundColor(showsSelection() ? cg::Color::clear() : rowColor_);
 }
 
 // --- activity ------------------------------------------------------------------------------

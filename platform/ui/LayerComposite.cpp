@@ -87,23 +87,28 @@ bool contains(const ScreenCompositor::Box& outer, const ScreenCompositor::Box& i
 // than half that is drawn on the whole pixel (a row laid out under a 0.001-point header).
 constexpr double kOnWholePixel = 0.0019;
 
-// The whole device pixels inside r under m, which neither turns nor mirrors; empty otherwise.
-ScreenCompositor::Box innerBox(const cairo_matrix_t& m, const Rect& r) {
-  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return {};
+// r's box in whole device pixels under m, which neither turns nor mirrors: the pixels inside
+// it, or (outward) those it touches.
+ScreenCompositor::Box wholePixels(const cairo_matrix_t& m, const Rect& r, bool outward) {
   auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-  const double e = kOnWholePixel;
-  return {clampInt(std::ceil(m.x0 + m.xx * r.minX() - e)), clampInt(std::ceil(m.y0 + m.yy * r.minY() - e)),
-          clampInt(std::floor(m.x0 + m.xx * r.maxX() + e)), clampInt(std::floor(m.y0 + m.yy * r.maxY() + e))};
+  const double e = outward ? kOnWholePixel : -kOnWholePixel;
+  auto start = [&](double v) { return clampInt(outward ? std::floor(v + e) : std::ceil(v + e)); };
+  auto end = [&](double v) { return clampInt(outward ? std::ceil(v - e) : std::floor(v - e)); };
+  return {start(m.x0 + m.xx * r.minX()), start(m.y0 + m.yy * r.minY()), end(m.x0 + m.xx * r.maxX()),
+          end(m.y0 + m.yy * r.maxY())};
+}
+
+bool turnsOrMirrors(const cairo_matrix_t& m) { return m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0); }
+
+// The whole device pixels inside r under m; empty where m turns or mirrors.
+ScreenCompositor::Box innerBox(const cairo_matrix_t& m, const Rect& r) {
+  return turnsOrMirrors(m) ? ScreenCompositor::Box{} : wholePixels(m, r, false);
 }
 
 // The device pixels a clip to r under m leaves anything in: those the rectangle touches (a
 // clip softens no edge past them), unless m turns it.
 ScreenCompositor::Box clipBox(const cairo_matrix_t& m, const Rect& r) {
-  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return deviceBox(m, r);
-  auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-  const double e = kOnWholePixel;
-  return {clampInt(std::floor(m.x0 + m.xx * r.minX() + e)), clampInt(std::floor(m.y0 + m.yy * r.minY() + e)),
-          clampInt(std::ceil(m.x0 + m.xx * r.maxX() - e)), clampInt(std::ceil(m.y0 + m.yy * r.maxY() - e))};
+  return turnsOrMirrors(m) ? deviceBox(m, r) : wholePixels(m, r, true);
 }
 
 bool sameTransform(const AffineTransform& a, const AffineTransform& b) {

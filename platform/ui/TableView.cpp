@@ -102,7 +102,7 @@ void TableViewCell::setSelectedBackgroundView(ViewPtr v) {
 
 void TableViewCell::setSelected(bool s, bool) {
   selected_ = s;
-  bool show = (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
+  const bool show = showsSelection();
   if (show) {
     if (!selectedBackground_) {
       selectedBackground_ = std::make_shared<View>();

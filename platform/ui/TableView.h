@@ -77,6 +77,10 @@ class TableViewCell : public View {
   virtual void setSelected(bool s, bool animated = false);
   bool isHighlighted() const { return highlighted_; }
   virtual void setHighlighted(bool h, bool animated = false);
+  // Selected or highlighted with a style that shows it: the selected background is on.
+  bool showsSelection() const {
+    return (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
+  }
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool e, bool animated = false);
   // Showing the swipe buttons (or the delete confirmation).
