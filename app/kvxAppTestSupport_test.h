@@ -55,6 +55,57 @@ inline std::vector<pid_t> kvxMarkedProcesses(const std::string& mark) {
   return out;
 }
 
+// One of a run's child servers by its name (0 when none runs): "kvxsim" and "mosquitto" by
+// the process's name, the python servers ("imsim", "imhttp") by their script, as they run
+// under python3.
+inline pid_t kvxMarkedServer(const std::string& mark, const std::string& name) {
+  for (pid_t pid : kvxMarkedProcesses(mark)) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream commFile(proc + "/comm");
+    std::string comm;
+    std::getline(commFile, comm);
+    if (comm == name) return pid;
+    std::ifstream cmdFile(proc + "/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(cmdFile)), std::istreambuf_iterator<char>());
+    for (size_t at = 0; at < cmdline.size();) {
+      size_t end = cmdline.find('\0', at);
+      if (end == std::string::npos) end = cmdline.size();
+      if (std::filesystem::path(cmdline.substr(at, end - at)).filename() == name + ".py") return pid;
+      at = end + 1;
+    }
+  }
+  return 0;
+}
+
+// A process held stopped (SIGSTOP: its sockets stay open and nothing answers) while this
+// lives, woken (SIGCONT) when it goes, however the test leaves its scope: a failed
+// assertion leaves no server of the app stopped for the cases after it.
+class kvxStoppedProcess {
+ public:
+  explicit kvxStoppedProcess(pid_t pid) : pid_(pid > 0 && ::kill(pid, SIGSTOP) == 0 ? pid : 0) {}
+  ~kvxStoppedProcess() { wake(); }
+  kvxStoppedProcess(const kvxStoppedProcess&) = delete;
+  kvxStoppedProcess& operator=(const kvxStoppedProcess&) = delete;
+  // Whether the process was stopped (false: there was none, or the signal failed).
+  bool stopped() const { return pid_ > 0; }
+  // Woken before the scope ends (once; later calls do nothing).
+  void wake() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+  // Whether the kernel holds it stopped now (state T in /proc/<pid>/stat).
+  static bool isStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+  }
+
+ private:
+  pid_t pid_;
+};
+
 // Polls until the condition holds or the seconds have passed.
 inline bool kvxPollUntil(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
