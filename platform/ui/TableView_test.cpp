@@ -233,19 +233,28 @@ TEST_F(TableFixture, AReloadKeepsTheSectionViewsItMadeWhileTheirTitlesStay) {
     auto* l = h && !h->subviews().empty() ? dynamic_cast<ui::Label*>(h->subviews().front().get()) : nullptr;
     return l ? l->text() : std::string("-");
   };
-  const std::vector<ui::View*> before{table->headerViewForSection(0), table->headerViewForSection(1),
-                                      table->headerViewForSection(2)};
-  const std::vector<ui::View*> footers{table->footerViewForSection(0), table->footerViewForSection(1)};
-  ASSERT_TRUE(before[2] && footers[1]);
+  // Weak, so that a view the table let go reads as gone, never as the one made at its
+  // freed address.
+  auto held = [](ui::View* v) { return v ? v->weak_from_this() : std::weak_ptr<ns::Object>(); };
+  auto same = [](ui::View* now, const std::weak_ptr<ns::Object>& was) {
+    auto alive = was.lock();
+    return alive && alive.get() == now;
+  };
+  const std::vector<std::weak_ptr<ns::Object>> before{
+      held(table->headerViewForSection(0)), held(table->headerViewForSection(1)), held(table->headerViewForSection(2))};
+  const auto footer = held(table->footerViewForSection(1));
+  ASSERT_FALSE(before[2].expired() || footer.expired());
   table->reloadData();
   screen.driver.settle();
-  for (int64_t s = 0; s < 3; ++s) EXPECT_EQ(table->headerViewForSection(s), before[static_cast<size_t>(s)]) << s;
-  EXPECT_EQ(table->footerViewForSection(1), footers[1]);
+  for (int64_t s = 0; s < 3; ++s)
+    EXPECT_TRUE(same(table->headerViewForSection(s), before[static_cast<size_t>(s)])) << s;
+  EXPECT_TRUE(same(table->footerViewForSection(1), footer));
   titled->titles[1] = "B2";
   table->reloadData();
   screen.driver.settle();
-  EXPECT_EQ(table->headerViewForSection(0), before[0]);
-  EXPECT_NE(table->headerViewForSection(1), before[1]);
+  EXPECT_TRUE(same(table->headerViewForSection(0), before[0]));
+  ASSERT_NE(table->headerViewForSection(1), nullptr);
+  EXPECT_FALSE(same(table->headerViewForSection(1), before[1]));
   EXPECT_EQ(headerText(1), "B2");
   EXPECT_EQ(headerText(2), "C");
   rows->data.pop_back();
@@ -253,7 +262,7 @@ TEST_F(TableFixture, AReloadKeepsTheSectionViewsItMadeWhileTheirTitlesStay) {
   screen.driver.settle();
   EXPECT_EQ(table->headerViewForSection(2), nullptr);
   const auto& subs = table->subviews();
-  EXPECT_EQ(std::count_if(subs.begin(), subs.end(), [&](auto& v) { return v.get() == before[2]; }), 0);
+  EXPECT_EQ(std::count_if(subs.begin(), subs.end(), [&](auto& v) { return same(v.get(), before[2]); }), 0);
   // The headers kept still lie above every row.
   size_t lastCell = 0, firstHeader = subs.size();
   for (size_t i = 0; i < subs.size(); ++i) {
