@@ -124,7 +124,7 @@ void BM_PhoneContactsFirstOpeningFreshProcess(benchmark::State& state) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kFreshProcessVariable) + "=1");
+    env.emplace_back(kFreshProcessVariable).append("=1");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -53,8 +53,8 @@ std::optional<Bytes> fromHex(std::string_view hex) {
   return out;
 }
 
-void setError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
+void setError(std::string* error, std::string_view text) {
+  if (error) error->assign(text);
 }
 
 }  // namespace
@@ -75,8 +75,9 @@ std::string cipherConfigProblem(const CipherConfig& c) {
 std::optional<CipherConfig> cipherConfigFrom(const ns::Dictionary& dict, const CipherConfig& base,
                                              std::string* error) {
   CipherConfig c = base;
-  auto fail = [&](std::string why) -> std::optional<CipherConfig> {
-    setError(error, std::move(why));
+  // "<key> <what it is not>", written straight into the caller's text.
+  auto fail = [&](std::string_view key, std::string_view why) -> std::optional<CipherConfig> {
+    if (error) error->assign(key).append(" ").append(why);
     return std::nullopt;
   };
   auto text = [&](const char* key, std::string& out) {
@@ -86,11 +87,11 @@ std::optional<CipherConfig> cipherConfigFrom(const ns::Dictionary& dict, const C
     out = v->text();
     return true;
   };
-  if (!text(kSimSaltedKey, c.saltedKey)) return fail(std::string(kSimSaltedKey) + " is not text");
-  if (!text(kSimShortKey, c.shortKey)) return fail(std::string(kSimShortKey) + " is not text");
+  if (!text(kSimSaltedKey, c.saltedKey)) return fail(kSimSaltedKey, "is not text");
+  if (!text(kSimShortKey, c.shortKey)) return fail(kSimShortKey, "is not text");
   if (const ns::Value* v = dict.find(kSimHandshakeKey)) {
     auto bytes = v->isText() ? fromHex(v->text()) : std::nullopt;
-    if (!bytes) return fail(std::string(kSimHandshakeKey) + " is not hexadecimal text");
+    if (!bytes) return fail(kSimHandshakeKey, "is not hexadecimal text");
     c.handshakeKey = std::move(*bytes);
   }
   auto integers = [&](const char* key, size_t count, int64_t max, auto&& store) {
@@ -105,11 +106,14 @@ std::optional<CipherConfig> cipherConfigFrom(const ns::Dictionary& dict, const C
     return true;
   };
   if (!integers(kSimSaltPositions, 4, 31, [&](size_t i, int64_t x) { c.saltPositions[i] = static_cast<int>(x); }))
-    return fail(std::string(kSimSaltPositions) + " is not 4 integers from 0 to 31");
+    return fail(kSimSaltPositions, "is not 4 integers from 0 to 31");
   uint8_t* masks[3] = {&c.maskA, &c.maskB, &c.maskC};
   if (!integers(kSimMasks, 3, 255, [&](size_t i, int64_t x) { *masks[i] = static_cast<uint8_t>(x); }))
-    return fail(std::string(kSimMasks) + " is not 3 integers from 0 to 255");
-  if (std::string problem = cipherConfigProblem(c); !problem.empty()) return fail(problem);
+    return fail(kSimMasks, "is not 3 integers from 0 to 255");
+  if (std::string problem = cipherConfigProblem(c); !problem.empty()) {
+    setError(error, problem);
+    return std::nullopt;
+  }
   return c;
 }
 

@@ -171,10 +171,11 @@ void kvxTradeOutcomeCheck::onRead(kvxTradeListReader::Result r) {
   }
   const char* unknown = target_->withdrawal ? "撤单结果仍未知：" : "委托结果仍未知：";
   std::string message;
-  if (error < 0) message = std::string(unknown) + "查询当日委托失败（" + r.message + "），请稍后在当日委托中确认。";
+  if (error < 0)
+    message.append(unknown).append("查询当日委托失败（").append(r.message).append("），请稍后在当日委托中确认。");
   else if (!r.listing.complete)
-    message = std::string(unknown) + "当日委托未能完整读取（查询期间委托在变化），请稍后在当日委托中确认。";
-  else message = target_->verdict ? target_->verdict(r.listing) : std::string();
+    message.append(unknown).append("当日委托未能完整读取（查询期间委托在变化），请稍后在当日委托中确认。");
+  else if (target_->verdict) message = target_->verdict(r.listing);
   hideUnknownBox();
   finish();
   if (!message.empty()) kvxShowMessage(message);
