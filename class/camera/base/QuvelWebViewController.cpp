@@ -14,7 +14,11 @@
 #include "QXPhoneMessage.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "dispatch/TestReset.h"
+#include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
@@ -150,9 +154,79 @@ struct QuvelProgress {
   };
   std::vector<Result> results;  // in the order they were given
 };
-std::map<std::string, QuvelProgress>& quvelProgress() {
-  static std::map<std::string, QuvelProgress> progress;
+// The flows' progress lives in the home as well as in memory: 关闭 promises the steps done are
+// kept for the next visit, and a phone ends apps without asking. The pictures are the user's
+// identity, so the file is the owner's alone (writeFile makes it 0600).
+std::string quvelProgressPath() {
+  return ns::appendingPathComponent(ns::libraryDirectory(), "kvxAccountOpeningProgress.json");
+}
+// The site's addresses are kept without the site's own origin: the demo site's port is new at
+// each start of the app, and the steps taken are the same steps.
+std::string quvelSite() { return trimSlash(quvelSetting(kQuvelSiteURLKey, kQuvelSiteURLDefault)); }
+std::string quvelKeptAddress(const std::string& address) {
+  const std::string site = quvelSite();
+  return !site.empty() && address.rfind(site + "/", 0) == 0 ? address.substr(site.size()) : address;
+}
+std::string quvelAddressKept(const std::string& kept) {
+  return !kept.empty() && kept[0] == '/' ? quvelSite() + kept : kept;
+}
+std::map<std::string, QuvelProgress> readQuvelProgress() {
+  std::map<std::string, QuvelProgress> out;
+  auto text = ns::readFileText(quvelProgressPath());
+  if (!text) return out;
+  auto parsed = ns::parseJson(*text);
+  const ns::Dictionary* flows = parsed ? parsed.value->ifDictionary() : nullptr;
+  if (!flows) {
+    ns::logLine("account opening: the kept progress is unreadable (" + parsed.error + "); starting afresh");
+    return out;
+  }
+  auto textOf = [](const ns::Dictionary& d, std::string_view key) {
+    const ns::Value* v = d.find(key);
+    return v && v->isText() ? v->text() : std::string();
+  };
+  for (const auto& [key, flow] : *flows) {
+    const ns::Dictionary* f = flow.ifDictionary();
+    if (!f) continue;
+    QuvelProgress& kept = out[quvelAddressKept(key)];
+    kept.reached = quvelAddressKept(textOf(*f, "reached"));
+    const ns::Value* results = f->find("results");
+    if (!results || !results->isArray()) continue;
+    for (const auto& r : results->array())
+      if (const ns::Dictionary* d = r.ifDictionary())
+        kept.results.push_back({quvelAddressKept(textOf(*d, "page")), textOf(*d, "slot"), textOf(*d, "script")});
+  }
+  return out;
+}
+std::optional<std::map<std::string, QuvelProgress>>& quvelProgressLoaded() {
+  static std::optional<std::map<std::string, QuvelProgress>> progress;
   return progress;
+}
+// Each test's home is a new one: what was read from the last is forgotten.
+[[maybe_unused]] const bool kQuvelProgressReset =
+    gcd::registerTestReset("account opening progress", [] { quvelProgressLoaded().reset(); });
+std::map<std::string, QuvelProgress>& quvelProgress() {
+  auto& progress = quvelProgressLoaded();
+  if (!progress) progress = readQuvelProgress();
+  return *progress;
+}
+// Written at each change: what the user did is there even if the app is killed next.
+void saveQuvelProgress() {
+  ns::Dictionary flows;
+  for (const auto& [key, kept] : quvelProgress()) {
+    ns::Array results;
+    for (const auto& r : kept.results)
+      results.emplace_back(ns::Dictionary{{"page", quvelKeptAddress(r.page)}, {"slot", r.slot}, {"script", r.script}});
+    flows.set(quvelKeptAddress(key),
+              ns::Dictionary{{"reached", quvelKeptAddress(kept.reached)}, {"results", std::move(results)}});
+  }
+  const std::string path = quvelProgressPath();
+  if (flows.empty()) {
+    ns::FileManager::removeItem(path);
+    return;
+  }
+  auto json = ns::toJson(ns::Value(std::move(flows)));
+  if (!json || !ns::FileManager::createDirectory(ns::libraryDirectory()) || !ns::writeFile(path, *json.text))
+    ns::logLine("account opening: the progress could not be kept in " + path);
 }
 // An address without its query and fragment.
 std::string quvelPagePath(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
@@ -165,7 +239,12 @@ std::string quvelFolder(const std::string& address) {
 
 void QuvelWebViewController::setHeadlessPagesForTesting(bool headless) { g_headlessPages = headless; }
 
-void QuvelWebViewController::forgetProgressForTesting() { quvelProgress().clear(); }
+void QuvelWebViewController::forgetProgressForTesting() {
+  quvelProgress().clear();
+  saveQuvelProgress();
+}
+
+void QuvelWebViewController::reloadProgressForTesting() { quvelProgressLoaded().reset(); }
 
 const std::shared_ptr<web::WebView>& QuvelWebViewController::webView() {
   // The view first: its loading makes the web view (view loading adds it).
@@ -260,7 +339,7 @@ void QuvelWebViewController::loadURL() {
     started_ = true;
     std::string address = url;
     if (address.empty()) address = kQuvelDefaultPagePath;
-    if (address[0] == '/') address = trimSlash(quvelSetting(kQuvelSiteURLKey, kQuvelSiteURLDefault)) + address;
+    if (address[0] == '/') address = quvelSite() + address;
     progressKey_ = address;
     url = startAddress(address, QXPhoneMessage::iphoneType(), dev::systemVersion(),
                        QXPhoneMessage::getcarrierName().value_or(""), QXPhoneMessage::networktype());
@@ -402,13 +481,17 @@ void QuvelWebViewController::keepResult(const std::string& slot, const std::stri
   const std::string page = quvelPagePath(webView_->URL());
   std::erase_if(results, [&](const QuvelProgress::Result& r) { return r.page == page && r.slot == slot; });
   results.push_back({page, slot, script});
+  saveQuvelProgress();
 }
 
 void QuvelWebViewController::pageShown(const std::string& address) {
   // Pages outside the flow's folder (the reward page) are no step of it.
   if (progressKey_.empty() || quvelFolder(address) != quvelFolder(progressKey_)) return;
   auto& progress = quvelProgress()[progressKey_];
-  progress.reached = address;
+  if (progress.reached != address) {
+    progress.reached = address;
+    saveQuvelProgress();
+  }
   const std::string page = quvelPagePath(address);
   for (const auto& r : progress.results)
     if (r.page == page) runScript(r.script);
@@ -626,6 +709,7 @@ bool QuvelWebViewController::actionLink(web::WebView& view, const web::URLReques
   }
   if (*number == "3413") {
     quvelProgress().erase(progressKey_);  // the flow is done
+    saveQuvelProgress();
     if (auto d = delegate.lock(); d && d->goBackLastViewController()) return true;
     closeScreen();
     return false;

@@ -177,6 +177,8 @@ class QuvelWebViewController : public ui::ViewController,
   static void setHeadlessPagesForTesting(bool headless);
   // Tests: every flow starts afresh.
   static void forgetProgressForTesting();
+  // Tests: what memory holds of the flows is dropped, as at a new start (read from the home again).
+  static void reloadProgressForTesting();
   // The capture screen the sheet pushed last, the call screen presented last (tests).
   std::weak_ptr<ui::ViewController> lastCapture, lastCall;
   // The question 关闭 asks in the middle of the flow (while it is shown).

@@ -2,6 +2,7 @@
 #include "QuvelWebViewController.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,8 @@
 #include "SimServer.h"
 #include "WebTestPages.h"
 #include "device/Device.h"
+#include "foundation/AppHome.h"
+#include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
@@ -548,9 +551,17 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
     screen->driver.advance(0.5);
     EXPECT_FALSE(nav->presentingViewController());
 
-    // Opened again: at the ID-card step with both pictures.
+    // Opened again after a new start of the app (what memory held is gone; the home keeps it,
+    // the owner's alone): at the ID-card step with both pictures.
     page.reset();
     nav.reset();
+    const std::string kept = ns::appendingPathComponent(ns::libraryDirectory(), "kvxAccountOpeningProgress.json");
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0) << "the progress is not in the home";
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Kept without the site's origin: the demo site's port is new at the next start.
+    EXPECT_EQ(ns::readFileText(kept).value_or("").find(site()), std::string::npos);
+    QuvelWebViewController::reloadProgressForTesting();
     page = std::make_shared<QuvelWebViewController>();
     page->initWithUrl("/khweb/index.htm?channel=app");
     nav = std::make_shared<QuvelWebViewNavigationViewController>();
@@ -575,6 +586,7 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
     follow(quvelHref(kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhResultPath), "done"));
     screen->driver.advance(0.5);
     EXPECT_FALSE(nav->presentingViewController());
+    EXPECT_FALSE(ns::FileManager::fileExists(kept)) << "the pictures stay after the flow is done";
     page.reset();
     nav.reset();
     open();  // the start page, nothing given
@@ -582,6 +594,31 @@ TEST_F(OpeningFlowTest, TheFlowKeepsItsStepsThroughBackAndClose) {
     page->webView()->stopLoading();
     page.reset();
     nav.reset();
+  }
+}
+
+// Kept progress the app cannot read (cut short by a full disk, say) is a fresh flow, not a
+// failure; the next step taken writes a sound file again.
+TEST_F(OpeningFlowTest, UnreadableKeptProgressStartsTheFlowAfresh) {
+  QuvelWebViewController::setHeadlessPagesForTesting(true);
+  const std::string kept = ns::appendingPathComponent(ns::libraryDirectory(), "kvxAccountOpeningProgress.json");
+  for (const char* body : {"{\"http://x/khweb/index.htm\": {\"reached\": ", "[1, 2]", "{\"k\": {\"results\": 7}}"}) {
+    SCOPED_TRACE(body);
+    ASSERT_TRUE(ns::FileManager::createDirectory(ns::libraryDirectory()));
+    ASSERT_TRUE(ns::writeFile(kept, std::string_view(body)));
+    QuvelWebViewController::reloadProgressForTesting();
+    open();
+    ASSERT_TRUE(loaded(kvxsim::kSimKhIndexTitle));
+    EXPECT_TRUE(scripts().empty());
+    follow(site() + quvelHref(kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath), "next"));
+    ASSERT_TRUE(loaded("上传身份证"));
+    auto text = ns::readFileText(kept);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(kvxsim::kSimKhIdCardPath), std::string::npos) << *text;
+    page->webView()->stopLoading();
+    page.reset();
+    nav.reset();
+    QuvelWebViewController::forgetProgressForTesting();
   }
 }
 
