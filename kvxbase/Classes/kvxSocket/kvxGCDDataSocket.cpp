@@ -206,7 +206,7 @@ void kvxGCDDataSocket::setSessionFlagValue(uint32_t v, bool notify) {
     auto self = weak.lock();
     if (!self || !self->observing_.load()) return;
     ns::Dictionary info{{"session", ns::Value(int64_t{self->getSession()})},
-                        {"sessionflag", ns::Value(int64_t{v})}};
+                        {"sessionflag", ns::Value(int64_t{self->toldState(v)})}};
     self->postToMain([info] {
       ns::NotificationCenter::defaultCenter().postNotificationName(kvxSocketLinkstate, ns::Value(info));
     });
@@ -336,6 +336,7 @@ bool kvxGCDDataSocket::mayConnectNow() {
 
 void kvxGCDDataSocket::socketDidConnectToHost(const net::AsyncSocketPtr& sock, const std::string&, uint16_t) {
   connects_.fetch_add(1);
+  connectedAt_.store(gcd::monotonicNow());
   cutter_.reset();
   gotData_.store(false);
   trace("连接建立");
@@ -437,7 +438,9 @@ void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std
 
 void kvxGCDDataSocket::ConnectFail() {
   uint32_t flag = sessionflag_.load();
-  if (flag == kConnected) {
+  // A connection closed for its silent server is no drop by the server: it is tried again
+  // where it is, not moved to the next address.
+  if (flag == kConnected && !unanswered_.load()) {
     if (gotData_.load())
       silentDrops_.store(0);
     else
@@ -479,6 +482,21 @@ bool kvxGCDDataSocket::onDisReconnect() {
   bool r = onConnect();
   reConn_.store(0);
   return r;
+}
+
+void kvxGCDDataSocket::dropUnanswered() {
+  if (dataQueue_ && !gcd::isCurrent(dataQueue_)) {
+    auto self = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this());
+    gcd::async(dataQueue_, [self] { self->dropUnanswered(); });
+    return;
+  }
+  auto t = tcp();
+  if (!t || !t->isConnected()) return;
+  // Set before the close: the failure it brings is told, and so is the next connection, as
+  // down until bytes come in.
+  unanswered_.store(true);
+  trace("服务器无应答,重新连接");
+  t->disconnect();
 }
 
 void kvxGCDDataSocket::onDisConnect() {
@@ -627,6 +645,9 @@ void kvxGCDDataSocket::ReceiveData(const ns::Data& bytes, int64_t tag) {
   reConn_.store(1);
   if (bytes.empty()) return;
   gotData_.store(true);
+  lastReceive_.store(gcd::monotonicNow());
+  // The server answers again: the frames' link state below tells it connected.
+  unanswered_.store(false);
   auto run = [self = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this()), bytes, tag] {
     // What the frames of these bytes post to the main queue (each frame's link state, then
     // its answer) goes as one block, in the same order: the main thread is woken once for

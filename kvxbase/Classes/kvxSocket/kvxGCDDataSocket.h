@@ -3,7 +3,10 @@
 // time-out, writes requests as 2013 or 2016 frames, cuts answers out of the stream, keeps
 // the connection alive, reconnects once and then asks the address book for the next
 // address, and tells its owner on the main queue: 2 connected, 4 answer, 16 failed, and
-// every lost connection or failed connect (OnConnectionLost). A direct connect is tried at
+// every lost connection or failed connect (OnConnectionLost). A connection whose server stopped
+// answering (dropUnanswered, from the owner's answer deadline) is closed like a lost one and
+// told as failed; the connection made after it is told as connecting again, not connected,
+// until the server sends something. A direct connect is tried at
 // most once every kMinConnectInterval seconds of the dispatch clock, whoever asks: a
 // request within the interval is deferred to its end (one deferred attempt at a time). In
 // proxy mode every frame goes out as the body of an HTTP POST instead.
@@ -82,7 +85,8 @@ class kvxGCDDataSocket : public ns::Object,
   int32_t getSession() const { return session_.load(); }
   bool isConnected() const { return sessionflag_.load() == kConnected; }
   bool isDisConnected() const;
-  uint32_t getSoketNetWorkState() const { return sessionflag_.load(); }
+  // The state as the link-state notifications tell it (see dropUnanswered).
+  uint32_t getSoketNetWorkState() const { return toldState(sessionflag_.load()); }
   bool bSupportSM2() const;
   bool bIs2016Protocol() const { return bSupportSM2(); }
   std::string hostname() const;
@@ -125,12 +129,24 @@ class kvxGCDDataSocket : public ns::Object,
   int64_t lossCount() const { return losses_.load(); }
   // TCP connections established so far.
   int64_t connectCount() const { return connects_.load(); }
+  // When bytes last came in (-1 before any) and when the current connection was made, on the
+  // monotonic dispatch clock.
+  double lastReceiveTime() const { return lastReceive_.load(); }
+  double connectedTime() const { return connectedAt_.load(); }
+  // The server took requests and has sent nothing for too long (a stopped process, a
+  // half-open connection): the connection is closed and made again, and the channel is told
+  // down until the server answers on a connection.
+  void dropUnanswered();
+  bool awaitingServer() const { return unanswered_.load(); }
   // Whether a connect is under way or a deferred one is due.
   bool isConnecting() const { return (sessionflag_.load() & kConnecting) != 0 || deferredConnect_.load(); }
 
  private:
   kvxGCDDataSocket() = default;
   void setSessionFlagValue(uint32_t v, bool notify = true);
+  uint32_t toldState(uint32_t v) const {
+    return v == kConnected && unanswered_.load() ? uint32_t{kConnecting | kReconnect} : v;
+  }
   void ConnectSucess();
   void SessionConnected();
   uint64_t writeOrConnect(const ns::Data& bytes, int64_t tag, double timeOut, const std::shared_ptr<kvxSendPackage>& keep);
@@ -165,6 +181,9 @@ class kvxGCDDataSocket : public ns::Object,
   // retried at the same address for ever: two such drops in a row move to the next address.
   std::atomic<bool> gotData_{false};
   std::atomic<int32_t> silentDrops_{0};
+  std::atomic<double> lastReceive_{-1};
+  std::atomic<double> connectedAt_{-1};
+  std::atomic<bool> unanswered_{false};
   std::atomic<uint64_t> encodeType_{0};
   std::atomic<double> connectTimeOut_{0};
   std::atomic<bool> ssl_{false};

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "KVXServerListDeal.h"
+#include "dispatch/Clock.h"
 #include "dispatch/TestReset.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
@@ -839,7 +841,7 @@ std::shared_ptr<kvxNewMSParse> syntheticAnswer(const std::string& action, const 
   put("ACTION", action);
   put("REQNO", reqno);
   put("ERRORNO", type == 1 ? "-10001" : "-10000");
-  put("ERRORMESSAGE", type == 1 ? "网络连接断开!" : "网络请求超时!");
+  put("ERRORMESSAGE", type == 1 ? kvxNetDownMessage : kvxTimeOutMessage);
   if (notSent) put(kvxNotSentField, "1");
   a->setDictvalue(std::move(d));
   return a;
@@ -993,6 +995,7 @@ void kvxMoblieStockComm::endSendTimeoutTimer() { stopTimer(sendTimeOutTimer_); }
 bool kvxMoblieStockComm::isTimeOutCheckRunning() const { return timerRunning(sendTimeOutTimer_); }
 
 void kvxMoblieStockComm::OnSendTimer(int64_t type) {
+  if (type == 32) checkAnswerDeadline();
   std::vector<std::pair<std::string, std::shared_ptr<kvxSendDataObj>>> due;
   {
     std::lock_guard<std::mutex> lock(tables_);
@@ -1006,6 +1009,43 @@ void kvxMoblieStockComm::OnSendTimer(int64_t type) {
     }
   }
   for (auto& [reqno, obj] : due) DealSendDataError(obj, type, reqno);
+}
+
+double kvxMoblieStockComm::answerDeadline() { return std::max(kMinAnswerDeadline, 3.0 * g_nRequestTimer.load()); }
+
+bool kvxMoblieStockComm::checkAnswerDeadline() {
+  auto s = dataSocket();
+  if (!s || g_nConnectMode.load() != 1 || !kvxChannelLive(*s)) return false;
+  const int64_t connection = s->lossCount();
+  const double since = s->lastReceiveTime();
+  // The oldest request written on this connection after the server last sent anything.
+  std::optional<double> oldest;
+  {
+    std::lock_guard<std::mutex> lock(tables_);
+    for (const auto& [reqno, o] : dictSendObjects_) {
+      if (o->connection() != connection || o->sendMonotonic() < since) continue;
+      if (!oldest || o->sendMonotonic() < *oldest) oldest = o->sendMonotonic();
+    }
+  }
+  if (!oldest || gcd::monotonicNow() - *oldest < answerDeadline() - 1e-6) return false;
+  ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=info=服务器无应答,连接重建");
+  // No answer can come on a connection about to close: its requests end now, not at their
+  // time-out. Resendable ones go again on the next connection.
+  std::vector<std::pair<std::string, std::shared_ptr<kvxSendDataObj>>> lost;
+  {
+    std::lock_guard<std::mutex> lock(tables_);
+    for (auto it = dictSendObjects_.begin(); it != dictSendObjects_.end();) {
+      if (it->second->connection() == connection && !it->second->resend()) {
+        lost.emplace_back(it->first, std::move(it->second));
+        it = dictSendObjects_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  s->dropUnanswered();
+  for (auto& [reqno, obj] : lost) DealSendDataError(obj, 0, reqno);
+  return true;
 }
 
 // --- refresh --------------------------------------------------------------------------

@@ -36,6 +36,11 @@
 //   ...
 //   quotes->removeObj(panel);                  // before the panel's screen goes
 //
+// A connection whose server took requests and has sent nothing for answerDeadline seconds
+// (a stopped server, a half-open connection) is closed and made again by the same check:
+// the requests written on it that are not resendable get the time-out answer then, and the
+// channel is told down (kvxSocketLinkstate) until the server sends again.
+//
 // On the trade channel a lost connection ends at once, as -10001 "网络连接断开!", every
 // request written on it that is not resendable ("kvxIphoneReSend"): its answer cannot
 // come any more. Resendable ones wait for their time-out, as they may go again.
@@ -82,9 +87,11 @@ inline constexpr const char* kvxGetPushMessage = "kvxGetPushMessage";
 inline constexpr const char* KVX_OnInitFinish = "KVX_OnInitFinish";
 inline constexpr const char* KVXSysOnConnectFail = "KVXSysOnConnectFail";
 
-// The synthetic answers.
+// The synthetic answers and their words.
 inline constexpr int32_t kvxErrorNetDown = -10001;
 inline constexpr int32_t kvxErrorTimeOut = -10000;
+inline constexpr const char* kvxNetDownMessage = "网络连接断开!";
+inline constexpr const char* kvxTimeOutMessage = "网络请求超时!";
 
 // A -10001 answer for a request that never left the device (not written, or handed to a
 // connection whose connect then failed) carries this field "1": the server cannot have
@@ -195,6 +202,13 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   void endSendTimeoutTimer();
   bool isTimeOutCheckRunning() const;
   void OnSendTimer(int64_t type);
+  // Seconds a connection may stay silent while a request written on it waits: a few refresh
+  // ticks, at least kMinAnswerDeadline.
+  static constexpr double kMinAnswerDeadline = 6;
+  static double answerDeadline();
+  // The deadline's check (each second with the time-out check): whether it closed the
+  // connection.
+  bool checkAnswerDeadline();
 
   // The periodic refresh.
   void setupsendTimerWithTime(double seconds);

@@ -473,13 +473,156 @@ TEST_F(ChannelTest, RequestsWithoutATimeOutHaveTheTablesOne) {
     ch->onSendDataAction("500", d);
   }
   ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
-  clock.advance(29s);
+  // The server keeps answering other requests meanwhile: it is alive, only these wait.
+  sim.answer(501, {});
+  auto other = std::make_shared<Receiver>();
+  ch->addObj(other);
+  for (int i = 0; i < 29; ++i) {
+    ns::Dictionary busy{{"Reqno", kvxMakeReqno(*other, 100 + i)}};
+    ch->onSendDataAction("501", busy);
+    ASSERT_TRUE(moblieStockCommUntil([&] { return other->answers.size() == static_cast<size_t>(i + 1); }));
+    clock.advance(1s);
+  }
   gcd::drainMainQueue();
   EXPECT_TRUE(r->answers.empty());
   EXPECT_EQ(ch->sendObjectCount(), 2u);
   clock.advance(2s);
   ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 2; }));
   for (auto& a : r->answers) EXPECT_EQ(a->GetErrorNo(), -10000);
+  sim.removeFunction(501);
+}
+
+// A server that takes requests and sends nothing back (a stopped process: its socket stays
+// open) is told down by the answer deadline, on every channel: the waiting requests end,
+// the connection is made again, and it stays told down until the server answers on it.
+class SilentServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvxsim::Options o;
+    o.answerProbe = false;
+    o.answerKeepAlive = false;
+    sim = std::make_unique<kvxsim::Server>(o);
+    ASSERT_TRUE(sim->start()) << sim->lastError();
+    bundle.table("kvxappserver", "\"kvxserver_maxnum\" = \"6\";\n\"kvxserver_3\" = \"0\";\n\"kvxserver_list\" = \"" +
+                                     sim->address() + "\";\n\"kvxver\" = \"1.01.001\";\n");
+    kvxResetResourceCachesForTests();
+    g_nConnectMode.store(1);
+    sim->onFunction(500, [this](const kvxsim::Request&) {
+      return silent.load() ? kvxsim::Answer::ignore() : kvxsim::Answer::reply({{"ok", "1"}});
+    });
+    token = ns::NotificationCenter::defaultCenter().addObserverForName(
+        kvxSocketLinkstate, ns::Value(), gcd::mainQueue(), [this](const ns::Notification& n) {
+          const ns::Dictionary* d = n.object.ifDictionary();
+          if (d && d->find("session") && d->find("sessionflag"))
+            told.emplace_back(d->find("session")->integerValue(), d->find("sessionflag")->integerValue());
+        });
+  }
+  void TearDown() override {
+    ns::NotificationCenter::defaultCenter().removeObserver(token);
+    kvxMoblieStockComm::resetForTests();
+  }
+  // What the link state of the bit last told.
+  int64_t lastTold(int32_t bit) const {
+    for (auto it = told.rbegin(); it != told.rend(); ++it)
+      if (it->first == bit) return it->second;
+    return -1;
+  }
+  std::string toldText() const {
+    std::string t;
+    for (auto& [b, f] : told) t += std::to_string(b) + ":" + std::to_string(f) + " ";
+    return t;
+  }
+  bool toldSince(size_t from, int32_t bit, int64_t flag) const {
+    for (size_t i = from; i < told.size(); ++i)
+      if (told[i].first == bit && told[i].second == flag) return true;
+    return false;
+  }
+
+  kvx::testing::TestBundle bundle;
+  std::unique_ptr<kvxsim::Server> sim;
+  std::atomic<bool> silent{true};
+  ns::ObserverToken token{};
+  std::vector<std::pair<int64_t, int64_t>> told;
+};
+
+TEST_F(SilentServerTest, IsToldDownAtTheDeadlineAndUpOnceItAnswersAgain) {
+  for (int32_t bit : {1, 2, 4}) {
+    SCOPED_TRACE(bit);
+    gcd::TestClockScope clock;
+    silent = true;
+    auto ch = kvxMoblieStockComm::getShareInstance(bit);
+    auto r = std::make_shared<Receiver>();
+    ch->addObj(r);
+    ch->onInitGCDDataSocket();
+    ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
+    auto socket = ch->dataSocket();
+    ASSERT_TRUE(socket);
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
+    ch->onSendDataAction("500", d);
+    ASSERT_TRUE(sim->waitForRequests(1, 5s, 500));
+    const double deadline = kvxMoblieStockComm::answerDeadline();
+    EXPECT_GE(deadline, kvxMoblieStockComm::kMinAnswerDeadline);
+    EXPECT_LT(deadline, 30);  // well before the request's own time-out
+    ASSERT_TRUE(moblieStockCommUntil([&] { return lastTold(bit) == kvxGCDDataSocket::kConnected; }));
+    const size_t from = told.size();
+    clock.advance(gcd::seconds(deadline - 1));
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_TRUE(r->answers.empty());
+    EXPECT_EQ(socket->connectCount(), 1);
+    clock.advance(2s);
+    ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty() && socket->connectCount() == 2; }));
+    EXPECT_EQ(r->answers[0]->GetErrorNo(), kvxErrorTimeOut);
+    EXPECT_EQ(r->answers[0]->GetErrorMessage(), "网络请求超时!");
+    EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 1));
+    EXPECT_TRUE(toldSince(from, bit, kvxGCDDataSocket::kFailed));
+    // Connected again, to a server that still says nothing: told as connecting, not up.
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_TRUE(socket->awaitingServer());
+    EXPECT_NE(socket->getSoketNetWorkState(), uint32_t{kvxGCDDataSocket::kConnected});
+    EXPECT_FALSE(toldSince(from, bit, kvxGCDDataSocket::kConnected)) << toldText();
+    // Still silent: the next request ends at the next deadline, once.
+    ns::Dictionary again{{"Reqno", kvxMakeReqno(*r, 2)}};
+    ch->onSendDataAction("500", again);
+    ASSERT_TRUE(sim->waitForRequests(2, 5s, 500));
+    clock.advance(gcd::seconds(deadline + 1));
+    ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 2 && socket->lossCount() == 2; }));
+    EXPECT_EQ(r->answers[1]->GetErrorNo(), kvxErrorTimeOut);
+    // Made again at the same address at once (not taken for a server that drops connections).
+    ASSERT_TRUE(moblieStockCommUntil([&] { return socket->connectCount() == 3 && socket->isConnected(); }));
+    EXPECT_FALSE(toldSince(from, bit, kvxGCDDataSocket::kConnected)) << toldText();
+    // It answers again: up on the first bytes.
+    silent = false;
+    ns::Dictionary back{{"Reqno", kvxMakeReqno(*r, 3)}};
+    ch->onSendDataAction("500", back);
+    ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 3; }));
+    EXPECT_EQ(r->answers[2]->GetErrorNo(), 0);
+    EXPECT_TRUE(r->answers[2]->IsIphoneKey(r->kvxReceiverKey(), 3));
+    EXPECT_TRUE(moblieStockCommUntil([&] { return lastTold(bit) == kvxGCDDataSocket::kConnected; })) << toldText();
+    EXPECT_FALSE(socket->awaitingServer());
+    EXPECT_EQ(socket->getSoketNetWorkState(), uint32_t{kvxGCDDataSocket::kConnected});
+    ch->removeObj(r);
+    kvxMoblieStockComm::resetForTests();
+    sim->clearRecord();
+  }
+}
+
+// A connection with nothing waiting is never closed for being quiet, however long.
+TEST_F(SilentServerTest, AQuietConnectionWithNothingWaitingStaysUp) {
+  gcd::TestClockScope clock;
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = std::make_shared<Receiver>();
+  ch->addObj(r);
+  silent = false;
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
+  ch->onSendDataAction("500", d);
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 1; }));
+  auto socket = ch->dataSocket();
+  for (int i = 0; i < 5; ++i) clock.advance(gcd::seconds(kvxMoblieStockComm::answerDeadline()));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(socket->connectCount(), 1);
+  EXPECT_EQ(socket->lossCount(), 0);
+  EXPECT_EQ(lastTold(1), kvxGCDDataSocket::kConnected);
+  ch->removeObj(r);
 }
 
 TEST_F(ChannelTest, RefreshOnTheFourthTickWithTick3AndSetting10) {

@@ -44,6 +44,8 @@ class kvxSendDataObj : public ns::Object {
   // NO without a time-out; otherwise whether fTimeOut seconds have passed. Elapsed time is
   // measured on the monotonic clock, so the turn of the day does not hide a time-out.
   bool bIsTimeOut() const;
+  // When it was sent, on the monotonic dispatch clock.
+  double sendMonotonic() const { return sendMonotonic_; }
 
  private:
   std::string action_;
