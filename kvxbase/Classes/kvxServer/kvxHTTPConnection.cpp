@@ -879,7 +879,7 @@ bool kvxHTTPConnection::sendChannelFields(ns::Dictionary fields, int32_t channel
     watchWhileAwaiting(sender);
     return true;
   }
-  doReplyErrToServer(-10001, std::string());
+  doReplyErrToServer(kvxErrorNetDown, std::string(kvxNetDownMessage));
   return false;
 }
 
@@ -1162,7 +1162,8 @@ std::optional<bool> kvxHTTPConnection::onSenddataError(const ns::Dictionary& sen
                   bit > 0 ? bit : getReqSession(), headers);
     return true;
   }
-  if (type == 0) doReplyErrToServer(-10000, std::string());
-  else if (type == 1) doReplyErrToServer(-10001, std::string());
+  // The channel's words: a page shows the message, and has no other words for a bare code.
+  if (type == 0) doReplyErrToServer(kvxErrorTimeOut, std::string(kvxTimeOutMessage));
+  else if (type == 1) doReplyErrToServer(kvxErrorNetDown, std::string(kvxNetDownMessage));
   return true;
 }

@@ -203,7 +203,7 @@ TEST_F(RoutesTest, LinkTypesAndRefusedRequests) {
       bits.clear();
     }
     std::string out = get(c.path, c.query);
-    EXPECT_EQ(out, "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}") << c.path << c.query;
+    EXPECT_EQ(out, "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"网络连接断开!\"}") << c.path << c.query;
     std::lock_guard<std::mutex> lock(m);
     ASSERT_FALSE(bits.empty()) << c.query;
     EXPECT_EQ(bits.back(), c.bit) << c.path << " " << c.query;
@@ -265,7 +265,7 @@ TEST_F(RoutesTest, SilentFunctionTimesOut) {
   clock.advance(5s);
   auto r = c.readResponse();
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->body, "{\"ERRORNO\":\"-10000\",\"ERRORMESSAGE\":\"\"}");
+  EXPECT_EQ(r->body, "{\"ERRORNO\":\"-10000\",\"ERRORMESSAGE\":\"网络请求超时!\"}");
 }
 
 // The server gone and back: a page's request in the moment before the channel has its
@@ -351,7 +351,7 @@ TEST_F(RoutesReconnect, AChannelDownPastTheWaitGivesTheConnectionError) {
     int status;
     const char* body;
   } cases[] = {
-      {"/reqxml?Action=33&code=600001", 200, "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}"},
+      {"/reqxml?Action=33&code=600001", 200, "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"网络连接断开!\"}"},
       {"/kh/img/dot.png", 503, ""},
   };
   for (const auto& k : cases) {

@@ -221,7 +221,7 @@ TEST_F(PageTest, RefusedRequestAnswersMinus10001AndRefusedFetch503) {
   kvxCommChannel::setShareProvider([refusing](int32_t bit) -> std::shared_ptr<kvxCommChannel> {
     return bit == 16 || bit == 2 ? refusing : nullptr;
   });
-  EXPECT_EQ(curl(base + "/json?Action=300\\&bit=16"), "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}");
+  EXPECT_EQ(curl(base + "/json?Action=300\\&bit=16"), "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"网络连接断开!\"}");
   std::string out = curl("-i " + base + "/kh/a.js");
   EXPECT_EQ(out.rfind("HTTP/1.1 503", 0), 0u) << out;
   kvxCommChannel::setShareProvider(nullptr);
@@ -262,7 +262,7 @@ TEST_F(PageTest, RequestTimeOutAnswersMinus10000) {
   clock.advance(5s);
   auto r = c.readResponse();
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->body, "{\"ERRORNO\":\"-10000\",\"ERRORMESSAGE\":\"\"}");
+  EXPECT_EQ(r->body, "{\"ERRORNO\":\"-10000\",\"ERRORMESSAGE\":\"网络请求超时!\"}");
 }
 
 TEST_F(PageTest, DocumentIsWrittenUnderItsLastNameAndOpened) {

@@ -24,7 +24,8 @@
     }).then(function (d) {
       if (!d || typeof d !== "object") throw new Error("服务暂不可用，请稍后再试");
       var no = parseInt(d.ERRORNO, 10);
-      if (no < 0) throw new Error(d.ERRORMESSAGE || "查询失败（" + no + "）");
+      // A failure without words is told in the app's words, never as its bare number.
+      if (no < 0) throw new Error(d.ERRORMESSAGE || "查询失败，请稍后重试");
       return d;
     });
   }

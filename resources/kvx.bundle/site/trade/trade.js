@@ -135,7 +135,12 @@
     }).then(function (d) {
       if (!d || typeof d !== "object") throw new Error("交易服务暂不可用");
       var no = parseInt(d.ERRORNO, 10);
-      if (no < 0) throw new Error(d.ERRORMESSAGE || "查询失败（" + no + "）");
+      // A failure without words is told in the app's words, never as its bare number.
+      if (no < 0) {
+        var e = new Error(d.ERRORMESSAGE || "查询失败，请稍后重试");
+        e.no = no;
+        throw e;
+      }
       return d;
     });
   }
@@ -317,6 +322,7 @@
     }).catch(function (e) {
       summary("持仓", "error");
       note(box, e.message || "查询失败", "error");
+      again(e);
     });
   }
   // The strip counts what it lists: this kind's holdings by their market, and the account's
@@ -429,6 +435,7 @@
     }).catch(function (e) {
       summary("委托", "error");
       note(box, e.message || "查询失败", "error");
+      again(e);
     });
   }
   function withdrawButton(o, cls) {
@@ -515,9 +522,20 @@
   // --- start ---
 
   var load = page.indexOf("withdraw") === 0 ? loadOrders : loadPositions;
+  // A read that failed (the server or its channel not answering) is made again by itself
+  // while the page is open, so the list comes back with the server.
+  var RETRY_MS = 5000, retry = 0;
+  function again(e) {
+    // The channel's failures (-10000 time-out, -10001 down) and a bridge that did not
+    // answer pass; the server's own refusals stand until the user acts.
+    if (e && e.no !== undefined && e.no !== -10000 && e.no !== -10001) return;
+    clearTimeout(retry);
+    retry = setTimeout(function () { retry = 0; load(); }, RETRY_MS);
+  }
   // The screen calls this when the page is shown again (the form's strip, a tab): the last
   // withdraw's answer belongs to that visit, not over the orders placed since.
   window.GoBackOnLoad = function () {
+    clearTimeout(retry);
     say("", "");
     return load();
   };
