@@ -176,9 +176,11 @@ void kvxTradeOutcomeCheck::onRead(kvxTradeListReader::Result r) {
   else if (!r.listing.complete)
     message.append(unknown).append("当日委托未能完整读取（查询期间委托在变化），请稍后在当日委托中确认。");
   else if (target_->verdict) message = target_->verdict(r.listing);
+  auto settled = error >= 0 && r.listing.complete ? target_->settled : nullptr;
   hideUnknownBox();
   finish();
   if (!message.empty()) kvxShowMessage(message);
+  if (settled) settled(r.listing);
 }
 
 std::optional<kvxTradeOutcomeCheck::Row> kvxTradeOutcomeCheck::findRow(const kvxTradeListing& list,
@@ -246,14 +248,30 @@ void kvxOrderAfterList::start(std::weak_ptr<const void> owner, kvxSentOrder& ord
                                      });
 }
 
-std::string kvxSentOrder::verdict(const kvxTradeListing& orders) const {
-  std::vector<const kvxTradeListing::Row*> like_, fresh;
+namespace {
+// The rows like the order, and of those the ones not there before it was sent.
+struct LikeRows {
+  std::vector<const kvxTradeListing::Row*> like, fresh;
+};
+LikeRows likeRows(const kvxSentOrder& order, const kvxTradeListing& orders) {
+  LikeRows out;
   for (const auto& r : orders.rows) {
-    if (!like(orders, r)) continue;
-    like_.push_back(&r);
-    if (earlier && std::find(earlier->begin(), earlier->end(), contract(orders, r)) == earlier->end())
-      fresh.push_back(&r);
+    if (!order.like(orders, r)) continue;
+    out.like.push_back(&r);
+    if (order.earlier && std::find(order.earlier->begin(), order.earlier->end(), kvxSentOrder::contract(orders, r)) ==
+                             order.earlier->end())
+      out.fresh.push_back(&r);
   }
+  return out;
+}
+}  // namespace
+
+bool kvxSentOrder::placed(const kvxTradeListing& orders) const {
+  return earlier && !likeRows(*this, orders).fresh.empty();
+}
+
+std::string kvxSentOrder::verdict(const kvxTradeListing& orders) const {
+  auto [like_, fresh] = likeRows(*this, orders);
   if (!earlier && !like_.empty()) {
     std::string c = contract(orders, *like_.front());
     return "委托结果仍未知：当日委托中有相同的委托" + (c.empty() ? std::string() : "（合同号" + c + "）") +
@@ -264,8 +282,8 @@ std::string kvxSentOrder::verdict(const kvxTradeListing& orders) const {
   return "当日委托中已有该笔委托" + (status.empty() ? std::string() : "（" + status + "）") + "，请勿重复下单。";
 }
 
-void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields,
-                        int64_t msgType) {
+void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields, int64_t msgType,
+                        std::function<void()> placed) {
   kvxShowMessage(kvxOutcomeUnknownOrder);
   kvxTradeOutcomeCheck::Target t;
   t.function = function;
@@ -273,5 +291,9 @@ void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, 
   t.msgType = msgType;
   t.unknownText = kvxOutcomeUnknownOrder;
   t.verdict = [order](const kvxTradeListing& orders) { return order.verdict(orders); };
+  if (placed)
+    t.settled = [order, placed = std::move(placed)](const kvxTradeListing& orders) {
+      if (order.placed(orders)) placed();
+    };
   kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
 }

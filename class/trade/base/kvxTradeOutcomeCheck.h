@@ -40,6 +40,9 @@ class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
     std::string unknownText;
     // The message for today's orders, read whole.
     std::function<std::string(const kvxTradeListing& orders)> verdict;
+    // Told of today's orders, read whole, once their message is shown (the sender's screen
+    // settles its form by them).
+    std::function<void(const kvxTradeListing& orders)> settled;
   };
   enum class State { Idle, Asking, WaitingForChannel, WaitingForLogin };
 
@@ -104,6 +107,8 @@ struct kvxSentOrder {
   bool takeEarlier(const kvxTradeListReader::Result& r);
   // The words for the list read whole after the answer was lost.
   std::string verdict(const kvxTradeListing& orders) const;
+  // Whether that list shows the order placed (the verdict "已有该笔委托").
+  bool placed(const kvxTradeListing& orders) const;
 };
 
 // An order held until the list it will appear in has been read, so that should its answer
@@ -125,8 +130,11 @@ class kvxOrderAfterList {
 };
 
 // Tells the user the order's outcome is unknown and looks it up in the list of function
-// (fields: the kind's further fields), under the login of the screen msgType.
-void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields, int64_t msgType);
+// (fields: the kind's further fields), under the login of the screen msgType. placed runs
+// when the list shows the order there (after its box), so the form that sent it can be
+// cleared as after its answer; it holds its form weakly.
+void kvxLookUpLostOrder(const kvxSentOrder& order, const std::string& function, ns::Dictionary fields, int64_t msgType,
+                        std::function<void()> placed = {});
 
 // An order that never left the device (or was held back while the server did not answer):
 // the channel's words, and that nothing can stand.

@@ -1577,6 +1577,13 @@ void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
                         strPriceType};
   if (config.offerShare) kvxChaogenOfferAfterOrder(self(), order);
   else kvxShowMessage(message);
+  afterOrderPlaced();
+}
+
+// The order stands: the form starts afresh and the pages below it show the account as it now is.
+void kvxStockBuySellViewNew::afterOrderPlaced() {
+  bOrderOutstanding = false;
+  bOrderUnknown = false;
   ClearData();
   nAccountIndex = -1;
   if (pMutilViews && pMutilViews->getPageViews().size() < 3) {
@@ -1605,7 +1612,12 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse& a) {
   bOrderUnknown = true;
   ns::Dictionary fields;
   kvxAddRequestFields(config.todayOrdersFunction, fields);
-  kvxLookUpLostOrder(lastOrder_, config.todayOrdersFunction, std::move(fields), nMsgType);
+  // Found placed, it is settled as if its answer had come: nothing is left to send again.
+  std::weak_ptr<kvxStockBuySellViewNew> weak = self();
+  kvxLookUpLostOrder(lastOrder_, config.todayOrdersFunction, std::move(fields), nMsgType, [weak] {
+    // Only while the form still holds that order (no other one was sent since).
+    if (auto s = weak.lock(); s && s->bOrderUnknown) s->afterOrderPlaced();
+  });
 }
 
 // --- pages -----------------------------------------------------------------------------------

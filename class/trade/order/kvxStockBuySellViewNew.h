@@ -300,6 +300,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void dealSeveral(kvxNewMSParse& a);
   void dealOrderAnswer(kvxNewMSParse& a);
   void dealOrderLost(kvxNewMSParse& a);
+  void afterOrderPlaced();
   void fillAccountList(int64_t selection);
   void resetPanel();
   void setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour);

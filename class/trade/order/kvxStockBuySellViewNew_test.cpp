@@ -467,9 +467,23 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
     EXPECT_NE(std::find(starts.begin(), starts.end(), "101"), starts.end());
   }
   for (const auto& r : sim.requests(113)) EXPECT_EQ(r.field("MaxCount"), "100");
-  // The inputs stay for the user's decision; the order went out once.
-  EXPECT_EQ(form->CurStockCode, "600000");
-  EXPECT_EQ(form->pStockAmount->text(), "100");
+  if (applied) {
+    // Found placed: settled as after its answer, the form cleared, so a second tap has
+    // nothing to send.
+    ASSERT_TRUE(until([&] { return form->CurStockCode.empty(); }));
+    EXPECT_EQ(form->pStockCode->text(), "");
+    EXPECT_EQ(form->pStockPrice->text(), "");
+    EXPECT_EQ(form->pStockAmount->text(), "");
+    EXPECT_EQ(form->lbCanUseMoney->text(), "");
+    form->goBuySell();
+    form->OnConfirm(0);
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  } else {
+    // Not found: the inputs stay for the user's decision.
+    EXPECT_EQ(form->CurStockCode, "600000");
+    EXPECT_EQ(form->pStockAmount->text(), "100");
+  }
+  // The order went out once.
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), static_cast<size_t>(total));
 }
@@ -772,7 +786,9 @@ TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
 
 // A server that reads the order, places it and never answers (the connection stays): the
 // time-out on the test clock makes it unknown, and the look-up goes on the same connection.
-TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
+// The server takes the order and says nothing more: the channel's answer deadline (well
+// before the order's own time-out) makes it unknown, and the look-up finds it.
+TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtTheAnswerDeadline) {
   open(12310);
   chain("600000");
   sim.onFunction(110, [this](const kvxsim::Request& r) {
@@ -784,7 +800,7 @@ TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
   form->goBuySell();
   form->OnConfirm(0);
   ASSERT_TRUE(until([&] { return sim.requestCount(110) >= 1; }));  // after today's orders
-  screen.driver.advance(29);
+  screen.driver.advance(kvxMoblieStockComm::answerDeadline() - 1);
   EXPECT_TRUE(form->bOrderOutstanding);
   EXPECT_EQ(sim.requestCount(113), 1u);  // only the one before the order
   ASSERT_TRUE(until([&] {
@@ -799,7 +815,7 @@ TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
 // A server that hangs (stopped, its connection kept) and later goes on: its answers are
 // kept back from the hang on and go out, in order, when it goes on. Hung before the order,
 // the order is held behind today's orders and the user hears it did not go; hung once the
-// order is written, the order is unknown at its time-out and looked up by its identity,
+// order is written, the order is unknown at the channel's answer deadline and looked up by its identity,
 // the look-up asking again while the server stays silent, until it answers.
 class OrderServerHangTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
 
@@ -822,7 +838,7 @@ TEST_P(OrderServerHangTest, AHungServersOrderIsToldAndLookedUpWhenItGoesOn) {
   form->goBuySell();
   form->OnConfirm(0);
   ASSERT_TRUE(until([&] { return sim.held("hang") >= 1; }));
-  screen.driver.advance(29);
+  screen.driver.advance(kvxMoblieStockComm::answerDeadline() - 1);
   EXPECT_TRUE(form->bOrderOutstanding);
   ASSERT_TRUE(until(
       [&] {
