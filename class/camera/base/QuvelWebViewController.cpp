@@ -348,6 +348,7 @@ void QuvelWebViewController::loadURL() {
   auto kept = quvelProgress().find(progressKey_);
   web::URLRequest r(kept != quvelProgress().end() && !kept->second.reached.empty() ? kept->second.reached : url);
   r.timeoutSeconds = kQuvelLoadTimeoutSeconds;
+  asked_ = r;
   webView()->loadRequest(r);
 }
 
@@ -677,7 +678,13 @@ bool QuvelWebViewController::shouldStartLoadWithRequest(web::WebView& view, cons
       t == web::NavigationType::Other)
     pushCurrentSnapshotViewWithRequest(r);
   updateNavigationItems();
-  if (r.url.find("http://action") == std::string::npos) return true;
+  if (r.url.find("http://action") == std::string::npos) {
+    if (t != web::NavigationType::Reload && t != web::NavigationType::BackForward) {
+      asked_ = r;
+      asked_->timeoutSeconds = kQuvelLoadTimeoutSeconds;
+    }
+    return true;
+  }
   return actionLink(view, r);
 }
 
@@ -793,7 +800,13 @@ void QuvelWebViewController::webViewDidStartLoad(web::WebView&) {
   gcd::after(gcd::seconds(kQuvelLoadTimeoutSeconds), gcd::mainQueue(), [weak, load] {
     if (auto s = weak.lock()) s->loadTimedOut(load);
   });
+  committed_ = false;
+  gcd::after(gcd::seconds(kQuvelAnswerTimeoutSeconds), gcd::mainQueue(), [weak, load] {
+    if (auto s = weak.lock(); s && !s->committed_) s->loadTimedOut(load);
+  });
 }
+
+void QuvelWebViewController::webViewDidCommitLoad(web::WebView&) { committed_ = true; }
 
 void QuvelWebViewController::showLoadFailed(bool show) {
   loadFailed_ = show;
@@ -815,7 +828,10 @@ void QuvelWebViewController::showLoadFailed(bool show) {
           auto s = weak.lock();
           if (!s) return;
           s->showLoadFailed(false);
-          if (s->webView()->canGoBack()) s->webView()->reload();
+          // The page that failed, not the one still shown under the note (a step's load
+          // that never committed leaves the step before as the view's page).
+          if (s->asked_) s->webView()->loadRequest(*s->asked_);
+          else if (s->webView()->canGoBack()) s->webView()->reload();
           else s->loadURL();
         },
         ui::ControlEventTouchUpInside);

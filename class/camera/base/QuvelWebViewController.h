@@ -61,6 +61,9 @@ inline constexpr const char* kQuvelLoadFailedNote = "页面加载失败，请检
 inline constexpr const char* kQuvelCloseQuestion = "确定退出开户吗？已完成的步骤会保留，下次进入可继续办理。";
 // A page load that has not ended by then (the dispatch clock) fails with the notice above.
 inline constexpr int kQuvelLoadTimeoutSeconds = 60;
+// A page load whose site has not begun to answer by then (nothing committed: a site that
+// took the request and is silent) fails the same way, long before the whole load's limit.
+inline constexpr int kQuvelAnswerTimeoutSeconds = 10;
 
 // The optional owner of the screen.
 class QuvelWebViewControllerProtocol {
@@ -142,6 +145,7 @@ class QuvelWebViewController : public ui::ViewController,
   // --- the web view's delegate ---
   bool shouldStartLoadWithRequest(web::WebView& view, const web::URLRequest& r, web::NavigationType t) override;
   void webViewDidStartLoad(web::WebView& view) override;
+  void webViewDidCommitLoad(web::WebView& view) override;
   void webViewDidFinishLoad(web::WebView& view) override;
   void didFailLoadWithError(web::WebView& view, const web::WebError& e) override;
   void webViewDidStartResource(web::WebView& view, uint64_t id, const std::string& address) override;
@@ -208,6 +212,9 @@ class QuvelWebViewController : public ui::ViewController,
   bool started_ = false;  // the start address is built
   bool loading_ = false;
   uint64_t loadNumber_ = 0;  // counts the page loads, so a time-out knows its own
+  bool committed_ = false;   // the current load's site has begun to answer
+  // The page last asked for (a step's link, the start): what the failure note's retry loads.
+  std::optional<web::URLRequest> asked_;
   uint64_t resourcesStarted_ = 0, resourcesDone_ = 0;
   // The flow's progress, kept for this run of the app by start address: the page reached
   // and the results the pages were given (pictures, read fields, the witness verdict), run

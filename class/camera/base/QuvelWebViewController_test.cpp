@@ -729,9 +729,10 @@ TEST_F(OpeningFlowTest, AnUnreachableSiteSaysSoInTheAppsWords) {
   }
 }
 
-// The site takes the next step's request and never answers: after the time-out (60 s of the
-// test clock) the network notice in the app's words, the page before stays, the answer sent
-// after all is not shown, and the step can be asked again; headless and in the engine.
+// The site takes the next step's request and never answers: once it has not begun to answer
+// in time (kQuvelAnswerTimeoutSeconds of the test clock) the network notice in the app's
+// words, the page before stays, the answer sent after all is not shown, and the failure
+// note's retry loads the step asked for; headless and in the engine.
 TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnored) {
   for (bool engine : {false, true}) {
     SCOPED_TRACE(engine ? "engine" : "headless");
@@ -751,7 +752,7 @@ TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnore
     // test clock standing (the time-out counts from the load's start).
     ASSERT_TRUE(gcd::runMainLoopUntil([&] { return sim.httpRoutes().holds().held(kvxsim::kSimKhIdCardPath) >= 1; },
                                       std::chrono::seconds(10)));
-    screen->driver.advance(59);
+    screen->driver.advance(kQuvelAnswerTimeoutSeconds - 1);
     EXPECT_FALSE(screen->driver.findByText(kQuvelNetworkError)) << "told before the time-out";
     screen->driver.advance(1.5);
     ASSERT_TRUE(until([&] { return screen->driver.findByText(kQuvelNetworkError) != nullptr; }));
@@ -765,8 +766,11 @@ TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnore
     EXPECT_EQ(page->webView()->title(), kvxsim::kSimKhIndexTitle);
     EXPECT_FALSE(page->webView()->isLoading());
 
-    // Asked again, the step loads; 关闭 (once confirmed) leaves the screen.
-    follow(next);
+    // The note's retry asks for the step again, and it loads; 关闭 (once confirmed) leaves
+    // the screen.
+    auto* retry = screen->driver.findByText(kQuvelLoadFailedNote);
+    ASSERT_TRUE(retry);
+    screen->driver.tap(retry);
     ASSERT_TRUE(loaded("上传身份证"));
     EXPECT_EQ(sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath), asked + 2);
     page->closeItemClicked();
