@@ -197,7 +197,7 @@ void kvxZXWebViewController::LoadLayoutView() {
     web->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(self));
     web->bounces = true;
     scrollContentView->addSubview(web);
-    ayWebView.push_back({web, ayData[j], {}});
+    ayWebView.push_back({web, ayData[j], {}, nullptr, 0});
     if (static_cast<int64_t>(j) == nCurrentIndex) kvxZXShowPage(ayWebView.back());
   }
 }
@@ -205,10 +205,13 @@ void kvxZXWebViewController::LoadLayoutView() {
 void kvxZXWebViewController::kvxZXShowPage(PageRecord& record) {
   if (!record.web) return;
   if (auto page = record.web->getCurWebView()) {
-    page->evaluateJavaScript("GoBackOnLoad();");
+    // A column whose page failed asks for its page again, not its list.
+    if (record.failedNote && !record.failedNote->isHidden()) retryPage(record);
+    else page->evaluateJavaScript("GoBackOnLoad();");
     return;
   }
   if (!record.kept.empty()) {
+    if (record.failedNote) record.failedNote->setHidden(true);  // their loads tell again
     record.web->restorePages(std::exchange(record.kept, {}));
     return;
   }
@@ -228,6 +231,81 @@ void kvxZXWebViewController::kvxWebView_addSubView(kvxHTTPWebView& view, web::We
       if (auto h = header->lock()) h->endRefreshing();
     });
   });
+}
+
+kvxZXWebViewController::PageRecord* kvxZXWebViewController::recordOf(const kvxHTTPWebView& view) {
+  for (auto& r : ayWebView)
+    if (r.web.get() == &view) return &r;
+  return nullptr;
+}
+
+void kvxZXWebViewController::kvxWebViewDidFinishLoad_fail(kvxHTTPWebView& view, bool failed) {
+  kvxWebViewController::kvxWebViewDidFinishLoad_fail(view, failed);
+  if (PageRecord* r = recordOf(view)) showFailed(*r, failed);
+}
+
+std::shared_ptr<ui::Button> kvxZXWebViewController::failedNoteShown() const {
+  if (nCurrentIndex < 0 || nCurrentIndex >= static_cast<int64_t>(ayWebView.size())) return nullptr;
+  const auto& note = ayWebView[static_cast<size_t>(nCurrentIndex)].failedNote;
+  return note && !note->isHidden() ? note : nullptr;
+}
+
+void kvxZXWebViewController::showFailed(PageRecord& record, bool failed) {
+  if (!failed) {
+    if (record.failedNote) record.failedNote->setHidden(true);
+    return;
+  }
+  // A page the server did not give (the channel down, or its server silent) is otherwise
+  // an empty white column with nothing to tap.
+  if (!record.failedNote) {
+    auto note = std::make_shared<ui::Button>(record.web->bounds());
+    note->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    note->setBackgroundColor(kvxThemeBackgroundColor());
+    note->setTitle(kLoadFailedText, ui::ControlStateNormal);
+    note->setTitleColor(cg::Color(0.55, 0.57, 0.6, 1), ui::ControlStateNormal);
+    note->titleLabel()->setFont(cg::Font::systemFont(15));
+    std::weak_ptr<kvxZXWebViewController> weak = std::static_pointer_cast<kvxZXWebViewController>(shared_from_this());
+    kvxWebView* web = record.web.get();
+    note->addTarget(
+        this,
+        [weak, web](ui::Control&, const ui::Event*) {
+          auto s = weak.lock();
+          if (!s) return;
+          if (PageRecord* r = s->recordOf(*web)) s->retryPage(*r);
+        },
+        ui::ControlEventTouchUpInside);
+    record.failedNote = note;
+  }
+  record.failedNote->setFrame(record.web->bounds());
+  if (record.failedNote->superview().get() != record.web.get()) record.web->addSubview(record.failedNote);
+  record.web->bringSubviewToFront(record.failedNote.get());
+  record.failedNote->setHidden(false);
+  const uint64_t failure = ++record.failures;
+  std::weak_ptr<kvxZXWebViewController> weak = std::static_pointer_cast<kvxZXWebViewController>(shared_from_this());
+  kvxWebView* web = record.web.get();
+  gcd::after(gcd::seconds(kRetrySeconds), gcd::mainQueue(), [weak, web, failure] {
+    auto s = weak.lock();
+    if (!s) return;
+    PageRecord* r = s->recordOf(*web);
+    // Only the column on screen asks again; another one asks when it is shown.
+    if (!r || r->failures != failure || !r->failedNote || r->failedNote->isHidden()) return;
+    if (!(s->isViewLoaded() && s->view()->window()) || &s->ayWebView[static_cast<size_t>(s->nCurrentIndex)] != r)
+      return;
+    s->retryPage(*r);
+  });
+}
+
+void kvxZXWebViewController::retryPage(PageRecord& record) {
+  if (!record.web) return;
+  ++record.failures;  // a retry due for the failure before is not
+  auto page = record.web->getCurWebView();
+  if (page && !page->URL().empty()) {
+    page->reload();
+    return;
+  }
+  const ns::Value* url = record.data.find("url");
+  if (url && !url->stringValue().empty())
+    record.web->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl(url->stringValue()));
 }
 
 void kvxZXWebViewController::kvxChangeWebView(int64_t index) {

@@ -40,6 +40,9 @@ class kvxZXWebViewController : public kvxWebViewController,
   void kvxChangeWebView(int64_t index);
   // A column's page gets a pull that loads its list again (an article over it does not).
   void kvxWebView_addSubView(kvxHTTPWebView& view, web::WebView& page) override;
+  void kvxWebViewDidFinishLoad_fail(kvxHTTPWebView& view, bool failed) override;
+  // The note of the column shown, when its page failed (tests).
+  std::shared_ptr<ui::Button> failedNoteShown() const;
   void OnAddClick();
   // The logo opens the message centre, as on 我的.
   void OnContactUS(ui::Button& button) override;
@@ -57,7 +60,14 @@ class kvxZXWebViewController : public kvxWebViewController,
     ns::Dictionary data;
     // The column's pages given up while the tab is left, made again when it shows next.
     std::vector<kvxHTTPWebView::KeptPage> kept;
+    // Over the page while its load failed: the words and a tap to load it again.
+    std::shared_ptr<ui::Button> failedNote;
+    uint64_t failures = 0;  // counts the failures, so a retry knows it is still due
   };
+  // The words of a column whose page did not load, and the pause before it is asked again
+  // by itself while the column is on screen (so it comes back with the server).
+  static constexpr const char* kLoadFailedText = "页面加载失败，请检查网络后点击重试";
+  static constexpr double kRetrySeconds = 5;
 
   std::shared_ptr<ui::ScrollView> scrollView, scrollContentView;
   std::shared_ptr<KVXSegSectionView> segView;
@@ -72,6 +82,9 @@ class kvxZXWebViewController : public kvxWebViewController,
 
  private:
   void kvxZXShowPage(PageRecord& record);
+  PageRecord* recordOf(const kvxHTTPWebView& view);
+  void showFailed(PageRecord& record, bool failed);
+  void retryPage(PageRecord& record);
   std::vector<std::string> kvxZXTitles() const;
 };
 

@@ -21,6 +21,7 @@
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
+#include "kvx_test_queues.h"
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/TestSupport_test.h"
@@ -64,6 +65,16 @@ struct ZXTest : kvxWebScreenTest {
     return out;
   }
   kvxWebView& view(size_t i) const { return *zx->ayWebView.at(i).web; }
+  // No server gives the pages here (their loads fail): once the failure is in, told
+  // loaded, as when one does.
+  void served(size_t i) {
+    ASSERT_TRUE(web::WebView::waitFor([&] {
+      screen.driver.settle();
+      const auto& note = zx->ayWebView.at(i).failedNote;
+      return note && !note->isHidden();
+    }));
+    zx->kvxWebViewDidFinishLoad_fail(view(i), false);
+  }
   // The page view of item i's web view; an empty one before its first load.
   const web::WebView& page(size_t i) const {
     static const auto none = std::make_shared<web::WebView>();
@@ -100,6 +111,7 @@ TEST_F(ZXTest, WithoutTheFileTheFourBuiltInColumnsLoadAsTheyAreShown) {
   EXPECT_DOUBLE_EQ(zx->scrollContentView->contentOffset().x, 750);
   EXPECT_TRUE(page(2).evaluatedScripts().empty());
   // Back to the first: loaded already, so it goes back to its start.
+  served(0);
   zx->kvxSegmentView_didSelectAtIndex(*zx->segView, 0);
   EXPECT_EQ(page(0).evaluatedScripts(), std::vector<std::string>{"GoBackOnLoad();"});
   // The same tab again changes nothing.
@@ -117,9 +129,59 @@ TEST_F(ZXTest, WithoutTheFileTheFourBuiltInColumnsLoadAsTheyAreShown) {
   EXPECT_EQ(zx->nCurrentIndex, 1);
 
   // Shown again without a change of the file: the current page goes back to its start.
+  served(1);
   showAgain();
   EXPECT_EQ(page(1).evaluatedScripts(), std::vector<std::string>{"GoBackOnLoad();"});
   EXPECT_FALSE(zx->bNeedRefresh);
+}
+
+// The column's page not given (no server answers for it here, as when the demo server is
+// dead or silent): the column says so with a tap to retry instead of a white page, asks
+// again by itself while it is on screen, and stops once the page has loaded.
+TEST_F(ZXTest, APageNotGivenSaysSoAndIsAskedAgainWhileShownUntilItLoads) {
+  show();
+  ASSERT_TRUE(web::WebView::waitFor([&] {
+    screen.driver.settle();
+    return zx->failedNoteShown() != nullptr;
+  }));
+  auto note = zx->failedNoteShown();
+  EXPECT_EQ(note->titleForState(ui::ControlStateNormal).value_or(""),
+            std::string(kvxZXWebViewController::kLoadFailedText));
+  EXPECT_TRUE(screen.driver.findByText(kvxZXWebViewController::kLoadFailedText));
+  png("information_page_failed");
+  auto failures = [&] { return zx->ayWebView[0].failures; };
+  // By itself after the pause: asked again, failed again, told again.
+  uint64_t before = failures();
+  screen.driver.advance(kvxZXWebViewController::kRetrySeconds - 1);
+  EXPECT_EQ(failures(), before);
+  screen.driver.advance(1.5);
+  ASSERT_TRUE(web::WebView::waitFor([&] {
+    screen.driver.settle();
+    return failures() >= before + 2 && zx->failedNoteShown();
+  }));
+  // A tap asks at once.
+  before = failures();
+  screen.driver.tap(screen.driver.findByText(kvxZXWebViewController::kLoadFailedText));
+  ASSERT_TRUE(web::WebView::waitFor([&] {
+    screen.driver.settle();
+    return failures() >= before + 2;
+  }));
+  // Another column chosen: the first one no longer asks.
+  zx->kvxSegmentView_didSelectAtIndex(*zx->segView, 1);
+  screen.driver.advance(1);
+  const uint64_t first = failures();
+  screen.driver.advance(3 * kvxZXWebViewController::kRetrySeconds);
+  EXPECT_EQ(failures(), first);
+  // Loaded: the note goes, the column chosen again goes back to its start, and nothing
+  // asks any more.
+  served(0);
+  zx->kvxSegmentView_didSelectAtIndex(*zx->segView, 0);
+  EXPECT_FALSE(zx->failedNoteShown());
+  EXPECT_EQ(page(0).evaluatedScripts().back(), "GoBackOnLoad();");
+  const uint64_t done = failures();
+  screen.driver.advance(3 * kvxZXWebViewController::kRetrySeconds);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(failures(), done);
 }
 
 TEST_F(ZXTest, TheItemFileDecidesTheColumns) {
