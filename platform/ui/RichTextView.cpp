@@ -227,13 +227,17 @@ size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
 }
 
 bool RichTextView::replaceRange(ns::Range r, const std::string& s) {
+  return replaceRange(r, cg::AttributedString(s, typingAttributes()), s);
+}
+
+bool RichTextView::replaceRange(ns::Range r, const cg::AttributedString& with, const std::string& asked) {
   if (!editable) return false;
   const size_t len = text_.length();
   if (r.location > len) return false;
   r.length = std::min(r.length, len - r.location);
   auto keep = weak_from_this().lock();
-  if (auto d = delegate_.lock(); d && !d->textViewShouldChangeText(*this, r, s)) return false;
-  applyUserEdit(r, cg::AttributedString(s, typingAttributes()));
+  if (auto d = delegate_.lock(); d && !d->textViewShouldChangeText(*this, r, asked)) return false;
+  applyUserEdit(r, with);
   return true;
 }
 

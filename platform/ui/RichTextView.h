@@ -109,6 +109,9 @@ class RichTextView : public ScrollView, public TextEditActions {
   virtual void paste();
   // Replaces a range by plain text after asking the delegate; false when refused.
   bool replaceRange(ns::Range r, const std::string& s);
+  // The same with runs of its own (pictures): the delegate is asked with `asked`, the text
+  // the user gave (what was pasted).
+  bool replaceRange(ns::Range r, const cg::AttributedString& with, const std::string& asked);
 
   // --- the program's edits: no asking, no change report; the selection is kept where the
   // text around it stays, else clamped ---

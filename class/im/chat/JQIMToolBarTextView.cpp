@@ -9,9 +9,8 @@ void JQIMToolBarTextView::paste() {
   if (JQIMStringHelper::isEmpty(text)) return;
   const cg::Font font = cg::Font::systemFont(15);
   auto rich = JQIMHelper::filterTxtMessage(text, 15, cg::Rect(0, -4, font.lineHeight(), font.lineHeight()), false);
-  if (!rich) return;
-  setAttributedText(*rich);
-  if (auto d = delegate()) d->textViewDidChange(*this);
+  // At the caret, or over the selection only: the text around it stays.
+  if (rich) replaceRange(selectedRange(), *rich, *s);
 }
 
 std::string JQIMToolBarTextView::codedText(const cg::AttributedString& rich) {

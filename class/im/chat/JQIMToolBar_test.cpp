@@ -211,6 +211,7 @@ TEST_F(JQIMToolBarTest, GrowsAndShrinksWithTheCaretUpToTheCap) {
   std::vector<double> heights, carets;
   for (int n = 1; n <= 8; ++n) {
     ui::Pasteboard::generalPasteboard().setString(lines(n));
+    in.selectAll();
     in.paste();
     heights.push_back(bar->toolBarHeight());
     carets.push_back(in.caretRectForPosition(in.length()).minY());
@@ -238,9 +239,11 @@ TEST_F(JQIMToolBarTest, GrowsAndShrinksWithTheCaretUpToTheCap) {
   EXPECT_NEAR(intoLine, 0, 1.5) << "the top edge falls between two lines";
   // Fewer lines shrink it by the caret's movement, back to one line.
   ui::Pasteboard::generalPasteboard().setString(lines(2));
+  in.selectAll();
   in.paste();
   EXPECT_NEAR(bar->toolBarHeight(), heights[1], 1e-6);
   ui::Pasteboard::generalPasteboard().setString(std::string("一"));
+  in.selectAll();
   in.paste();
   EXPECT_NEAR(bar->toolBarHeight(), 50, 0.5);
   EXPECT_NEAR(barBottom(), bottom, 1e-6);
@@ -336,13 +339,40 @@ TEST_F(JQIMToolBarTest, TheCaretSnapsOutOfAMention) {
   }
 }
 
-TEST_F(JQIMToolBarTest, PasteReplacesEverythingAndShowsCodesAsPictures) {
+TEST_F(JQIMToolBarTest, PasteGoesInAtTheCaretOrOverTheSelectionOnly) {
   makeBar();
   auto& in = *bar->input();
-  jqimib::typeInto(in, "typed before");
+  struct Case {
+    const char* what;
+    ns::Range selection;
+    const char* expected;
+    size_t caret;
+  };
+  const Case cases[] = {
+      {"at the end", {2, 0}, "ABP2", 4},      {"in the middle", {1, 0}, "AP2B", 3}, {"at the start", {0, 0}, "P2AB", 2},
+      {"over a selection", {0, 1}, "P2B", 2}, {"over everything", {0, 2}, "P2", 2},
+  };
+  for (const auto& c : cases) {
+    in.selectAll();
+    in.deleteBackward();
+    jqimib::typeInto(in, "AB");
+    in.setSelectedRange(c.selection);
+    ui::Pasteboard::generalPasteboard().setString(std::string("P2"));
+    ASSERT_TRUE(ui::performEditKey(&in, ui::EditKey::Paste)) << c.what;
+    EXPECT_EQ(in.text(), c.expected) << c.what;
+    EXPECT_EQ(in.selectedRange().location, c.caret) << c.what << ": the caret after the pasted text";
+    EXPECT_EQ(in.selectedRange().length, 0u) << c.what;
+  }
+}
+
+TEST_F(JQIMToolBarTest, PasteShowsCodesAsPicturesAndTellsTheBar) {
+  makeBar();
+  auto& in = *bar->input();
+  jqimib::typeInto(in, "前后");
+  in.setSelectedRange({1, 0});
   ui::Pasteboard::generalPasteboard().setString(std::string("看[@emoji_5.gif]\n第二行"));
   in.performAction(ui::EditAction::Paste);
-  EXPECT_EQ(in.text(), "看\xEF\xBF\xBC\n第二行");
+  EXPECT_EQ(in.text(), "前看\xEF\xBF\xBC\n第二行后");
   ASSERT_EQ(in.attributedText().attachments().size(), 1u);
   EXPECT_EQ(in.attributedText().attachments()[0].second->accessibilityIdentifier, "5.gif");
   EXPECT_GT(bar->toolBarHeight(), 50) << "the delegate heard of the change";
@@ -350,9 +380,9 @@ TEST_F(JQIMToolBarTest, PasteReplacesEverythingAndShowsCodesAsPictures) {
   ui::Pasteboard::generalPasteboard().setString(std::nullopt);
   ASSERT_TRUE(ui::performEditKey(&in, ui::EditKey::SelectAll));
   ASSERT_TRUE(ui::performEditKey(&in, ui::EditKey::Copy));
-  EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), std::string("看[@emoji_5.gif]\n第二行"));
+  EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), std::string("前看[@emoji_5.gif]\n第二行后"));
   in.pressReturn();
-  EXPECT_EQ(delegate->sent.back(), "看[@emoji_5.gif]\n第二行");
+  EXPECT_EQ(delegate->sent.back(), "前看[@emoji_5.gif]\n第二行后");
   ui::Pasteboard::generalPasteboard().setString(std::string(""));
   jqimib::typeInto(in, "kept");
   in.performAction(ui::EditAction::Paste);
