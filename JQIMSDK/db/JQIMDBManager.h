@@ -152,6 +152,7 @@ class JQIMDBManager : public ns::Object {
   }
   JQIMUserRef queryAHisUserByUserId(const std::string& userId) { return userDB_->queryAHisUserByUserId(userId); }
   JQIMUserList queryUsersBy(const std::string& userId) { return userDB_->queryUsersBy(userId); }
+  JQIMUserList queryUsersWithRemark() { return userDB_->queryUsersWithRemark(); }
   JQIMUserList queryUserByKey(const std::string& key, int64_t userType) {
     return userDB_->queryUserByKey(key, userType);
   }

@@ -249,6 +249,9 @@ JQIMUserRef JQIMUserDB::readAHisUserByUserId(const std::string& userId) {
 JQIMUserList JQIMUserDB::queryUsersBy(const std::string& userId) {
   return queryList("WHERE userID = ? ORDER BY userID DESC", {userId}, true);
 }
+JQIMUserList JQIMUserDB::queryUsersWithRemark() {
+  return queryList("WHERE COALESCE(remark, '') <> '' ORDER BY userID DESC", {}, true);
+}
 JQIMUserList JQIMUserDB::queryUserByKey(const std::string& key, int64_t userType) {
   std::string like = "LIKE ?";
   like += kJQIMLikeEscape;

@@ -51,6 +51,8 @@ class JQIMUserDB : public JQIMDB {
   // The same, on the read connection: what is committed, without waiting for the writer.
   JQIMUserRef readAHisUserByUserId(const std::string& userId);
   JQIMUserList queryUsersBy(const std::string& userId);
+  // Every record that carries a remark (one query for a whole list's names).
+  JQIMUserList queryUsersWithRemark();
   JQIMUserList queryUserByKey(const std::string& key, int64_t userType);
   JQIMUserList queryUsersByUserType(int64_t userType);
   JQIMUserList queryUsersByUserType(int64_t userType, bool isAttention);

@@ -15,6 +15,9 @@ void JQIMCacheHelper::setValue(const ns::Value& value, std::string_view key) { p
 ns::Value JQIMCacheHelper::valueForKey(std::string_view key) {
   return key.empty() ? ns::Value() : store()->objectForKey(key);
 }
+ns::Dictionary JQIMCacheHelper::valuesWithKeyPrefix(std::string_view prefix) {
+  return store()->valuesWithKeyPrefix(prefix);
+}
 int64_t JQIMCacheHelper::integerForKey(std::string_view key) { return key.empty() ? 0 : store()->integerForKey(key); }
 float JQIMCacheHelper::floatForKey(std::string_view key) { return static_cast<float>(doubleForKey(key)); }
 double JQIMCacheHelper::doubleForKey(std::string_view key) { return key.empty() ? 0 : store()->doubleForKey(key); }

@@ -19,6 +19,8 @@ class JQIMCacheHelper {
   // A null value removes the key.
   static void setValue(const ns::Value& value, std::string_view key);
   static ns::Value valueForKey(std::string_view key);
+  // Every kept value whose key begins with the prefix, by key.
+  static ns::Dictionary valuesWithKeyPrefix(std::string_view prefix);
   static int64_t integerForKey(std::string_view key);
   static float floatForKey(std::string_view key);
   static double doubleForKey(std::string_view key);

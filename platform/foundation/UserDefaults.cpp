@@ -164,6 +164,15 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
   return out;
 }
 
+Dictionary UserDefaults::valuesWithKeyPrefix(std::string_view prefix) const {
+  std::lock_guard lock(mutex_);
+  Dictionary out;
+  for (const Dictionary* d : {&registered_, &values_})
+    for (const auto& [k, v] : *d)
+      if (std::string_view(k).substr(0, prefix.size()) == prefix) out.set(k, v);
+  return out;
+}
+
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   if (dirty_) return writeLocked();

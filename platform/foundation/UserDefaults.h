@@ -59,6 +59,8 @@ class UserDefaults {
   void registerDefaults(const Dictionary& defaults);
   // Stored values over registered ones.
   Dictionary dictionaryRepresentation() const;
+  // The same, only the keys that begin with the prefix (one pass, for a family of keys).
+  Dictionary valuesWithKeyPrefix(std::string_view prefix) const;
 
   // Writes a change that could not be written earlier, otherwise reads the file again.
   bool synchronize();

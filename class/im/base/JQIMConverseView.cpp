@@ -268,10 +268,19 @@ void JQIMConverseView::reloadData(const std::optional<JQIMConverseList>& rows) {
   conversArray_ = *rows;
   // A person's row shows the remark the user gave him (the stored row keeps the name his
   // messages came with).
+  // The remarks come in one store query for the whole list.
+  auto isPerson = [](const JQIMConverseRef& row) {
+    return row && (row->chatUserType() == 0 || row->chatUserType() == 1);
+  };
+  std::vector<std::string> people;
   for (const auto& row : conversArray_)
-    if (row && (row->chatUserType() == 0 || row->chatUserType() == 1))
-      if (std::string remark = JQIMHelper::remarkOfUserId(row->targetUser().value_or("")); !remark.empty())
-        row->setTargetUserName(remark);
+    if (isPerson(row)) people.push_back(row->targetUser().value_or(""));
+  const auto remarks = JQIMHelper::remarksOfUserIds(people);
+  if (!remarks.empty())
+    for (const auto& row : conversArray_)
+      if (isPerson(row))
+        if (auto it = remarks.find(row->targetUser().value_or("")); it != remarks.end())
+          row->setTargetUserName(it->second);
   if (!conversArray_.empty()) {
     auto alert = std::make_shared<JQIMConverseMessage>();
     alert->setMsgCount(0);

@@ -395,9 +395,9 @@ std::string JQIMHelper::showNameOfUserId(const std::string& userId) {
 }
 
 namespace {
-std::string helperRemarkKey(const std::string& userId) {
-  return "JQIMGivenRemark:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + userId;
-}
+// The keys of the login user's remarks begin so.
+std::string helperRemarkPrefix() { return "JQIMGivenRemark:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":"; }
+std::string helperRemarkKey(const std::string& userId) { return helperRemarkPrefix() + userId; }
 // The remark kept for him: absent when none was given on this phone, else the remark (empty
 // once cleared).
 std::optional<std::string> helperKeptRemark(const std::string& userId) {
@@ -411,15 +411,48 @@ void JQIMHelper::rememberGivenRemark(const std::string& userId, const std::strin
   if (!userId.empty()) JQIMCacheHelper::setValue(ns::Value(remark), helperRemarkKey(userId));
 }
 
+namespace {
+// Any record of him may hold it (a group member's record has none).
+std::string helperRemarkAmong(const JQIMUserList& records) {
+  for (const auto& u : records)
+    if (std::string remark = u ? JQIMHelper::givenRemarkOfUser(*u) : std::string(); !remark.empty()) return remark;
+  return {};
+}
+}  // namespace
+
 std::string JQIMHelper::remarkOfUserId(const std::string& userId) {
   if (userId.empty()) return {};
   if (auto kept = helperKeptRemark(userId)) return *kept;
   auto store = JQIMDBManager::shareInstance();
-  if (!store) return {};
-  // Any record of him may hold it (a group member's record has none).
-  for (const auto& u : store->queryUsersBy(userId))
-    if (std::string remark = u ? givenRemarkOfUser(*u) : std::string(); !remark.empty()) return remark;
-  return {};
+  return store ? helperRemarkAmong(store->queryUsersBy(userId)) : std::string();
+}
+
+std::unordered_map<std::string, std::string> JQIMHelper::remarksOfUserIds(const std::vector<std::string>& ids) {
+  std::unordered_map<std::string, std::string> out;
+  // The remarks kept on this phone, in one pass over the kept values.
+  const std::string prefix = helperRemarkPrefix();
+  std::unordered_map<std::string, std::string> kept;
+  for (const auto& [key, v] : JQIMCacheHelper::valuesWithKeyPrefix(prefix))
+    if (v.isText()) kept.emplace(key.substr(prefix.size()), v.text());
+  std::unordered_map<std::string, JQIMUserList> records;
+  bool queried = false;
+  for (const auto& id : ids) {
+    if (id.empty() || out.count(id)) continue;
+    std::string remark;
+    if (auto it = kept.find(id); it != kept.end()) {
+      remark = it->second;
+    } else {
+      if (!queried) {
+        queried = true;
+        if (auto store = JQIMDBManager::shareInstance())
+          for (auto& u : store->queryUsersWithRemark())
+            if (u) records[u->userID()].push_back(std::move(u));
+      }
+      if (auto it = records.find(id); it != records.end()) remark = helperRemarkAmong(it->second);
+    }
+    if (!remark.empty()) out.emplace(id, std::move(remark));
+  }
+  return out;
 }
 
 std::string JQIMHelper::ownNameOfUser(const JQIMUser& user) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "JQIMSettingItem.h"
@@ -86,6 +87,8 @@ class JQIMHelper {
   // The remark the user gave the person with that id (a stored record's, not his own name
   // that a record without one carries), or empty.
   static std::string remarkOfUserId(const std::string& userId);
+  // The same for many people from one store query: each id with a remark, to its remark.
+  static std::unordered_map<std::string, std::string> remarksOfUserIds(const std::vector<std::string>& ids);
   // The person's own name, without a remark: his nickname, his user name, the name his
   // messages came with, else his id.
   static std::string ownNameOfUser(const JQIMUser& user);

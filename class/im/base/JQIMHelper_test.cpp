@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "JQIMDBManager.h"
 #include "JQIMRecords.h"
+#include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "kits/Photos.h"
@@ -367,4 +369,38 @@ TEST(JQIMSourceHelperMain, PicturesAtTheRootOfTheMainBundle) {
   EXPECT_TRUE(JQIMSourceHelper::getImage("inner"));
   // Kept: the same picture both times.
   EXPECT_EQ(JQIMSourceHelper::getImage2("tick"), JQIMSourceHelper::getImage2("tick"));
+}
+
+// The list's remarks in one store query give what the one-person lookup gives: a remark kept
+// on this phone over the stored one (a cleared one too), a stored record's remark when it is
+// not his own name, else none.
+TEST(JQIMHelperNames, TheRemarksOfAListAreThoseOfEachPerson) {
+  JQIMSDKHelper::setLoginUserName("me");
+  JQIMSDKConfig::resetForTests();
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store);
+  auto nameless = jhUser("u5", "u5的名字", "");
+  store->insertUsers({jhUser("u1", "库里备注", "u1nick"), jhUser("u2", "库里备注", "u2nick"),
+                      jhUser("u3", "u3nick", "u3nick"), jhUser("u4", "老同学", "u4nick"), nameless,
+                      jhUser("me", "自己", "me")});
+  JQIMHelper::rememberGivenRemark("u1", "手机上的备注");
+  JQIMHelper::rememberGivenRemark("u2", "");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"u1", "手机上的备注"}, {"u2", ""}, {"u3", ""}, {"u4", "老同学"}, {"u5", ""}, {"u6", ""}, {"", ""}};
+  std::vector<std::string> ids;
+  for (const auto& [id, remark] : expected) ids.push_back(id);
+  ids.push_back("u4");  // twice in the list
+  const auto remarks = JQIMHelper::remarksOfUserIds(ids);
+  for (const auto& [id, remark] : expected) {
+    EXPECT_EQ(JQIMHelper::remarkOfUserId(id), remark) << id;
+    auto it = remarks.find(id);
+    EXPECT_EQ(it == remarks.end() ? std::string() : it->second, remark) << id;
+  }
+  EXPECT_EQ(remarks.size(), 2u);
+  // Another login user's kept remarks are not his.
+  JQIMSDKHelper::setLoginUserName("other");
+  EXPECT_EQ(JQIMHelper::remarksOfUserIds({"u1"}).count("u1"), 0u);
+  JQIMSDKHelper::setLoginUserName("me");
+  JQIMDBManager::destroy();
 }
