@@ -688,3 +688,61 @@ TEST(JQIMChatScreens, ShowNames) {
 }
 
 }  // namespace
+
+// What an app ended without notice leaves: the draft is stored a second after each change
+// while the chat is open (a send clears it), and a chat seen is stored read, also when a
+// message comes while it is open; once left, a new message counts again.
+TEST_F(JQIMChatScreensTest, AnOpenChatStoresItsDraftAndItsReadMarkAsTheyChange) {
+  jqimsb::Bundle bundle;
+  JQIMSDKHelper::setLoginUserName("me");
+  JQIMSDKConfig::resetForTests();
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  JQIMManager::resetForTests();
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store);
+  const std::string draftKey = "JQIMChatDraft:me:lisi";
+  JQIMCacheHelper::removeObjectForKey(draftKey);
+  store->insertConverses({row("lisi", "李四", 0, 0, 1)});
+  auto unread = [&] {
+    for (const auto& r : store->queryConverse())
+      if (r->targetUser() == "lisi") return r->msgCount();
+    return int64_t(-1);
+  };
+  ASSERT_EQ(unread(), 1);
+  auto chat = std::make_shared<JQIMChatViewController>();
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID("lisi");
+  user->setNickName("李四");
+  chat->setUser(user);
+  holder->pushViewController(chat, false);
+  driver.settle();
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return unread() == 0; }, std::chrono::seconds(5))) << "read once seen";
+
+  auto input = chat->chatView()->toolBar()->input();
+  driver.type(input.get(), "李四草稿等五秒");
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(JQIMCacheHelper::valueForKey(draftKey).stringValue(), "李四草稿等五秒") << "kept within a second";
+
+  // A message while the chat is open: its row counts it, and the chat reads it at once.
+  store->insertConverses({row("lisi", "李四", 0, 0, 1)});
+  ASSERT_EQ(unread(), 1);
+  chat->didReceiveConverse(store->queryConverse());
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return unread() == 0; }, std::chrono::seconds(5)));
+
+  // Sent: no draft left behind.
+  chat->chatView()->toolBar()->send();
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(JQIMCacheHelper::valueForKey(draftKey).isNull());
+  gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
+
+  // Left: a new message counts.
+  holder->popViewControllerAnimated(false);
+  driver.settle();
+  gcd::runMainLoopUntil([&] { return unread() == 0; }, std::chrono::seconds(5));
+  store->insertConverses({row("lisi", "李四", 0, 0, 1)});
+  chat->didReceiveConverse(store->queryConverse());
+  driver.settle();
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(unread(), 1);
+  JQIMDBManager::destroy();
+}

@@ -690,6 +690,7 @@ void JQIMChatView::restoreDraft(const std::string& conversationId) {
   auto input = toolBar_ ? toolBar_->input() : nullptr;
   const std::string key = chatViewDraftKey(conversationId);
   if (!input || key.empty()) return;
+  draftId_ = conversationId;
   const std::string draft = JQIMCacheHelper::valueForKey(key).stringValue();
   if (draft.empty()) return;
   input->setText(draft);
@@ -700,6 +701,21 @@ void JQIMChatView::keepDraft(const std::string& conversationId) {
   auto input = toolBar_ ? toolBar_->input() : nullptr;
   const std::string key = chatViewDraftKey(conversationId);
   if (!input || key.empty()) return;
-  const std::string draft = input->text();
+  // A muted group blanks the input and holds the text aside until the mute ends.
+  const auto& held = toolBar_->preInputStr();
+  const std::string draft = held ? held->string() : input->text();
+  if (JQIMCacheHelper::valueForKey(key).stringValue() == draft) return;
   JQIMCacheHelper::setValue(draft.empty() ? ns::Value() : ns::Value(draft), key);
+}
+
+void JQIMChatView::textChanged() {
+  if (draftId_.empty() || draftDue_) return;
+  draftDue_ = true;
+  std::weak_ptr<JQIMChatView> weak = std::static_pointer_cast<JQIMChatView>(shared_from_this());
+  gcd::after(gcd::seconds(kDraftKeepSeconds), gcd::mainQueue(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->draftDue_ = false;
+    self->keepDraft(self->draftId_);
+  });
 }

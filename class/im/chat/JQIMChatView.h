@@ -159,8 +159,12 @@ class JQIMChatView : public ui::View,
 
   // The text typed and left unsent in the conversation's input, kept per login user and
   // conversation (for the next visit and the next start): put back, and kept as it is now.
+  // Once put back, the draft is also kept a second after each change (typed, pasted, sent):
+  // an app ended without notice loses at most that second of typing.
   void restoreDraft(const std::string& conversationId);
   void keepDraft(const std::string& conversationId);
+  static constexpr double kDraftKeepSeconds = 1;
+  void textChanged() override;
 
   // ---- state ----
   const std::shared_ptr<JQIMTableView>& tableView() const { return tableView_; }
@@ -202,6 +206,9 @@ class JQIMChatView : public ui::View,
   std::weak_ptr<JQIMMessageDelegate> delegate_;
   std::shared_ptr<JQIMTableView> tableView_;
   std::shared_ptr<JQIMToolBar> toolBar_;
+  // The conversation whose draft follows the input, and whether its keeping is due.
+  std::string draftId_;
+  bool draftDue_ = false;
   std::shared_ptr<JQIMRefreshHeaderView> refreshHeader_;
   std::shared_ptr<JQIMAudioHelper> audioHelper_;
   std::weak_ptr<JQIMAudioMsgView> currentAudio_;

@@ -170,9 +170,15 @@ void JQIMChatViewController::viewDidLoad() {
   }, "JQIMModifyNicknameNotification");
   // The platform posts leaving the foreground; the resign-active name is observed as well.
   for (const char* name : {"UIApplicationWillResignActiveNotification", ui::ApplicationDidEnterBackgroundNotification})
-    center.addObserver(this, [weak](const ns::Notification&) {
-      if (auto self = weak.lock()) self->modifyUnreadNumber();
-    }, name);
+    center.addObserver(
+        this,
+        [weak](const ns::Notification&) {
+          auto self = weak.lock();
+          if (!self) return;
+          self->modifyUnreadNumber();
+          if (self->chatView_) self->chatView_->keepDraft(self->conversationId());
+        },
+        name);
   auto im = JQIMManager::shareInstance();
   im->unRegisterDelegate(this);
   im->registerDelegate(std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf()));
@@ -187,8 +193,16 @@ void JQIMChatViewController::viewWillAppear(bool animated) {
   navigationItem()->title = title();
 }
 
+void JQIMChatViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  shown_ = true;
+  // Read as soon as it is seen: an app ended while the chat is open keeps it read.
+  modifyUnreadNumber();
+}
+
 void JQIMChatViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
+  shown_ = false;
   modifyUnreadNumber();
   // What is typed and not sent stays for the next visit (and the next start).
   if (chatView_) chatView_->keepDraft(conversationId());
@@ -389,9 +403,19 @@ void JQIMChatViewController::didRemoveMessage(const JQIMMessageRef& msg) {
 
 bool JQIMChatViewController::respondsTo(JQIMListenerOp op) const {
   return op == JQIMListenerOp::didReceiveMessage || op == JQIMListenerOp::didSendMessage ||
-         op == JQIMListenerOp::didReadMessage ||
-         op == JQIMListenerOp::didReceiveMessageClean || op == JQIMListenerOp::didReceiveAppInterruption ||
-         op == JQIMListenerOp::didReceiveVideoVoiceChatRequestResult;
+         op == JQIMListenerOp::didReadMessage || op == JQIMListenerOp::didReceiveMessageClean ||
+         op == JQIMListenerOp::didReceiveAppInterruption ||
+         op == JQIMListenerOp::didReceiveVideoVoiceChatRequestResult || op == JQIMListenerOp::didReceiveConverse;
+}
+
+void JQIMChatViewController::didReceiveConverse(const JQIMConverseList& rows) {
+  if (!shown_) return;
+  const std::string id = conversationId();
+  for (const auto& row : rows)
+    if (row && row->targetUser() == id && row->msgCount() > 0) {
+      modifyUnreadNumber();
+      return;
+    }
 }
 
 bool JQIMChatViewController::belongsHere(const JQIMMessage& msg) const {
@@ -473,7 +497,10 @@ void JQIMChatViewController::didReceiveMessageClean(const ns::Value&) {
   if (chatView_) chatView_->reloadList(JQIMMessageList(), true);
 }
 
-void JQIMChatViewController::didReceiveAppInterruption() { modifyUnreadNumber(); }
+void JQIMChatViewController::didReceiveAppInterruption() {
+  modifyUnreadNumber();
+  if (chatView_) chatView_->keepDraft(conversationId());
+}
 
 void JQIMChatViewController::didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& chat,
                                                                    const JQIMError& error) {

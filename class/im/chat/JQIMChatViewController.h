@@ -67,6 +67,7 @@ class JQIMChatViewController : public ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewWillLayoutSubviews() override;
 
@@ -93,6 +94,9 @@ class JQIMChatViewController : public ui::ViewController,
   void didReadMessage(const JQIMMessageRef& msg, const JQIMError& error) override;
   void didReceiveMessageClean(const ns::Value&) override;
   void didReceiveAppInterruption() override;
+  // The stored rows changed: a row of this chat counting unread while the chat is shown is
+  // read at once (the count is stored, not only reset when the chat is left).
+  void didReceiveConverse(const JQIMConverseList& rows) override;
   void didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& chat, const JQIMError& error) override;
 
   bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
@@ -130,4 +134,6 @@ class JQIMChatViewController : public ui::ViewController,
   JQIMMessageList msgArray_;
   JQIMMessageRef msgInit_;
   bool registered_ = false;
+  // On screen: between its appearance and its leaving.
+  bool shown_ = false;
 };

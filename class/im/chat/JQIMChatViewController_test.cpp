@@ -307,6 +307,12 @@ TEST_F(JQIMChatScreenTest, SendsReceivesAndShowsTheReceipts) {
   bob->sendText(alice, "b-1", "收到，请看附件");
   ASSERT_TRUE(waitFor([&] { return lastText(*chat) == "收到，请看附件"; }));
   EXPECT_EQ(chat->msgArray().size(), 2u);
+  // Read as it comes: its row, once it has the answer, counts nothing unread.
+  EXPECT_TRUE(waitFor([&] {
+    for (const auto& r : JQIMDBManager::shareInstance()->queryConverse())
+      if (r->targetUser() == "bob") return r->text() == "收到，请看附件" && r->msgCount() == 0;
+    return false;
+  }));
   settleList(chat);
   driver().settle();
   jqimsb::writePng(driver(), "chat_screen_sent_and_received");
@@ -322,13 +328,12 @@ TEST_F(JQIMChatScreenTest, SendsReceivesAndShowsTheReceipts) {
   driver().settle();
   jqimsb::writePng(driver(), "chat_screen_withdrawn");
 
-  // Leaving resets the conversation's unread count; appearing did not.
   nav->popViewControllerAnimated(false);
   driver().settle();
   EXPECT_GE(JQIMCallLog::count("registerDelegate"), 1u);
 }
 
-TEST_F(JQIMChatScreenTest, TheUnreadCountIsResetOnLeavingResigningAndTerminatingOnly) {
+TEST_F(JQIMChatScreenTest, TheUnreadCountIsResetOnAppearingLeavingResigningAndTerminating) {
   login();
   storeHistory(3);
   auto store = JQIMDBManager::shareInstance();
@@ -349,7 +354,8 @@ TEST_F(JQIMChatScreenTest, TheUnreadCountIsResetOnLeavingResigningAndTerminating
   auto chat = open("bob");
   settleList(chat);
   ASSERT_TRUE(quiet());
-  EXPECT_GT(unread(), 0);  // not on appearing
+  // Read once seen: an app ended while the chat is open finds it read at its next start.
+  EXPECT_TRUE(waitFor([&] { return unread() == 0; }));
   struct Case {
     const char* what;
     std::function<void()> act;

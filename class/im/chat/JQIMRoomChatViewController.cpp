@@ -73,8 +73,16 @@ void JQIMRoomChatViewController::viewWillAppear(bool animated) {
   }
 }
 
+void JQIMRoomChatViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  shown_ = true;
+  // Read as soon as it is seen: an app ended while the room is open keeps it read.
+  JQIMManager::shareInstance()->resetUserConverseCount(room_->roomId());
+}
+
 void JQIMRoomChatViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
+  shown_ = false;
   JQIMManager::shareInstance()->resetUserConverseCount(room_->roomId());
   // What is typed and not sent stays for the next visit (and the next start).
   if (chatView_) chatView_->keepDraft(room_->roomId());
@@ -110,10 +118,19 @@ bool JQIMRoomChatViewController::respondsTo(JQIMListenerOp op) const {
     case JQIMListenerOp::didReceiveBeBanFromGroup:
     case JQIMListenerOp::didReceiveGroupDestroy:
     case JQIMListenerOp::didReceiveAppInterruption:
-      return true;
+    case JQIMListenerOp::didReceiveConverse: return true;
     default:
       return false;
   }
+}
+
+void JQIMRoomChatViewController::didReceiveConverse(const JQIMConverseList& rows) {
+  if (!shown_) return;
+  for (const auto& row : rows)
+    if (row && row->targetUser() == room_->roomId() && row->msgCount() > 0) {
+      JQIMManager::shareInstance()->resetUserConverseCount(room_->roomId());
+      return;
+    }
 }
 
 void JQIMRoomChatViewController::didReceiveMessage(const JQIMMessageRef& msg) {
@@ -140,6 +157,7 @@ void JQIMRoomChatViewController::didReceiveGroupDestroy(const JQIMRoomRef&) {
 
 void JQIMRoomChatViewController::didReceiveAppInterruption() {
   JQIMManager::shareInstance()->resetUserConverseCount(room_->roomId());
+  if (chatView_) chatView_->keepDraft(room_->roomId());
 }
 
 void JQIMRoomChatViewController::addRemind(const std::string& userId) {

@@ -34,6 +34,7 @@ class JQIMRoomChatViewController : public ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // ---- the list's owner ----
@@ -48,6 +49,9 @@ class JQIMRoomChatViewController : public ui::ViewController,
   void didReceiveBeBanFromGroup(const JQIMRoomRef& room) override;
   void didReceiveGroupDestroy(const JQIMRoomRef& room) override;
   void didReceiveAppInterruption() override;
+  // The stored rows changed: this room's row counting unread while it is shown is read at
+  // once (stored, not only when the room is left).
+  void didReceiveConverse(const JQIMConverseList& rows) override;
 
   bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
 
@@ -69,4 +73,5 @@ class JQIMRoomChatViewController : public ui::ViewController,
   JQIMRoomRef room_;
   std::shared_ptr<JQIMChatView> chatView_;
   ns::Array remindList_;
+  bool shown_ = false;
 };

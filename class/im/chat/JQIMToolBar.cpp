@@ -476,6 +476,7 @@ void JQIMToolBar::textDidChange() {
     if (auto d = delegate()) d->keyBoardShow(keyBoarHeight_, kPanelSeconds);
   }
   previousRect_ = cg::Rect(caret.minX(), y, caret.width(), caret.height());
+  if (auto d = delegate()) d->textChanged();
 }
 
 void JQIMToolBar::send() {

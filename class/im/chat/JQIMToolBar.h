@@ -43,6 +43,8 @@ class JQIMToolBarDelegate {
   virtual void keyBoardShow(double height, double duration) = 0;
   // Points no longer covered, and the animation's seconds.
   virtual void keyBoardHide(double height, double duration) = 0;
+  // The input's text changed (typed, pasted, sent, blanked by a mute).
+  virtual void textChanged() {}
 };
 
 class JQIMToolBar : public ui::View,
