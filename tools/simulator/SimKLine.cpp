@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kKLineDays = 760;       // about three years of weekdays
 constexpr int kKLineMinuteDays = 5;   // minute bars of the latest days
-constexpr int kKLineExRightsBack = 200;
+constexpr int32_t kKLineExRightsDay = 616;  // a share's yearly ex-rights: the first trading day from 16 June
 
 std::chrono::sys_days klineDay(int32_t yyyymmdd) {
   using namespace std::chrono;
@@ -101,19 +101,23 @@ int32_t KLine::volumeFactor(const Instrument& i) {
   return i.cls == Class::Index || i.cls == Class::Sector ? 100 : 1;
 }
 
+int32_t KLine::recordUnit(const Instrument& i) {
+  // The quote's volume is in hands of 100 shares where the market counts in hands (the
+  // header's 成交量); shares where it counts shares one by one, contracts for options.
+  const bool byHand = i.cls == Class::Share || i.cls == Class::Repo || i.cls == Class::Preferred;
+  return byHand ? std::max(i.hand, 1) : 1;
+}
+
 const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   MarketTime now = market_.now();
   DayCache& c = cache_[i.code];
   if (c.marketDate == now.date && c.marketMinute == now.minuteOfDay()) return c;
-  // Later on the same day only today's bar and minutes move: the closed days' come from the
-  // same chain of closes, so they are kept (three years of days a minute otherwise).
-  const int32_t session = market_.sessionDate();
-  const bool sameDay = c.marketDate == now.date && c.sessionDate == session && c.prevClose == i.prevClose;
+  // Later on the same day only today's bar and minutes move: a closed day's never changes, so
+  // they are kept (three years of days a minute otherwise).
+  const bool sameDay = c.marketDate == now.date;
   if (!sameDay) c = DayCache();
   c.marketDate = now.date;
   c.marketMinute = now.minuteOfDay();
-  c.sessionDate = session;
-  c.prevClose = i.prevClose;
   if (!c.days.empty() && c.days.back().date == now.date) c.days.pop_back();
   c.minutes.erase(now.date);
   // The market's own days: each day's bar starts from the close of the one before and the
@@ -161,10 +165,12 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
 
 int32_t KLine::exRightsDate(const Instrument& i) const {
   if (i.cls != Class::Share) return 0;
-  std::lock_guard<std::mutex> lock(mu_);
-  const DayCache& c = cacheOf(i);
-  if (c.days.size() <= static_cast<size_t>(kKLineExRightsBack)) return 0;
-  return c.days[c.days.size() - 1 - kKLineExRightsBack].date;
+  // A fixed day of the calendar, so a past bar reads the same in every rights mode from every
+  // later day until the next year's event.
+  const int32_t today = market_.now().date;
+  int32_t ex = Market::nextTradingDay(today / 10000 * 10000 + kKLineExRightsDay - 1);
+  if (ex > today) ex = Market::nextTradingDay((today / 10000 - 1) * 10000 + kKLineExRightsDay - 1);
+  return ex;
 }
 
 std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights) const {
@@ -241,6 +247,7 @@ Answer KLine::answer(const Request& req) {
   int64_t from = std::max<int64_t>(0, total - maxCount), to = std::max<int64_t>(0, total - start);
   if (from > to) from = to;
   int32_t factor = volumeFactor(*i);
+  const int32_t unit = recordUnit(*i);
   ns::Data grid, years, money;
   for (int64_t k = from; k < to; ++k) {
     const KBar& b = all[static_cast<size_t>(k)];
@@ -249,7 +256,8 @@ Answer KLine::answer(const Request& req) {
     klinePut32(grid, static_cast<uint32_t>(b.high));
     klinePut32(grid, static_cast<uint32_t>(b.low));
     klinePut32(grid, static_cast<uint32_t>(b.close));
-    klinePut32(grid, static_cast<uint32_t>(std::min<uint64_t>(b.volume / static_cast<uint64_t>(factor), UINT32_MAX)));
+    klinePut32(grid,
+               static_cast<uint32_t>(std::min<uint64_t>(b.volume / static_cast<uint64_t>(factor * unit), UINT32_MAX)));
     years.push_back(static_cast<uint8_t>(b.date / 10000 - 1900));
     klinePut32(money, static_cast<uint32_t>(static_cast<int32_t>(b.amount / factor / 1000)));
   }
@@ -267,7 +275,9 @@ Answer KLine::answer(const Request& req) {
   prop += i->connect ? "11" : "00";
   prop += "0000";
   f.set("StockProp", prop);
-  int32_t before = from > 0 ? all[static_cast<size_t>(from - 1)].close : i->prevClose;
+  int32_t before = from > 0    ? all[static_cast<size_t>(from - 1)].close
+                   : from < to ? market_.prevCloseOn(*i, all[static_cast<size_t>(from)].date)
+                               : market_.prevClose(*i);
   f.set("contactid", std::to_string(before));
   f.set("Volume", std::to_string(factor));
   f.set("NewMarketNo", std::to_string(i->kind));

@@ -4,13 +4,14 @@
 // cycles of n days, and minute bars of the five latest trading days in every minute cycle
 // (1, 5, 15, 30, 60, 120 and custom n minutes). The bars are the market's own days (each
 // starts from the close before it, the newest closed one ends at today's previous close);
-// shares have one ex-rights event (10 for 2.5, about 200 trading days
-// back) shown per "BankDirection": 0 raw, 1 forward, 2 backward adjustment.
+// shares have one ex-rights event (10 for 2.5, the latest yearly one: the first trading day
+// from 16 June) shown per "BankDirection": 0 raw, 1 forward, 2 backward adjustment.
 //
 // Paging: positions count back from the newest bar (0); an answer holds the bars from
 // "StartPos" to "MaxCount" - 1, oldest first. Fields: "BinData" (K-line head), "WTAccount",
 // "StockProp", "contactid" (the close before the first bar sent), "Volume" (the volume
-// factor: 100 for indexes and sectors, else 1), "NewMarketNo", "Grid" (24-byte records),
+// factor: 100 for indexes and sectors, else 1), "NewMarketNo", "Grid" (24-byte records;
+// volumes in hands where the market counts in hands),
 // "price" (a year byte per bar, year - 1900), "ChiCangL" (amount per bar / factor / 1000).
 // Malformed answers on request (setMalformed). Thread-safe.
 //
@@ -62,6 +63,9 @@ class KLine {
   static constexpr double kExRightsFactor = 1.25;
   // The volume factor the answers of an instrument carry.
   static int32_t volumeFactor(const Instrument& i);
+  // Shares a record's volume counts (before the factor): a hand for hand-counted kinds, so
+  // a bar's volume reads in the header's unit.
+  static int32_t recordUnit(const Instrument& i);
 
   void setMalformed(Malformed m);
 
@@ -69,8 +73,6 @@ class KLine {
   struct DayCache {
     int32_t marketDate = 0;
     int marketMinute = -1;
-    // What the closed days' bars were made from: the session's date and today's previous close.
-    int32_t sessionDate = 0, prevClose = 0;
     std::vector<KBar> days;                       // base series (forward-adjusted), oldest first
     std::map<int32_t, std::vector<KBar>> minutes;  // date -> 1-minute bars
   };

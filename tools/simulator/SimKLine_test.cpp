@@ -202,3 +202,32 @@ TEST_F(SimKLineTest, MalformedAnswersOnRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar's volume reads in the unit the quote header counts in: hands of the board lot where
+// the market counts in hands, shares where it counts one by one, contracts for options.
+TEST(SimKLineUnits, ARecordsVolumeIsInTheHeadersUnit) {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline(sim, market, false);
+  market.setTime({20170322, 15, 30});
+  const struct {
+    const char* code;
+    uint64_t sharesPerUnit;  // of the record's volume times the answer's factor
+  } cases[] = {{"600005", 100}, {"300001", 100}, {"204001", 10}, {"1A0001", 1},
+               {"01601", 1},    {"430001", 1},   {"10000873", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto bars = kline.bars(*market.find(c.code), 0, 0, 0);
+    ASSERT_FALSE(bars.empty());
+    auto a = kline.answer(klineRequest({{"StockCode", c.code}, {"StockIndex", "0"}, {"MaxCount", "1"}}));
+    ns::Data grid = *simKLineDecode(a.fields.get("Grid").text());
+    ASSERT_EQ(grid.size(), 24u);
+    const uint64_t record = static_cast<uint64_t>(grid[20]) | grid[21] << 8 | grid[22] << 16 | uint64_t{grid[23]} << 24;
+    const uint64_t factor = std::stoull(a.fields.get("Volume").text());
+    EXPECT_EQ(record * factor, bars.back().volume / c.sharesPerUnit / factor * factor);
+  }
+}
+
+}  // namespace

@@ -328,7 +328,7 @@ Quote Market::derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t
   q.time = t;
   const size_t n = std::hash<std::string>{}(i.code);
   const int32_t tick = i.tick();
-  const int32_t prev = i.prevClose;
+  const int32_t prev = d.prevClose(*this, t.date);
   q.prevClose = prev;
   q.limitUp = prev + std::max(prev, tick * 1000);
   q.limitDown = tick;
@@ -565,15 +565,6 @@ std::optional<double> Market::membersChange(const std::string& sector, MarketTim
 
 namespace {
 
-// The calendar day after a yyyymmdd date.
-int32_t marketNextDate(int32_t date) {
-  using namespace std::chrono;
-  year_month_day ymd{sys_days{year{date / 10000} / month{static_cast<unsigned>(date / 100 % 100)} /
-                              day{static_cast<unsigned>(date % 100)}} +
-                     days{1}};
-  return static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
-}
-
 // The minute steps of a day's walk: -4 .. 4 ticks of about 0.05% each (none for a
 // money-market fund).
 int32_t marketStep(const Instrument& i, int32_t tick, uint64_t seed, size_t n, int32_t date, int s, int32_t prev) {
@@ -583,9 +574,6 @@ int32_t marketStep(const Instrument& i, int32_t tick, uint64_t seed, size_t n, i
   return static_cast<int32_t>(h) * tick * scale;
 }
 
-// Ten per cent either side of a previous close, on the tick grid.
-int32_t marketBand(int32_t prev, int32_t tick) { return std::max(prev / 10 / tick * tick, tick); }
-
 int marketDaySteps(const Instrument& i) {
   const int all = Market::tradingMinutes(i.session, 24 * 60);
   const int halted = i.haltedUntil ? Market::tradingMinutes(i.session, i.haltedUntil) : 0;
@@ -594,75 +582,152 @@ int marketDaySteps(const Instrument& i) {
 
 }  // namespace
 
-double Market::dayRatio(const Instrument& i, size_t n, int32_t date) const {
-  // A sector's past day moves with its member shares, as its sessions do: their average.
-  if (i.cls == Class::Sector) {
-    double sum = 0;
-    int counted = 0;
-    for (size_t k = 0; k < instruments_.size(); ++k) {
-      const Instrument& m = instruments_[k];
-      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0 || m.suspended) continue;
-      sum += dayRatio(m, k, date);
-      ++counted;
+namespace {
+
+// Every trading day of the years the demo knows, oldest first: a day's place in it is the
+// absolute index its schedule is seeded by.
+const std::vector<int32_t>& marketCalendar() {
+  static const std::vector<int32_t> days = [] {
+    using namespace std::chrono;
+    std::vector<int32_t> v;
+    for (auto d = simMarketDay(19900101), last = simMarketDay(21001231); d <= last; d += std::chrono::days{1}) {
+      const year_month_day ymd{d};
+      const int32_t date =
+          static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
+      if (Market::isTradingDay(date)) v.push_back(date);
     }
-    if (counted > 0) return sum / counted;
-  }
+    return v;
+  }();
+  return days;
+}
+
+// The place of the first trading day on or after a date, within the calendar.
+size_t marketPlace(int32_t date) {
+  const auto& days = marketCalendar();
+  const auto at = std::lower_bound(days.begin(), days.end(), date);
+  return std::min(static_cast<size_t>(at - days.begin()), days.size() - 1);
+}
+
+}  // namespace
+
+size_t Market::scheduleOf(const Instrument& i) const {
+  const auto n = static_cast<size_t>(&i - instruments_.data());
+  return n < instruments_.size() ? n : std::hash<std::string>{}(i.code);
+}
+
+double Market::dayMove(const Instrument& i, size_t n, int32_t date) const {
   const int32_t base = std::max(i.prevClose, 1), tick = i.tick();
   int64_t sum = static_cast<int64_t>(marketStep(i, tick, seed_, n, date, 0, base)) * 3;
   for (int s = 1, steps = marketDaySteps(i); s <= steps; ++s) sum += marketStep(i, tick, seed_, n, date, s, base);
-  // A third of the walk's own move (a low-priced share's minute ticks are large against its
-  // price), within nine per cent so the rounded chain stays inside the ten per cent limit.
-  return std::clamp(1.0 + static_cast<double>(sum) / base / 3, 0.91, 1.09);
+  return static_cast<double>(sum) / base;
+}
+
+double Market::dayLevel(const Instrument& i, size_t n, size_t place) const {
+  // Two slow swings, a month's and half a year's (value noise over the trading days), and the
+  // day before's own walk: a third of its move (a low-priced share's minute ticks are large
+  // against its price). Bounded, so no day's close wanders off, and the level moves less than
+  // seven per cent from one day to the next, inside the ten per cent limits once rounded.
+  auto swing = [&](size_t period, double amplitude, int salt) {
+    auto knot = [&](size_t j) {
+      return (static_cast<double>(hashOf(seed_, n, static_cast<int32_t>(j), 0, salt) % 20001) / 10000 - 1) * amplitude;
+    };
+    const double f = static_cast<double>(place % period) / static_cast<double>(period);
+    return knot(place / period) * (1 - f) + knot(place / period + 1) * f;
+  };
+  const double walk = place > 0 ? std::clamp(dayMove(i, n, marketCalendar()[place - 1]) / 3, -0.028, 0.028) : 0;
+  return swing(21, 0.07, 12) + swing(125, 0.12, 13) + walk;
 }
 
 int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {
-  if (derivedOf(i)) return i.prevClose;
-  const int32_t anchor = sessionDate();
-  if (date >= anchor || i.prevClose <= 0) return i.prevClose;
-  size_t n = static_cast<size_t>(&i - instruments_.data());
-  if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
-  const int32_t tick = i.tick();
-  // The trading day before a date.
-  auto before = [](int32_t d) {
-    const auto v = tradingDays(d, 2);
-    if (v.size() < 2) return int32_t{0};
-    return v.back() == d ? v[0] : v.back();
-  };
-  std::lock_guard<std::mutex> lock(chainMu_);
-  DayChain& c = chains_[i.code];
-  if (c.anchor != anchor) c = DayChain{anchor, {}, {}, {}};
-  // Back from the anchor, each day's previous close from its close and its own change.
-  while (c.dates.empty() || c.dates.back() > date) {
-    const int32_t day = before(c.dates.empty() ? anchor : c.dates.back());
-    if (day <= 0) break;
-    const int32_t close = c.prevCloses.empty() ? i.prevClose : c.prevCloses.back();
-    int32_t prev = std::max(static_cast<int32_t>(std::llround(close / dayRatio(i, n, day) / tick)) * tick, tick);
-    while (close > prev + marketBand(prev, tick)) prev += tick;
-    while (prev > tick && close < prev - marketBand(prev, tick)) prev -= tick;
-    c.dates.push_back(day);
-    c.prevCloses.push_back(prev);
-  }
-  // A date between trading days takes the next trading day's.
-  int32_t found = i.prevClose;
-  for (size_t k = 0; k < c.dates.size() && c.dates[k] >= date; ++k) found = c.prevCloses[k];
-  return found;
-}
-
-int64_t Market::dayLean(const Instrument& i, size_t n, int32_t date, int32_t prev) const {
-  const int32_t close = prevCloseOn(i, marketNextDate(date));
+  if (const Derived* d = derivedOf(i)) return d->prevClose(*this, date);
+  // A money-market fund keeps its price, a suspended security has no days that move it.
+  if (i.prevClose <= 0 || i.kind == 0x1107 || i.suspended) return i.prevClose;
+  const size_t place = marketPlace(date);
+  const int32_t day = marketCalendar()[place];
+  if (day == kEpoch) return i.prevClose;
   {
     std::lock_guard<std::mutex> lock(chainMu_);
-    auto& leans = chains_[i.code].leans;
-    if (auto it = leans.find(date); it != leans.end()) return it->second;
+    if (auto it = prevCloses_.find({i.code, day}); it != prevCloses_.end()) return it->second;
+  }
+  double level = 0;
+  int members = 0;
+  // A sector moves with its member shares: its level is theirs on average.
+  if (i.cls == Class::Sector)
+    for (const auto& m : instruments_) {
+      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0 || m.suspended) continue;
+      level += std::log(static_cast<double>(prevCloseOn(m, day)) / m.prevClose);
+      ++members;
+    }
+  if (members > 0) {
+    level /= members;
+  } else {
+    const size_t n = scheduleOf(i);
+    level = dayLevel(i, n, place) - dayLevel(i, n, marketPlace(kEpoch));
   }
   const int32_t tick = i.tick();
-  int64_t all = static_cast<int64_t>(marketStep(i, tick, seed_, n, date, 0, prev)) * 3;
-  for (int s = 1, steps = marketDaySteps(i); s <= steps; ++s) all += marketStep(i, tick, seed_, n, date, s, prev);
+  const int32_t prev = std::max(static_cast<int32_t>(std::llround(i.prevClose * std::exp(level) / tick)) * tick, tick);
   std::lock_guard<std::mutex> lock(chainMu_);
-  // The chain may have been begun again for a new market date meanwhile: keep what holds now.
-  DayChain& c = chains_[i.code];
-  if (c.anchor == sessionDate()) c.leans[date] = close - prev - all;
-  return close - prev - all;
+  prevCloses_.emplace(std::pair{i.code, day}, prev);
+  return prev;
+}
+
+std::vector<int32_t> Market::dayWalk(const Instrument& i, int32_t date) const {
+  const int32_t tick = i.tick(), prev = prevCloseOn(i, date);
+  const int32_t band = std::max(prev / 10 / tick * tick, tick), up = prev + band, down = std::max(prev - band, tick);
+  const int32_t close = std::clamp(prevCloseOn(i, nextTradingDay(date)), down, up);
+  const int daySteps = std::max(marketDaySteps(i), 1);
+  std::vector<int32_t> walk(static_cast<size_t>(daySteps) + 1, prev);
+  if (i.cls == Class::Sector) {
+    {
+      std::lock_guard<std::mutex> lock(chainMu_);
+      if (auto it = sectorWalks_.find({i.code, date}); it != sectorWalks_.end()) return it->second;
+    }
+    // A sector moves with its member shares: its change is theirs on average, so its sign
+    // agrees with the members its screens list beside it.
+    std::vector<double> sum(walk.size());
+    std::vector<int> counted(walk.size());
+    for (const auto& m : instruments_) {
+      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0 || m.suspended) continue;
+      const std::vector<int32_t> own = dayWalk(m, date);
+      const double mPrev = prevCloseOn(m, date);
+      const int halted = m.haltedUntil ? tradingMinutes(m.session, m.haltedUntil) : 0;
+      for (int s = 0; s < daySteps; ++s) {
+        const int at = s - halted;  // a halted member trades from its own first step
+        if (at < (halted ? 1 : 0) || at >= static_cast<int>(own.size())) continue;
+        sum[static_cast<size_t>(s)] += (own[static_cast<size_t>(at)] - mPrev) / mPrev;
+        ++counted[static_cast<size_t>(s)];
+      }
+    }
+    for (int s = 0; s < daySteps; ++s) {
+      const auto k = static_cast<size_t>(s);
+      if (counted[k] == 0) {
+        walk[k] = s > 0 ? walk[k - 1] : prev;
+        continue;
+      }
+      const double change = sum[k] / counted[k];
+      walk[k] = std::clamp(prev + static_cast<int32_t>(std::llround(prev * change / tick)) * tick, down, up);
+    }
+    walk.back() = close;  // it closes where its next day starts
+    if (std::count(counted.begin(), counted.end(), 0) < daySteps) {
+      std::lock_guard<std::mutex> lock(chainMu_);
+      sectorWalks_.emplace(std::pair{i.code, date}, walk);
+      return walk;
+    }
+  }
+  // The minute steps, leaning evenly towards the day's close so that the walk ends there.
+  const size_t n = scheduleOf(i);
+  std::vector<int64_t> steps(walk.size());
+  int64_t all = 0;
+  for (int s = 0; s <= daySteps; ++s)
+    all += steps[static_cast<size_t>(s)] = int64_t{marketStep(i, tick, seed_, n, date, s, prev)} * (s == 0 ? 3 : 1);
+  const int64_t lean = close - prev - all;
+  int64_t walked = 0;
+  for (int s = 0; s <= daySteps; ++s) {
+    walked += steps[static_cast<size_t>(s)];
+    walk[static_cast<size_t>(s)] =
+        std::clamp(static_cast<int32_t>(prev + walked + lean * s / daySteps / tick * tick), down, up);
+  }
+  return walk;
 }
 
 Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
@@ -670,12 +735,10 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   Quote q;
   q.instrument = &i;
   q.time = t;
-  size_t n = static_cast<size_t>(&i - instruments_.data());
-  if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
+  const size_t n = scheduleOf(i);
   const int32_t tick = i.tick();
-  // A past day's session starts from its own previous close and ends at the next day's.
-  const bool past = t.date < sessionDate();
-  const int32_t prev = past ? prevCloseOn(i, t.date) : i.prevClose;
+  // Each day's session starts from its previous close and ends at the next day's.
+  const int32_t prev = prevCloseOn(i, t.date);
   q.prevClose = prev;
   // A-share style limits of ten per cent, on the tick grid.
   int32_t band = std::max(prev / 10 / tick * tick, tick);
@@ -696,29 +759,15 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (steps <= 0) return q;  // before the open (or halted): no prices yet
 
   q.trading = true;
-  auto stepOf = [&](int s) { return marketStep(i, tick, seed_, n, t.date, s, prev); };
-  // A past day's walk leans evenly towards its close (the next day's previous close), so
-  // that it ends there; today's walks freely.
-  int64_t lean = 0, daySteps = 1, walked = 0;
-  if (past) {
-    daySteps = std::max(marketDaySteps(i), 1);
-    lean = dayLean(i, n, t.date, prev);
-  }
-  auto leaning = [&](int64_t raw, int s) {
-    if (!past) return static_cast<int32_t>(raw);
-    int64_t shift = lean * s / daySteps / tick * tick;
-    return std::clamp(static_cast<int32_t>(prev + raw + shift), q.limitDown, q.limitUp);
-  };
-  walked = static_cast<int64_t>(stepOf(0)) * 3;
-  int32_t price = past ? leaning(walked, 0) : prev + stepOf(0) * 3;  // the opening jump
-  price = std::clamp(price, q.limitDown, q.limitUp);
+  const std::vector<int32_t> walk = dayWalk(i, t.date);
+  steps = std::min(steps, static_cast<int>(walk.size()) - 1);
+  int32_t price = walk[0];  // the opening jump
   q.open = q.high = q.low = price;
   double amount = 0;
   uint64_t volume = 0;
   const uint32_t busy = dayActivity(seed_, n, t.date);
   for (int s = 1; s <= steps; ++s) {
-    walked += stepOf(s);
-    int32_t next = past ? leaning(walked, s) : std::clamp(price + stepOf(s), q.limitDown, q.limitUp);
+    const int32_t next = walk[static_cast<size_t>(s)];
     uint32_t v = static_cast<uint32_t>(uint64_t{minuteVolume(i, hashOf(seed_, n, t.date, s, 2))} * busy / 100);
     if (next >= price)
       q.outer += static_cast<int32_t>(v / 2 + v / 4);
@@ -739,27 +788,17 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
   q.openInterest += q.openInterestChange;
   if (i.connect) q.quotaLeft -= std::min(steps * 900, 1200000);
-  if (i.cls == Class::Sector && !past) {
-    // A sector moves with its member shares: its change is theirs on average, so its sign
-    // agrees with the members its screens list beside it.
-    if (const auto change = membersChange(i.code, t)) {
-      const int32_t target = prev + static_cast<int32_t>(std::llround(prev * *change / tick)) * tick;
-      price = std::clamp(target, q.limitDown, q.limitUp);
-      q.last = price;
-      q.high = std::max(q.high, price);
-      q.low = std::min(q.low, price);
-    }
-  }
-
-  // Ten levels on the tick grid around the last price.
+  // Ten levels on the tick grid around the last price; at the lower limit the sellers queue at
+  // the last price and no one bids (as at the upper limit no one offers).
+  const int32_t firstAsk = price == q.limitDown && price < q.limitUp ? price : price + tick;
   for (int k = 0; k < 10; ++k) {
     auto lots = [&](int salt) {
       uint64_t h = hashOf(seed_, n, t.date, steps * 32 + k, salt);
       uint32_t unit = i.hand > 0 ? static_cast<uint32_t>(i.hand) : (i.cls == Class::Forex ? 100 : 1);
       return static_cast<uint32_t>(1 + h % 500) * unit;
     };
-    int32_t b = price - k * tick, a = price + (k + 1) * tick;
-    if (b >= q.limitDown && b > 0) q.bid[k] = {b, lots(10)};
+    int32_t b = price - k * tick, a = firstAsk + k * tick;
+    if (b >= q.limitDown && b > 0 && firstAsk > price) q.bid[k] = {b, lots(10)};
     if (a <= q.limitUp) q.ask[k] = {a, lots(11)};
   }
   if (i.cls == Class::Index || i.cls == Class::Sector) {

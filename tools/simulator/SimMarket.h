@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvxsim {
@@ -67,7 +68,9 @@ struct Instrument {
   int decimals = 2;      // price decimals shown
   int32_t divisor = 1000;  // prices are scaled by this (10000 for ten-thousandth kinds)
   int32_t hand = 100;    // shares per hand; 0 where the market has none
-  int32_t prevClose = 0; // scaled
+  // The listed previous close, scaled: that of the market's first day (Market::kEpoch); any
+  // day's comes from Market::prevCloseOn, today's from Market::prevClose.
+  int32_t prevClose = 0;
   // Fundamentals of shares.
   std::string industryName, industryCode;
   int32_t totalShares = 0, floatShares = 0;  // units of 10000 shares
@@ -127,9 +130,8 @@ struct Quote {
   Level bid[10], ask[10];
   int32_t limitUp = 0, limitDown = 0;
   int32_t volumeRatio = 0;   // x 100
-  // The previous close of the quote's day: the instrument's listed one on the market's
-  // session date, a past day's from the chain of days (a weekend shows Friday against
-  // Thursday's close).
+  // The previous close of the quote's day (Market::prevCloseOn): a weekend shows Friday
+  // against Thursday's close.
   int32_t prevClose = 0;
   // Indexes and sectors.
   int rise = 0, fall = 0;
@@ -184,11 +186,16 @@ class Market {
   // (Friday's close on Sunday is Monday's 昨收). A set clock's own date.
   int32_t sessionDate() const;
 
-  // The close a trading day starts from: the session date's (and any later) is the
-  // instrument's previous close; each earlier day's is the close before it, so that the day's
-  // session ends at the next day's previous close. Every quote, minute, bar and figure of a
-  // past day lies on this one chain.
+  // The trading day whose previous close is the listed one (Instrument::prevClose).
+  static constexpr int32_t kEpoch = 20170322;
+  // The close a trading day starts from, the close of the trading day before: a pure function
+  // of the instrument and the day's place in the calendar, whatever the clock reads, so a day
+  // once over reads the same from every later day and each close is the next day's 昨收. A
+  // date between trading days takes the next trading day's. Every quote, minute, bar and
+  // figure of a day lies on it.
   int32_t prevCloseOn(const Instrument& instrument, int32_t date) const;
+  // The previous close of the session date.
+  int32_t prevClose(const Instrument& instrument) const { return prevCloseOn(instrument, sessionDate()); }
   Quote quote(const Instrument& instrument) const { return quoteAt(instrument, now()); }
   Quote quoteAt(const Instrument& instrument, MarketTime t) const;
 
@@ -215,19 +222,21 @@ class Market {
   Quote derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const;
   void refreshDerived(int32_t date);
 
-  // The previous closes of the trading days before an anchor date, newest first.
-  struct DayChain {
-    int32_t anchor = 0;
-    std::vector<int32_t> dates, prevCloses;
-    std::map<int32_t, int64_t> leans;  // by date: how far a past day's walk leans to its close
-  };
-  int64_t dayLean(const Instrument& i, size_t n, int32_t date, int32_t prev) const;
-  // The close change of a past day's own walk, as a fraction of the previous close.
-  double dayRatio(const Instrument& i, size_t n, int32_t date) const;
+  // Where the instrument's numbers come from: its place in the list, a derived one's code.
+  size_t scheduleOf(const Instrument& i) const;
+  // The move of a day's own minute walk, as a fraction of the listed previous close.
+  double dayMove(const Instrument& i, size_t n, int32_t date) const;
+  // The prices of a day's walk by step, from the opening jump (0) to the close: the minute
+  // steps leaning evenly towards the close (the next day's previous close) so that it ends
+  // there; a sector's its members' average change.
+  std::vector<int32_t> dayWalk(const Instrument& i, int32_t date) const;
+  // The log level of the previous close of the trading day at a place in the calendar.
+  double dayLevel(const Instrument& i, size_t n, size_t place) const;
   uint64_t seed_;
   std::vector<Instrument> instruments_;
   mutable std::mutex chainMu_;
-  mutable std::map<std::string, DayChain> chains_;
+  mutable std::map<std::pair<std::string, int32_t>, int32_t> prevCloses_;  // by code and date
+  mutable std::map<std::pair<std::string, int32_t>, std::vector<int32_t>> sectorWalks_;
   std::deque<Instrument> derived_;  // stable addresses
   std::vector<Derived> pricing_;    // by derived_ index
   mutable std::mutex mu_;

@@ -82,7 +82,10 @@ TEST(SimMarket, QuotesMoveWithinTheSessions) {
       EXPECT_LE(q.last, q.high) << i.code;
       EXPECT_LE(q.high, q.limitUp) << i.code;
       EXPECT_GE(q.low, q.limitDown) << i.code;
-      EXPECT_GT(q.ask[0].price, q.bid[0].price) << i.code;
+      // At a limit one side of the book is empty.
+      if (q.last == q.limitUp) EXPECT_EQ(q.ask[0].price, 0) << i.code;
+      else if (q.last == q.limitDown) EXPECT_EQ(q.bid[0].price, 0) << i.code;
+      else EXPECT_GT(q.ask[0].price, q.bid[0].price) << i.code;
       for (int k = 1; k < 10; ++k) {
         if (q.bid[k].price) {
           EXPECT_LT(q.bid[k].price, q.bid[k - 1].price) << i.code;
@@ -255,9 +258,12 @@ TEST(SimMarket, EachSideOfTheAHPairQuotesTheOthersLatestPrice) {
       const double hk = aSide ? expected : (own.trading ? own.last : m.find(c.code)->prevClose);
       EXPECT_NEAR(simMarketTestI32(record, 305), (a - hk * 0.88) * 10000 / (hk * 0.88), 1) << c.code;
     }
-  // At 10:45 the twin has moved off its previous close: the old derived price would differ.
-  auto h = m.quoteAt(*m.find("01601"), {20170322, 10, 45});
-  EXPECT_NE(h.last, m.find("600001")->prevClose / 2);
+  // The twin moves off its previous close: the old derived price would differ.
+  int differs = 0;
+  for (int minute = 10 * 60; minute < 11 * 60; minute += 5)
+    differs +=
+        m.quoteAt(*m.find("01601"), {20170322, minute / 60, minute % 60}).last != m.find("600001")->prevClose / 2;
+  EXPECT_GT(differs, 0);
 }
 
 // A share's industry row carries its sector's change as the sector's own record has it, at

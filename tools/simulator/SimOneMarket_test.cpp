@@ -10,6 +10,8 @@
 
 #include "SimKLine.h"
 #include "SimMarket.h"
+#include "SimQuoteViews.h"
+#include "SimRanking.h"
 #include "SimTrend.h"
 
 namespace {
@@ -136,6 +138,114 @@ TEST(SimOneMarket, TheWeekendAndThePreOpenShowTheFridayMondayTradesFrom) {
       EXPECT_NEAR(static_cast<double>(q.change()) / q.prevClose, sum / members, 0.003) << sector.code;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One history across a week: each trading day is made once, at its close, and every later
+// moment up to the Monday after the New Year holiday (the holiday and the weekend included)
+// reads every past day the same: its daily bar, its minutes, its ticks, its close as the next
+// trading day's 昨收, and the lists rest on the last day's figures.
+TEST(SimOneMarket, EachPastDayReadsTheSameFromEveryLaterDay) {
+  using namespace std::chrono;
+  auto beijing = [](int32_t date, int hour, int minute) {
+    const sys_days d{year{date / 10000} / month{unsigned(date / 100 % 100)} / day{unsigned(date % 100)}};
+    return sys_time<minutes>{d + hours(hour - 8) + minutes(minute)};
+  };
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline(sim, market, false);
+  kvxsim::Trend trend(sim, market, false);
+  kvxsim::QuoteViews views(sim, market, false);
+  const char* codes[] = {"600005", "600001", "300001", "000002", "1A0001", "BK0475", "BK0479", "01601", "510001"};
+  struct Day {
+    kvxsim::KBar bar;
+    std::vector<kvxsim::TrendMinute> minutes;
+    std::vector<kvxsim::Tick> ticks;
+  };
+  std::map<std::string, std::map<int32_t, Day>> made;
+  std::map<int32_t, ns::Dictionary> lists;  // the ranking's fields of the codes, by day made
+  std::vector<const kvxsim::Instrument*> listed;
+  for (const char* code : codes) listed.push_back(market.find(code));
+  const std::pair<int32_t, int> moments[] = {{20261228, 16 * 60}, {20261229, 16 * 60}, {20261230, 16 * 60},
+                                             {20261231, 16 * 60}, {20270101, 10 * 60}, {20270102, 10 * 60},
+                                             {20270103, 10 * 60}, {20270104, 9 * 60},  {20270104, 10 * 60 + 30},
+                                             {20270104, 16 * 60}, {20270105, 16 * 60}, {20270106, 12 * 60}};
+  int32_t lastMade = 0;
+  for (const auto& [date, minute] : moments) {
+    const auto moment = beijing(date, minute / 60, minute % 60);
+    market.followClock([moment] { return system_clock::time_point(moment); });
+    const kvxsim::MarketTime now = market.now();
+    SCOPED_TRACE("seen on " + std::to_string(date) + " at " + std::to_string(minute));
+    for (const char* code : codes) {
+      const kvxsim::Instrument& i = *market.find(code);
+      SCOPED_TRACE(code);
+      for (int rights : {0, 1}) {
+        const auto bars = kline.bars(i, 0, 0, rights);
+        for (const auto& [day, was] : made[code]) {
+          if (rights != 1) break;
+          const auto at = std::find_if(bars.begin(), bars.end(), [day = day](const auto& b) { return b.date == day; });
+          ASSERT_NE(at, bars.end()) << day;
+          EXPECT_EQ(at->open, was.bar.open) << day;
+          EXPECT_EQ(at->high, was.bar.high) << day;
+          EXPECT_EQ(at->low, was.bar.low) << day;
+          EXPECT_EQ(at->close, was.bar.close) << day;
+          EXPECT_EQ(at->volume, was.bar.volume) << day;
+          // Each close is the next trading day's previous close.
+          EXPECT_EQ(market.prevCloseOn(i, kvxsim::Market::nextTradingDay(day)), was.bar.close) << day;
+          const auto minutes = trend.dayMinutes(i, day);
+          ASSERT_EQ(minutes.size(), was.minutes.size()) << day;
+          for (size_t k = 0; k < minutes.size(); ++k) {
+            EXPECT_EQ(minutes[k].price, was.minutes[k].price) << day << " " << k;
+            EXPECT_EQ(minutes[k].volume, was.minutes[k].volume) << day << " " << k;
+          }
+          const auto ticks = views.ticks(i, {day, 23, 59});
+          ASSERT_EQ(ticks.size(), was.ticks.size()) << day;
+          for (size_t k = 0; k < ticks.size(); ++k) EXPECT_EQ(ticks[k].price, was.ticks[k].price) << day << " " << k;
+        }
+      }
+      // The quote's previous close is the close of the trading day before its own.
+      const kvxsim::Quote q = market.quote(i);
+      const auto before = kvxsim::Market::tradingDays(now.date, 2);
+      if (made[code].count(before.front())) {
+        EXPECT_EQ(q.prevClose, made[code][before.front()].bar.close);
+      }
+      if (now.date == date && now.hour >= 15) {
+        // The day at its close, made once.
+        Day d;
+        d.bar = kline.bars(i, 0, 0, 1).back();
+        ASSERT_EQ(d.bar.date, date);
+        EXPECT_EQ(d.bar.close, q.last);
+        d.minutes = trend.dayMinutes(i, date);
+        d.ticks = views.ticks(i, now);
+        // The ticks end with the close: at the session's end, at the header's price.
+        ASSERT_FALSE(d.ticks.empty());
+        EXPECT_EQ(d.ticks.back().price, q.last);
+        if (i.session == kvxsim::Session::Exchange) {
+          EXPECT_EQ(d.ticks.back().hour * 100 + d.ticks.back().minute, 1500);
+        }
+        made[code][date] = std::move(d);
+      } else if (now.date != date || now.hour >= 15) {
+        // At rest (a holiday, a weekend, before the open): the last day's close and move.
+        ASSERT_TRUE(made[code].count(now.date)) << now.date;
+        EXPECT_EQ(q.last, made[code][now.date].bar.close);
+        EXPECT_EQ(q.high, made[code][now.date].bar.high);
+        EXPECT_EQ(q.volume, made[code][now.date].bar.volume);
+      }
+    }
+    // The lists (rankings, the market page, the recently viewed) show what that day showed.
+    const ns::Dictionary list = kvxsim::rankingListFields(market, listed);
+    if (now.date == date && now.hour >= 15) {
+      lists[date] = list;
+      lastMade = date;
+    } else if (now.date != date) {
+      ASSERT_EQ(now.date, lastMade);
+      EXPECT_TRUE(list == lists[lastMade]);
+    }
+  }
+  EXPECT_EQ(made["600005"].size(), 6u);
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ uint8_t chainSignColour(int64_t change, uint8_t neutral) {
 // The short name of an underlying in contract names.
 std::string chainShortName(const std::string& code) { return code == "510001" ? "50ETF" : "创业ETF"; }
 
+// The underlying's price at a moment, or (previous) its previous close on the moment's date.
 int32_t chainUnderlyingPrice(const Market& market, const Instrument& inst, bool previous, MarketTime t) {
-  int32_t p = inst.prevClose;
+  int32_t p = market.prevCloseOn(inst, t.date);
   if (!previous) {
     Quote q = market.quoteAt(inst, t);
     if (q.last > 0) p = q.last;
@@ -116,7 +117,7 @@ OptionChain::OptionChain(const Market& market) {
   for (size_t u = 0; u < underlyings_.size(); ++u) {
     const Instrument* inst = market.find(underlyings_[u]);
     if (!inst) continue;
-    int32_t prev = chainUnderlyingPrice(market, *inst, true, {});
+    int32_t prev = chainUnderlyingPrice(market, *inst, true, {market.sessionDate(), 0, 0});
     int32_t centre = (prev + kChainStrikeStep / 2) / kChainStrikeStep * kChainStrikeStep;
     for (size_t m = 0; m < months_.size(); ++m) {
       const ChainMonth month{months_[m].first, months_[m].second};
@@ -168,7 +169,7 @@ int32_t OptionChain::lastAt(const Market& market, const OptionContract& c, Marke
 // market's own quotes share one figure.
 int32_t OptionChain::prevClose(const Market& market, const OptionContract& c) const {
   if (const Instrument* listed = market.find(c.code); listed && listed->cls == Class::Option)
-    return listed->prevClose;
+    return market.prevClose(*listed);
   return prevCloseOn(market, c, market.now().date);
 }
 
@@ -176,7 +177,7 @@ int32_t OptionChain::prevCloseOn(const Market& market, const OptionContract& c, 
   const Instrument* inst = market.find(c.underlying);
   if (!inst) return 1;
   int32_t days = int32_t(chainDayNumber(c.expiry) - chainDayNumber(date)) + 1;
-  return price(c, chainUnderlyingPrice(market, *inst, true, {}), inst->divisor, days);
+  return price(c, chainUnderlyingPrice(market, *inst, true, {date, 0, 0}), inst->divisor, days);
 }
 
 void OptionChain::listIn(Market& market) const {
@@ -218,9 +219,9 @@ Answer OptionChain::answer(const Request& req) const {
       const Instrument* inst = market.find(code);
       if (!inst) continue;
       Quote q = market.quote(*inst);
-      int32_t lastPrice = q.last > 0 ? q.last : inst->prevClose;
+      int32_t lastPrice = q.last > 0 ? q.last : q.prevClose;
       grid += "\r\nS." + inst->name + "|" + code + "|" + chainFixed(lastPrice, inst->divisor, inst->decimals) + "|" +
-              chainPercent(lastPrice - inst->prevClose, inst->prevClose);
+              chainPercent(lastPrice - q.prevClose, q.prevClose);
     }
     return Answer::reply({{"Grid", grid},
                           {"StockCodeIndex", "1"},
@@ -320,8 +321,8 @@ Answer OptionChain::answer(const Request& req) const {
       Quote q = market.quote(*inst);
       r.name = inst->name;
       r.kind = std::to_string(inst->kind);
-      r.last = q.last > 0 ? q.last : inst->prevClose;
-      r.prev = inst->prevClose;
+      r.last = q.last > 0 ? q.last : q.prevClose;
+      r.prev = q.prevClose;
       r.divisor = inst->divisor;
       r.decimals = inst->decimals;
       r.amount = q.amount;

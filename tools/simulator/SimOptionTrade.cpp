@@ -51,7 +51,7 @@ std::string underlyingName(const std::string& code) {
 int32_t underlyingPrev(const std::string& code) {
   const Instrument* inst = Market::demo().find(code);
   if (!inst) return 0;
-  return int32_t(int64_t(inst->prevClose) * 10000 / std::max(inst->divisor, 1));
+  return int32_t(int64_t(Market::demo().prevClose(*inst)) * 10000 / std::max(inst->divisor, 1));
 }
 
 // The underlying's latest price (its previous close before it trades) as its quote shows it.
@@ -60,7 +60,7 @@ std::string underlyingLastText(const std::string& code) {
   const Instrument* inst = market.find(code);
   if (!inst) return "";
   const Quote q = market.quote(*inst);
-  const int32_t p = q.trading && q.last > 0 ? q.last : inst->prevClose;
+  const int32_t p = q.trading && q.last > 0 ? q.last : q.prevClose;
   char b[32];
   std::snprintf(b, sizeof b, "%.*f", inst->decimals, double(p) / std::max(inst->divisor, 1));
   return b;

@@ -96,6 +96,9 @@ std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
     if (traded < 3) traded = 3;
     uint64_t seed = mixOf(codeHash(i.code) ^ (static_cast<uint64_t>(t.date) << 16) ^ static_cast<uint64_t>(m));
     int64_t given = 0;
+    // The session's last minute ends in the closing trade, stamped at the close.
+    const bool closing = i.session != Session::AllDay &&
+                         Market::tradingMinutes(i.session, m + 1) == Market::tradingMinutes(i.session, 24 * 60);
     for (int k = 0; k < 3; ++k) {
       uint64_t r = mixOf(seed + static_cast<uint64_t>(k));
       Tick tick;
@@ -108,6 +111,7 @@ std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
       given += share;
       tick.volume = static_cast<int32_t>(std::clamp<int64_t>(share, 0, INT32_MAX));
       tick.direction = static_cast<uint8_t>((r >> 20) % 3);
+      if (closing && k == 2) tick = {(m + 1) / 60, (m + 1) % 60, 0, tick.price, tick.volume, tick.direction};
       out.push_back(tick);
     }
     before = q;

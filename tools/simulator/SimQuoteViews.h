@@ -12,7 +12,8 @@
 //          mode and a code joined by "|", in either order (the detail screen and the lists
 //          write the code first), a list of a home section led by its number and "=".
 // Ticks are made from the market's minutes: three a minute, the minute's volume shared out,
-// the price on the minute's last price or a step beside it. Thread-safe.
+// the price on the minute's last price or a step beside it; the session's last one is the
+// closing trade at the close (15:00:00), at the close price. Thread-safe.
 //
 //   kvxsim::Market market;
 //   kvxsim::Server sim;

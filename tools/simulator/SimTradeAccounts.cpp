@@ -90,7 +90,7 @@ int64_t tradeHundredths(int32_t thousandths) { return (thousandths + 5) / 10; }
 
 void tradeTakeQuote(SimSecurity& s, const Instrument& i, const Quote& q) {
   s.name = i.name;
-  s.prevClose = tradeHundredths(i.prevClose);
+  s.prevClose = tradeHundredths(q.prevClose);
   s.last = q.trading && q.last > 0 ? tradeHundredths(q.last) : s.prevClose;
 }
 

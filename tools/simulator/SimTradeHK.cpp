@@ -146,7 +146,7 @@ Answer TradeHK::answer(const Request& req) {
 }
 
 long long TradeHK::buyMaximum(const SimCustomer& c, const Instrument& i, double price, bool oddShares) const {
-  if (price <= 0) price = i.prevClose / 1000.0;
+  if (price <= 0) price = market_.prevClose(i) / 1000.0;
   if (price <= 0) return 0;
   double rate = std::strtod(kBuyRate, nullptr);
   auto shares = static_cast<long long>(std::floor(c.available / (price * rate)));

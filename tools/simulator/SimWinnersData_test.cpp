@@ -551,8 +551,8 @@ TEST_F(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
         double close = 0, change = 0, volume = 0;
         if (day == days.front()) {
           const kvxsim::Quote q = market.quote(*i);
-          close = (q.last > 0 ? q.last : i->prevClose) / double(i->divisor);
-          change = (q.last > 0 ? q.last - i->prevClose : 0) / double(i->prevClose);
+          close = (q.last > 0 ? q.last : q.prevClose) / double(i->divisor);
+          change = (q.last > 0 ? q.last - q.prevClose : 0) / double(q.prevClose);
           volume = q.volume;
         } else {
           auto bars = kline.bars(*i, 0, 0, 0);
