@@ -88,7 +88,7 @@ TEST(QuoteSim, RecordsDecodeToWhatTheSimulatorEncoded) {
       EXPECT_EQ(kvxQuoteValueText(*dict, "Stock_Name"), name) << where;
       EXPECT_EQ(kvxQuoteValueText(*dict, "Stock_NewPrice"), price(q.last, i.decimals, divisor)) << where;
       if (i.cls != kvxsim::Class::Futures && i.cls != kvxsim::Class::OuterFutures) {
-        EXPECT_EQ(kvxQuoteValueText(*dict, "Stock_YesTodayPrice"), price(i.prevClose, i.decimals, divisor)) << where;
+        EXPECT_EQ(kvxQuoteValueText(*dict, "Stock_YesTodayPrice"), price(q.prevClose, i.decimals, divisor)) << where;
       }
       EXPECT_EQ(kvxQuoteValueText(*dict, "Stock_Flag"), q.status == 98 || q.status == 2 ? std::to_string(q.status) : "0") << where;
       EXPECT_EQ(kvxPriceDataHKFlag(&rec, i.kind), i.cls != kvxsim::Class::HongKong || (i.kind & 0x0F00) == 0x300
