@@ -58,7 +58,7 @@ double kvxAppSession::renderScale() {
   return ui::Screen::mainScreen().scale();
 }
 
-// Starts kvxsim on a socket made here; its address ("127.0.0.1:PORT"), or empty on failure
+// Starts kvxsim on a port kept for it; its address ("127.0.0.1:PORT"), or empty on failure
 // (said on stderr). Its clients wait in the socket's queue while it starts.
 std::string kvxAppSession::launchSimulator() {
   const std::string prog = simulatorProgram();
@@ -69,17 +69,22 @@ std::string kvxAppSession::launchSimulator() {
   const std::string state = ns::homeDirectory() + "/kvxsim";
   std::error_code ec;
   std::filesystem::create_directories(state, ec);
-  kvxListeningSocket socket;
-  if (socket.fd() < 0) {
+  simPort_ = std::make_unique<net::ReservedLoopbackPort>();
+  simArgv_ = {prog, "0", "--site", site, "--state", state, "--listen-fd", std::to_string(kvxChildListenFd)};
+  if (!simPort_->port()) {
     std::fprintf(stderr, "kvxapp: no loopback socket for the simulator; use --server HOST:PORT\n");
     return {};
   }
-  if (!sim_.start({prog, "0", "--site", site, "--state", state, "--listen-fd", std::to_string(kvxChildListenFd)}, "",
-                  {}, socket.fd())) {
+  if (!startSimulator()) {
     std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), sim_.error().c_str());
     return {};
   }
-  return "127.0.0.1:" + std::to_string(socket.port());
+  return "127.0.0.1:" + std::to_string(simPort_->port());
+}
+
+bool kvxAppSession::startSimulator() {
+  kvxListeningSocket socket(simPort_ ? simPort_->port() : 0);
+  return socket.fd() >= 0 && sim_.start(simArgv_, "", {}, socket.fd());
 }
 
 // Whether the started kvxsim serves: it says so in its first line ("kvxsim listening on
@@ -89,8 +94,14 @@ bool kvxAppSession::simulatorServes() {
   // on a busy machine took more than 5 s.
   const std::string line = sim_.readFirstLine(30000);
   if (line.find("listening on ") != std::string::npos) {
-    // Killed or crashed later: reaped, and said so; the screens say the channels are down.
-    sim_.watch([](const std::string& how) { std::fprintf(stderr, "kvxapp: the simulator ended (%s)\n", how.c_str()); });
+    // Killed or crashed later: reaped, said so, and started again on its port; meanwhile the
+    // screens say the channels are down, and they come back with it.
+    sim_.keepRunning(
+        [](const std::string& how, std::chrono::milliseconds again) {
+          std::fprintf(stderr, "kvxapp: the simulator ended (%s); starting it again in %.0f s\n", how.c_str(),
+                       std::chrono::duration<double>(again).count());
+        },
+        [this] { return startSimulator(); });
     return true;
   }
   sim_.stop();

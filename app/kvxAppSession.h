@@ -18,6 +18,7 @@
 //   app.stop();
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kvxChildServers.h"
 #include "kvxIMDemo.h"
@@ -58,9 +59,15 @@ class kvxAppSession {
 
  private:
   std::string launchSimulator();
+  // kvxsim started on its port (again, after it ended); false when it could not be.
+  bool startSimulator();
   bool simulatorServes();
 
   kvxChildServer sim_{"kvxsim"};
+  // kvxsim's port, kept for it while the session runs: started again, it serves the address
+  // every channel was given.
+  std::unique_ptr<net::ReservedLoopbackPort> simPort_;
+  std::vector<std::string> simArgv_;
   kvxIMDemo im_;
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<kvxMobileAppAppDelegate> delegate_;  // the application events hold it weakly

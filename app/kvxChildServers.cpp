@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 
 namespace {
@@ -99,7 +100,10 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
   }
   pid_ = pid;
   terminated_ = false;
+  // An earlier child's line nobody read (one started again) goes with it.
+  if (out_ >= 0) ::close(out_);
   out_ = out[0];
+  startedAt_ = gcd::monotonicNow();
   return true;
 }
 
@@ -178,6 +182,35 @@ void kvxChildServer::watch(std::function<void(const std::string& how)> ended) {
   });
 }
 
+void kvxChildServer::keepRunning(std::function<void(const std::string& how, std::chrono::milliseconds again)> ended,
+                                 std::function<bool()> restart) {
+  restartEnded_ = std::move(ended);
+  restartFn_ = std::move(restart);
+  watch([this](const std::string& how) { scheduleRestart(how); });
+}
+
+std::chrono::milliseconds kvxChildServer::nextRestartPause() {
+  const bool settled = gcd::monotonicNow() - startedAt_ >= std::chrono::duration<double>(kRestartSettled).count();
+  restartPause_ = settled || restartPause_.count() == 0 ? kRestartFirst : std::min(2 * restartPause_, kRestartLongest);
+  return restartPause_;
+}
+
+void kvxChildServer::scheduleRestart(const std::string& how) {
+  const auto pause = nextRestartPause();
+  if (restartEnded_) restartEnded_(how, pause);
+  restartTimer_ = gcd::TimerSource(gcd::mainQueue(), pause, gcd::kOneShot, [this] {
+    restartTimer_.cancel();
+    if (pid_ > 0 || !restartFn_) return;
+    if (!restartFn_()) {
+      // A start that failed counts as one that ended at once: the pause grows.
+      startedAt_ = gcd::monotonicNow();
+      scheduleRestart("did not start again: " + (error_.empty() ? std::string("no reason given") : error_));
+      return;
+    }
+    watch([this](const std::string& how) { scheduleRestart(how); });
+  });
+}
+
 std::string kvxChildServer::endedHow(int status) {
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
@@ -186,12 +219,14 @@ std::string kvxChildServer::endedHow(int status) {
 
 void kvxChildServer::terminate() {
   watch_.cancel();
+  restartTimer_.cancel();
   if (pid_ > 0 && !terminated_) ::kill(pid_, SIGTERM);
   terminated_ = pid_ > 0;
 }
 
 void kvxChildServer::stop() {
   watch_.cancel();
+  restartTimer_.cancel();
   if (out_ >= 0) {
     ::close(out_);
     out_ = -1;
@@ -228,6 +263,23 @@ kvxListeningSocket::kvxListeningSocket() {
     return;
   }
   port_ = ntohs(a.sin_port);
+}
+
+kvxListeningSocket::kvxListeningSocket(uint16_t port) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  const int on = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (port == 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 64) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  port_ = port;
 }
 
 kvxListeningSocket::~kvxListeningSocket() { close(); }

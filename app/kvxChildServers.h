@@ -4,7 +4,8 @@
 // the kernel to end when this program ends, however it ends (PR_SET_PDEATHSIG, set between
 // fork and exec), and stop() ends it at once; none outlives the program. The signal follows
 // the thread that forked: start children from the main thread. A child that ends of itself
-// is reaped by its watch (watch()), so that it stays no zombie while this program runs.
+// is reaped by its watch (watch()), so that it stays no zombie while this program runs, and
+// started again by keepRunning(), as a phone's server comes back.
 #include <sys/types.h>
 
 #include <chrono>
@@ -52,6 +53,17 @@ class kvxChildServer {
   // this object must outlive the main queue's blocks or be stopped before it goes (its
   // destructor stops).
   void watch(std::function<void(const std::string& how)> ended);
+  static constexpr std::chrono::milliseconds kRestartFirst{1000}, kRestartSettled{30000}, kRestartLongest{60000};
+  // watch(), and the child started again each time it ends of itself: restart() starts it
+  // (start() with what the owner first gave it, on the same port) and says whether it did.
+  // The first start again comes kRestartFirst after the end is seen; while each start ends
+  // (or fails) within kRestartSettled, the pause doubles up to kRestartLongest, so a server
+  // that dies at once is not started in a loop. ended hears of each end, and of each start
+  // again that failed, with the pause before the next try. The restarted child's first line
+  // stays in its pipe unread (its port is known). stop() and terminate() end the restarts
+  // too. Main thread, as watch().
+  void keepRunning(std::function<void(const std::string& how, std::chrono::milliseconds again)> ended,
+                   std::function<bool()> restart);
   // How a wait status says a child ended.
   static std::string endedHow(int status);
   pid_t pid() const { return pid_; }
@@ -63,7 +75,17 @@ class kvxChildServer {
   pid_t pid_ = 0;
   int out_ = -1;
   bool terminated_ = false;
-  gcd::TimerSource watch_;
+  gcd::TimerSource watch_, restartTimer_;
+  // When the running child started (the dispatch clock's seconds) and the pause before the
+  // last start again (zero: none yet).
+  double startedAt_ = 0;
+  std::chrono::milliseconds restartPause_{0};
+  // keepRunning()'s handlers, kept for the starts again.
+  std::function<void(const std::string&, std::chrono::milliseconds)> restartEnded_;
+  std::function<bool()> restartFn_;
+  // The pause before the next start again, after an end (or failed start) seen now.
+  std::chrono::milliseconds nextRestartPause();
+  void scheduleRestart(const std::string& how);
 };
 
 // A socket listening on a free port of the loopback interface, for a child to serve
@@ -71,6 +93,9 @@ class kvxChildServer {
 class kvxListeningSocket {
  public:
   kvxListeningSocket();
+  // On that port (a net::ReservedLoopbackPort held for a child across its restarts), bound
+  // with SO_REUSEADDR beside the reservation.
+  explicit kvxListeningSocket(uint16_t port);
   ~kvxListeningSocket();
   kvxListeningSocket(const kvxListeningSocket&) = delete;
   kvxListeningSocket& operator=(const kvxListeningSocket&) = delete;

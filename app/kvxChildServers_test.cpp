@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dispatch/Clock.h"
+#include "net/LoopbackPort.h"
 #include "kvxAppTestSupport_test.h"
 #include "kvx_testing.h"
 
@@ -85,6 +86,100 @@ TEST(kvxChildServer, AWatchedChildThatEndsIsReapedAndToldOnce) {
     child.stop();
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
   }
+}
+
+// A child kept running is started again after each end: at once (a second) after one that
+// ran a while, after a pause doubling up to its longest while each start dies at once or
+// fails; stopped, it is started no more.
+TEST(kvxChildServer, AChildKeptRunningIsStartedAgainWithAGrowingPause) {
+  gcd::TestClockScope clock;
+  using std::chrono::milliseconds;
+  kvxChildServer child("kept");
+  std::vector<std::string> argv{"sh", "-c", "exit 3"};
+  bool failNext = false;
+  int starts = 0;
+  std::vector<std::pair<std::string, milliseconds>> told;
+  ASSERT_TRUE(child.start(argv));
+  child.keepRunning([&](const std::string& how, milliseconds again) { told.emplace_back(how, again); },
+                    [&] {
+                      ++starts;
+                      if (failNext) {
+                        failNext = false;
+                        return false;
+                      }
+                      return child.start(argv);
+                    });
+  // The end seen at the watch's look, then the start again after the pause told.
+  auto endAndRestart = [&](const char* how, milliseconds pause) {
+    SCOPED_TRACE(how);
+    const pid_t pid = child.pid();
+    if (pid > 0) {
+      ASSERT_TRUE(kvxPollUntil([&] { return childServersZombie(pid); }, 30));
+    }
+    // A start that failed was told at once.
+    const size_t before = told.size() - (pid > 0 ? 0 : 1);
+    const int startsBefore = starts;
+    if (pid > 0) clock.advance(kvxChildServer::kWatchInterval);
+    ASSERT_EQ(told.size(), before + 1);
+    EXPECT_EQ(told.back().first, how);
+    EXPECT_EQ(told.back().second, pause);
+    clock.advance(pause - milliseconds(1));
+    EXPECT_EQ(starts, startsBefore) << "started before its pause";
+    clock.advance(milliseconds(1));
+    EXPECT_EQ(starts, startsBefore + 1);
+  };
+  endAndRestart("exited with 3", milliseconds(1000));
+  endAndRestart("exited with 3", milliseconds(2000));
+  endAndRestart("exited with 3", milliseconds(4000));
+  failNext = true;
+  endAndRestart("exited with 3", milliseconds(8000));
+  endAndRestart("did not start again: no reason given", milliseconds(16000));
+  for (int64_t pause : {32000, 60000, 60000}) endAndRestart("exited with 3", milliseconds(pause));
+  // One that served longer than kRestartSettled comes back after the first pause again.
+  argv = {"sleep", "300"};
+  endAndRestart("exited with 3", milliseconds(60000));
+  ASSERT_GT(child.pid(), 0);
+  clock.advance(kvxChildServer::kRestartSettled);
+  ::kill(child.pid(), SIGKILL);
+  endAndRestart("killed by signal 9", milliseconds(1000));
+  // Stopped while its next start waits: none comes.
+  ::kill(child.pid(), SIGKILL);
+  const pid_t last = child.pid();
+  ASSERT_TRUE(kvxPollUntil([&] { return childServersZombie(last); }, 30));
+  clock.advance(kvxChildServer::kWatchInterval);
+  const int startsThen = starts;
+  child.stop();
+  clock.advance(kvxChildServer::kRestartLongest);
+  EXPECT_EQ(starts, startsThen);
+  EXPECT_EQ(child.pid(), 0);
+}
+
+// A listening socket on a kept port: a server's socket again after the last one closed,
+// and refused while none listens there.
+TEST(kvxChildServer, AKeptPortTakesAListeningSocketAgainAndRefusesBetween) {
+  net::ReservedLoopbackPort kept;
+  ASSERT_NE(kept.port(), 0);
+  auto connects = [&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(kept.port());
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+  };
+  EXPECT_FALSE(connects());
+  for (int round = 0; round < 2; ++round) {
+    kvxListeningSocket socket(kept.port());
+    ASSERT_GE(socket.fd(), 0) << round;
+    EXPECT_EQ(socket.port(), kept.port());
+    EXPECT_TRUE(connects()) << round;
+    // Another listener on the port is refused while this one listens.
+    EXPECT_LT(kvxListeningSocket(kept.port()).fd(), 0);
+  }
+  EXPECT_FALSE(connects());
+  EXPECT_LT(kvxListeningSocket(0).fd(), 0);
 }
 
 TEST(kvxChildServer, ReadsTheFirstLineAndStops) {

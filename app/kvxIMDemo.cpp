@@ -62,13 +62,6 @@ void imDemoOffline(const std::string& what, const std::string& log) {
   std::fprintf(stderr, "kvxapp: %s did not start (see %s); messaging is offline\n", what.c_str(), log.c_str());
 }
 
-// A server that served ended of itself (reaped by its watch): said as a start that failed is.
-void imDemoWatch(kvxChildServer& child, const std::string& what, const std::string& log, const char* offline) {
-  child.watch([what, log, offline](const std::string& how) {
-    std::fprintf(stderr, "kvxapp: %s ended (%s; see %s); %s\n", what.c_str(), how.c_str(), log.c_str(), offline);
-  });
-}
-
 // The interpreter of the scripts: $KVX_PYTHON, else the system's python3 when there is one
 // (the scripts need only its standard library; a version manager's shim found first on the
 // PATH costs a tenth of a second or more at every start), else python3 on the PATH.
@@ -84,6 +77,24 @@ std::string imDemoTrimSlash(std::string url) {
 }
 
 }  // namespace
+
+bool kvxIMDemo::startAs(kvxChildServer& child, const Launch& launch) {
+  if (!launch.port) return child.start(launch.argv, launch.log, launch.env);
+  kvxListeningSocket socket(launch.port->port());
+  return socket.fd() >= 0 && child.start(launch.argv, launch.log, launch.env, socket.fd());
+}
+
+// A server that served and ended of itself (reaped by its watch) is said as a start that
+// failed is, and started again on its port while its part is offline.
+void kvxIMDemo::keepServing(kvxChildServer& child, const Launch& launch, const std::string& what, const char* offline) {
+  const std::string log = launch.log;
+  child.keepRunning(
+      [what, log, offline](const std::string& how, std::chrono::milliseconds again) {
+        std::fprintf(stderr, "kvxapp: %s ended (%s; see %s); %s; starting it again in %.0f s\n", what.c_str(),
+                     how.c_str(), log.c_str(), offline, std::chrono::duration<double>(again).count());
+      },
+      [&child, &launch] { return startAs(child, launch); });
+}
 
 std::string kvxIMDemo::folder() { return ns::homeDirectory() + "/imdemo"; }
 
@@ -120,21 +131,24 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
   const std::string fd = std::to_string(kvxChildListenFd);
   xmppStarted_ = httpStarted_ = false;
   xmppPort_ = httpPort_ = 0;
+  // Each on a port kept for it while the demo runs, for its starts again.
   if (xmppServer.empty()) {
-    kvxListeningSocket socket;
-    xmppStarted_ = socket.fd() >= 0 && xmpp_.start({python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain,
-                                                    "--tls-dir", dir + "/tls", "--record", dir + "/received.jsonl",
-                                                    "--state", dir + "/state.json", "--listen-fd", fd},
-                                                   dir + "/imsim.log", {password}, socket.fd());
-    if (xmppStarted_) xmppPort_ = socket.port();
+    xmppLaunch_ = {{python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls",
+                    "--record", dir + "/received.jsonl", "--state", dir + "/state.json", "--listen-fd", fd},
+                   {password},
+                   dir + "/imsim.log",
+                   std::make_unique<net::ReservedLoopbackPort>()};
+    xmppStarted_ = xmppLaunch_.port->port() && startAs(xmpp_, xmppLaunch_);
+    if (xmppStarted_) xmppPort_ = xmppLaunch_.port->port();
   }
   if (imDemoTrimSlash(httpServer).empty()) {
-    kvxListeningSocket socket;
-    httpStarted_ =
-        socket.fd() >= 0 && http_.start({python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads",
-                                         "--state", dir + "/state.json", "--listen-fd", fd},
-                                        dir + "/imhttp.log", {password}, socket.fd());
-    if (httpStarted_) httpPort_ = socket.port();
+    httpLaunch_ = {{python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads", "--state",
+                    dir + "/state.json", "--listen-fd", fd},
+                   {password},
+                   dir + "/imhttp.log",
+                   std::make_unique<net::ReservedLoopbackPort>()};
+    httpStarted_ = httpLaunch_.port->port() && startAs(http_, httpLaunch_);
+    if (httpStarted_) httpPort_ = httpLaunch_.port->port();
   }
 
   // The push channel's broker: a local mosquitto beside the demo servers; without one the
@@ -161,7 +175,9 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
         << "password_file " << users << "\n"
         << "acl_file " << acl << "\n";
     out.close();
-    mqttStarted_ = secured && brokerPort() && mqtt_.start({"mosquitto", "-c", conf}, log);
+    // It binds the port kept for it itself, at each start.
+    mqttLaunch_ = {{"mosquitto", "-c", conf}, {}, log, nullptr};
+    mqttStarted_ = secured && brokerPort() && startAs(mqtt_, mqttLaunch_);
   }
 }
 
@@ -219,7 +235,7 @@ void kvxIMDemo::confirm() {
       brokerOff();
       JQIMSDKConfig::setItemsOverFile(items_);
     } else {
-      imDemoWatch(mqtt_, "mosquitto", folder() + "/mosquitto.log", "push is off");
+      keepServing(mqtt_, mqttLaunch_, "mosquitto", "push is off");
     }
   }
   // Each python server says its port once it serves. Its clients wait in its socket's queue
@@ -273,13 +289,13 @@ void kvxIMDemo::settle(const std::shared_ptr<Watch>& watch) {
     // Nothing listens at its address now; no CA of a server that is not there is trusted.
     if (items_.remove("xmppCACertificate")) JQIMSDKConfig::setItemsOverFile(items_);
   } else {
-    imDemoWatch(xmpp_, "the messaging demo server (imsim.py)", dir + "/imsim.log", "messaging is offline");
+    keepServing(xmpp_, xmppLaunch_, "the messaging demo server (imsim.py)", "messaging is offline");
   }
   if (!watch->httpServes) {
     http_.stop();
     imDemoOffline("the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log");
   } else {
-    imDemoWatch(http_, "the messaging demo HTTP server (imhttp.py)", dir + "/imhttp.log", "messaging is offline");
+    keepServing(http_, httpLaunch_, "the messaging demo HTTP server (imhttp.py)", "messaging is offline");
   }
 }
 

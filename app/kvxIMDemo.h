@@ -6,12 +6,13 @@
 // broker's, the CA the stream must chain to) are pointed at them before anything reads the
 // configuration. A server named by the caller is used instead of starting that child. A
 // child that does not start leaves its part offline, said in one line on stderr; the rest
-// of the app is not affected.
+// of the app is not affected; one that served and ended is started again on its port.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "kvxChildServers.h"
@@ -65,7 +66,20 @@ class kvxIMDemo {
   // The broker stopped, said off, and the push channel's items with it.
   void brokerOff();
 
+  // What a child was started with, for its starts again after it ended (on the same port:
+  // the python servers' kept here, the broker's by mqttReserved_).
+  struct Launch {
+    std::vector<std::string> argv, env;
+    std::string log;
+    std::unique_ptr<net::ReservedLoopbackPort> port;
+  };
+  // Starts the child as the launch says (a python server on a fresh socket on its port).
+  static bool startAs(kvxChildServer& child, const Launch& launch);
+  // The child watched (it ended: said so with what, and started again).
+  void keepServing(kvxChildServer& child, const Launch& launch, const std::string& what, const char* offline);
+
   kvxChildServer xmpp_{"imsim"}, http_{"imhttp"}, mqtt_{"mosquitto"};
+  Launch xmppLaunch_, httpLaunch_, mqttLaunch_;
   // The running watch; reset by stop(), so that a late outcome is not acted on.
   std::shared_ptr<Watch> watch_;
   // Held only by this object: a report that comes after it is gone finds it expired.
