@@ -193,6 +193,8 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   for (int32_t bit : {1, 2, 4, 16, 32}) servers->setAddressList(ns::Array{ns::Value(address)}, bit);
   servers->SetAllAddress(address);
   servers->SetJHAddress(address);
+  // A server named by the user keeps every channel, whatever its load balancing lists.
+  if (!simulator) servers->pinAddress(address);
   ui::AppEvents::shared().setDelegate(delegate_);
   // The broker listening (it binds its own port, started a while ago); the python servers
   // are not waited for: the messaging login waits in their sockets' queues, and what it

@@ -196,6 +196,65 @@ TEST(kvxappHangSupport, EachServerIsFoundByItsNameAndAStoppedOneWokenWithItsGuar
   EXPECT_FALSE(hangHas(app.output(), "ended (")) << app.output();
 }
 
+// --server at a proxy in front of kvxsim: every channel goes through the proxy (the quotes,
+// a stock detail, the trade login, the news tab and the home's pages), none straight to
+// kvxsim's own port, whatever its server list or pages say of its address.
+TEST(kvxappHangProxy, WithServerAtAProxyEveryChannelGoesThroughIt) {
+  const uint16_t simPort = kvxFreeLoopbackPort();
+  ASSERT_NE(simPort, 0);
+  kvxChildServer sim("kvxsim");
+  ASSERT_TRUE(sim.start({kvxAppRun::simulatorProgram(), std::to_string(simPort), "--site",
+                         (kvx::testing::sourceDir() / "resources" / "kvx.bundle" / "site").string()}))
+      << sim.error();
+  ASSERT_TRUE(sim.waitForPort(simPort, 30000));
+  hangProxy proxy(simPort);
+  ASSERT_NE(proxy.port(), 0);
+
+  kvxAppRun app("kvxapp-hang-proxy");
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> route{"--server", "127.0.0.1:" + std::to_string(proxy.port())};
+  route = kvxWithSteps(route, kvxHomeShown);
+  route = kvxWithSteps(route, {"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "60,239", "--wait-for",
+                               "今开:", "--tap", "22,42", "--wait-for", "涨幅榜"});
+  route = kvxWithSteps(route, kvxTradeLoginAsked);
+  route = kvxWithSteps(route, kvxTradeLogin("880001"));
+  route = kvxWithSteps(route, {"--wait-for", "资金账号:88**01", "--tap", "22,42", "--wait-for", "融资融券", "--tap",
+                               "217,645", "--wait-for", "今日头条", "--tap", "31,645", "--wait-for", "龙虎榜",
+                               "--dump-text", texts, "--screenshot", app.png("kvxapp-hang-proxy")});
+  // The app and the web engine's processes it starts, and kvxsim, looked at while the
+  // route runs: who is connected to kvxsim's own port.
+  std::set<uint16_t> simPeers;
+  std::set<std::string> direct;
+  // kvxsim's every port: its own and its rooms'.
+  auto look = [&] {
+    const auto simSockets = hangSocketsOf(sim.pid());
+    std::set<uint16_t> simPorts;
+    for (const auto& s : simSockets)
+      if (s.state == 10) simPorts.insert(s.local);
+    for (const auto& s : simSockets)
+      if (s.state == 1 && simPorts.count(s.local)) simPeers.insert(s.remote);
+    for (pid_t pid : kvxMarkedProcesses(app.mark()))
+      for (const auto& s : hangSocketsOf(pid))
+        if (simPorts.count(s.remote))
+          direct.insert("pid " + std::to_string(pid) + " port " + std::to_string(s.local) + " to " +
+                        std::to_string(s.remote));
+  };
+  ASSERT_TRUE(app.start(route));
+  int rc = -1;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while ((rc = app.wait(0)) < 0 && std::chrono::steady_clock::now() < limit) {
+    look();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(rc, 0) << app.output();
+  const std::set<uint16_t> proxied = proxy.upstreamPorts();
+  for (uint16_t peer : simPeers)
+    if (!proxied.count(peer)) direct.insert("kvxsim's peer at port " + std::to_string(peer));
+  EXPECT_TRUE(direct.empty()) << ::testing::PrintToString(direct) << "\n" << app.output();
+  EXPECT_GE(proxy.accepted(), 2);
+  EXPECT_TRUE(hangHas(kvxAppRun::read(texts), "龙虎榜")) << app.output();
+}
+
 // Each of the app's own servers killed under it is started again on the port it served, and
 // the stock detail open when kvxsim went comes back with it, as a new one opened after it does.
 TEST(kvxappHangRestart, AKilledServerOfTheAppIsStartedAgainOnItsPortAndTheScreensComeBack) {

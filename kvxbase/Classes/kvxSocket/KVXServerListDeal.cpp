@@ -548,6 +548,10 @@ int32_t KVXServerListDeal::GetNextAddress(int32_t mask, bool bRand) {
 
 std::string KVXServerListDeal::GetAddressInfo(int32_t bit) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!pinned_.empty()) {
+    setCopy(bit, pinned_);
+    return pinned_;
+  }
   std::string add = addressInUse(bit);
   const ns::Array* own = channelList(bit);
   size_t rounds = own && !own->empty() ? own->size() : 1;
@@ -561,7 +565,7 @@ std::string KVXServerListDeal::GetAddressInfo(int32_t bit) {
 
 std::optional<std::string> KVXServerListDeal::GetNextServerAddress(int32_t bit, bool bRand) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (bForce_) return std::nullopt;
+  if (bForce_ || !pinned_.empty()) return std::nullopt;
   GetNextAddress(bit, bRand);
   return addressInUse(bit);
 }
@@ -1007,6 +1011,11 @@ void KVXServerListDeal::moveAddressesToEnd(const std::vector<std::string>& order
     ayAddList_.erase(it);
     ayAddList_.push_back(std::move(moved));
   }
+}
+
+void KVXServerListDeal::pinAddress(const std::string& address) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  pinned_ = address;
 }
 
 void KVXServerListDeal::setBForce(bool v) {

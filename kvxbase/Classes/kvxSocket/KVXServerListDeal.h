@@ -150,6 +150,10 @@ class KVXServerListDeal : public ns::Object, public kvxSocketDataDelegate {
   int64_t nJHMax() const { return nJHMax_; }
   bool bForce() const;
   void setBForce(bool v);
+  // Every channel at this one address for the rest of the run ("HOST:PORT"; empty: none),
+  // whatever server lists answer or the saved book says: the server the user named to
+  // start with, and what sits in front of it sees all traffic. Kept in memory only.
+  void pinAddress(const std::string& address);
   bool bOnlyOneLevel2() const;
   bool bIgnoreTipsMessage() const;
   void setBIgnoreTipsMessage(bool v);
@@ -197,6 +201,7 @@ class KVXServerListDeal : public ns::Object, public kvxSocketDataDelegate {
   std::atomic<int32_t> nJHCount_{0};
   int64_t nJHMax_ = 0;
   bool bForce_ = false;
+  std::string pinned_;
   bool bOnlyOneLevel2_ = false;
   bool bIgnoreTipsMessage_ = false;
   int32_t nJYPort_ = 0;

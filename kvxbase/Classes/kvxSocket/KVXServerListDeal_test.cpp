@@ -329,6 +329,37 @@ TEST_F(LoadBalancingTest, AnswerIsMergedSavedAndAnnounced) {
   EXPECT_EQ(kvxMoblieStockComm::getjhInstance(), nullptr);
 }
 
+// A pinned address keeps every channel, the load balancing's own among them, whatever its
+// answer lists; the answer is still kept, the pin is not saved and ends with the run.
+TEST_F(LoadBalancingTest, APinnedAddressKeepsEveryChannelWhateverTheAnswerLists) {
+  jhTable("1.1.1.1:1");
+  kvxsim::LoadBalancing lb;
+  lb.server = "1.2.3.4:1&5.6.7.8:2";
+  lb.lists["ServerJY"] = {"9.9.9.9:9", ""};
+  lb.lists["ServerHQ"] = {"8.8.8.8:8", ""};
+  lb.serverMr = "7.7.7.7:7";
+  sim.setLoadBalancing(lb);
+  auto book = KVXServerListDeal::getShareClass();
+  book->pinAddress(sim.address());
+  int blocks = 0;
+  book->onSendJHAction([&] { ++blocks; });
+  EXPECT_EQ(blocks, 1);
+  ASSERT_EQ(sim.requestCount(2), 1u);
+  for (int32_t bit : {1, 2, 4, 8, 16, 32}) {
+    EXPECT_EQ(book->GetAddressInfo(bit), sim.address()) << bit;
+    EXPECT_EQ(book->GetNextServerAddress(bit, false), std::nullopt) << bit;
+  }
+  EXPECT_EQ(book->GetNextAddress(2, false), 0);
+  EXPECT_EQ(book->GetAddressInfo(2), sim.address());
+  EXPECT_FALSE(book->bForce());
+  auto saved = ns::readPlistFile(docPath("kvxServerList.plist"));
+  ASSERT_TRUE(saved && saved->isDictionary());
+  std::string server = "1.2.3.4:1&5.6.7.8:2";
+  EXPECT_EQ(saved->dictionary().get("SERVER").data(), ns::Data(server.begin(), server.end()));
+  KVXServerListDeal::resetForTests();
+  EXPECT_EQ(KVXServerListDeal::getShareClass()->GetAddressInfo(1), "8.8.8.8:8");
+}
+
 TEST_F(LoadBalancingTest, IgnoredTipsAndNoUpdateLeaveTheNoticeAlone) {
   jhTable(sim.address());
   kvxsim::LoadBalancing lb;
