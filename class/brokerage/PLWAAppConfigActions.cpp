@@ -33,13 +33,6 @@ std::shared_ptr<ui::NavigationController> plwaRootNav() {
   return kvxHostNavController();
 }
 
-bool plwaStartsWithCI(const std::string& text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
-}
-
 // A module's root screen by its class name: its class operation "shareVC", else a plain
 // new one; nullptr while no module registered it.
 ui::ViewControllerPtr plwaModuleRoot(const char* className) {
@@ -130,10 +123,9 @@ bool PLWAAppConfigManager::callKvxMethodWithURLString(const std::string& link) {
   // Links reach here from configuration files and banner replies, never from a page the
   // web views trust: native links run as page links, which the router's allow-list checks.
   kvxMsgOriginScope origin(kvxMsgOrigin::Page);
-  const bool trade = plwaStartsWithCI(text, "http://tradeaction:");
-  if (trade || plwaStartsWithCI(text, "http://action:")) {
-    const std::string rest = text.substr(trade ? 19 : 14);
-    if (!rest.empty()) KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::Page, trade ? 3102 : 3100, ns::Value(rest), ns::Value());
+  if (const kvxNativeLink native = kvxParseNativeLink(text); native.isLink) {
+    if (!native.payload.empty())
+      KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::Page, native.trade ? 3102 : 3100, ns::Value(native.payload), ns::Value());
     return false;
   }
   // The three stages on fresh views, as a web view runs them; the scratch page stands for

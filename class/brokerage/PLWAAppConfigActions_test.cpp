@@ -14,6 +14,7 @@
 #include "kvxUserData.h"
 #include "kvxWebViewController.h"
 #include "kvx_testing.h"
+#include "net/LocalHost.h"
 #include "ui/ViewController.h"
 
 namespace {
@@ -223,6 +224,19 @@ TEST_F(ActionsTest, LinksOutsideAPage) {
   EXPECT_EQ(installed[1].w.stringValue(), "95555");
   EXPECT_TRUE(PLWAAppConfigManager::callKvxMethodWithURLString("https://www.example.com/"));
   EXPECT_EQ(installed.size(), 2u);
+  // A router host spelt otherwise is no web address either: nothing runs, nothing would
+  // load, and no name is looked up.
+  const uint64_t lookups = net::resolverLookupCount();
+  routed.clear();
+  for (const char* link :
+       {"http://action/A03", "http://action.:10061/A05", "HTTP://Stock./600001", "https://action:1/"}) {
+    SCOPED_TRACE(link);
+    EXPECT_FALSE(PLWAAppConfigManager::callKvxMethodWithURLString(link));
+  }
+  screen->driver.advance(1);
+  EXPECT_TRUE(routed.empty());
+  EXPECT_EQ(installed.size(), 2u);
+  EXPECT_EQ(net::resolverLookupCount(), lookups);
 }
 
 }  // namespace

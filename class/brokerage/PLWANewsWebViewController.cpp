@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "PLWASettings.h"
+#include "kvxAppRoutes.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ bool PLWANewsWebViewController::allowsNavigation(const std::string& url) {
   const bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
   if (!web) return false;
   // The framework's links into native screens look like http addresses.
-  return lower.rfind("http://action:", 0) != 0 && lower.rfind("http://tradeaction:", 0) != 0 &&
-         lower.rfind("https://action:", 0) != 0 && lower.rfind("https://tradeaction:", 0) != 0;
+  return kvxRouterHostOf(url) == kvxRouterHost::None;
 }
 
 bool PLWANewsWebViewController::shouldStartLoadWithRequest(web::WebView&, const web::URLRequest& request,

@@ -477,12 +477,10 @@ bool KVXUIBaseVCMsg::OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Va
 void KVXUIBaseVCMsg::openAddress(const ns::Value& wParam, const ns::Value& lParam) {
   std::string address = wParam.isDictionary() ? kvxTextOf(wParam["url"]) : kvxTextOf(wParam);
   if (address.empty()) return;
-  if (startsWith(address, "http://action:")) return OnMsg(3100, ns::Value(address.substr(14)), lParam);
-  if (startsWith(address, "http://tradeaction:")) return OnMsg(3102, ns::Value(address.substr(19)), lParam);
-  if (startsWith(address, "http://tel:")) {
-    std::string tel = address.substr(11);
-    return OnMsg(3217, ns::Value(tel), ns::Value(static_cast<int64_t>(ns::utf16Length(tel))));
-  }
+  if (const kvxNativeLink link = kvxParseNativeLink(address); link.isLink)
+    return OnMsg(link.trade ? 3102 : 3100, ns::Value(link.payload), lParam);
+  if (auto tel = kvxRouterLinkRest(address, kvxRouterHost::Tel))
+    return OnMsg(3217, ns::Value(*tel), ns::Value(static_cast<int64_t>(ns::utf16Length(*tel))));
   if (!kvxRouterMayLoad(address)) return;
   if (kvxIsKindOfClass(lParam, "kvxBaseUIWebView")) {
     auto parts = ns::componentsSeparatedByString(address, "=");

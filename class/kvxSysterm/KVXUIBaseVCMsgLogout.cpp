@@ -35,13 +35,8 @@ std::string pageLogoutValue(const ns::Dictionary& d, std::string_view key) {
 }
 
 void pageLogoutFollowUp(const PageLogoutRequest& r, bool confirmed) {
-  // Only the prefix test ignores case: the address opened keeps its own.
-  const std::string lower = ns::lowercaseString(r.address);
-  auto after = [&](std::string_view prefix) { return r.address.substr(prefix.size()); };
-  if (lower.starts_with("http://action:")) {
-    KVXUIBaseVCMsg::OnMsg(3100, ns::Value(after("http://action:")), ns::Value());
-  } else if (lower.starts_with("http://tradeaction:")) {
-    KVXUIBaseVCMsg::OnMsg(3102, ns::Value(after("http://tradeaction:")), ns::Value());
+  if (const kvxNativeLink link = kvxParseNativeLink(r.address); link.isLink) {
+    KVXUIBaseVCMsg::OnMsg(link.trade ? 3102 : 3100, ns::Value(link.payload), ns::Value());
   } else if (!r.address.empty()) {
     KVXUIBaseVCMsg::OnMsg(3230, ns::Value(r.address), r.lParam);
   } else if (confirmed) {

@@ -47,8 +47,6 @@ namespace {
 
 int32_t g_tradeAccountKind = 0;
 
-bool ownStartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 std::string ownText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
   return v ? v->stringValue() : std::string();
@@ -154,9 +152,8 @@ void ownShowPage(int64_t n, const char* cls, const ns::Dictionary& d, const ns::
   if (rebuild) kvxTell(page, "setClose_url:", {ns::Value(ownText(d, "close_url"))});
   kvxTell(page, "setDictWebParams:", {ns::Value(d)});
   if (url.empty()) return;
-  if (ownStartsWith(url, "http://action:")) return KVXUIBaseVCMsg::OnMsg(3100, ns::Value(url.substr(14)), sender);
-  if (ownStartsWith(url, "http://tradeaction:"))
-    return KVXUIBaseVCMsg::OnMsg(3102, ns::Value(url.substr(19)), sender);
+  if (const kvxNativeLink link = kvxParseNativeLink(url); link.isLink)
+    return KVXUIBaseVCMsg::OnMsg(link.trade ? 3102 : 3100, ns::Value(link.payload), sender);
   if (!kvxRouterMayLoad(url)) return;
   if (rebuild) {
     auto parts = ns::componentsSeparatedByString(url, "#!");

@@ -112,17 +112,13 @@ void KvxViewController::onClickUrl() {
   const std::string lower = hubLower(p);
   std::string address;
   if (hubStartsWith(lower, "http://") || hubStartsWith(lower, "https://")) {
-    if (hubStartsWith(lower, "http://action:")) {
-      kvxRouterOnMsg(3100, ns::Value(p.substr(14)), ns::Value());
+    if (const kvxNativeLink link = kvxParseNativeLink(p); link.isLink) {
+      kvxRouterOnMsg(link.trade ? 3102 : 3100, ns::Value(link.payload), ns::Value());
       return;
     }
-    if (hubStartsWith(lower, "http://tradeaction:")) {
-      kvxRouterOnMsg(3102, ns::Value(p.substr(19)), ns::Value());
-      return;
-    }
-    if (hubStartsWith(lower, "http://browseropen:")) {
+    if (auto open = kvxRouterLinkRest(p, kvxRouterHost::BrowserOpen)) {
       // Only web addresses leave the app: a typed scheme must not start another program.
-      const std::string target = p.substr(19);
+      const std::string target = *open;
       const std::string t = hubLower(target);
       if (hubStartsWith(t, "http://") || hubStartsWith(t, "https://")) ui::URLOpener::shared().openURL(target);
       return;

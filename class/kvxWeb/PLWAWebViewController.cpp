@@ -344,7 +344,7 @@ void PLWAWebViewController::OnReturnBack() {
       MyWebViewController::OnReturnBack();
       return;
     }
-    const bool isAction = address.rfind("http://action:", 0) == 0 || address.rfind("http://tradeaction:", 0) == 0;
+    const bool isAction = kvxParseNativeLink(address).isLink;
     auto keep = shared_from_this();
     if (isAction && ns::textIntegerValue(kvxWebParam(dictWebParams, "closeself")) > 0)
       if (auto nav = plwaNav(*this)) nav->popViewControllerAnimated(false);

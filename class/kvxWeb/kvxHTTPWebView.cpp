@@ -14,6 +14,7 @@
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "graphics/Context.h"
+#include "kvxAppRoutes.h"
 #include "kvxHTTPData.h"
 #include "kvxHTTPServer.h"
 #include "kvxHttpPrivate.h"
@@ -260,12 +261,9 @@ void kvxRegisterWebNavigationRule() {
   web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
   web::WebView::setAppRouteRule([](const std::string& url) { return kvxIsLocalRouteURL(url); });
   web::WebView::setConfiguredServerRule([](const std::string& url) { return kvxIsConfiguredServerURL(url); });
-  // The router's link forms name no host ("http://action:10061/?...", "http://tel:...").
-  web::WebView::setRouterLinkRule([](const std::string& url) {
-    for (const char* prefix : {"http://action:", "http://tradeaction:", "http://stock:", "http://tel:"})
-      if (browserStartsWithCI(url, prefix)) return true;
-    return false;
-  });
+  // The router's link forms name no host ("http://action:10061/?...", "http://tel:..."), in
+  // any spelling a browser reads as one ("http://ACTION./x"): never looked up or loaded.
+  web::WebView::setRouterLinkRule([](const std::string& url) { return kvxRouterHostOf(url) != kvxRouterHost::None; });
   // The services the system settings name (the news pages and site, the account-opening
   // site) and the origins whose pages the settings table trusts.
   kvxAddConfiguredServerSource([] {
@@ -860,10 +858,10 @@ void kvxHTTPWebView::runFilterStagesAfterFirst(web::WebView& page, const std::st
 
 int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& link, const web::URLRequest& r,
                                        web::NavigationType t) {
-  static constexpr std::string_view kAction = "http://action:";
-  if (!browserStartsWithCI(link, kAction)) return kvxFilterGoOn;
+  const auto action = kvxRouterLinkRest(link, kvxRouterHost::Action);
+  if (!action) return kvxFilterGoOn;
   if (!pageMayRunNativeLinks(page, r, link)) return kvxFilterRefused;
-  std::string rest = link.substr(kAction.size());
+  const std::string& rest = *action;
   std::string params, numberText = rest;
   if (size_t q = rest.find('?'); q != std::string::npos) {
     params = rest.substr(q + 1);
@@ -934,8 +932,7 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
 
 int32_t kvxHTTPWebView::onfinishkvxWebURL(web::WebView& page, const std::string& link, const web::URLRequest&,
                                           web::NavigationType t) {
-  for (const char* p : {"http://action:", "http://tel:", "tel:", "http://stock:"})
-    if (browserStartsWithCI(link, p)) return kvxFilterRefused;
+  if (kvxRouterHostOf(link) != kvxRouterHost::None || browserStartsWithCI(link, "tel:")) return kvxFilterRefused;
   bool jump = false;
   if (size_t hash = link.find('#'); hash != std::string::npos) {
     std::string before = link.substr(0, hash);

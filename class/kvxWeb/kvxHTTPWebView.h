@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "kvxAppRoutes.h"
 #include "kvxSocketDataDelegate.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -39,8 +40,9 @@ class kvxHTTPWebView;
 // Filter result codes: 8 decided, 1 may load.
 inline constexpr int32_t kvxFilterGoOn = 5, kvxFilterRefused = 10, kvxFilterDone = 0;
 // What the user is told when the app does not open an address in its views (a listener of
-// this machine that is neither an app page nor a configured server).
-inline constexpr const char* kvxPageNotAllowedText = "该地址不能在应用内打开";
+// this machine that is neither an app page nor a configured server, a router host spelt
+// otherwise).
+inline constexpr const char* kvxPageNotAllowedText = kvxAddressNotOpenedText;
 
 // What the owner of a browser hears. Every operation is optional (the defaults say
 // "not implemented" where the browser asks).

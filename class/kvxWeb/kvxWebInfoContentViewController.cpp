@@ -40,8 +40,6 @@ constexpr const char* kInfoRangeMessage = "开始日期不能大于结束日期!
 // The picker's zone: dates reach pages as the days of UTC+8.
 constexpr const char* kInfoDateZone = "GMT+08:00";
 
-bool infoStartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 int64_t infoDateNumber(double date) { return ns::textIntegerValue(kvxWebInfoContentViewController::StringWithNSDate(date, false)); }
 
 }  // namespace
@@ -154,12 +152,8 @@ std::string kvxWebSavedTextSizeScript() {
 }
 
 bool kvxWebFollowButtonLink(const std::string& address, const ns::Value& sender) {
-  if (infoStartsWith(address, "http://action:")) {
-    kvxRouterOnMsg(3100, ns::Value(address.substr(14)), sender);
-    return true;
-  }
-  if (infoStartsWith(address, "http://tradeaction:")) {
-    kvxRouterOnMsg(3102, ns::Value(address.substr(19)), sender);
+  if (const kvxNativeLink link = kvxParseNativeLink(address); link.isLink) {
+    kvxRouterOnMsg(link.trade ? 3102 : 3100, ns::Value(link.payload), sender);
     return true;
   }
   // A new information screen without a right button.
@@ -535,7 +529,7 @@ void kvxWebInfoContentViewController::OnReturnBack() {
     kvxWebViewController::OnReturnBack();
     return;
   }
-  const bool isAction = infoStartsWith(address, "http://action:") || infoStartsWith(address, "http://tradeaction:");
+  const bool isAction = kvxParseNativeLink(address).isLink;
   if (isAction && ns::textIntegerValue(kvxWebParam(dictWebParams, "closeself")) > 0) {
     // Kept alive while its link is sent.
     auto keep = shared_from_this();

@@ -74,8 +74,10 @@ int32_t kvxBaseUIWebView::onkvxWebURL(web::WebView& page, const std::string& lin
                                       web::NavigationType) {
   const std::string lower = kvxLowercaseASCII(link);
   auto after = [&](std::string_view prefix) { return link.substr(prefix.size()); };
-  if (lower.rfind("http://tel:", 0) == 0) {
-    webViewDial(after("http://tel:"));
+  const kvxRouterHost host = kvxRouterHostOf(link);
+  const auto rest = kvxRouterLinkRest(link, host);
+  if (host == kvxRouterHost::Tel && rest) {
+    webViewDial(*rest);
     return kvxFilterRefused;
   }
   const std::string vendor = kvxLowercaseASCII(kvxNewsVendorPrefix());
@@ -90,38 +92,43 @@ int32_t kvxBaseUIWebView::onkvxWebURL(web::WebView& page, const std::string& lin
       kvxRouterOnMsg(3100, ns::Value("10061/?type=1&&fullscreen=1&&url=" + kvxencodeURLString(again)), ns::Value());
       page.goBack();
     }
-  } else if (lower.rfind("http://browseropen:", 0) == 0) {
+  } else if (host == kvxRouterHost::BrowserOpen && rest) {
     // Only web addresses leave the app.
-    ns::Dictionary arg{{"url", ns::Value(after("http://browseropen:"))}};
+    ns::Dictionary arg{{"url", ns::Value(*rest)}};
     kvxWebInterfaceObj::getShareInstance()->dealWithBrowserOpen(ns::toJson(ns::Value(arg)).text.value_or("{}"));
     return kvxFilterRefused;
   } else if (lower.rfind("tel:", 0) == 0) {
     webViewDial(after("tel:"));
     return kvxFilterRefused;
-  } else if (lower.rfind("http://stock:", 0) == 0) {
-    std::string code = after("http://stock:");
+  } else if (host == kvxRouterHost::Stock && rest) {
+    std::string code = *rest;
     if (code.empty()) return kvxFilterRefused;
     while (code.size() < 6) code = "0" + code;
     auto stock = std::make_shared<kvxStockInfo>();
     stock->setStockCode(code);
     kvxRouterOnMsg(3300, ns::Value(std::static_pointer_cast<ns::Object>(stock)), ns::Value());
     return kvxFilterRefused;
-  } else if (lower.rfind("http://action:", 0) == 0 || lower.rfind("http://tradeaction:", 0) == 0) {
-    const bool trade = lower.rfind("http://tradeaction:", 0) == 0;
-    std::string rest = after(trade ? "http://tradeaction:" : "http://action:");
-    if (rest.empty() || !pageMayRunNativeLinks(page, r, link)) return kvxFilterRefused;
-    if (ns::textIntValue(rest) == 10021) {
-      size_t q = rest.find('?');
-      std::string params = q == std::string::npos ? std::string() : rest.substr(q + 1);
+  } else if ((host == kvxRouterHost::Action || host == kvxRouterHost::TradeAction) && rest) {
+    const bool trade = host == kvxRouterHost::TradeAction;
+    if (rest->empty() || !pageMayRunNativeLinks(page, r, link)) return kvxFilterRefused;
+    if (ns::textIntValue(*rest) == 10021) {
+      size_t q = rest->find('?');
+      std::string params = q == std::string::npos ? std::string() : rest->substr(q + 1);
       if (auto d = kvxDelegate()) d->setRiskSign(params);
       return kvxFilterRefused;
     }
     auto self = selfRef();  // kept alive for the call
-    kvxRouterOnMsg(trade ? 3102 : 3100, ns::Value(rest), ns::Value(std::static_pointer_cast<ns::Object>(self)));
+    kvxRouterOnMsg(trade ? 3102 : 3100, ns::Value(*rest), ns::Value(std::static_pointer_cast<ns::Object>(self)));
     return kvxFilterRefused;
   }
-  if (link.rfind("http://getphoneimage/?", 0) == 0 || link.rfind("https://getphoneimage/?", 0) == 0) {
+  if (host == kvxRouterHost::GetPhoneImage && rest) {
     KVXUIBaseVCMsg::OnMsg(100);
+    return kvxFilterRefused;
+  }
+  // A router host spelt otherwise ("http://action/x", "http://ACTION.:1/") runs nothing and
+  // is no page either.
+  if (host != kvxRouterHost::None) {
+    kvxLogIf(kvxLogBitTrace, "web: a router host not in the router's spelling refused");
     return kvxFilterRefused;
   }
   return kvxFilterGoOn;

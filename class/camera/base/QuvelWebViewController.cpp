@@ -26,6 +26,7 @@
 #include "graphics/Context.h"
 #include "kits/Camera.h"
 #include "kits/ProgressHUD.h"
+#include "kvxAppRoutes.h"
 #include "kvxBase64.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/Pasteboard.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kActionPrefix = "http://action:";
 constexpr double kEdgeWidth = 50;
 constexpr double kPrevOffset = 60;
 
@@ -625,10 +625,11 @@ ns::Dictionary QuvelWebViewController::GetRequestPram(const std::string& text) {
 ns::Dictionary QuvelWebViewController::GetRequestPram2(const std::string& text) { return splitPairs(text, "&"); }
 
 std::optional<std::string> QuvelWebViewController::actionNumber(const std::string& link) {
-  if (link.rfind(kActionPrefix, 0) != 0) return std::nullopt;
-  size_t start = std::char_traits<char>::length(kActionPrefix), end = link.find_first_of("/?", start);
-  if (end == std::string::npos || end == start || end - start > 5) return std::nullopt;
-  std::string n = link.substr(start, end - start);
+  auto rest = kvxRouterLinkRest(link, kvxRouterHost::Action);
+  if (!rest) return std::nullopt;
+  size_t end = rest->find_first_of("/?");
+  if (end == std::string::npos || end == 0 || end > 5) return std::nullopt;
+  std::string n = rest->substr(0, end);
   if (!std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); })) return std::nullopt;
   return n;
 }
@@ -701,9 +702,8 @@ bool QuvelWebViewController::actionLink(web::WebView& view, const web::URLReques
   auto number = actionNumber(decoded);
   auto list = pluginList();
   if (!number || !list || !list->find(*number)) {
-    const size_t prefix = std::char_traits<char>::length(kActionPrefix);
-    std::string shown = number ? *number : (decoded.size() > prefix ? decoded.substr(prefix, 5) : "");
-    if (decoded.rfind(kActionPrefix, 0) != 0) shown.clear();
+    const auto rest = kvxRouterLinkRest(decoded, kvxRouterHost::Action);
+    std::string shown = number ? *number : (rest ? rest->substr(0, 5) : "");
     runScript("functionNotFund(" + kvxJSStringLiteral(shown) + ")");
     return false;
   }

@@ -22,6 +22,7 @@
 #include "foundation/Value.h"
 #include "kvxAppRoutes.h"
 #include "kits/RichText.h"
+#include "net/LocalHost.h"
 #include "ui/Pasteboard.h"
 #include "ui/TestDriver.h"
 #include "ui/TestSupport_test.h"
@@ -164,6 +165,19 @@ inline void expectNativeLinksGoToTheRouter(ui::TestDriver& driver, ui::Navigatio
     driver.advance(3);  // the tip goes
   }
   kvxSetLinkHandler(nullptr);
+  // A router host spelt otherwise is no link and no page: refused and told, never looked up.
+  routed.clear();
+  for (const char* link : {"http://action/CARD3", "http://action.:10061/A05", "HTTP://TRADEACTION./x"}) {
+    SCOPED_TRACE(link);
+    const uint64_t lookups = net::resolverLookupCount();
+    tap(link);
+    driver.advance(0.1);
+    EXPECT_TRUE(driver.findByText(kvxAddressNotOpenedText));
+    EXPECT_EQ(nav.topViewController(), top);
+    EXPECT_EQ(net::resolverLookupCount(), lookups);
+    driver.advance(3);  // the tip goes
+  }
+  EXPECT_TRUE(routed.empty());
   kvxSetRouterHandler(nullptr);
 }
 

@@ -13,6 +13,11 @@ std::string JQIMNativeLinkRefusedText(int64_t number) {
 
 bool JQIMOpenNativeLink(std::string_view url) {
   const kvxNativeLink link = kvxParseNativeLink(url);
+  if (link.refused) {
+    // A router host spelt otherwise: no page either, whatever its name would resolve to.
+    JQIMLayerUtils::instance()->showTip(kvxAddressNotOpenedText);
+    return true;
+  }
   if (!link.isLink) return false;
   switch (kvxRouterOpenLink(url, kvxLinkCaller::Message, ns::Value())) {
     case kvxLinkOutcome::Unknown:

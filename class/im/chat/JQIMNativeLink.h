@@ -12,5 +12,6 @@
 // The tip for a number the app does not know, or does not open from a message.
 std::string JQIMNativeLinkUnknownText(int64_t number);
 std::string JQIMNativeLinkRefusedText(int64_t number);
-// True when the address is a native link (opened, or told why not); false for any other.
+// True when the address is a native link (opened, or told why not) or an action host spelt
+// otherwise ("http://action/x": refused and told, never shown as a page); false for any other.
 bool JQIMOpenNativeLink(std::string_view url);

@@ -4,6 +4,7 @@
 
 #include "dispatch/TestReset.h"
 #include "foundation/Value.h"
+#include "net/LocalHost.h"
 
 namespace {
 struct Routes {
@@ -41,27 +42,70 @@ bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lPara
   return true;
 }
 
+namespace {
+struct RouterHostName {
+  std::string_view name;
+  kvxRouterHost host;
+  std::string_view prefix;  // the router's own spelling
+};
+constexpr RouterHostName kRouterHosts[] = {
+    {"action", kvxRouterHost::Action, "http://action:"},
+    {"tradeaction", kvxRouterHost::TradeAction, "http://tradeaction:"},
+    {"stock", kvxRouterHost::Stock, "http://stock:"},
+    {"tel", kvxRouterHost::Tel, "http://tel:"},
+    {"browseropen", kvxRouterHost::BrowserOpen, "http://browseropen:"},
+    {"getphoneimage", kvxRouterHost::GetPhoneImage, "http://getphoneimage/?"},
+    {"getphoneimage", kvxRouterHost::GetPhoneImage, "https://getphoneimage/?"},
+};
+
+bool startsWithLower(std::string_view text, std::string_view lowerPrefix) {
+  if (text.size() < lowerPrefix.size()) return false;
+  for (size_t i = 0; i < lowerPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lowerPrefix[i]) return false;
+  return true;
+}
+}  // namespace
+
+kvxRouterHost kvxRouterHostOf(std::string_view url) {
+  // The router's own spelling, whatever a browser would make of the rest
+  // ("http://action:1@x/" runs as a link and is never loaded).
+  for (const auto& h : kRouterHosts)
+    if (startsWithLower(url, h.prefix)) return h.host;
+  auto origin = net::browserOriginOf(url);
+  if (!origin || (origin->rfind("http://", 0) != 0 && origin->rfind("https://", 0) != 0)) return kvxRouterHost::None;
+  auto name = net::browserHostOf(url);
+  if (!name) return kvxRouterHost::None;
+  for (const auto& h : kRouterHosts)
+    if (*name == h.name) return h.host;
+  return kvxRouterHost::None;
+}
+
+std::optional<std::string> kvxRouterLinkRest(std::string_view url, kvxRouterHost host) {
+  for (const auto& h : kRouterHosts)
+    if (h.host == host && startsWithLower(url, h.prefix)) return std::string(url.substr(h.prefix.size()));
+  return std::nullopt;
+}
+
 kvxNativeLink kvxParseNativeLink(std::string_view link) {
   kvxNativeLink out;
-  auto starts = [&](std::string_view prefix) {
-    if (link.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(link[i])) != prefix[i]) return false;
-    return true;
-  };
-  for (std::string_view prefix : {std::string_view("http://action:"), std::string_view("http://tradeaction:")}) {
-    if (!starts(prefix)) continue;
-    out.isLink = true;
-    out.trade = prefix.size() > 14;
-    out.payload = std::string(link.substr(prefix.size()));
-    out.number = ns::textIntegerValue(out.payload);
+  const kvxRouterHost host = kvxRouterHostOf(link);
+  if (host != kvxRouterHost::Action && host != kvxRouterHost::TradeAction) return out;
+  auto rest = kvxRouterLinkRest(link, host);
+  if (!rest) {
+    out.refused = true;
+    return out;
   }
+  out.isLink = true;
+  out.trade = host == kvxRouterHost::TradeAction;
+  out.payload = std::move(*rest);
+  out.number = ns::textIntegerValue(out.payload);
   return out;
 }
 
 void kvxSetLinkHandler(kvxLinkHandler handler) { routes().link = std::move(handler); }
 kvxLinkOutcome kvxRouterOpenLink(std::string_view link, kvxLinkCaller caller, const ns::Value& sender) {
   const kvxNativeLink parsed = kvxParseNativeLink(link);
+  if (parsed.refused) return kvxLinkOutcome::Refused;
   if (!parsed.isLink) return kvxLinkOutcome::NotALink;
   if (routes().link) return routes().link(parsed, caller, sender);
   // A router without the link handler (a host of its own, tests): the plain payload message.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,19 +44,38 @@ void kvxSetRouterHandler(kvxRouterHandler handler);
 // False when no router is installed.
 bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
 
+// The hosts of the router's link forms ("http://action:N/?...", "http://tradeaction:N/?...",
+// "http://stock:CODE", "http://tel:NUMBER", "http://browseropen:URL", "http://getphoneimage/?"):
+// they name no machine. The host is read as a browser reads it (net::browserHostOf: any
+// case, trailing dots, user info, escapes, with or without a port), so every spelling a
+// page or a message can write is caught here: an address with a router host is never
+// looked up or loaded as a page. Only the router's own spelling (kvxRouterLinkRest) runs;
+// the others are refused.
+enum class kvxRouterHost { None, Action, TradeAction, Stock, Tel, BrowserOpen, GetPhoneImage };
+kvxRouterHost kvxRouterHostOf(std::string_view url);
+// The text after the router's own spelling of the host's prefix ("http://action:", any
+// case; "http://getphoneimage/?" with "https" too), as written; nullopt when the address
+// does not begin so (another host, or a router host spelt otherwise).
+std::optional<std::string> kvxRouterLinkRest(std::string_view url, kvxRouterHost host);
+// What the user is told of an address the app does not open (the page screens' box, a
+// chat's tip).
+inline constexpr const char* kvxAddressNotOpenedText = "该地址不能在应用内打开";
+
 // A native link ("http://action:N/?..." or "http://tradeaction:N/?...", any case) opened
 // through the router as the link payload of its caller, whose allow-list decides: a page
 // the web views trust, or a chat message (its card or text, which may open screens only).
 // What it came to: no such link (or no router), run (or waiting for the user's confirmation),
 // refused by the allow-list, or a number no part of the router takes. Without the link
-// handler the payload goes to the router handler as its plain message (3100 or 3102).
+// handler the payload goes to the router handler as its plain message (3100 or 3102). An
+// action host spelt otherwise is Refused, never run or loaded.
 enum class kvxLinkCaller { Page, Message };
 enum class kvxLinkOutcome { NotALink, Ran, Refused, Unknown };
 // The link's message number (0 for none) and whether the text is a native link at all.
 struct kvxNativeLink {
   bool isLink = false;
-  bool trade = false;   // "http://tradeaction:"
-  std::string payload;  // the text after the prefix, as written
+  bool refused = false;  // an action host spelt otherwise ("http://action/x", "http://action.:1/"): runs nothing
+  bool trade = false;    // "http://tradeaction:"
+  std::string payload;   // the text after the prefix, as written
   int64_t number = 0;
 };
 kvxNativeLink kvxParseNativeLink(std::string_view link);
