@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "IoThread.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
@@ -913,5 +914,7 @@ bool AsyncSocket::acceptOnInterface(const std::string& interface, uint16_t port,
   gcd::sync(socketQueue_, [&] { ok = impl_->listen(interface, port, err); });
   return ok;
 }
+
+asio::io_context& ioContext() { return io(); }
 
 }  // namespace net

@@ -9,11 +9,16 @@
 // go to them directly, and the views' rule decides them by their spelling.
 //
 // Plain HTTP is forwarded one request per connection (the engine's next request opens a
-// new one); CONNECT tunnels TLS as it is. One thread per connection; the listener lives as
-// long as the process.
+// new one); CONNECT tunnels TLS as it is. Every connection runs on the process's network
+// I/O thread (net/IoThread.h) and each name lookup on the dispatch pool, so a flood of
+// connections starts no thread; the listener lives as long as the process.
 //
 //   if (auto port = web::PeerCheckingProxy::shared().port()) useProxy("http://127.0.0.1:" + port);
+#include <sys/socket.h>
+
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace web {
 
@@ -24,11 +29,18 @@ class PeerCheckingProxy {
   uint16_t port() const { return port_; }
   // How many connections were refused for answering only from this machine (tests).
   uint64_t refusedCount() const;
+  // How many connections the engine opened to it (tests: a name nobody may look up).
+  uint64_t connectionCount() const;
+  // Whether a connection to that URL's host and port was refused for this machine since the
+  // last ask (the record is taken): the view tells a refused load from a page that failed.
+  bool takeRefusal(const std::string& url);
+  // Tests: which peer addresses count as this machine (nullptr: the machine's own).
+  static void setLocalAddressRuleForTesting(std::function<bool(const sockaddr*)> isLocal);
 
  private:
+  struct Listener;
   PeerCheckingProxy();
-  void acceptLoop();
-  int fd_ = -1;
+  Listener* listener_ = nullptr;
   uint16_t port_ = 0;
 };
 
