@@ -28,6 +28,8 @@
 #include "KVXUIMessageBox.h"
 #include "kvxWebViewTestSupport_test.h"
 #include "kvx_test_png.h"
+#include "net/LocalHost.h"
+#include "web/PeerCheckingProxy.h"
 
 namespace {
 
@@ -211,6 +213,38 @@ class RouterSweep : public kvxwebtest::BrowserTest {
     return "";
   }
 
+  // Sends the number, waits for the page screen it opens and for the one box it shows, which
+  // must say the address is not opened; the screen's browser (nullptr: a check failed).
+  kvxHTTPWebView* sendAndExpectRefusal(int64_t number, const std::string& w) {
+    KVXUIBaseVCMsg::OnMsg(number, ns::Value(w), ns::Value());
+    if (!web::WebView::waitFor([&] { return nav->viewControllers().size() > 1; }, 10)) {
+      ADD_FAILURE() << "no page screen";
+      return nullptr;
+    }
+    screen.driver.settle();
+    screen.driver.advance(0.5);
+    screen.driver.settle();
+    if (!web::WebView::waitFor([&] { return !KVXUIMessageBox::shownBoxes().empty(); }, 10)) {
+      ADD_FAILURE() << "nothing told";
+      return nullptr;
+    }
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->m_nsContent(), kvxPageNotAllowedText);
+    kvxHTTPWebView* view = webViewIn(nav->topViewController()->view().get());
+    EXPECT_TRUE(view);
+    return view;
+  }
+  // The box closed and the screen left, as a user leaves them.
+  void closeBoxAndGoBack() {
+    for (const auto& box : KVXUIMessageBox::shownBoxes()) box->OnButtonClick(box->ButtonOK().get());
+    KVXUIBaseVCMsg::OnMsg(10002, ns::Value(), ns::Value());
+    screen.driver.settle();
+    screen.driver.advance(0.5);
+    screen.driver.settle();
+    EXPECT_TRUE(KVXUIMessageBox::shownBoxes().empty());
+  }
+
   std::shared_ptr<kvxUINavigationController> nav;
   std::unique_ptr<kvxsim::News> news;
   std::unique_ptr<kvxsim::AppServices> services;
@@ -258,29 +292,76 @@ TEST_F(RouterSweep, AListenerOfThisMachineIsNeverShownAndTheUserIsTold) {
       {3100, "10061/?url=http://127.0.0.1:" + port + "/F6"},
       {10061, "url=http://127.0.0.2:" + port + "/F6"},
       {10061, "url=http://[::1]:" + port + "/F6"},
+      // The resolver's short and numeric forms, and the unspecified address.
+      {10061, "url=http://127.1:" + port + "/F6"},
+      {3100, "10061/?url=http://0x7f.1:" + port + "/F6"},
+      {10061, "url=http://2130706433:" + port + "/F6"},
+      {10061, "url=http://0177.0.0.1:" + port + "/F6"},
+      {10061, "url=http://[::ffff:127.0.0.1]:" + port + "/F6"},
+      {10061, "url=http://0.0.0.0:" + port + "/F6"},
+      {10061, "url=http://0:" + port + "/F6"},
+      // A configured server spelt otherwise is no configured server.
+      {10061, "url=http://127.1:" + std::to_string(sim.port()) + "/"},
+      {10061, "url=http://2130706433:" + std::to_string(sim.port()) + "/"},
   };
   for (const auto& [number, w] : asks) {
-    KVXUIBaseVCMsg::OnMsg(number, ns::Value(w), ns::Value());
-    ASSERT_TRUE(web::WebView::waitFor([&] { return nav->viewControllers().size() > 1; }, 10)) << w;
-    screen.driver.settle();
-    screen.driver.advance(0.5);
-    screen.driver.settle();
-    ASSERT_TRUE(web::WebView::waitFor([&] { return !KVXUIMessageBox::shownBoxes().empty(); }, 10)) << w;
-    auto boxes = KVXUIMessageBox::shownBoxes();
-    ASSERT_EQ(boxes.size(), 1u) << w;
-    EXPECT_EQ(boxes[0]->m_nsContent(), kvxPageNotAllowedText) << w;
+    SCOPED_TRACE(w);
+    kvxHTTPWebView* view = sendAndExpectRefusal(number, w);
+    ASSERT_TRUE(view);
     if (number == 10061 && w.find("%3A") != std::string::npos) png("router_local_listener_refused");
-    kvxHTTPWebView* view = webViewIn(nav->topViewController()->view().get());
-    ASSERT_TRUE(view) << w;
     for (const auto& page : view->GetAyWebViews()) EXPECT_EQ(page->URL().find(port), std::string::npos) << page->URL();
-    boxes[0]->OnButtonClick(boxes[0]->ButtonOK().get());
-    KVXUIBaseVCMsg::OnMsg(10002, ns::Value(), ns::Value());
-    screen.driver.settle();
-    screen.driver.advance(0.5);
-    screen.driver.settle();
-    EXPECT_TRUE(KVXUIMessageBox::shownBoxes().empty());
+    closeBoxAndGoBack();
   }
   EXPECT_EQ(heard.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A router host spelt otherwise (no port, a trailing dot, another case), from a page's router
+// message or a broker's configured link: no name is looked up, nothing reaches the engine's
+// proxy (the one way out for a name), and the page screen says the address is not opened.
+TEST_F(RouterSweep, ARouterHostSpeltOtherwiseIsNeverLookedUpNorShown) {
+  const std::vector<std::pair<int64_t, std::string>> asks = {
+      {10061, "url=http://action/A03"},          {3100, "10061/?url=http://action.:10061/A05"},
+      {10061, "url=http%3A%2F%2FACTION.%2FA06"}, {10061, "url=http://tradeaction/A07"},
+      {10061, "url=https://action:10061/A08"},
+  };
+  for (const auto& [number, w] : asks) {
+    SCOPED_TRACE(w);
+    const uint64_t lookups = net::resolverLookupCount();
+    const uint64_t proxied = web::PeerCheckingProxy::shared().connectionCount();
+    kvxHTTPWebView* view = sendAndExpectRefusal(number, w);
+    ASSERT_TRUE(view);
+    for (const auto& page : view->GetAyWebViews()) EXPECT_EQ(kvxRouterHostOf(page->URL()), kvxRouterHost::None);
+    EXPECT_EQ(net::resolverLookupCount(), lookups);
+    EXPECT_EQ(web::PeerCheckingProxy::shared().connectionCount(), proxied);
+    closeBoxAndGoBack();
+  }
+}
+
+// A name whose first answer was another machine and which now resolves here (DNS
+// rebinding): the engine's proxy refuses it, and the user is told as for any address of this
+// machine instead of being left with an empty page.
+TEST_F(RouterSweep, ARefusedRebindingIsToldAsEveryAddressOfThisMachine) {
+  const std::string name = web::testing::nameResolvedHere();
+  if (name.empty()) GTEST_SKIP() << "no hosts-file name of this machine besides its own spellings";
+  std::atomic<int> heard{0};
+  net::testing::LoopbackServer listener{[&heard](int fd) {
+    ++heard;
+    net::testing::sendAll(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nHIT"));
+  }};
+  struct Forget {
+    ~Forget() { net::forgetResolvedHosts(); }
+  } forget;
+  net::setResolvedHostForTesting(name, net::HostLocality::Outside);  // what the name said first
+  const uint64_t refused = web::PeerCheckingProxy::shared().refusedCount();
+  ASSERT_TRUE(sendAndExpectRefusal(10061, "url=http://" + name + ":" + std::to_string(listener.port()) + "/F6"));
+  EXPECT_GT(web::PeerCheckingProxy::shared().refusedCount(), refused);
+  EXPECT_EQ(heard.load(), 0);
+  png("router_rebinding_refused");
+  closeBoxAndGoBack();
 }
 
 }  // namespace

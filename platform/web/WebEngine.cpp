@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "WebEngine.h"
@@ -271,6 +272,9 @@ struct WebView::Page::Impl {
   std::string lastAllowed;           // the address of the latest navigation let through
   std::string committedUri;          // the page shown (the engine's address may be a refused one)
   bool provisionalFailed = false;
+  // The peer-checking proxy refused the main resource's response (a name that came to
+  // resolve here): the load that fails next was refused, not broken.
+  bool peerRefused = false;
   std::string lastRefused;  // the engine names a refused redirect's address until the load ends
   std::string lastUri;  // kept for a reload once the web process is gone
   std::string title;  // read at each finished load: the engine's own title may come later
@@ -659,7 +663,20 @@ void onResourceFailed(WebKitWebResource* res, GError*, gpointer data);
 
 gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   auto* d = static_cast<Impl*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The proxy's refusal is no page: the load fails as refused instead of showing its
+    // empty answer.
+    auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(rd);
+    const char* at = response ? webkit_uri_response_get_uri(response) : nullptr;
+    if (at && webkit_response_policy_decision_is_main_frame_main_resource(rd) &&
+        webkit_uri_response_get_status_code(response) == 403 && PeerCheckingProxy::shared().takeRefusal(at)) {
+      d->peerRefused = true;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   WebKitURIRequest* req = webkit_navigation_action_get_request(action);
@@ -775,6 +792,7 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) {
     d->loadFailed = false;
     d->provisionalFailed = false;
+    d->peerRefused = false;
     ++d->loadSeq;
     owner->loading_ = true;
     if (auto del = d->delegate()) del->webViewDidStartLoad(*owner);
@@ -812,6 +830,12 @@ gboolean Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, G
   e.code = cancelled ? kWebErrorCancelled : (error ? -std::abs(static_cast<int64_t>(error->code)) - 1000 : -1);
   e.description = error ? error->message : "load failed";
   e.url = uri ? uri : "";
+  // A name that came to resolve to this machine: refused, as the views' rule refuses its
+  // spellings (a tunnel's refusal reaches the engine as a failed connection).
+  if (std::exchange(d->peerRefused, false) || (!cancelled && PeerCheckingProxy::shared().takeRefusal(e.url))) {
+    e.code = kWebErrorNotAllowed;
+    e.description = "not an address the app opens";
+  }
   // Before the commit the old page still shows: the navigation failed provisionally.
   if (event != WEBKIT_LOAD_COMMITTED) d->provisionalFailed = true;
   d->owner->fail(e, event != WEBKIT_LOAD_COMMITTED);

@@ -295,12 +295,17 @@ std::vector<std::function<std::vector<std::string>()>>& configuredServerSources(
   return *sources;
 }
 
-// "host:port" of an address as a browser reads it (a bare "host:port" as http).
+// "host:port" of an address as a browser reads it (a bare "host:port" as http), the host
+// as written: a server of this machine answers to the name it was given, so 127.1 or
+// 2130706433 is not its 127.0.0.1 (that server would refuse the Host and show nothing).
 std::optional<std::string> hostAndPortOf(std::string_view address) {
-  const std::string text(address);
-  auto origin = net::browserOriginOf(text.find("://") == std::string::npos ? "http://" + text : text);
-  if (!origin) return std::nullopt;
-  return origin->substr(origin->find("://") + 3);
+  std::string text(address);
+  if (text.find("://") == std::string::npos) text = "http://" + text;
+  auto origin = net::browserOriginOf(text);
+  auto host = net::browserHostOf(text);
+  if (!origin || !host) return std::nullopt;
+  const std::string port = origin->substr(origin->rfind(':') + 1);
+  return (host->find(':') != std::string::npos ? "[" + *host + "]" : *host) + ":" + port;
 }
 }  // namespace
 
