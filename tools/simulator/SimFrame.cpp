@@ -280,6 +280,10 @@ std::optional<Message> decode2016(const uint8_t* unit, size_t n, const Bytes& ke
   return m;
 }
 
+namespace {
+constexpr size_t kKeptRoom = 256 * 1024;
+}  // namespace
+
 FrameReader::Status FrameReader::next(Cut& out, std::string* error) {
   if (broken_) return Status::Error;
   auto isMagic = [](const uint8_t* p) {
@@ -302,6 +306,7 @@ FrameReader::Status FrameReader::next(Cut& out, std::string* error) {
   if (start_ > 65536 && start_ * 2 > buf_.size()) {
     buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(start_));
     start_ = 0;
+    if (buf_.capacity() > kKeptRoom && buf_.size() * 4 < buf_.capacity()) buf_.shrink_to_fit();
   }
   if (n < kHeadLength) return Status::NeedMore;
   const uint8_t* h = buf_.data() + start_;
@@ -318,7 +323,9 @@ FrameReader::Status FrameReader::next(Cut& out, std::string* error) {
   out.unit.assign(h + kHeadLength, h + kHeadLength + len);
   start_ += kHeadLength + len;
   if (start_ == buf_.size()) {
-    buf_.clear();
+    // A large frame's room goes with it: a connection that stays open keeps only what it uses.
+    if (buf_.capacity() > kKeptRoom) Bytes().swap(buf_);
+    else buf_.clear();
     start_ = 0;
   }
   return Status::Frame;

@@ -104,6 +104,8 @@ class FrameReader {
   Status next(Cut& out, std::string* error);
   size_t junk() const { return junk_; }
   size_t buffered() const { return buf_.size() - start_; }
+  // The largest length field it takes; a longer one is an error at the head.
+  void setMaxFrame(size_t n) { maxFrame_ = n; }
   // Takes everything buffered (the stream changes hands, to the HTTP reader for instance).
   Bytes takeAll();
 

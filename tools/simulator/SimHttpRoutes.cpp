@@ -132,12 +132,18 @@ HttpReply HttpRoutes::answer(const HttpRequest& request) {
   HttpHandler handler;
   {
     std::lock_guard<std::mutex> l(mu_);
-    record_.push_back(request);
+    if (recording_) record_.push_back(request);
     if (const HttpHandler* h = find(request.path)) handler = *h;
     cv_.notify_all();
   }
   if (!handler) return HttpReply::notFound();
   return handler(request);
+}
+
+void HttpRoutes::setRecording(bool on) {
+  std::lock_guard<std::mutex> l(mu_);
+  recording_ = on;
+  if (!on) std::vector<HttpRequest>().swap(record_);
 }
 
 std::vector<HttpRequest> HttpRoutes::requests(std::string_view path) const {

@@ -94,6 +94,8 @@ class HttpRoutes {
   std::vector<HttpRequest> requests(std::string_view path = {}) const;
   size_t requestCount(std::string_view path = {}) const;
   void clearRecord();
+  // Off: requests are answered, not kept (the server's recording switch).
+  void setRecording(bool on);
   bool waitForRequests(size_t n, std::chrono::milliseconds limit, std::string_view path = {}) const;
 
   // Keeps back the replies to an exact path while it lives (or until release()): requests are
@@ -118,6 +120,7 @@ class HttpRoutes {
   std::mutex callMu_;  // held while a handler runs
   std::map<std::string, HttpHandler, std::less<>> handlers_;
   std::vector<HttpRequest> record_;
+  bool recording_ = true;
   Holds holds_;
 };
 
@@ -151,6 +154,8 @@ class HttpRequestReader {
       : maxHead_(maxHead), maxBody_(maxBody) {}
   void append(const uint8_t* p, size_t n) { buffer_.append(reinterpret_cast<const char*>(p), n); }
   Status next(HttpRequest& out, std::string* error);
+  // Bytes of a request begun and not complete.
+  size_t buffered() const { return buffer_.size(); }
 
  private:
   size_t maxHead_, maxBody_;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "SimOptionChain.h"
@@ -143,15 +144,29 @@ struct Server::Impl {
     ++generation;
     cv.notify_all();
   }
+  // The latest errors only: a client that keeps failing does not grow the server.
+  static constexpr size_t kErrorsKept = 1000;
+  void keepError(std::string e) {
+    errorList.push_back(std::move(e));
+    if (errorList.size() > kErrorsKept) errorList.erase(errorList.begin(), errorList.begin() + kErrorsKept / 10);
+  }
   void noteError(std::string e) {
     std::lock_guard<std::mutex> l(mu);
-    errorList.push_back(std::move(e));
+    keepError(std::move(e));
     changed();
   }
 
   bool openAcceptor(std::string* error);
   void closeAcceptor();
   void doAccept();
+  // Closes the connections past their time-outs, and gives freed memory back after a burst.
+  std::optional<asio::steady_timer> sweepTimer;
+  size_t closedSinceTrim = 0;
+  bool bigBufferFreed = false;
+  void scheduleSweep();
+  void sweep();
+  // The open connections now (a connection's close takes it out of conns).
+  std::vector<std::shared_ptr<Conn>> liveConns();
 
   // Answers.
   Answer dispatch(const Request& req, Conn& conn);
@@ -166,7 +181,12 @@ struct Server::Impl {
 
 struct Conn : std::enable_shared_from_this<Conn> {
   Conn(Server::Impl* s, tcp::socket sock, uint64_t id)
-      : srv(s), socket(std::move(sock)), id(id), reader(s->opts.maxFrame) {}
+      : srv(s),
+        socket(std::move(sock)),
+        id(id),
+        reader(std::min(s->opts.maxFrame, s->opts.maxRequest)),
+        routeReader(s->opts.maxHttpHead, s->opts.maxRequest),
+        lastRead(std::chrono::steady_clock::now()) {}
 
   struct HttpInfo {
     const std::map<std::string, std::string>* headers;
@@ -189,8 +209,38 @@ struct Conn : std::enable_shared_from_this<Conn> {
   size_t queuedBytes = 0;
   std::optional<Bytes> sessionKey;
   std::optional<FrameKind> lastKind;
+  // The time-outs' clock: the last bytes read, and since when a request is half read.
+  std::chrono::steady_clock::time_point lastRead;
+  std::optional<std::chrono::steady_clock::time_point> partialSince;
+  size_t peakBuffered = 0;
 
   void start() { read(); }
+
+  // Bytes of a request begun and not finished.
+  size_t halfRead() const {
+    switch (mode) {
+      case Mode::Unknown: return pending.size();
+      case Mode::Binary: return reader.buffered();
+      case Mode::Routes: return routeReader.buffered();
+      case Mode::Http: return pending.size();
+    }
+    return 0;
+  }
+  void noteRead() {
+    const auto now = std::chrono::steady_clock::now();
+    lastRead = now;
+    const size_t half = halfRead();
+    peakBuffered = std::max(peakBuffered, half);
+    if (!half) partialSince.reset();
+    else if (!partialSince) partialSince = now;
+  }
+  // Why the connection is past its time; nullptr while it is not.
+  const char* expired(std::chrono::steady_clock::time_point now) const {
+    if (partialSince && now - *partialSince >= srv->opts.partialTimeout) return "a request half sent";
+    const auto idle = mode == Mode::Binary || mode == Mode::Unknown ? srv->opts.idleTimeout : srv->opts.httpIdleTimeout;
+    if (!partialSince && queue.empty() && now - lastRead >= idle) return "idle";
+    return nullptr;
+  }
 
   void read() {
     auto self = shared_from_this();
@@ -200,7 +250,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
         return;
       }
       self->received(self->buf.data(), n);
-      if (!self->closed) self->read();
+      if (self->closed) return;
+      self->noteRead();
+      self->read();
     });
   }
 
@@ -210,10 +262,16 @@ struct Conn : std::enable_shared_from_this<Conn> {
     asio::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
+    // Out of the list at once: a weak reference would keep the connection's memory (made in
+    // one piece with its count) as long as the server runs.
+    srv->conns.erase(id);
+    ++srv->closedSinceTrim;
+    if (peakBuffered > (1u << 20)) srv->bigBufferFreed = true;
     std::vector<std::function<void(uint64_t)>> watches;
     {
       std::lock_guard<std::mutex> l(srv->mu);
       if (srv->open) --srv->open;
+      if (!srv->recording) srv->agreed.erase(id);
       for (const auto& [n, fn] : srv->closingWatches) watches.push_back(fn);
     }
     // Told before the change is seen, so a waiter finds what the watches dropped gone.
@@ -359,7 +417,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         }
         length = std::stoull(v);
       }
-      if (length > srv->opts.maxFrame) {
+      if (length > std::min(srv->opts.maxFrame, srv->opts.maxRequest)) {
         srv->noteError("connection " + std::to_string(id) + ": POST body of " +
                        std::to_string(length) + " bytes above the limit");
         shut();
@@ -383,6 +441,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       Bytes body(pending.begin() + static_cast<std::ptrdiff_t>(headLen),
                  pending.begin() + static_cast<std::ptrdiff_t>(headLen + length));
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(headLen + length));
+      if (pending.empty() && pending.capacity() > (256u << 10)) Bytes().swap(pending);
       if (auto host = headers.find("host"); host != headers.end() && !servesHost(host->second)) {
         std::string refused = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
         send(Bytes(refused.begin(), refused.end()), false);
@@ -395,7 +454,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   void post(const Bytes& body, const std::map<std::string, std::string>& headers,
             const std::string& target) {
-    FrameReader r(srv->opts.maxFrame);
+    FrameReader r(std::min(srv->opts.maxFrame, srv->opts.maxRequest));
     r.append(body.data(), body.size());
     FrameReader::Cut cut;
     std::string error;
@@ -478,7 +537,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       if (cut.unit.size() >= 2) req.action = getU16(cut.unit.data());
       {
         std::lock_guard<std::mutex> l(srv->mu);
-        srv->errorList.push_back("connection " + std::to_string(id) + ": " + error);
+        srv->keepError("connection " + std::to_string(id) + ": " + error);
         if (srv->recording) srv->record.push_back(std::move(req));
         srv->changed();
       }
@@ -637,6 +696,44 @@ void Server::Impl::doAccept() {
     }
     doAccept();
   });
+}
+
+std::vector<std::shared_ptr<Conn>> Server::Impl::liveConns() {
+  std::vector<std::shared_ptr<Conn>> out;
+  for (auto& [id, w] : conns)
+    if (auto c = w.lock()) out.push_back(std::move(c));
+  return out;
+}
+
+void Server::Impl::scheduleSweep() {
+  // Often enough to close a connection near its time, at most once a second.
+  auto least = std::min({opts.idleTimeout, opts.httpIdleTimeout, opts.partialTimeout});
+  auto every = std::clamp(least / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+  if (!sweepTimer) sweepTimer.emplace(io);
+  sweepTimer->expires_after(every);
+  sweepTimer->async_wait([this](const asio::error_code& ec) {
+    if (ec || !acceptor) return;
+    sweep();
+    scheduleSweep();
+  });
+}
+
+void Server::Impl::sweep() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& c : liveConns()) {
+    if (c->closed) continue;
+    if (const char* why = c->expired(now)) {
+      noteError("connection " + std::to_string(c->id) + ": closed, " + why);
+      c->shut();
+    }
+  }
+  // The allocator keeps what a burst of connections or a large request freed: given back
+  // once the burst is over, so the server returns to its resting size.
+  if (bigBufferFreed || closedSinceTrim >= 64) {
+    malloc_trim(0);
+    bigBufferFreed = false;
+    closedSinceTrim = 0;
+  }
 }
 
 Answer Server::Impl::dispatch(const Request& req, Conn& conn) {
@@ -858,6 +955,7 @@ bool Server::start() {
   s.io.restart();
   s.guard.emplace(s.io.get_executor());
   s.doAccept();
+  s.scheduleSweep();
   s.running = true;
   s.thread = std::thread([&s] {
     pthread_setname_np(pthread_self(), "kvxsim");
@@ -879,16 +977,16 @@ void Server::stop() {
   s.running = false;
   s.runAndWait([&s] {
     s.closeAcceptor();
-    for (auto& [id, w] : s.conns)
-      if (auto c = w.lock()) c->shut();
+    if (s.sweepTimer) s.sweepTimer->cancel();
+    s.sweepTimer.reset();
+    for (auto& c : s.liveConns()) c->shut();
     s.conns.clear();
   });
   s.guard.reset();
   s.io.stop();
   if (s.thread.joinable()) s.thread.join();
   s.closeAcceptor();
-  for (auto& [id, w] : s.conns)
-    if (auto c = w.lock()) c->shut();
+  for (auto& c : s.liveConns()) c->shut();
   s.conns.clear();
 }
 
@@ -1016,8 +1114,7 @@ void Server::closeConnections() {
   Impl& s = *impl_;
   if (!s.running) return;
   s.runAndWait([&s] {
-    for (auto& [id, w] : s.conns)
-      if (auto c = w.lock()) c->shut();
+    for (auto& c : s.liveConns()) c->shut();
     s.conns.clear();
   });
 }
@@ -1026,9 +1123,9 @@ void Server::push(int action, const Answer& answer, const std::string& reqno, ui
   Impl& s = *impl_;
   if (!s.running) return;
   asio::post(s.io, [&s, action, answer, reqno, connection] {
-    for (auto& [id, w] : s.conns) {
-      auto c = w.lock();
-      if (!c || c->closed || (connection != 0 && id != connection)) continue;
+    for (auto& c : s.liveConns()) {
+      const uint64_t id = c->id;
+      if (c->closed || (connection != 0 && id != connection)) continue;
       Request req;
       req.connection = id;
       req.reqno = reqno;
@@ -1096,6 +1193,7 @@ std::optional<Bytes> Server::agreedKey(uint64_t connection) const {
 }
 
 void Server::setRecording(bool on) {
+  impl_->routes.setRecording(on);
   std::lock_guard<std::mutex> l(impl_->mu);
   impl_->recording = on;
 }

@@ -51,6 +51,16 @@ struct Options {
   size_t maxFrame = kDefaultLimit;
   size_t maxInflated = kDefaultLimit;
   size_t maxHttpHead = 64 * 1024;
+  // The largest request frame or POST body read (the client's requests are a few kilobytes):
+  // a longer one is refused at its head, before its bytes are taken in.
+  size_t maxRequest = 1u << 20;
+  // A frame connection that sends nothing this long is closed: the app's channels send a
+  // keep-alive every 60 s, so three periods never cut one in use.
+  std::chrono::milliseconds idleTimeout{180000};
+  // An HTTP connection between requests (the engine and the HTTP client open another).
+  std::chrono::milliseconds httpIdleTimeout{60000};
+  // A frame, HTTP head or body begun and not finished this long after its first byte.
+  std::chrono::milliseconds partialTimeout{30000};
   Sm2Keys keys = fixtureSm2Keys();
   std::optional<Bytes> sm2FixedR;  // the responder's temporary key (deterministic runs)
   bool sm2UsePreviousPair = false; // answer with the "kx0"/"ky0" pair and "KeyType" "2"
@@ -249,8 +259,9 @@ class Server {
   // The SM4 session key agreed on that connection (function 16), if any.
   std::optional<Bytes> agreedKey(uint64_t connection) const;
   void clearRecord();
-  // Whether requests are kept in the record (on at start). Off, for long benchmark runs:
-  // requests are answered as before but neither kept nor counted; errors are still kept.
+  // Whether requests are kept in the record (on at start), the HTTP routes' too. Off, for
+  // long benchmark runs and the demo: requests are answered as before but neither kept nor
+  // counted; the latest errors are still kept.
   void setRecording(bool on);
   // Waits until the condition holds or the limit passes; true when it holds.
   bool waitForRequests(size_t n, std::chrono::milliseconds limit, int action = -1) const;

@@ -12,7 +12,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "KvxSM2.h"
 #include "SimQuoteViews.h"
@@ -22,6 +26,7 @@
 #include "kvxSM2Settings.h"
 #include "kvxSM4.h"
 #include "kvx_testing.h"
+#include "net/TestPeerProcess.h"
 
 using namespace std::chrono_literals;
 using kvxsim::Answer;
@@ -688,6 +693,202 @@ TEST(SimSm2, FixtureKeysAreAPairAndTheResourceReadsBack) {
   ASSERT_TRUE(kvxRC4Crypt(key.c_str(), raw->data(), reinterpret_cast<uint8_t*>(plain.data()), raw->size()));
   EXPECT_NE(plain.find("<Server_Kx>" + k.serverX + "</Server_Kx>"), std::string::npos);
   EXPECT_NE(plain.find("<iDA>" + k.iDA + "</iDA>"), std::string::npos);
+}
+
+// --- a bad client ------------------------------------------------------------------------
+
+kvxsim::Options shortTimes(std::chrono::milliseconds idle, std::chrono::milliseconds partial) {
+  kvxsim::Options o;
+  o.idleTimeout = o.httpIdleTimeout = idle;
+  o.partialTimeout = partial;
+  return o;
+}
+
+// A request longer than a client ever sends is refused at its head, the frame's and the
+// POST body's alike, before its bytes are taken in.
+TEST(SimServerBadClient, ARequestAboveTheLimitIsRefusedAtItsHead) {
+  Started s;
+  const uint32_t big = 15u << 20;
+  struct Case {
+    const char* what;
+    Bytes head;
+  } cases[] = {
+      {"2013 frame", kvxsim::headOnly(FrameKind::F2013, big)},
+      {"2016 frame", kvxsim::headOnly(FrameKind::F2016, big)},
+      {"POST body",
+       SimServerS("POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(big) + "\r\n\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(s.server.port());
+    ASSERT_TRUE(client.send(c.head));
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  ASSERT_TRUE(s.server.waitForErrors(3, 5s));
+  for (const auto& e : s.server.errors()) EXPECT_NE(e.find("above the limit"), std::string::npos) << e;
+  // One as large as the limit is still read and answered.
+  RawClient ok(s.server.port());
+  Bytes frame = request2013(46, "", {{"pad", Bytes((1u << 20) - 256, 'x')}});
+  ASSERT_LE(frame.size(), 1u << 20);
+  ASSERT_TRUE(ok.send(frame));
+  EXPECT_EQ(decode(ok.frame()).action, 46);
+}
+
+// Idle connections (frame and HTTP) and half-sent requests (a frame, a head, a body), a
+// trickle included, close after their time-outs; a connection that keeps speaking does not.
+TEST(SimServerBadClient, IdleAndHalfSentConnectionsCloseAfterTheirTimeOuts) {
+  {
+    Started s(shortTimes(300ms, 60s));
+    RawClient silent(s.server.port());
+    EXPECT_TRUE(silent.closedByPeer(10s));
+    RawClient web(s.server.port());
+    ASSERT_TRUE(web.send(SimServerS("GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+    EXPECT_FALSE(web.read(12).empty());  // its reply
+    EXPECT_TRUE(web.closedByPeer(10s));  // then idle
+    // Speaking all along, past three idle times: never cut.
+    RawClient busy(s.server.port());
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(busy.send(request2013(46, "")));
+      ASSERT_EQ(decode(busy.frame()).action, 46);
+    }
+  }
+  Started s(shortTimes(60s, 300ms));
+  const Bytes whole = request2013(46, "", {{"k", SimServerS("v")}});
+  const std::vector<std::pair<const char*, Bytes>> halves = {
+      {"a frame's head", Bytes(whole.begin(), whole.begin() + 3)},
+      {"a frame's body", Bytes(whole.begin(), whole.end() - 2)},
+      {"an HTTP head", SimServerS("GET /x HTTP/1.1\r\nHost: 127.")},
+      {"a POST body", SimServerS("POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nabc")},
+  };
+  for (const auto& [what, half] : halves) {
+    SCOPED_TRACE(what);
+    RawClient c(s.server.port());
+    ASSERT_TRUE(c.send(half));
+    EXPECT_TRUE(c.closedByPeer(10s));
+  }
+  // A trickle keeps the connection busy but never finishes its frame.
+  RawClient trickle(s.server.port());
+  ASSERT_TRUE(trickle.send(kvxsim::headOnly(FrameKind::F2013, 1000)));
+  bool closed = false;
+  for (int i = 0; i < 1000 && !closed; ++i) {
+    trickle.send(Bytes(1, 'x'));
+    closed = trickle.closedByPeer(20ms);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(s.server.waitForOpenConnections(0, 5s));
+}
+
+}  // namespace
+
+// --- the program under attack ---------------------------------------------------------------
+
+namespace {
+
+// The resident size of a process, in bytes (0 when it cannot be read).
+size_t residentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+// kvxsim as the demo runs it, on a port of its own, with short time-outs so the idle
+// connections of an attack go within the test.
+class SimProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps what is freed by design";
+#endif
+    out_ = (std::filesystem::temp_directory_path() / ("kvxsim-" + std::to_string(::getpid()) + ".out")).string();
+    pid_ = net::testing::spawnProgram(
+        {KVXSIM_PROGRAM, "0", "--idle-timeout", "0.5", "--http-idle-timeout", "0.5", "--partial-timeout", "0.5"}, out_);
+    ASSERT_GT(pid_, 0);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!port_ && std::chrono::steady_clock::now() < until) {
+      std::ifstream in(out_);
+      std::string line;
+      if (std::getline(in, line) && line.find("listening on 127.0.0.1:") != std::string::npos)
+        port_ = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+      else std::this_thread::yield();
+    }
+    ASSERT_NE(port_, 0) << "kvxsim did not start";
+  }
+  void TearDown() override {
+    if (pid_ > 0) net::testing::stopProgram(pid_);
+    std::filesystem::remove(out_);
+  }
+  // Waits until the size is at most the figure; the last size read.
+  size_t settlesBelow(size_t figure, std::chrono::seconds limit = 20s) {
+    size_t now = residentBytes(pid_);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (now > figure && std::chrono::steady_clock::now() < until) {
+      RawClient probe(port_);  // a round trip paces the reads
+      probe.send(request2013(46, ""));
+      probe.frame();
+      now = residentBytes(pid_);
+    }
+    return now;
+  }
+  void junkFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+      RawClient c(port_);
+      Bytes junk = kvxsim::headOnly(FrameKind::F2013, 15u << 20);
+      junk.resize(junk.size() + (15u << 20), 0x5A);
+      c.send(junk);  // refused at the head: the rest is never read
+      c.closedByPeer();
+      // One the limit lets in, whole and undecodable.
+      RawClient d(port_);
+      Bytes taken = kvxsim::headOnly(FrameKind::F2013, (1u << 20) - 64);
+      taken.resize(taken.size() + (1u << 20) - 64, 0x5A);
+      d.send(taken);
+      d.send(request2013(46, ""));
+      d.frame();
+    }
+  }
+  void connections(int n) {
+    for (int i = 0; i < n; ++i) {
+      RawClient c(port_);
+      if (i % 2) c.send(request2013(46, ""));
+    }
+  }
+  void idleAndHalfSent(int n) {
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < n; ++i) {
+      held.push_back(std::make_unique<RawClient>(port_));
+      if (i % 3 == 1) held.back()->send(kvxsim::headOnly(FrameKind::F2013, 1000));
+      if (i % 3 == 2) held.back()->send(SimServerS("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le"));
+    }
+    for (auto& c : held) EXPECT_TRUE(c->closedByPeer(20s));
+  }
+
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+  std::string out_;
+};
+
+// Each attack leaves the server at its resting size: a warm-up round first (the first
+// answers make what the demo keeps for good), then each attack twice over.
+TEST_F(SimProgram, MemoryReturnsToRestAfterEachAttack) {
+  junkFrames(1);
+  connections(100);
+  idleAndHalfSent(30);
+  const size_t rest = settlesBelow(0, 2s);  // what it holds once the warm-up is over
+  ASSERT_GT(rest, 0u);
+  const size_t allowed = rest + std::max<size_t>(rest / 5, 6u << 20);
+  const std::pair<const char*, std::function<void()>> attacks[] = {
+      {"ten junk frames of 15 MiB", [&] { junkFrames(10); }},
+      {"2,000 connections opened and closed", [&] { connections(2000); }},
+      {"300 idle and half-sent connections", [&] { idleAndHalfSent(300); }},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& [what, attack] : attacks) {
+      SCOPED_TRACE(what);
+      attack();
+      EXPECT_LE(settlesBelow(allowed), allowed) << "at rest " << rest;
+    }
 }
 
 }  // namespace

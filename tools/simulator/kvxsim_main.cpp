@@ -7,10 +7,15 @@
 // the plain files of --files); its "banner" folder holds the home's banner pictures.
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
 // values otherwise.
+// --idle-timeout, --http-idle-timeout, --partial-timeout S: seconds before a silent frame
+// connection (180), an HTTP connection between requests (60) or a request half sent (30)
+// is closed; --max-request BYTES: the longest request frame or POST body read (1 MiB).
 #include "dispatch/Clock.h"
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "SimAppServices.h"
@@ -46,10 +51,20 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE] [--listen-fd "
-               "N]\n  %s\n  %s\n  %s\n",
-               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
+  std::fprintf(
+      stderr,
+      "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE] [--listen-fd "
+      "N]\n              [--idle-timeout S] [--http-idle-timeout S] [--partial-timeout S] [--max-request BYTES]\n"
+      "  %s\n  %s\n  %s\n",
+      kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
+}
+
+// Seconds (fractions allowed) as a time-out; nullopt for anything else.
+std::optional<std::chrono::milliseconds> timeoutArg(const char* text) {
+  char* end = nullptr;
+  const double s = std::strtod(text, &end);
+  if (!end || *end || !(s > 0) || s > 86400) return std::nullopt;
+  return std::chrono::milliseconds(static_cast<int64_t>(s * 1000));
 }
 
 }  // namespace
@@ -77,6 +92,22 @@ int main(int argc, char** argv) {
       options.ciphers = std::move(*c);
     } else if (a == "--listen-fd" && i + 1 < argc) {
       options.listenFd = std::atoi(argv[++i]);
+    } else if ((a == "--idle-timeout" || a == "--http-idle-timeout" || a == "--partial-timeout") && i + 1 < argc) {
+      auto t = timeoutArg(argv[++i]);
+      if (!t) {
+        usage();
+        return 2;
+      }
+      (a == "--idle-timeout"        ? options.idleTimeout
+       : a == "--http-idle-timeout" ? options.httpIdleTimeout
+                                    : options.partialTimeout) = *t;
+    } else if (a == "--max-request" && i + 1 < argc) {
+      const std::string n = argv[++i];
+      if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos || std::stoul(n) < 64) {
+        usage();
+        return 2;
+      }
+      options.maxRequest = std::stoul(n);
     } else if (a == "--no-sm2") {
       options.sm2 = false;
     } else if (a == "-h" || a == "--help") {
@@ -102,6 +133,8 @@ int main(int argc, char** argv) {
   kvxsim::Market::demoOnTheWallClock();
   kvxsim::Market::demo();
   kvxsim::Server server(options);
+  // A demo that runs for days keeps no record of its requests (tests read it in-process).
+  server.setRecording(false);
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
   kvxsim::AppServices appServices(server);
