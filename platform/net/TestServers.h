@@ -74,6 +74,18 @@ class RefusingPort {
   uint16_t port_ = 0;
 };
 
+// A blocking client socket connected to the loopback port; -1 when the connect failed.
+inline int connectLoopback(uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 // Waits up to limitMs for fd to become readable; false on time-out.
 inline bool waitReadable(int fd, int limitMs) {
   pollfd p{fd, POLLIN, 0};

@@ -1,9 +1,6 @@
 #include "PeerCheckingProxy.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,24 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "net/TestServers.h"
+
 namespace {
 
 // A blocking loopback socket with poll-bounded reads.
 class Wire {
  public:
   explicit Wire(int fd) : fd_(fd) {}
-  static Wire to(uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-    return Wire(fd);
-  }
+  static Wire to(uint16_t port) { return Wire(net::testing::connectLoopback(port)); }
   Wire(Wire&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
   Wire& operator=(Wire&& o) noexcept {
     std::swap(fd_, o.fd_);
@@ -39,15 +27,11 @@ class Wire {
     if (fd_ >= 0) ::close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
-  bool send(const std::string& s) {
-    return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size());
-  }
+  bool send(const std::string& s) { return net::testing::sendAll(fd_, s); }
   // Reads until the text holds `until` (or the peer closes, or 10 s pass).
   std::string readUntil(const std::string& until) {
     std::string in;
-    while (in.find(until) == std::string::npos) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) break;
+    while (in.find(until) == std::string::npos && net::testing::waitReadable(fd_, 10000)) {
       char buf[4096];
       ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
       if (n <= 0) break;
@@ -62,25 +46,14 @@ class Wire {
 
 // A listener the test accepts on itself (no thread of its own).
 struct Upstream {
-  Upstream() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 512);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
+  Upstream() : fd(net::testing::listenLoopback(512, &port)) {}
   ~Upstream() { ::close(fd); }
   Wire accept() {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10000) <= 0) return Wire(-1);
+    if (!net::testing::waitReadable(fd, 10000)) return Wire(-1);
     return Wire(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
   }
-  int fd = -1;
   uint16_t port = 0;
+  int fd = -1;
 };
 
 size_t threadCount() {
@@ -171,8 +144,7 @@ TEST(PeerCheckingProxy, AnAnswerFromThisMachineIsRefusedAndRemembered) {
   EXPECT_TRUE(web::PeerCheckingProxy::shared().takeRefusal("http://LOCALHOST:" + std::to_string(up.port) + "/"));
   EXPECT_FALSE(web::PeerCheckingProxy::shared().takeRefusal("http://localhost:" + std::to_string(up.port) + "/"));
   // Nothing reached the listener.
-  pollfd p{up.fd, POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  EXPECT_FALSE(net::testing::waitReadable(up.fd, 0));
 }
 
 }  // namespace
