@@ -98,8 +98,8 @@ bool kvxAppSession::simulatorServes() {
     // screens say the channels are down, and they come back with it.
     sim_.keepRunning(
         [](const std::string& how, std::chrono::milliseconds again) {
-          std::fprintf(stderr, "kvxapp: the simulator ended (%s); starting it again in %.0f s\n", how.c_str(),
-                       std::chrono::duration<double>(again).count());
+          std::fprintf(stderr, "kvxapp: the simulator ended (%s); %s\n", how.c_str(),
+                       kvxChildServer::restartText(again).c_str());
         },
         [this] { return startSimulator(); });
     return true;

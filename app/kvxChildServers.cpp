@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -195,7 +196,23 @@ std::chrono::milliseconds kvxChildServer::nextRestartPause() {
   return restartPause_;
 }
 
+bool kvxChildServer::restartsWanted() {
+  const char* v = std::getenv("KVX_DEMO_RESTART");
+  return !v || std::string_view(v) != "0";
+}
+
+std::string kvxChildServer::restartText(std::chrono::milliseconds again) {
+  if (again.count() == 0) return "left down (KVX_DEMO_RESTART=0)";
+  char text[64];
+  std::snprintf(text, sizeof text, "starting it again in %.0f s", std::chrono::duration<double>(again).count());
+  return text;
+}
+
 void kvxChildServer::scheduleRestart(const std::string& how) {
+  if (!restartsWanted()) {
+    if (restartEnded_) restartEnded_(how, std::chrono::milliseconds(0));
+    return;
+  }
   const auto pause = nextRestartPause();
   if (restartEnded_) restartEnded_(how, pause);
   restartTimer_ = gcd::TimerSource(gcd::mainQueue(), pause, gcd::kOneShot, [this] {

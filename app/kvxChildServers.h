@@ -62,8 +62,13 @@ class kvxChildServer {
   // again that failed, with the pause before the next try. The restarted child's first line
   // stays in its pipe unread (its port is known). stop() and terminate() end the restarts
   // too. Main thread, as watch().
+  // KVX_DEMO_RESTART=0 leaves an ended server down (ended hears a pause of 0): a server gone
+  // for good, as a test of the app's offline words needs it.
   void keepRunning(std::function<void(const std::string& how, std::chrono::milliseconds again)> ended,
                    std::function<bool()> restart);
+  static bool restartsWanted();
+  // "starting it again in 2 s", or what a pause of 0 means.
+  static std::string restartText(std::chrono::milliseconds again);
   // How a wait status says a child ended.
   static std::string endedHow(int status);
   pid_t pid() const { return pid_; }

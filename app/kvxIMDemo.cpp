@@ -90,8 +90,8 @@ void kvxIMDemo::keepServing(kvxChildServer& child, const Launch& launch, const s
   const std::string log = launch.log;
   child.keepRunning(
       [what, log, offline](const std::string& how, std::chrono::milliseconds again) {
-        std::fprintf(stderr, "kvxapp: %s ended (%s; see %s); %s; starting it again in %.0f s\n", what.c_str(),
-                     how.c_str(), log.c_str(), offline, std::chrono::duration<double>(again).count());
+        std::fprintf(stderr, "kvxapp: %s ended (%s; see %s); %s; %s\n", what.c_str(), how.c_str(), log.c_str(), offline,
+                     kvxChildServer::restartText(again).c_str());
       },
       [&child, &launch] { return startAs(child, launch); });
 }

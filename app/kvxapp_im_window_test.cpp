@@ -33,6 +33,11 @@ class ImJourney {
     steps_.insert(steps_.end(), steps.begin(), steps.end());
     return *this;
   }
+  // More of the app's environment.
+  ImJourney& withEnv(std::string e) {
+    env_.push_back(std::move(e));
+    return *this;
+  }
   ImJourney& at(const std::string& name) { return then({"--screenshot", app_.png("im-window-" + name), "--dump-text", file(name)}); }
   // From the tab bar into 消息中心 with every conversation row in place.
   ImJourney& intoMessages() {
@@ -52,6 +57,7 @@ class ImJourney {
     kvxAppRunMode mode;
     mode.window = true;
     mode.env = {"KVX_SCALE=1"};
+    mode.env.insert(mode.env.end(), env_.begin(), env_.end());
     if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
     if (during) during(app_);
     const int rc = app_.wait(300);
@@ -80,7 +86,7 @@ class ImJourney {
 
  private:
   kvxAppRun app_;
-  std::vector<std::string> steps_;
+  std::vector<std::string> steps_, env_;
 };
 
 bool imHaveDisplay() {
@@ -371,6 +377,7 @@ TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
   for (const bool listOpen : {true, false}) {
     SCOPED_TRACE(listOpen ? "killed on 消息中心" : "killed on 行情");
     ImJourney j(listOpen ? "im-window-gone-on-list" : "im-window-gone-on-quotes");
+    j.withEnv("KVX_DEMO_RESTART=0");  // gone for good: the app does not start it again
     const std::string killed = (j.home() / "imsim-killed").string();
     j.intoMessages();
     if (!listOpen) j.then({"--tap", "22,42", "--wait-for", "涨幅榜"});
