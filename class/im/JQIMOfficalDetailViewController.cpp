@@ -6,6 +6,7 @@
 #include "chat/JQIMFileServerURL.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxAppRoutes.h"
 
 namespace {
 
@@ -158,14 +159,14 @@ void JQIMOfficalDetailViewController::didFailLoadWithError(web::WebView&, const 
   ns::logLine("JQIMOfficalDetailViewController: " + e.description + " (" + std::to_string(e.code) + ")");
   // A newer navigation took the load's place: nothing failed.
   if (e.code == web::kWebErrorCancelled) return;
-  showFailure();
+  showFailure(e.code == web::kWebErrorNotAllowed ? kvxAddressNotOpenedText : kLoadFailedText);
 }
 
 void JQIMOfficalDetailViewController::webViewDidStartLoad(web::WebView&) {
   if (failure_) failure_->setHidden(true);
 }
 
-void JQIMOfficalDetailViewController::showFailure() {
+void JQIMOfficalDetailViewController::showFailure(const char* text) {
   if (!failure_) {
     failure_ = std::make_shared<ui::Label>(view()->bounds());
     failure_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
@@ -174,9 +175,9 @@ void JQIMOfficalDetailViewController::showFailure() {
     failure_->setFont(cg::Font::systemFont(15));
     failure_->setTextAlignment(cg::TextAlignment::Center);
     failure_->setNumberOfLines(0);
-    failure_->setText(kLoadFailedText);
     view()->addSubview(failure_);
   }
+  failure_->setText(text);
   failure_->setFrame(view()->bounds());
   failure_->setHidden(false);
   view()->bringSubviewToFront(failure_.get());

@@ -8,7 +8,8 @@
 // isAutoTitle the page's own ("document.title", cut to 9 characters and "…" beyond 10).
 // An address that is a path ("/demo/a") is a page of the messaging file server. A page that
 // fails to load (no server, an error status) or an address that cannot load shows
-// kLoadFailedText in its place.
+// kLoadFailedText in its place; one the views do not open (an address of this machine, a
+// router host spelt otherwise) says so instead (kvxAddressNotOpenedText).
 // Main thread. Made by name ("JQIMOfficalDetailViewController", with "setItem:",
 // "setMenuItem:", "setIsAutoTitle:" and "setNavtitle:").
 //
@@ -67,7 +68,7 @@ class JQIMOfficalDetailViewController : public JQIMBaseViewController, public we
 
  private:
   void endProgress();
-  void showFailure();
+  void showFailure(const char* text = kLoadFailedText);
   std::shared_ptr<ui::Label> failure_;
   JQIMSrvRichItemRef item_;
   std::shared_ptr<JQIMMenuBarItem> menuItem_;

@@ -19,6 +19,7 @@
 #include "foundation/Text.h"
 #include "net/TestServers.h"
 #include "dispatch/Clock.h"
+#include "kvxAppRoutes.h"
 #include "kvxSelector.h"
 #include "ui/TestDriver.h"
 #include "ui/Window.h"
@@ -278,6 +279,30 @@ TEST_F(JQIMOfficalDetailEngineTest, AFailedLoadSaysSoOnAWhitePageWithoutTheBar) 
     nav->popViewControllerAnimated(false);
     screen.driver.settle();
   }
+}
+
+// A card's address of this machine that is no configured server, in the resolver's short
+// forms too: nothing of it shows, and the page says the address is not opened in the app.
+TEST_F(JQIMOfficalDetailEngineTest, AnAddressTheViewsDoNotOpenIsToldSo) {
+  web::testing::NoAppPagesScope noAppPages;
+  web::testing::ConfiguredServersScope configured({});
+  std::atomic<int> heard{0};
+  net::testing::LoopbackServer listener{[&heard](int fd) {
+    ++heard;
+    net::testing::sendAll(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nHIT"));
+  }};
+  const std::string port = std::to_string(listener.port());
+  for (const std::string& address :
+       {"http://127.0.0.1:" + port + "/c", "http://127.1:" + port + "/c", "http://0x7f.1:" + port + "/c"}) {
+    SCOPED_TRACE(address);
+    auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item(address, "卡片")); });
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(web::WebView::waitFor([&] { return d->failureLabel() && !d->failureLabel()->isHidden(); }, 10));
+    EXPECT_EQ(d->failureLabel()->text(), kvxAddressNotOpenedText);
+    nav->popViewControllerAnimated(false);
+    screen.driver.settle();
+  }
+  EXPECT_EQ(heard.load(), 0);
 }
 
 TEST_F(JQIMOfficalDetailEngineTest, AnotherSchemeLoadsNothingAndIsLogged) {
