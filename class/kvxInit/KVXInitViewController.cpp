@@ -171,6 +171,9 @@ void KVXInitViewController::OnFinishAction(const std::string& name, const ns::Va
   if (name != KVX_OnInitFinish || !object.isText()) return;
   const std::string what = object.stringValue();
   if (what == "KVXOnInitReportMarketInfo") {
+    // The menu's answer (or its time-out, when a silent connection is ended) after its step was
+    // given up: a later step that waits goes on waiting, not started over with its time-out.
+    if (nInitStep_ >= 4 && nInitStep_ <= 7) return;
     nStepCount_ = 0;
     doDownloadHomePage();
   } else if (what == "KVXOnInitDownloadHomePage") {

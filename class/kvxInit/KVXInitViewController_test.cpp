@@ -94,7 +94,9 @@ TEST_F(StepTest, TipsOfTheStepsAndTheTimeOuts) {
   EXPECT_EQ(tips, (std::vector<std::string>{"正在初始化排名列表数据...", "正在初始化数据..."}));
   EXPECT_EQ(sim.requestCount(20190), 1u);  // tried once
   EXPECT_EQ(sim.requestCount(44802), 1u);
-  EXPECT_EQ(notices, (std::vector<std::string>{"token:FinishInit"}));
+  // The silent connection is ended at its answer deadline, before the id's time-out: the
+  // menu's request ends then, and its notice starts nothing over.
+  EXPECT_EQ(notices, (std::vector<std::string>{"KVXOnInitReportMarketInfo", "token:FinishInit"}));
 }
 
 TEST_F(StepTest, OpenInitNoSkipsBalancing) {
