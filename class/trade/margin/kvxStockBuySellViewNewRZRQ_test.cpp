@@ -318,8 +318,11 @@ TEST_F(CreditFormTest, ADroppedOrderAnswerIsUnknownAndTheCreditOrdersAreAsked) {
   EXPECT_EQ(sim.requests(404).back().field("tokentype"), "1");
   ASSERT_TRUE(until([&] { return lastBox() == "当日委托中已有该笔委托（已成），请勿重复下单。"; })) << lastBox();
   EXPECT_EQ(sim.requestCount(400), 1u);
-  // Nothing is sent again by itself; the inputs stay.
-  EXPECT_EQ(f->CurStockCode, "600000");
+  // Found placed: settled as after its answer, the form cleared, so no tap sends it twice.
+  EXPECT_EQ(f->CurStockCode, "");
+  EXPECT_EQ(f->pStockAmount->text(), "");
+  EXPECT_FALSE(f->OnSendBuySell());
+  EXPECT_EQ(sim.requestCount(400), 1u);
 }
 
 // --- repay forms -------------------------------------------------------------------------------
