@@ -1,5 +1,6 @@
 #include "kvxAppSteps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 #include "dispatch/Clock.h"
 #include "foundation/ScriptLiteral.h"
+#include "graphics/Image.h"
+#include "kvxScreenInk.h"
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
 #include "ZNetwork.h"
@@ -136,7 +139,8 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
                                {"--dump-text", K::DumpText, 0},
                                {"--wait-for", K::WaitFor, 0},
                                {"--wait-gone", K::WaitGone, 0},
-                               {"--wait-file", K::WaitFile, 0}};
+                               {"--wait-file", K::WaitFile, 0},
+                               {"--wait-ink", K::WaitInk, 4}};
   if (a == "--paste" || a == "--lift") {
     kvxAppStep s;
     s.kind = a == "--paste" ? K::Paste : K::Lift;
@@ -197,10 +201,11 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     // A press may say how long it is held: X,Y,SECONDS.
     const bool held = s.kind == K::LongPress && parsePoints(arg, v, 3) && v[2] > 0;
     if (!held && !parsePoints(arg, v, form->numbers)) {
-      error = form->numbers == 1   ? a + " needs SECONDS"
-              : form->numbers == 2 ? a + " needs X,Y in points"
-              : form->numbers == 3 ? a + " needs X,Y,NOTCHES"
-                                   : a + " needs X1,Y1,X2,Y2 in points";
+      error = form->numbers == 1     ? a + " needs SECONDS"
+              : form->numbers == 2   ? a + " needs X,Y in points"
+              : form->numbers == 3   ? a + " needs X,Y,NOTCHES"
+              : s.kind == K::WaitInk ? a + " needs X,Y,WIDTH,HEIGHT in points"
+                                     : a + " needs X1,Y1,X2,Y2 in points";
       return true;
     }
     switch (s.kind) {
@@ -221,6 +226,11 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
       case K::Wheel:
         s.at = {v[0], v[1]};
         s.seconds = v[2];
+        break;
+      case K::WaitInk:
+        s.at = {v[0], v[1]};
+        s.to = {v[2], v[3]};
+        if (!(v[2] > 0 && v[3] > 0)) error = a + " needs X,Y,WIDTH,HEIGHT in points";
         break;
       default: s.at = {v[0], v[1]}; break;
     }
@@ -266,6 +276,27 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       }
       continue;
     }
+    if (s.kind == K::WaitInk) {
+      // A pane drawn from an answer (a chart's bars) shows no text to wait for: its area is
+      // read from the screen's picture until it holds ink.
+      const cg::Rect area(s.at.x, s.at.y, s.to.x, s.to.y);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.textWait);
+      auto inked = [&] {
+        auto img = p.picture();
+        return img && kvxInkIn(*img, area) >= kvxInkShown;
+      };
+      bool shown = inked();
+      while (!shown && p.alive() && std::chrono::steady_clock::now() < until) {
+        p.wait(0.1);
+        shown = inked();
+      }
+      if (!shown) {
+        std::fprintf(stderr, "kvxapp: the area %.0f,%.0f,%.0f,%.0f showed no ink within %.0f s; on screen: %s\n",
+                     area.minX(), area.minY(), area.width(), area.height(), s.textWait, screenTextsLine().c_str());
+        return false;
+      }
+      continue;
+    }
     if (s.kind == K::WaitFile) {
       // Something outside the app (a test) says it is done with what the app must meet.
       const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.textWait);
@@ -292,7 +323,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Wait: p.wait(s.seconds); break;
       case K::WaitFor:
       case K::WaitGone:
-      case K::WaitFile: break;
+      case K::WaitFile:
+      case K::WaitInk: break;
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.
@@ -702,4 +734,10 @@ bool kvxHeadlessPerformer::screenshot(const std::string& path) {
   settle();
   auto bmp = ui::Application::shared().renderScreen(scale_);
   return bmp && bmp->writePNG(path);
+}
+
+std::shared_ptr<cg::Image> kvxHeadlessPerformer::picture() {
+  settle();
+  auto bmp = ui::Application::shared().renderScreen(scale_);
+  return bmp ? bmp->makeImage() : nullptr;
 }

@@ -20,6 +20,9 @@
 
 #include "graphics/Geometry.h"
 
+namespace cg {
+class Image;
+}
 namespace ui {
 class Window;
 }
@@ -47,13 +50,14 @@ struct kvxAppStep {
     DumpText,
     WaitFor,
     WaitGone,
-    WaitFile
+    WaitFile,
+    WaitInk
   };
   Kind kind = Kind::Wait;
   // The edit keys of a --key step (ctrl+a, ctrl+c, ctrl+x, ctrl+v, delete).
   enum class Key { SelectAll, Copy, Cut, Paste, Delete };
   Key key = Key::Paste;
-  cg::Point at, to;      // points of the 375 x 667 screen
+  cg::Point at, to;  // points of the 375 x 667 screen (a --wait-ink area: its corner, its size)
   // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows;
   // as X,@TEXT at x X, level with it.
   std::string atText;
@@ -94,6 +98,8 @@ class kvxStepPerformer {
   // Runs the app that long (answers arrive, animations run).
   virtual void wait(double seconds) = 0;
   virtual bool screenshot(const std::string& path) = 0;
+  // What a screenshot would hold now (nullptr when there is nothing to read).
+  virtual std::shared_ptr<cg::Image> picture() { return nullptr; }
   // Runs the app until the screen is still (kvxScreenStill), at most capSeconds; this one
   // waits the whole cap.
   virtual void settleScreen(double capSeconds) { wait(capSeconds); }
@@ -146,6 +152,7 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void key(kvxAppStep::Key k) override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
+  std::shared_ptr<cg::Image> picture() override;
   void settleScreen(double capSeconds) override;
 
  private:

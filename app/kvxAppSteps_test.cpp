@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "dispatch/Queue.h"
+#include "graphics/Context.h"
+#include "graphics/Image.h"
 #include "kvx_testing.h"
 #include "net/HttpClient.h"
 #include "net/TestServers.h"
@@ -135,6 +138,9 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--wait-gone", "投资顾问王明"}, true, "", K::WaitGone},
       {{"--wait-gone", ""}, true, "--wait-gone needs a text", K::WaitGone},
       {{"--wait-gone", "@1001"}, true, "", K::WaitGone},
+      {{"--wait-ink", "40,460,335,50"}, true, "", K::WaitInk},
+      {{"--wait-ink", "40,460"}, true, "--wait-ink needs X,Y,WIDTH,HEIGHT in points", K::WaitInk},
+      {{"--wait-ink", "40,460,0,50"}, true, "--wait-ink needs X,Y,WIDTH,HEIGHT in points", K::WaitInk},
       {{"--tap", "@投资顾问王明"}, true, "", K::Tap},
       {{"--long-press", "@成交放量"}, true, "", K::LongPress},
       {{"--tap", "@"}, true, "--tap needs a text after @", K::Tap},
@@ -210,6 +216,42 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
 
 // The headless settle: it returns once what was started has run its course (a fade, the
 // blocks it left on the main queue), and a spinner that turns for ever does not hold it.
+// A pane drawn from an answer, with no text to wait for, is waited for by its ink: the run
+// goes on once the area holds it, and stops when the wait is up while it stays blank (ink
+// elsewhere on the screen does not count).
+TEST(kvxAppSteps, AnAreaIsWaitedForUntilItHoldsInk) {
+  struct Painting : Recorder {
+    int blank = 2;  // pictures before the mark is drawn
+    cg::Rect mark{50, 470, 20, 20};
+    std::shared_ptr<cg::Image> picture() override {
+      cg::BitmapContext bmp(cg::Size(375, 667), 1);
+      bmp.setFillColor(cg::Color(1, 1, 1));
+      bmp.fillRect(cg::Rect(0, 0, 375, 667));
+      if (blank-- <= 0) {
+        bmp.setFillColor(cg::Color(0, 0, 0));
+        bmp.fillRect(mark);
+      }
+      return bmp.makeImage();
+    }
+  };
+  std::string error;
+  auto steps = parsedSteps({"--wait-ink", "40,460,335,50", "--screenshot", "pane.png"}, error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].at, (cg::Point{40, 460}));
+  EXPECT_EQ(steps[0].to, (cg::Point{335, 50}));
+  Painting drawn;
+  EXPECT_TRUE(kvxRunSteps(steps, drawn));
+  EXPECT_EQ(std::count_if(drawn.done.begin(), drawn.done.end(), [](auto& d) { return d.rfind("wait", 0) == 0; }), 2);
+  EXPECT_EQ(drawn.done.back(), "shot pane.png");
+  steps[0].textWait = 0.3;
+  Painting elsewhere;
+  elsewhere.blank = 0;
+  elsewhere.mark = cg::Rect(50, 300, 20, 20);
+  EXPECT_FALSE(kvxRunSteps(steps, elsewhere));
+  EXPECT_EQ(std::find(elsewhere.done.begin(), elsewhere.done.end(), "shot pane.png"), elsewhere.done.end());
+}
+
 TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
   window->makeKeyAndVisible();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "graphics/Image.h"
+#include "kvxScreenInk.h"
 #include "kvx_testing.h"
 #include "kvx_test_png.h"
 #include "kvx_test_process.h"
@@ -319,25 +320,8 @@ inline int channelDistance(const cg::Pixel& a, const cg::Pixel& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
-// Pixels of the area (points) that stand out from its commonest colour: text, lines, marks.
-// The area's pixels are read once and counted in a flat table of 15-bit colours: the sweeps
-// count a whole screen per case.
-inline int inkIn(const cg::Image& img, const cg::Rect& area) {
-  const double s = img.scale();
-  const std::vector<cg::Pixel> pixels =
-      img.pixelsIn(static_cast<int>(area.minX() * s), static_cast<int>(area.minY() * s),
-                   static_cast<int>(area.maxX() * s), static_cast<int>(area.maxY() * s));
-  if (pixels.empty()) return 0;
-  // Plain loops over the buffer: the tests are built without optimisation.
-  std::vector<int> counts(1 << 15);
-  const cg::Pixel *from = pixels.data(), *end = from + pixels.size();
-  for (const cg::Pixel* p = from; p != end; ++p) ++counts[(p->r >> 3) << 10 | (p->g >> 3) << 5 | (p->b >> 3)];
-  const uint32_t common = static_cast<uint32_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-  const cg::Pixel bg{static_cast<uint8_t>((common >> 10) << 3), static_cast<uint8_t>(((common >> 5) & 31) << 3),
-                     static_cast<uint8_t>((common & 31) << 3), 255};
-  int ink = 0;
-  for (const cg::Pixel* p = from; p != end; ++p) ink += channelDistance(*p, bg) > 90;
-  return ink;
-}
+// Pixels of the area (points) that stand out from its commonest colour: text, lines, marks
+// (the measure a route's --wait-ink waits on).
+inline int inkIn(const cg::Image& img, const cg::Rect& area) { return kvxInkIn(img, area); }
 
 }  // namespace kvxapptest

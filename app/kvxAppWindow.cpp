@@ -65,6 +65,11 @@ void kvxWindowPerformer::wait(double seconds) { host_.runFor(seconds); }
 
 bool kvxWindowPerformer::screenshot(const std::string& path) { return host_.writePNG(path); }
 
+std::shared_ptr<cg::Image> kvxWindowPerformer::picture() {
+  auto px = host_.readPixels();
+  return px ? px->makeImage() : nullptr;
+}
+
 // The window's own loop runs (its events, its redraws) until the screen is still; the last
 // turn draws that screen before an output reads the window's pixels.
 void kvxWindowPerformer::settleScreen(double capSeconds) {

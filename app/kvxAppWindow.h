@@ -20,6 +20,7 @@ class kvxWindowPerformer : public kvxStepPerformer {
   void key(kvxAppStep::Key k) override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
+  std::shared_ptr<cg::Image> picture() override;
   void settleScreen(double capSeconds) override;
   bool alive() override;
   // The run ends there (seconds on the steady clock; 0: no end).

@@ -100,12 +100,27 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
   return r;
 }
 
+// The detail's day K-line panes (points): its candles, its volumes, the averages over them.
+const cg::Rect kDayKCandles(40, 290, 335, 150), kDayKVolumes(40, 460, 335, 50), kDayKAverages(60, 270, 300, 18);
+
+// Waits until each area is drawn as the checks read it (--wait-ink).
+std::vector<std::string> inkWaits(const std::vector<cg::Rect>& areas) {
+  std::vector<std::string> r;
+  for (const auto& a : areas) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g,%g,%g,%g", a.minX(), a.minY(), a.width(), a.height());
+    r.insert(r.end(), {"--wait-ink", text});
+  }
+  return r;
+}
+
 // The watch list's 示范银行, its detail, a sideways drag on the intraday chart and one on
 // the day K-line each way (to today's bar, then back through the history), a long press on
 // it, one on the header, back to the tabs and the mine tab's page (a hybrid page).
 std::vector<std::string> detailRoute(const Checkpoints& c) {
-  // The detail by its 删自选, the day K-line by the intraday chart's 叠加 gone, the next stock
-  // by its name; what a drag or a press moves settles before each output.
+  // The detail by its 删自选, the day K-line by its candles, volumes and averages drawn (the
+  // intraday chart's 叠加 gone says only that the chart was switched), the next stock by its
+  // name; what a drag or a press moves settles before each output.
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(kvxWatchList);
@@ -114,6 +129,7 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add({"--drag", "300,330,100,330"});
   add(c.at("detail-chart-dragged"));
   add({"--tap", "155,250", "--wait-gone", "叠加"});
+  add(inkWaits({kDayKCandles, kDayKVolumes, kDayKAverages}));
   add(c.at("detail-dayK"));
   add({"--drag", "300,360,80,360"});
   add(c.at("detail-dayK-dragged"));
@@ -389,8 +405,8 @@ void expectSameScreen(const Checkpoints& window, const Checkpoints& headless, co
   ASSERT_EQ(w->pixelWidth(), h->pixelWidth());
   ASSERT_EQ(w->pixelHeight(), h->pixelHeight());
   for (const auto& r : regions) {
-    EXPECT_GE(inkIn(*h, r.area), 15) << r.what << " (headless)";
-    EXPECT_GE(inkIn(*w, r.area), 15) << r.what << " (window)";
+    EXPECT_GE(inkIn(*h, r.area), kvxInkShown) << r.what << " (headless)";
+    EXPECT_GE(inkIn(*w, r.area), kvxInkShown) << r.what << " (window)";
   }
   std::string where;
   EXPECT_GE(inkAgreement(*w, *h, where), 0.95) << where;
@@ -829,8 +845,7 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
                     {"chart tabs", cg::Rect(0, 238, 375, 24)}, {"bar", cg::Rect(0, 630, 375, 30)}},
                    {{187, 15}, {187, 575}});
   expectSameScreen(w, both.headless, "detail-dayK",
-                   {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)},
-                    {"averages", cg::Rect(60, 270, 300, 18)}},
+                   {{"candles", kDayKCandles}, {"volumes", kDayKVolumes}, {"averages", kDayKAverages}},
                    {{187, 15}, {187, 245}});
   // The press leaves the K-line where it was, in the window as headless: the candles' columns
   // after it lie where they lay before it, and where the headless run has them (a shift of
@@ -841,8 +856,7 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
     ASSERT_TRUE(back && pressed);
     EXPECT_EQ(bestColumnShift(candles(*back), candles(*pressed)), 0) << c->mode << ": the press moved the bars";
   }
-  expectSameScreen(w, both.headless, "detail-dayK-cross",
-                   {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)}},
+  expectSameScreen(w, both.headless, "detail-dayK-cross", {{"candles", kDayKCandles}, {"volumes", kDayKVolumes}},
                    {{187, 15}, {187, 245}});
   // After the press the cross and its strip are gone (the window's picture of that moment is
   // held to the headless one by the checks above: no line left through the candles).

@@ -74,6 +74,8 @@ void usage() {
       "  --wait-gone TEXT | @TEXT      the app runs until no view on screen shows TEXT (at most 30 s;\n"
       "                                @TEXT: no view whose whole text is TEXT)\n"
       "  --wait-file FILE              the app runs until FILE exists (at most 30 s)\n"
+      "  --wait-ink X,Y,WIDTH,HEIGHT   the app runs until that area of the screen holds ink (at most 30 s): a pane\n"
+      "                                drawn from an answer, with no text to wait for\n"
 
       "  --screenshot FILE             a PNG of the screen (in the window: its pixels)\n"
       "  --dump-text FILE              the texts on screen, one a line\n"
