@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,7 +91,9 @@ void usage() {
       "  --guide-seen                  skip this version's first-launch guide\n"
       "  --quit-after SECONDS          with a display: quit after that long, or once the outputs are written\n"
       "  --frame-stats FILE            with a display: after the steps, a line a second added to FILE: the seconds\n"
-      "                                since the start, the frames drawn into the window and the pixels sent\n");
+      "                                since the start, the frames drawn into the window and the pixels sent;\n"
+      "                                a file FILE.shot that appears names a PNG the window's pixels are written\n"
+      "                                to (FILE.shot goes once the PNG is there)\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -221,12 +225,26 @@ int runWindow(const Options& o, kvxAppSession& app, double askedScale) {
   FILE* stats = o.frameStats.empty() ? nullptr : std::fopen(o.frameStats.c_str(), "a");
   if (!o.frameStats.empty() && !stats) std::fprintf(stderr, "kvxapp: cannot write %s\n", o.frameStats.c_str());
   double statsAt = -1;
+  // A reader of the figures (a benchmark) asks what the window shows while they were taken;
+  // looked for with the line a second, so a window at rest wakes for nothing more.
+  const std::string shotAsked = o.frameStats + ".shot";
+  auto answerShot = [&] {
+    std::error_code ec;
+    if (!std::filesystem::exists(shotAsked, ec)) return;
+    std::string png;
+    std::getline(std::ifstream(shotAsked), png);
+    // Written aside and renamed, so the reader never sees half a picture.
+    if (!png.empty() && !(host.writePNG(png + ".part") && std::rename((png + ".part").c_str(), png.c_str()) == 0))
+      std::fprintf(stderr, "kvxapp: could not write %s\n", png.c_str());
+    std::filesystem::remove(shotAsked, ec);
+  };
   while (host.pump(std::min(1.0, left())) && left() > 0) {
     if (stats && steadySeconds() - statsAt >= 1) {
       statsAt = steadySeconds();
       std::fprintf(stats, "%.3f %llu %llu\n", statsAt - start, static_cast<unsigned long long>(host.framesDrawn()),
                    static_cast<unsigned long long>(host.pixelsSent()));
       std::fflush(stats);
+      answerShot();
     }
   }
   if (stats) std::fclose(stats);

@@ -45,11 +45,11 @@ void klineScrollBenchDraw(kvxHoriTechViewView& v, cg::BitmapContext& bmp) {
 // an error.
 bool klineScrollBenchShown(benchmark::State& state, kvxHoriTechViewView& v) {
   for (kvxKlineVolScroollView* h : {static_cast<kvxKlineVolScroollView*>(v.klineScroolView.get()), v.klineVolScroolView.get()})
-    if (h->TechDrawNum < 20 || h->ayDrawTechValue.size() != static_cast<size_t>(h->TechDrawNum) ||
-        h->TechObjMACD->ayParamsValue.empty()) {
-      state.SkipWithError(("a host is not filled (" + std::to_string(h->TechDrawNum) + " bars shown)").c_str());
+    if (!kvxbench::check(state,
+                         h->TechDrawNum >= 20 && h->ayDrawTechValue.size() == static_cast<size_t>(h->TechDrawNum) &&
+                             !h->TechObjMACD->ayParamsValue.empty(),
+                         [&] { return "a host is not filled (" + std::to_string(h->TechDrawNum) + " bars shown)"; }))
       return false;
-    }
   return true;
 }
 
@@ -61,16 +61,26 @@ void KLinePairScrollStep(benchmark::State& state) {
   low.scrollViewWillBeginDragging(*low.klineVolScrollView);
   const double right = low.klineVolScrollView->contentOffset().x;
   double step = -low.KLineCellWidth();
+  auto& price = *static_cast<kvxKlineVolScroollView*>(v->klineScroolView.get());
+  int64_t shownFrom = low.TechStartIndex;
   for (auto _ : state) {
     cg::Point o = low.klineVolScrollView->contentOffset();
     if (o.x + step < right - 2000 || o.x + step > right) step = -step;
     low.klineVolScrollView->setContentOffset(cg::Point(o.x + step, 0));  // the price host follows
-    for (kvxKlineVolScroollView* h : {static_cast<kvxKlineVolScroollView*>(v->klineScroolView.get()), &low}) {
+    for (kvxKlineVolScroollView* h : {&price, &low}) {
       h->CalculateDrawIndex(2);
       h->TechObjMACD->resetKlineStartLocationStartIndex(h->TechStartIndex, h->TechDrawNum, h->ayDrawTechValue);
     }
     benchmark::DoNotOptimize(low.ayDrawTechValue.data());
     if (!klineScrollBenchShown(state, *v)) break;
+    // The step moved both hosts' first bar the step's way: older bars for a step left.
+    const int64_t from = low.TechStartIndex;
+    if (!kvxbench::check(state, (step < 0 ? from < shownFrom : from > shownFrom) && price.TechStartIndex == from, [&] {
+          return "the step did not move the bars (first bar " + std::to_string(shownFrom) + " -> " +
+                 std::to_string(from) + ", the price host's " + std::to_string(price.TechStartIndex) + ")";
+        }))
+      break;
+    shownFrom = from;
   }
   state.counters["visible"] = static_cast<double>(low.TechDrawNum);
 }
@@ -96,10 +106,9 @@ void KLinePairNewAnswer(benchmark::State& state) {
   for (auto _ : state) {
     v->dealParse(kvxBenchKLineRefreshAnswer(held, ++k), true);
     klineScrollBenchDraw(*v, bmp);
-    if (v->klineVolScroolView->ayTechValue.size() < held.size()) {
-      state.SkipWithError("the answer lost the held bars");
+    if (!kvxbench::check(state, v->klineVolScroolView->ayTechValue.size() >= held.size(),
+                         "the answer lost the held bars"))
       break;
-    }
     if (!klineScrollBenchShown(state, *v)) break;
   }
   state.counters["bars"] = static_cast<double>(v->klineVolScroolView->ayTechValue.size());

@@ -80,6 +80,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
+#include "graphics/Image.h"
 #include "desktop/WindowHost.h"
 #include "kvxBenchCheck.h"
 #include "kvxBenchHome.h"
@@ -786,10 +787,42 @@ bool childNamed(pid_t root, const std::string& name) {
   return false;
 }
 
+// What the app's window shows, asked of it (--frame-stats FILE: FILE.shot names the PNG it
+// writes): of its middle, between the title bar and the tab bar, the share of pixels that
+// stand apart from the commonest colour (a blank page has none); -1 when no picture came.
+double windowMiddleInk(pid_t app, const std::string& stats, const std::filesystem::path& png) {
+  std::error_code ec;
+  std::filesystem::remove(png, ec);
+  const std::string ask = stats + ".shot";
+  std::ofstream(ask + ".part") << png.string() << "\n";
+  std::filesystem::rename(ask + ".part", ask, ec);
+  for (const auto t0 = Clock::now();
+       !std::filesystem::exists(png, ec) && Clock::now() - t0 < 20s && ::waitpid(app, nullptr, WNOHANG) == 0;)
+    std::this_thread::sleep_for(20ms);
+  auto img = std::filesystem::exists(png, ec) ? cg::Image::fromFile(png.string()) : nullptr;
+  if (!img || img->pixelWidth() <= 0) return -1;
+  const double scale = img->pixelWidth() / 375.0;
+  std::vector<cg::Pixel> px;
+  for (double y = 100; y < 600; y += 2)
+    for (double x = 0; x < 375; x += 2)
+      px.push_back(img->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale)));
+  std::map<uint32_t, size_t> counts;
+  for (const auto& p : px) ++counts[uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b];
+  const uint32_t common =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const int r = static_cast<int>(common >> 16), g = static_cast<int>(common >> 8 & 255),
+            b = static_cast<int>(common & 255);
+  const auto apart = std::count_if(px.begin(), px.end(), [&](const cg::Pixel& p) {
+    return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - b) > 60;
+  });
+  return static_cast<double>(apart) / static_cast<double>(px.size());
+}
+
 // The README's app at rest on a tab reached by taps: rounds of 4 s reading the CPU of the app
 // and its children from /proc and the window's frames from its --frame-stats lines.
 // `moves`: something on the tab moves (every round draws); else the tab shows a web page (its
-// engine's content process is the app's child) that, still, draws nothing.
+// engine's content process is the app's child) that, still, draws nothing. After each round's
+// figures the app writes a picture of its window: the tab's middle must not be blank.
 void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool moves) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return state.SkipWithError("no display (run under xvfb-run -a)");
@@ -833,6 +866,7 @@ void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool m
   double cpuTotal = 0, wallTotal = 0;
   unsigned long long framesTotal = 0, pixelsTotal = 0;
   double statsSeconds = 0;
+  int round = 0;
   for (auto _ : state) {
     const double c0 = treeCpuSeconds(pid);
     const auto w0 = Clock::now();
@@ -849,6 +883,13 @@ void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool m
         !kvxbench::check(state, !moves || f1.frames > f0.frames,
                          "the window drew no frame in the round: the rolling line did not move") ||
         !kvxbench::check(state, moves || childNamed(pid, "WebKitWebProces"), "the page's content process ended"))
+      break;
+    // What the round measured is the tab drawn: its picture, taken after the round's figures.
+    const double ink = windowMiddleInk(pid, stats, home / ("round-" + std::to_string(++round) + ".png"));
+    if (!kvxbench::check(state, ink >= 0.02, [&] {
+          return ink < 0 ? std::string("the app wrote no picture of its window")
+                         : "the window's middle is blank (" + std::to_string(ink * 100) + " % ink)";
+        }))
       break;
   }
   stop();
