@@ -127,7 +127,7 @@ TEST(SimLedger, WhatMondayLeftIsThereOnTuesdayRolledToItsDay) {
               "");
     const std::string optionToken = s.optionToken();
     ASSERT_NE(kvxsim::simField(s.option(optionToken, 5404,
-                                        {{"optionCode", "10001110"},
+                                        {{"optionCode", "10001310"},
                                          {"Price", "0.1000"},
                                          {"volume", "2"},
                                          {"Direction", "B"},
@@ -175,7 +175,7 @@ TEST(SimLedger, WhatMondayLeftIsThereOnTuesdayRolledToItsDay) {
     EXPECT_EQ(s.order(token, "600001", "10.25", "100"), std::to_string(std::stoll(open) + 2));
     // The options buy is held; today's options fills start empty.
     const std::string optionToken = s.optionToken();
-    EXPECT_NE(kvxsim::simField(s.option(optionToken, 5411, {{"optionside", "0"}}), "Grid").find("10001110"),
+    EXPECT_NE(kvxsim::simField(s.option(optionToken, 5411, {{"optionside", "0"}}), "Grid").find("10001310"),
               std::string::npos);
     const auto optionFills = s.option(optionToken, 5413, {});
     EXPECT_EQ(kvxsim::simField(optionFills, "MaxCount"), "0") << kvxsim::simField(optionFills, "Grid");

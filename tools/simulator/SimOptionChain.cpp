@@ -111,34 +111,62 @@ const OptionChain& OptionChain::demo() {
   return chain;
 }
 
+namespace {
+
+// A contract's code names it for its whole life: "1000", the underlying (1, 2), the last digit
+// of its expiry month (no two months listed at once share it), the strike's place among the
+// nine around the underlying's reference price (1 to 9) and 0 for a call, 1 for a put. The
+// strikes stand around that fixed price, not the day's: a place keeps its strike.
+OptionContract chainContract(const Instrument& inst, size_t u, int year, int month, int s, char kind) {
+  const int32_t prev = int32_t(int64_t(inst.prevClose) * 10000 / std::max(inst.divisor, 1));
+  const int32_t centre = (prev + kChainStrikeStep / 2) / kChainStrikeStep * kChainStrikeStep;
+  const int32_t strike = centre + (s - 4) * kChainStrikeStep;
+  OptionContract c;
+  c.code =
+      "1000" + std::to_string(u + 1) + std::to_string(month % 10) + std::to_string(s + 1) + (kind == 'C' ? "0" : "1");
+  c.name = chainShortName(inst.code) + (kind == 'C' ? "购" : "沽") + std::to_string(month) + "月" +
+           std::to_string(strike / 10);
+  c.underlying = inst.code;
+  c.kind = kind;
+  c.strike = strike;
+  c.expiry = chainExpiryOf(year, month);
+  char code[16];
+  std::snprintf(code, sizeof code, "%02d%02dM", year % 100, month);
+  c.month = code;
+  return c;
+}
+
+}  // namespace
+
 OptionChain::OptionChain(const Market& market) {
   underlyings_ = {"510001", "159001"};
   for (const auto& m : chainMonthsOn(market.now().date)) months_.emplace_back(m.code, m.expiry);
   for (size_t u = 0; u < underlyings_.size(); ++u) {
     const Instrument* inst = market.find(underlyings_[u]);
     if (!inst) continue;
-    int32_t prev = chainUnderlyingPrice(market, *inst, true, {market.sessionDate(), 0, 0});
-    int32_t centre = (prev + kChainStrikeStep / 2) / kChainStrikeStep * kChainStrikeStep;
-    for (size_t m = 0; m < months_.size(); ++m) {
-      const ChainMonth month{months_[m].first, months_[m].second};
-      int monthNumber = month.expiry / 100 % 100;
-      for (int s = 0; s < 9; ++s) {
-        int32_t strike = centre + (s - 4) * kChainStrikeStep;
-        for (char kind : {'C', 'P'}) {
-          OptionContract c;
-          c.code = "1000" + std::to_string(u + 1) + std::to_string(m + 1) + std::to_string(s + 1) + (kind == 'C' ? "0" : "1");
-          c.name = chainShortName(inst->code) + (kind == 'C' ? "购" : "沽") + std::to_string(monthNumber) + "月" +
-                   std::to_string(strike / 10);
-          c.underlying = inst->code;
-          c.kind = kind;
-          c.strike = strike;
-          c.expiry = month.expiry;
-          c.month = month.code;
-          contracts_.push_back(std::move(c));
-        }
-      }
-    }
+    for (const auto& [code, expiry] : months_)
+      for (int s = 0; s < 9; ++s)
+        for (char kind : {'C', 'P'})
+          contracts_.push_back(chainContract(*inst, u, expiry / 10000, expiry / 100 % 100, s, kind));
   }
+}
+
+std::optional<OptionContract> OptionChain::contractOf(const std::string& code, int32_t date) const {
+  if (const OptionContract* c = find(code)) return *c;
+  // Not listed on that date: a contract that expired before it, the last of its month digit.
+  if (code.size() != 8 || code.rfind("1000", 0) != 0 || code[4] < '1' || code[4] > '2' || code[6] < '1' ||
+      code[6] > '9' || (code[7] != '0' && code[7] != '1') || code[5] < '0' || code[5] > '9')
+    return std::nullopt;
+  const size_t u = static_cast<size_t>(code[4] - '1');
+  const Instrument* inst = u < underlyings_.size() ? Market::demo().find(underlyings_[u]) : nullptr;
+  if (!inst) return std::nullopt;
+  int year = date / 10000, month = date / 100 % 100;
+  for (int n = 0; n < 24; ++n) {
+    if (month % 10 == code[5] - '0' && chainExpiryOf(year, month) < date)
+      return chainContract(*inst, u, year, month, code[6] - '1', code[7] == '0' ? 'C' : 'P');
+    if (--month < 1) month = 12, --year;
+  }
+  return std::nullopt;
 }
 
 const OptionContract* OptionChain::find(const std::string& code) const {

@@ -23,6 +23,7 @@
 // The demo market lists the demo chain's contracts (listIn), so every quote function that
 // looks codes up in the market answers for them with the board's prices.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,9 @@ class OptionChain {
   const std::vector<std::string>& underlyings() const { return underlyings_; }
   const std::vector<OptionContract>& contracts() const { return contracts_; }
   const OptionContract* find(const std::string& code) const;
+  // The contract of a code on a date: the listed one, else the one of that code that expired
+  // last before the date (positions kept past their expiry settle by it); none for no code.
+  std::optional<OptionContract> contractOf(const std::string& code, int32_t date) const;
   // Last price and previous close of a contract, ten-thousandths.
   int32_t last(const Market& market, const OptionContract& c) const;
   int32_t prevClose(const Market& market, const OptionContract& c) const;

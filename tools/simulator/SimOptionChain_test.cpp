@@ -50,7 +50,7 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
   ASSERT_EQ(puts.size(), 10u);
   ASSERT_EQ(strikes.size(), 9u);
   EXPECT_EQ(strikes[0], "2.3000");
-  EXPECT_EQ(calls[1].rfind("SH.10001210|", 0), 0u) << calls[1];
+  EXPECT_EQ(calls[1].rfind("SH.10001410|", 0), 0u) << calls[1];
   EXPECT_EQ(ns::componentsSeparatedByString(board.fields.get("FILENAME").text(), "|").size(), 9u);
   EXPECT_EQ(board.fields.get("STOCKCODEINDEX").text(), "0");
   // Two leading bytes, then one per title and data cell; the white theme's neutral is dark.
@@ -60,8 +60,8 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
   EXPECT_EQ((*colours)[2], 0x49);
   // A call deep in the money is worth more than one far out of it; puts the other way.
   const auto& market = kvxsim::Market::demo();
-  const kvxsim::OptionContract *low = chain.find("10001210"), *high = chain.find("10001290");
-  const kvxsim::OptionContract *lowPut = chain.find("10001211"), *highPut = chain.find("10001291");
+  const kvxsim::OptionContract *low = chain.find("10001410"), *high = chain.find("10001490");
+  const kvxsim::OptionContract *lowPut = chain.find("10001411"), *highPut = chain.find("10001491");
   ASSERT_TRUE(low && high && lowPut && highPut);
   EXPECT_GT(chain.last(market, *low), chain.last(market, *high));
   EXPECT_LT(chain.last(market, *lowPut), chain.last(market, *highPut));
@@ -70,22 +70,23 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
 
 TEST(SimOptionChain, UnderlyingOfAContractAndListRows) {
   const auto& chain = kvxsim::OptionChain::demo();
-  auto found = chainLines(chain.answer(kvxsim::simRequest(20413, {{"StockCode", "10002341"}})));
+  auto found = chainLines(chain.answer(kvxsim::simRequest(20413, {{"StockCode", "10002641"}})));
   ASSERT_EQ(found.size(), 2u);
   auto cells = ns::componentsSeparatedByString(found[1], "|");
   ASSERT_GT(cells.size(), 5u);
-  EXPECT_EQ(cells[1], "10002341");
+  EXPECT_EQ(cells[1], "10002641");
   EXPECT_EQ(cells[4], "159001");
   EXPECT_EQ(cells[5], "创业ETF");
 
   EXPECT_FALSE(chain.handles(kvxsim::simRequest(60, {{"Grid", "600001|4353"}})));
-  auto req = kvxsim::simRequest(60, {{"Grid", "10001110|24832,10001190|24832,10001150"}, {"AccountIndex", "8"}, {"Direction", "0"}});
+  auto req = kvxsim::simRequest(
+      60, {{"Grid", "10001310|24832,10001390|24832,10001350"}, {"AccountIndex", "8"}, {"Direction", "0"}});
   ASSERT_TRUE(chain.handles(req));
   auto rows = chainLines(chain.answer(req));
   ASSERT_EQ(rows.size(), 4u);
   // Rising by price: the far out-of-the-money call first.
-  EXPECT_NE(rows[1].find("|10001190|"), std::string::npos) << rows[1];
-  EXPECT_NE(rows[3].find("|10001110|"), std::string::npos) << rows[3];
+  EXPECT_NE(rows[1].find("|10001390|"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[3].find("|10001310|"), std::string::npos) << rows[3];
 }
 
 // The demo market quotes the chain's contracts with the board's prices, so screens that look
@@ -98,7 +99,7 @@ TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
   for (kvxsim::MarketTime t : {kvxsim::MarketTime{20171201, 9, 0}, kvxsim::MarketTime{20171201, 10, 45},
                                kvxsim::MarketTime{20171201, 14, 10}, kvxsim::MarketTime{20180701, 15, 30}}) {
     market.setTime(t);
-    for (const char* code : {"10001110", "10001151", "10002341"}) {
+    for (const char* code : {"10001310", "10001351", "10002641"}) {
       SCOPED_TRACE(std::string(code) + " at " + std::to_string(t.date) + " " + std::to_string(t.minuteOfDay()));
       const kvxsim::OptionContract* c = chain.find(code);
       const kvxsim::Instrument* listed = market.find(code);
@@ -130,8 +131,8 @@ TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
   market.setTime({20171201, 10, 45});
   kvxsim::Server sim;
   kvxsim::QuoteViews views(sim, market, false);
-  auto ticks = views.ticksAnswer(kvxsim::simRequest(44, {{"StockCode", "10001110"}, {"MaxCount", "10"}}));
-  EXPECT_EQ(ticks.fields.get("stockcode").text(), "10001110");
+  auto ticks = views.ticksAnswer(kvxsim::simRequest(44, {{"StockCode", "10001310"}, {"MaxCount", "10"}}));
+  EXPECT_EQ(ticks.fields.get("stockcode").text(), "10001310");
   EXPECT_FALSE(ticks.fields.get("BinData").text().empty());
   EXPECT_TRUE(views.ticksAnswer(kvxsim::simRequest(44, {{"StockCode", "10009999"}})).fields.get("stockcode").text().empty());
 
@@ -140,7 +141,7 @@ TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
   kvxsim::Market plain;
   plain.setTime(market.now());
   ASSERT_EQ(market.instruments().size(), plain.instruments().size());
-  EXPECT_EQ(plain.find("10001110"), nullptr);
+  EXPECT_EQ(plain.find("10001310"), nullptr);
   for (size_t k = 0; k < plain.instruments().size(); ++k) {
     const auto &a = market.instruments()[k], &b = plain.instruments()[k];
     ASSERT_EQ(a.code, b.code);
@@ -171,8 +172,8 @@ TEST(SimOptionChain, TheMonthsAreThoseOfTheMarketClocksDate) {
     kvxsim::OptionChain chain(market);
     ASSERT_EQ(chain.contracts().size(), 2u * 4 * 9 * 2) << c.date;
     for (int m = 0; m < 4; ++m) {
-      // Contract codes carry the month's position; names its month number.
-      std::string code = "1000" + std::to_string(1) + std::to_string(m + 1) + "1" + "0";
+      // Contract codes carry the last digit of the month, names its month number.
+      std::string code = "1000" + std::to_string(1) + std::to_string(c.expiries[m] / 100 % 100 % 10) + "1" + "0";
       const kvxsim::OptionContract* k = chain.find(code);
       ASSERT_TRUE(k) << code;
       EXPECT_EQ(k->month, c.months[m]) << c.date;

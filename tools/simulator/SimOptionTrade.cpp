@@ -170,30 +170,62 @@ double exerciseMoney(const OptionContract& oc, int64_t volume) {
   return double(oc.strike) * kOptionUnit * double(volume) / 10000.0;
 }
 
-// Exercises settle once their exercise day is over: the position goes, the call's money held
-// back at the request is paid, the put's strike comes in.
-void settleExercises(SimCustomer& c) {
+// The underlying's holding an exercise moves, on the exchange account of the order.
+SimHolding* underlyingHolding(SimCustomer& c, const OptionContract& oc, const std::string& shareholder) {
+  const std::string market = simOptionAccountType(oc.underlying) == "SZACCOUNT" ? "SZ" : "SH";
+  for (auto& h : c.holdings)
+    if (h.market == market && h.code == oc.underlying && h.shareholder == shareholder) return &h;
+  return nullptr;
+}
+
+// Once a contract's exercise day is over: its exercises settle at the strike (a call pays the
+// strike's money, held back at the request, and takes the underlying; a put delivers the
+// underlying and is paid), each a fill of that day, and every lot left of it lapses: the
+// contracts are not exercised for the holder, and no one exercises against the short side.
+// No position is carried into another contract.
+void settleExpired(SimCustomer& c) {
   const int32_t today = Market::demo().now().date;
   for (auto& o : c.orders) {
     if (!isExercise(o) || o.status != "已报") continue;
-    const OptionContract* oc = OptionChain::demo().find(o.code);
+    const auto oc = OptionChain::demo().contractOf(o.code, today);
     if (!oc || today <= oc->expiry) continue;
     const int64_t volume = std::atoll(o.amount.c_str());
     if (SimHolding* h = holdingOf(c, o.code, "B"))
       h->quantity -= static_cast<int>(std::min<int64_t>(volume, h->quantity));
     const double money = exerciseMoney(*oc, volume);
+    const long long shares = volume * kOptionUnit;
+    SimHolding* u = underlyingHolding(c, *oc, o.shareholder);
     if (oc->kind == 'C') {
       c.balance -= money;
+      if (u) {
+        simAddToHolding(*u, shares, double(oc->strike) / 10000.0);
+      } else {
+        const std::string market = simOptionAccountType(oc->underlying) == "SZACCOUNT" ? "SZ" : "SH";
+        c.holdings.push_back(
+            {market, o.shareholder, oc->underlying, static_cast<int>(shares), double(oc->strike) / 10000.0});
+      }
     } else {
       c.balance += money;
       c.available += money;
+      if (u) u->quantity -= static_cast<int>(std::min<long long>(shares, u->quantity));
     }
     o.status = "已成";
-    c.fills.push_back(o);
+    SimOrder fill = o;
+    fill.day = std::to_string(oc->expiry);
+    c.fills.push_back(std::move(fill));
+    // The underlying's side of it, under the exercise's number: what the history and the fund
+    // flow show of the shares and the money.
+    c.fills.push_back(SimOrder{o.id, oc->underlying, oc->kind == 'C' ? "B" : "S", price4(oc->strike),
+                               std::to_string(shares), "已成", o.shareholder, std::to_string(oc->expiry)});
   }
-  c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
-                                  [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
-                   c.holdings.end());
+  for (auto& h : c.holdings) {
+    if (h.market.rfind("OPT", 0) != 0) continue;
+    const auto oc = OptionChain::demo().contractOf(h.code, today);
+    if (oc && today > oc->expiry) h.quantity = 0;
+  }
+  c.holdings.erase(
+      std::remove_if(c.holdings.begin(), c.holdings.end(), [](const SimHolding& x) { return x.quantity <= 0; }),
+      c.holdings.end());
 }
 
 std::string dateText(int32_t ymd) {
@@ -314,7 +346,7 @@ Answer simOptionInfo(const Request& req) {
 }
 
 Answer simOptionUsable(const Request& req, SimCustomer& c) {
-  settleExercises(c);
+  settleExpired(c);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");
   std::string octype = upper(req.field("octype")), dir = upper(req.field("Direction"));
@@ -347,7 +379,7 @@ const char* sideName(const std::string& market) {
 
 // The option holdings of one side ("B", "S", "C") or, for an empty side, of every side.
 Answer holdingsOf(SimCustomer& c, const std::string& side) {
-  settleExercises(c);
+  settleExpired(c);
   // What a list shows first leads: the side and the quantities; the codes the forms use follow.
   // The list shows the kind and the exchange in words; the codes the forms send follow, not shown.
   std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏",
@@ -390,15 +422,27 @@ Answer simOptionHoldings(const Request& req, SimCustomer& c) {
 Answer simOptionExercisable(const Request&, SimCustomer& c) { return holdingsOf(c, "B"); }
 
 void simSeedOptionHoldings(SimCustomer& c) {
-  // Long 10001150 (call), short 10001151 (put), covered 10001170 (call).
-  c.holdings.push_back(SimHolding{"OPTB", "O880801001", "10001150", 5, 0.05});
-  c.holdings.push_back(SimHolding{"OPTS", "O880801001", "10001151", 3, 0.04});
-  c.holdings.push_back(SimHolding{"OPTC", "O880801001", "10001170", 2, 0.03});
+  // The nearest month's contracts of 510001: the call at the fifth strike long, the put there
+  // short, the call at the seventh covered (10001150, 10001151, 10001170 while January is
+  // the nearest month).
+  const auto& all = OptionChain::demo().contracts();
+  int32_t nearest = 0;
+  for (const auto& o : all)
+    if (o.underlying == "510001" && (nearest == 0 || o.expiry < nearest)) nearest = o.expiry;
+  auto code = [&](char place, char kind) {
+    for (const auto& o : all)
+      if (o.underlying == "510001" && o.expiry == nearest && o.code[6] == place && o.kind == kind) return o.code;
+    return std::string();
+  };
+  const std::string call = code('5', 'C'), put = code('5', 'P'), covered = code('7', 'C');
+  c.holdings.push_back(SimHolding{"OPTB", "O880801001", call, 5, 0.05});
+  c.holdings.push_back(SimHolding{"OPTS", "O880801001", put, 3, 0.04});
+  c.holdings.push_back(SimHolding{"OPTC", "O880801001", covered, 2, 0.03});
   // This morning: the long call bought at its cost, and an opening sell withdrawn unfilled.
-  SimOrder bought{"O101", "10001150", "BO", "0.0500", "5", "已成", "O880801001"};
+  SimOrder bought{"O101", call, "BO", "0.0500", "5", "已成", "O880801001"};
   c.orders.push_back(bought);
   c.fills.push_back(bought);
-  c.orders.push_back(SimOrder{"O102", "10001161", "SO", "0.0600", "1", "已撤", "O880801001"});
+  c.orders.push_back(SimOrder{"O102", code('6', 'P'), "SO", "0.0600", "1", "已撤", "O880801001"});
   c.orderTimes["O101"] = "09:35:08";
   c.orderTimes["O102"] = "10:02:47";
 }
@@ -418,8 +462,9 @@ std::string optionDealText(const std::string& side) {
 std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const std::vector<SimOrder>& list,
                                                     bool fills) {
   std::vector<std::vector<std::string>> rows;
+  const int32_t today = Market::demo().now().date;
   for (const auto& o : list) {
-    const OptionContract* oc = OptionChain::demo().find(o.code);
+    const auto oc = OptionChain::demo().contractOf(o.code, today);
     if (!oc) continue;
     auto t = c.orderTimes.find(o.id);
     std::string time = t == c.orderTimes.end() ? "" : t->second;
@@ -446,7 +491,7 @@ Answer optionDayList(const Request& req, std::vector<std::string> header, std::v
 }  // namespace
 
 Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
-  settleExercises(c);
+  settleExpired(c);
   std::vector<SimOrder> orders;
   // "octype" "X": the day's exercises only.
   const bool exercises = upper(req.field("octype")) == "X";
@@ -458,7 +503,7 @@ Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
 }
 
 Answer simOptionTodayFills(const Request& req, SimCustomer& c) {
-  settleExercises(c);
+  settleExpired(c);
   std::vector<SimOrder> todays;
   for (const auto& f : c.fills)
     if (simFillOfToday(f)) todays.push_back(f);
@@ -535,7 +580,7 @@ void simOptionOpenResting(SimCustomer& c) {
 }
 
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
-  settleExercises(c);
+  settleExpired(c);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");
   int64_t volume = std::atoll(req.field("volume").c_str());
@@ -568,6 +613,17 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
       return Answer::error(-1, "可行权数量不足");
     const double strike = exerciseMoney(*oc, volume);
     if (oc->kind == 'C' && strike > c.available) return Answer::error(-150906, "可用资金不足");
+    if (oc->kind == 'P') {
+      // A put delivers the underlying: what open put exercises deliver already is spoken for.
+      int64_t promised = volume;
+      for (const auto& other : c.orders)
+        if (isExercise(other) && other.status == "已报")
+          if (const OptionContract* x = OptionChain::demo().find(other.code);
+              x && x->kind == 'P' && x->underlying == oc->underlying)
+            promised += std::atoll(other.amount.c_str());
+      const SimHolding* u = underlyingHolding(c, *oc, req.field("WTAccount"));
+      if (!u || u->quantity < promised * kOptionUnit) return Answer::error(-1, "标的证券数量不足,不能行权");
+    }
     if (oc->kind == 'C') c.available -= strike;
     const std::string id = std::to_string(nextOrder++);
     SimOrder o{

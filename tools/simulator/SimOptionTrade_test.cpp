@@ -44,43 +44,52 @@ TEST_F(OptionAccount, ContractInformationByKindAndByCode) {
   auto contract = ask(5402, {{"type", "4"}, {"StockCode", "510001"}, {"ExerciseDate", "20170426"},
                              {"ExercisePrice", rows[1]}, {"optiontype", "P"}});
   EXPECT_NE(kvxsim::simField(contract, "Grid").find("SHACCOUNT"), std::string::npos);
-  auto byCode = ask(5402, {{"optionCode", "10002111"}});
+  auto byCode = ask(5402, {{"optionCode", "10002311"}});
   EXPECT_NE(kvxsim::simField(byCode, "Grid").find("SZACCOUNT"), std::string::npos);
   EXPECT_EQ(ns::componentsSeparatedByString(kvxsim::simField(ask(5402, {{"optionCode", "1"}}), "Grid"), "\r\n").size(), 2u);
 }
 
 TEST_F(OptionAccount, OrdersChangeHoldingsAndFundsAndRefusalsSayWhy) {
   double before = accounts.customer(kvxsim::kSimOptionAccount)->available;
-  auto usable = ask(5406, {{"optionCode", "10001110"}, {"Direction", "B"}, {"octype", "O"}, {"Price", "0.1000"}});
+  auto usable = ask(5406, {{"optionCode", "10001310"}, {"Direction", "B"}, {"octype", "O"}, {"Price", "0.1000"}});
   EXPECT_EQ(kvxsim::simField(usable, "ANSWERNO"), std::to_string(int(before / 1000)));
-  auto order = ask(5404, {{"optionCode", "10001110"}, {"Price", "0.1000"}, {"volume", "2"}, {"Direction", "B"},
-                          {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "0"}});
+  auto order = ask(5404, {{"optionCode", "10001310"},
+                          {"Price", "0.1000"},
+                          {"volume", "2"},
+                          {"Direction", "B"},
+                          {"entrustprop", "130"},
+                          {"octype", "O"},
+                          {"coveredflag", "0"}});
   EXPECT_NE(kvxsim::simField(order, "ErrorMessage").find("委托成功"), std::string::npos);
   auto c = accounts.customer(kvxsim::kSimOptionAccount);
   EXPECT_DOUBLE_EQ(c->available, before - 2000);
-  EXPECT_EQ(c->orders.back().code, "10001110");
+  EXPECT_EQ(c->orders.back().code, "10001310");
   // Sell to close lowers the long holding; a close beyond it is refused.
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001150"}, {"octype", "C"}}), "ANSWERNO"), "5");
-  ask(5404, {{"optionCode", "10001150"}, {"Price", "0.1000"}, {"volume", "1"}, {"Direction", "S"},
-             {"entrustprop", "130"}, {"octype", "C"}});
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001350"}, {"octype", "C"}}), "ANSWERNO"), "5");
+  ask(5404, {{"optionCode", "10001350"},
+             {"Price", "0.1000"},
+             {"volume", "1"},
+             {"Direction", "S"},
+             {"entrustprop", "130"},
+             {"octype", "C"}});
   auto held = ask(5411, {{"optionside", "0"}});
-  EXPECT_NE(kvxsim::simField(held, "Grid").find("10001150"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(held, "Grid").find("10001350"), std::string::npos);
   EXPECT_NE(kvxsim::simField(held, "Grid").find("|权利仓|4|4|"), std::string::npos) << kvxsim::simField(held, "Grid");
   struct {
     ns::Dictionary fields;
     const char* error;
   } refusals[] = {
       {{{"optionCode", "1"}, {"volume", "1"}}, "合约代码不存在"},
-      {{{"optionCode", "10001110"}, {"volume", "0"}}, "委托数量错误"},
-      {{{"optionCode", "10001110"}, {"volume", "1"}, {"entrustprop", "130"}, {"Price", "0"}}, "委托价格错误"},
-      {{{"optionCode", "10001150"}, {"volume", "99"}, {"entrustprop", "134"}, {"Direction", "S"}, {"octype", "C"}},
+      {{{"optionCode", "10001310"}, {"volume", "0"}}, "委托数量错误"},
+      {{{"optionCode", "10001310"}, {"volume", "1"}, {"entrustprop", "130"}, {"Price", "0"}}, "委托价格错误"},
+      {{{"optionCode", "10001350"}, {"volume", "99"}, {"entrustprop", "134"}, {"Direction", "S"}, {"octype", "C"}},
        "可用持仓不足"},
   };
   for (auto& r : refusals) EXPECT_EQ(kvxsim::simField(ask(5404, r.fields), "ErrorMessage"), r.error);
   // Holdings by side, the exercisable ones, and the session end.
-  EXPECT_NE(kvxsim::simField(ask(5411, {{"optionside", "1"}}), "Grid").find("10001151"), std::string::npos);
-  EXPECT_NE(kvxsim::simField(ask(5410, {{"optionside", "2"}}), "Grid").find("10001170"), std::string::npos);
-  EXPECT_NE(kvxsim::simField(ask(5456, {}), "Grid").find("10001150"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5411, {{"optionside", "1"}}), "Grid").find("10001351"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5410, {{"optionside", "2"}}), "Grid").find("10001370"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5456, {}), "Grid").find("10001350"), std::string::npos);
   accounts.endSessions();
   EXPECT_EQ(kvxsim::simField(ask(5402, {{"type", "1"}}), "ErrorNo"), std::to_string(kvxsim::kSimSessionEnded));
 }
@@ -96,8 +105,8 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
     return out;
   };
   using Codes = std::vector<std::string>;
-  EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001150", "10001151", "10001170"}));
-  auto buy = ask(5404, {{"optionCode", "10001110"},
+  EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001350", "10001351", "10001370"}));
+  auto buy = ask(5404, {{"optionCode", "10001310"},
                         {"Price", "0.1000"},
                         {"volume", "3"},
                         {"Direction", "B"},
@@ -106,22 +115,22 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
                         {"coveredflag", "0"},
                         {"WTAccount", "O880801001"}});
   ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "");
-  EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001150", "10001151", "10001170", "10001110"}));
-  EXPECT_EQ(codesOf(ask(5411, {{"optionside", "0"}})), (Codes{"10001150", "10001110"}));  // what a sell closes
-  EXPECT_EQ(codesOf(ask(5411, {{"optionside", "1"}})), (Codes{"10001151"}));              // what a buy closes
-  EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001150", "10001110"}));
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
+  EXPECT_EQ(codesOf(ask(5410, {})), (Codes{"10001350", "10001351", "10001370", "10001310"}));
+  EXPECT_EQ(codesOf(ask(5411, {{"optionside", "0"}})), (Codes{"10001350", "10001310"}));  // what a sell closes
+  EXPECT_EQ(codesOf(ask(5411, {{"optionside", "1"}})), (Codes{"10001351"}));              // what a buy closes
+  EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001350", "10001310"}));
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001310"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
             "3");
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001151"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001351"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
             "0");
 
-  // The demo market's day is 10001110's exercise day: the request is taken and holds the
+  // The demo market's day is 10001310's exercise day: the request is taken and holds the
   // position back until the day is over.
-  const auto* contract = kvxsim::OptionChain::demo().find("10001110");
+  const auto* contract = kvxsim::OptionChain::demo().find("10001310");
   ASSERT_TRUE(contract);
   ASSERT_EQ(contract->expiry, kvxsim::Market::demo().now().date);
   const double cash = accounts.customer(kvxsim::kSimOptionAccount)->available;
-  auto exercise = ask(5404, {{"optionCode", "10001110"},
+  auto exercise = ask(5404, {{"optionCode", "10001310"},
                              {"Price", "2.4000"},
                              {"volume", "2"},
                              {"Direction", "S"},
@@ -133,10 +142,10 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
   const double strike = contract->strike * 2.0;  // 2 x 10000 x strike
   EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, cash - (contract->kind == 'C' ? strike : 0),
               0.005);
-  EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001150", "10001110"}));  // still held, until it settles
-  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001110"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
+  EXPECT_EQ(codesOf(ask(5456, {})), (Codes{"10001350", "10001310"}));  // still held, until it settles
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001310"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO"),
             "1");
-  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001110"},
+  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001310"},
                                         {"volume", "2"},
                                         {"Direction", "S"},
                                         {"entrustprop", "100"},
@@ -161,10 +170,10 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
     kvxsim::MarketTime t;
     ~Restore() { m.setTime(t); }
   } restore{market, was};
-  const auto* contract = kvxsim::OptionChain::demo().find("10001250");  // the next month's call
+  const auto* contract = kvxsim::OptionChain::demo().find("10001450");  // the next month's call
   ASSERT_TRUE(contract);
   ASSERT_GT(contract->expiry, was.date);
-  auto buy = ask(5404, {{"optionCode", "10001250"},
+  auto buy = ask(5404, {{"optionCode", "10001450"},
                         {"volume", "3"},
                         {"Direction", "B"},
                         {"entrustprop", "134"},
@@ -173,7 +182,7 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
                         {"WTAccount", "O880801001"}});
   ASSERT_EQ(kvxsim::simField(buy, "ErrorNo"), "") << kvxsim::simField(buy, "ErrorMessage");
   auto exercise = [&](const char* volume) {
-    return ask(5404, {{"optionCode", "10001250"},
+    return ask(5404, {{"optionCode", "10001450"},
                       {"Price", "2.5000"},
                       {"volume", volume},
                       {"Direction", "S"},
@@ -183,7 +192,7 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
                       {"WTAccount", "O880801001"}});
   };
   auto usable = [&] {
-    return kvxsim::simField(ask(5406, {{"optionCode", "10001250"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO");
+    return kvxsim::simField(ask(5406, {{"optionCode", "10001450"}, {"octype", "X"}, {"Direction", "S"}}), "ANSWERNO");
   };
   char day[16];
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", contract->expiry / 10000, contract->expiry / 100 % 100,
@@ -226,18 +235,108 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
   EXPECT_EQ(usable(), "1");
   EXPECT_EQ(kvxsim::simField(exercise("2"), "ErrorMessage"), "可行权数量不足");
   auto held = kvxsim::simField(ask(5456, {}), "Grid");
-  EXPECT_NE(held.find("10001250|" + contract->name + "|权利仓|3|1|"), std::string::npos) << held;
+  EXPECT_NE(held.find("10001450|" + contract->name + "|权利仓|3|1|"), std::string::npos) << held;
 
-  market.setTime({contract->expiry + 1, 10, 0});
+  // The day after: the exercise settled at the strike, the lot not exercised lapsed.
+  market.setTime({kvxsim::Market::nextTradingDay(contract->expiry), 10, 0});
   clock->setNow(*gcd::parseClockMoment(moment) + 86400);
-  EXPECT_EQ(usable(), "1");
+  EXPECT_EQ(usable(), "0");
   c = accounts.customer(kvxsim::kSimOptionAccount);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->orders.back().status, "已成");
   EXPECT_NEAR(c->balance, before.balance - money, 0.005);
   EXPECT_NEAR(c->available, before.available - money, 0.005);
   held = kvxsim::simField(ask(5456, {}), "Grid");
-  EXPECT_NE(held.find("10001250|" + contract->name + "|权利仓|1|1|"), std::string::npos) << held;
+  EXPECT_EQ(held.find("10001450|"), std::string::npos) << held;
+}
+
+// Past its exercise day a contract ends: what was exercised settles (the underlying comes in
+// at the strike, the money goes, both a fill of the exercise day), and every other lot of it,
+// in the money or out of it, long, short or covered, lapses; a position never becomes one of
+// another month, and the later months keep their codes and names as the listing moves on.
+TEST_F(OptionAccount, AtItsExpiryAContractSettlesItsExercisesAndItsOtherLotsLapse) {
+  kvxsim::Market& market = kvxsim::Market::demo();
+  const kvxsim::MarketTime was = market.now();
+  struct Restore {
+    kvxsim::Market& m;
+    kvxsim::MarketTime t;
+    ~Restore() { m.setTime(t); }
+  } restore{market, was};
+  const auto& chain = kvxsim::OptionChain::demo();
+  const auto* atMoney = chain.find("10001350");  // the seeded long call of the nearest month
+  ASSERT_TRUE(atMoney);
+  const int32_t expiry = atMoney->expiry;
+  const auto* nextMonth = chain.find("10001450");
+  ASSERT_TRUE(nextMonth);
+  ASSERT_GT(nextMonth->expiry, expiry);
+  char moment[32];
+  std::snprintf(moment, sizeof moment, "%04d-%02d-%02dT10:00", expiry / 10000, expiry / 100 % 100, expiry % 100);
+  gcd::TestClockScope clock(*gcd::parseClockMoment(moment));
+  market.setTime({expiry, 10, 0});
+  auto open = [&](const char* code) {
+    return ask(5404, {{"optionCode", code},
+                      {"volume", "2"},
+                      {"Direction", "B"},
+                      {"entrustprop", "134"},
+                      {"octype", "O"},
+                      {"coveredflag", "0"},
+                      {"WTAccount", "O880801001"}});
+  };
+  // Bought on the day: a call in the money (2.30), one out of it (2.70), one of the next month.
+  for (const char* code : {"10001310", "10001390", "10001450"})
+    ASSERT_EQ(kvxsim::simField(open(code), "ErrorNo"), "") << code;
+  auto exercise = [&](const char* code, const char* volume) {
+    return ask(5404, {{"optionCode", code},
+                      {"volume", volume},
+                      {"Direction", "S"},
+                      {"entrustprop", "100"},
+                      {"octype", "X"},
+                      {"coveredflag", "0"},
+                      {"WTAccount", "O880801001"}});
+  };
+  ASSERT_EQ(kvxsim::simField(exercise("10001350", "3"), "ErrorNo"), "");
+  // A put delivers the underlying, which the account does not hold.
+  ASSERT_EQ(kvxsim::simField(open("10001331"), "ErrorNo"), "");
+  auto put = exercise("10001331", "1");
+  EXPECT_EQ(kvxsim::simField(put, "ErrorMessage"), "标的证券数量不足,不能行权");
+  const auto before = *accounts.customer(kvxsim::kSimOptionAccount);
+  const double strikeMoney = 3 * 10000 * 2.5;
+
+  // The next trading day, on a listing made that day.
+  const int32_t next = kvxsim::Market::nextTradingDay(expiry);
+  market.setTime({next, 10, 0});
+  clock->setNow(*gcd::parseClockMoment(moment) + 86400);
+  kvxsim::OptionChain later(market);
+  EXPECT_FALSE(later.find("10001350"));
+  ASSERT_TRUE(later.find("10001450"));
+  EXPECT_EQ(later.find("10001450")->name, nextMonth->name);
+  EXPECT_EQ(later.find("10001450")->expiry, nextMonth->expiry);
+
+  const std::string held = kvxsim::simField(ask(5410, {}), "Grid");
+  const auto rows = ns::componentsSeparatedByString(held, "\r\n");
+  EXPECT_EQ(rows.size(), 3u) << held;  // header, the next month's call, the empty tail
+  EXPECT_NE(held.find("10001450|" + nextMonth->name + "|权利仓|2|"), std::string::npos) << held;
+  for (const char* gone : {"10001350|", "10001351|", "10001370|", "10001310|", "10001390|", "10001331|"})
+    EXPECT_EQ(held.find(gone), std::string::npos) << gone << " in " << held;
+  const auto c = *accounts.customer(kvxsim::kSimOptionAccount);
+  EXPECT_NEAR(c.balance, before.balance - strikeMoney, 0.005);
+  EXPECT_NEAR(c.available, before.available, 0.005);  // the strike's money was held back at the request
+  bool underlying = false;
+  for (const auto& h : c.holdings)
+    if (h.code == "510001") {
+      underlying = true;
+      EXPECT_EQ(h.market, "SH");
+      EXPECT_EQ(h.quantity, 30000);
+      EXPECT_DOUBLE_EQ(h.cost, 2.5);
+    }
+  EXPECT_TRUE(underlying);
+  int exerciseFills = 0;
+  for (const auto& f : c.fills)
+    if (f.day == std::to_string(expiry) && (f.side == "SX" || f.code == "510001")) ++exerciseFills;
+  EXPECT_EQ(exerciseFills, 2);
+  // Settled once.
+  ask(5410, {});
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->balance, before.balance - strikeMoney, 0.005);
 }
 
 // 持仓查询 reads the kind and the exchange in words; the forms' codes follow, past the shown columns.
@@ -250,10 +349,10 @@ TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading)
     kvxsim::MarketTime t;
     ~Restore() { m.setTime(t); }
   } restore{market, market.now()};
-  const auto saturday = gcd::parseClockMoment("2017-03-25T10:00"), monday = gcd::parseClockMoment("2017-03-27T09:31");
+  const auto saturday = gcd::parseClockMoment("2017-03-18T10:00"), monday = gcd::parseClockMoment("2017-03-20T09:31");
   ASSERT_TRUE(saturday && monday);
   gcd::TestClockScope clock(*saturday);
-  market.setTime({20170325, 10, 0});
+  market.setTime({20170318, 10, 0});  // before March's contracts expire
   auto quote = [&](const char* code, bool sell) {
     auto q = accounts.answer(kvxsim::simRequest(33, {{"StockCode", code}, {"BuySell", sell ? "1" : "0"}}));
     return std::make_pair(kvxsim::simField(q, "ContactID"),
@@ -282,16 +381,16 @@ TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading)
     return std::string("?");
   };
   auto closable = [&] {
-    return kvxsim::simField(ask(5406, {{"optionCode", "10001150"}, {"octype", "C"}, {"Direction", "S"}}), "ANSWERNO");
+    return kvxsim::simField(ask(5406, {{"optionCode", "10001350"}, {"octype", "C"}, {"Direction", "S"}}), "ANSWERNO");
   };
   const double before = accounts.customer(kvxsim::kSimOptionAccount)->available;
-  const std::string up = quote("10001110", false).second.at(6), down = quote("10001150", true).second.at(7);
-  const std::string buy = order("10001110", "B", "O", up, "2"), close = order("10001150", "S", "C", down, "1");
+  const std::string up = quote("10001310", false).second.at(6), down = quote("10001350", true).second.at(7);
+  const std::string buy = order("10001310", "B", "O", up, "2"), close = order("10001350", "S", "C", down, "1");
   EXPECT_EQ(statusOf(buy), "已报");
   EXPECT_EQ(statusOf(close), "已报");
   EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, before - std::stod(up) * 10000 * 2, 0.005);
   EXPECT_EQ(closable(), "4");  // the resting close holds one of the five
-  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001150"},
+  EXPECT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001350"},
                                         {"Price", down},
                                         {"volume", "5"},
                                         {"Direction", "S"},
@@ -302,17 +401,17 @@ TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading)
   EXPECT_EQ(kvxsim::simField(ask(5413, {}), "MaxCount"), "1");  // no fill but the seeded one
 
   clock->setNow(*monday);
-  market.setTime({20170327, 9, 31});
-  const double ask0 = std::stod(quote("10001110", false).first), bid0 = std::stod(quote("10001150", true).first);
+  market.setTime({20170320, 9, 31});
+  const double ask0 = std::stod(quote("10001310", false).first), bid0 = std::stod(quote("10001350", true).first);
   EXPECT_EQ(statusOf(buy), "已成");
   EXPECT_EQ(statusOf(close), "已成");
   EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->available, before - ask0 * 10000 * 2 + bid0 * 10000, 0.005);
   EXPECT_EQ(closable(), "4");
   const std::string held = kvxsim::simField(ask(5411, {{"optionside", "0"}}), "Grid");
-  EXPECT_NE(held.find("10001110"), std::string::npos) << held;
+  EXPECT_NE(held.find("10001310"), std::string::npos) << held;
   const std::string fills = kvxsim::simField(ask(5413, {{"MaxCount", "50"}}), "Grid");
-  EXPECT_NE(fills.find("|" + buy + "|10001110|"), std::string::npos) << fills;
-  EXPECT_NE(fills.find("|" + close + "|10001150|"), std::string::npos) << fills;
+  EXPECT_NE(fills.find("|" + buy + "|10001310|"), std::string::npos) << fills;
+  EXPECT_NE(fills.find("|" + close + "|10001350|"), std::string::npos) << fills;
 }
 
 TEST_F(OptionAccount, HoldingsShowTheKindAndExchangeInWords) {
@@ -339,7 +438,7 @@ TEST_F(OptionAccount, HoldingsShowTheKindAndExchangeInWords) {
 
 TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
   kvxsim::Market& market = kvxsim::Market::demo();
-  for (const char* code : {"10001150", "10001110", "10002111"}) {
+  for (const char* code : {"10001350", "10001310", "10002311"}) {
     SCOPED_TRACE(code);
     const auto* inst = market.find(code);
     ASSERT_TRUE(inst);
@@ -370,14 +469,14 @@ TEST(SimOptionBook, TheTradeQuoteIsTheMarketsBook) {
 // A limit order outside the contract's limits is refused and changes nothing; one inside them
 // across the book trades at the book's price.
 TEST_F(OptionAccount, ALimitOutsideTheContractsLimitsIsRefused) {
-  auto quote = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}}));
+  auto quote = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001310"}}));
   auto v = ns::componentsSeparatedByString(kvxsim::simField(quote, "buysell"), "|");
   ASSERT_GE(v.size(), 8u);
   const double up = std::stod(v[6]);
   char above[32];
   std::snprintf(above, sizeof above, "%.4f", up + 0.0001);
   const auto before = *accounts.customer(kvxsim::kSimOptionAccount);
-  auto refused = ask(5404, {{"optionCode", "10001110"},
+  auto refused = ask(5404, {{"optionCode", "10001310"},
                             {"Price", above},
                             {"volume", "1"},
                             {"Direction", "B"},
@@ -388,7 +487,7 @@ TEST_F(OptionAccount, ALimitOutsideTheContractsLimitsIsRefused) {
   const auto after = *accounts.customer(kvxsim::kSimOptionAccount);
   EXPECT_EQ(after.orders.size(), before.orders.size());
   EXPECT_DOUBLE_EQ(after.available, before.available);
-  auto taken = ask(5404, {{"optionCode", "10001110"},
+  auto taken = ask(5404, {{"optionCode", "10001310"},
                           {"Price", v[6]},
                           {"volume", "1"},
                           {"Direction", "B"},
@@ -412,22 +511,32 @@ TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
   auto orders = rowsOf(ask(5412, {{"StartPos", "0"}, {"MaxCount", "10"}}));
   ASSERT_EQ(orders.size(), 3u);  // header, the filled buy, the withdrawn sell
   EXPECT_EQ(orders[1].rfind("50ETF购", 0), 0u) << orders[1];
-  EXPECT_NE(orders[1].find("|买入开仓|0.0500|5|已成|09:35:08|O101|10001150|O880801001"), std::string::npos);
-  EXPECT_NE(orders[2].find("|卖出开仓|0.0600|1|已撤|10:02:47|O102|10001161|"), std::string::npos);
+  EXPECT_NE(orders[1].find("|买入开仓|0.0500|5|已成|09:35:08|O101|10001350|O880801001"), std::string::npos);
+  EXPECT_NE(orders[2].find("|卖出开仓|0.0600|1|已撤|10:02:47|O102|10001361|"), std::string::npos);
   auto fills = rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}}));
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_NE(fills[1].find("|买入开仓|0.0500|5|2500.00|"), std::string::npos);
 
   // Each new order, a covered opening and an exercise, joins both lists with its own words.
-  ask(5404, {{"optionCode", "10001170"}, {"Price", "0.0300"}, {"volume", "1"}, {"Direction", "S"},
-             {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "1"}, {"WTAccount", "O880801001"}});
-  ask(5404, {{"optionCode", "10001150"}, {"Price", "0.1000"}, {"volume", "2"}, {"Direction", "S"},
-             {"entrustprop", "130"}, {"octype", "X"}});
+  ask(5404, {{"optionCode", "10001370"},
+             {"Price", "0.0300"},
+             {"volume", "1"},
+             {"Direction", "S"},
+             {"entrustprop", "130"},
+             {"octype", "O"},
+             {"coveredflag", "1"},
+             {"WTAccount", "O880801001"}});
+  ask(5404, {{"optionCode", "10001350"},
+             {"Price", "0.1000"},
+             {"volume", "2"},
+             {"Direction", "S"},
+             {"entrustprop", "130"},
+             {"octype", "X"}});
   orders = rowsOf(ask(5412, {{"StartPos", "0"}, {"MaxCount", "10"}}));
   ASSERT_EQ(orders.size(), 5u);
   auto covered = ns::componentsSeparatedByString(orders[3], "|");
   ASSERT_EQ(covered.size(), 9u);
-  EXPECT_EQ(covered[1] + covered[2] + covered[3] + covered[4] + covered[7], "备兑开仓0.03001已成10001170");
+  EXPECT_EQ(covered[1] + covered[2] + covered[3] + covered[4] + covered[7], "备兑开仓0.03001已成10001370");
   EXPECT_TRUE(covered[5].size() == 8 && covered[5][2] == ':' && covered[5][5] == ':') << orders[3];  // its time
   EXPECT_NE(orders[4].find("|行权|"), std::string::npos);
   EXPECT_NE(orders[4].find("|已报|"), std::string::npos) << orders[4];  // it settles after the day
@@ -440,8 +549,10 @@ TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
 }
 
 TEST(SimOptionQuote, ContractQuoteWithTheOtherSideAsContactID) {
-  auto buy = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "0"}}));
-  auto sell = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "1"}}));
+  auto buy = kvxsim::simOptionQuote(
+      kvxsim::simRequest(33, {{"StockCode", "10001310"}, {"NewMarketNo", "24832"}, {"BuySell", "0"}}));
+  auto sell = kvxsim::simOptionQuote(
+      kvxsim::simRequest(33, {{"StockCode", "10001310"}, {"NewMarketNo", "24832"}, {"BuySell", "1"}}));
   auto e = ns::componentsSeparatedByString(kvxsim::simField(buy, "buysell"), "|");
   ASSERT_EQ(e.size(), 24u);
   EXPECT_EQ(kvxsim::simField(buy, "ContactID"), e[3]);
