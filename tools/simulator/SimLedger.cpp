@@ -70,7 +70,7 @@ SimOrder ledgerOrderFrom(const ns::Value& d) {
 }
 
 ns::Value ledgerOfCustomer(const SimCustomer& c) {
-  ns::Array holdings, orders, fills, transfers, repo, contracts;
+  ns::Array holdings, orders, fills, transfers, repo, loans, contracts;
   for (const auto& h : c.holdings)
     holdings.push_back(ns::Dictionary{{"Market", h.market},
                                       {"Shareholder", h.shareholder},
@@ -95,6 +95,16 @@ ns::Value ledgerOfCustomer(const SimCustomer& c) {
                                   {"Rate", r.rate},
                                   {"Days", r.days},
                                   {"Status", r.status}});
+  for (const auto& l : c.repoLoans)
+    loans.push_back(ns::Dictionary{{"Id", l.id},
+                                   {"Code", l.code},
+                                   {"Shareholder", l.shareholder},
+                                   {"Day", l.day},
+                                   {"Due", l.due},
+                                   {"Amount", l.amount},
+                                   {"Interest", l.interest},
+                                   {"Fee", l.fee},
+                                   {"Returned", l.returned}});
   for (const auto& k : c.contracts)
     contracts.push_back(ns::Dictionary{
         {"Id", k.id}, {"Code", k.code}, {"Shareholder", k.shareholder}, {"Financing", k.financing}, {"Owed", k.owed}});
@@ -104,7 +114,7 @@ ns::Value ledgerOfCustomer(const SimCustomer& c) {
       {"Balance", c.balance},          {"Available", c.available},          {"Holdings", std::move(holdings)},
       {"Orders", std::move(orders)},   {"Fills", std::move(fills)},         {"Transfers", std::move(transfers)},
       {"RepoOrders", std::move(repo)}, {"Contracts", std::move(contracts)}, {"OrderTimes", std::move(times)},
-      {"CreditFund", c.creditFund}};
+      {"RepoLoans", std::move(loans)}, {"CreditFund", c.creditFund}};
 }
 
 void ledgerIntoCustomer(const ns::Value& d, SimCustomer& c) {
@@ -132,6 +142,16 @@ void ledgerIntoCustomer(const ns::Value& d, SimCustomer& c) {
     c.repoOrders.push_back({ledgerText(r, "Id"), ledgerText(r, "Date"), ledgerText(r, "Code"), ledgerText(r, "Name"),
                             ledgerText(r, "Amount"), ledgerText(r, "Rate"), ledgerText(r, "Days"),
                             ledgerText(r, "Status")});
+  });
+  c.repoLoans.clear();
+  ledgerEach(d["RepoLoans"], [&c](const ns::Value& l) {
+    SimCustomer::RepoLoan loan{ledgerText(l, "Id"), ledgerText(l, "Code"), ledgerText(l, "Shareholder"),
+                               ledgerText(l, "Day"), ledgerText(l, "Due")};
+    loan.amount = ledgerNumber(l, "Amount");
+    loan.interest = ledgerNumber(l, "Interest");
+    loan.fee = ledgerNumber(l, "Fee");
+    loan.returned = l["Returned"].isBool() && l["Returned"].boolValue();
+    c.repoLoans.push_back(std::move(loan));
   });
   c.contracts.clear();
   ledgerEach(d["Contracts"], [&c](const ns::Value& k) {
@@ -190,6 +210,7 @@ bool TradeAccounts::keepIn(const std::string& path) {
   for (auto& [fund, c] : customers_) {
     stampNew(c);
     endDayOrders(c);
+    simReturnRepoLoans(c);
   }
   saveLedgerLocked();
   return sound;

@@ -119,7 +119,66 @@ void tradeBook(SimCustomer& c, const SimOrder& o, const std::string& market, int
   }
 }
 
+// Books a treasury repo lend filled at the rate (hundredths of a percent): no holding, the
+// money lent and the fee leave the account, and a loan stands until its due day.
+void tradeLend(SimCustomer& c, const SimOrder& o, const SimSecurity& s, int64_t rate, std::string day) {
+  c.fills.push_back(SimOrder{o.id, o.code, o.side, tradePrice(rate), o.amount, "已成", o.shareholder, day});
+  SimCustomer::RepoLoan loan;
+  loan.id = o.id;
+  loan.code = o.code;
+  loan.shareholder = o.shareholder;
+  loan.day = day;
+  loan.amount = static_cast<double>(kSimRepoUnitFace) * std::atof(o.amount.c_str());
+  const int32_t from = std::atoi(day.c_str());
+  const int32_t due = simRepoDueDay(from, std::max(1, std::atoi(s.repoDays.c_str())));
+  loan.due = std::to_string(due);
+  auto cents = [](double v) { return std::round(v * 100.0) / 100.0; };
+  loan.interest = cents(loan.amount * static_cast<double>(rate) / 10000.0 * simDaysBetween(from, due) / 365.0);
+  loan.fee = cents(loan.amount * std::atof(s.feeRate.c_str()));
+  c.available -= loan.amount + loan.fee;
+  c.balance -= loan.amount + loan.fee;
+  c.repoLoans.push_back(std::move(loan));
+}
+
+bool tradeIsRepo(const SimSecurity& s) { return !s.repoDays.empty(); }
+
 }  // namespace
+
+int simDaysBetween(int32_t from, int32_t to) {
+  auto days = [](int32_t ymd) {
+    std::tm t{};
+    t.tm_year = ymd / 10000 - 1900;
+    t.tm_mon = ymd / 100 % 100 - 1;
+    t.tm_mday = ymd % 100;
+    t.tm_hour = 12;
+    return static_cast<long long>(timegm(&t)) / 86400;
+  };
+  return static_cast<int>(days(to) - days(from));
+}
+
+int32_t simRepoDueDay(int32_t day, int days) {
+  if (days <= 1) return Market::nextTradingDay(day);
+  std::tm t{};
+  t.tm_year = day / 10000 - 1900;
+  t.tm_mon = day / 100 % 100 - 1;
+  t.tm_mday = day % 100 + days;
+  t.tm_hour = 12;
+  std::time_t at = timegm(&t);
+  std::tm n{};
+  gmtime_r(&at, &n);
+  const int32_t end = (n.tm_year + 1900) * 10000 + (n.tm_mon + 1) * 100 + n.tm_mday;
+  return Market::isTradingDay(end) ? end : Market::nextTradingDay(end);
+}
+
+void simReturnRepoLoans(SimCustomer& c) {
+  const std::string today = simTradeDay();
+  for (auto& loan : c.repoLoans)
+    if (!loan.returned && loan.due <= today) {
+      c.available += loan.amount + loan.interest;
+      c.balance += loan.amount + loan.interest;
+      loan.returned = true;
+    }
+}
 
 std::string simSideText(const std::string& side) {
   if (side == "B") return "买入";
@@ -164,7 +223,7 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
   };
   SimCustomer* pt = add(kSimPtAccount, kSimBranch, "演示客户", 100,
                         {{"SH", "A880001001"}, {"SZ", "0880001002"}, {"HK", "H880001003"}, {"NEEQ", "N880001004"}},
-                        200000, 150000);
+                        150000, 150000);  // nothing held back until an order holds it
   pt->holdings = {{"SH", "A880001001", "600001", 1000, 9.85},
                   {"SZ", "0880001002", "000002", 500, 22.10},
                   {"SZ", "0880001002", "300001", 200, 40.00}};
@@ -541,7 +600,8 @@ std::optional<int64_t> TradeAccounts::meetAt(const SimOrder& o, const std::strin
   auto s = std::find_if(list.begin(), list.end(), [&](const SimSecurity& x) { return x.market == market; });
   if (s == list.end()) return std::nullopt;
   const TradeLevels l = tradeLevels(*s);
-  const bool buy = o.side == "B";
+  // A repo lend is the cash side's offer of a rate: it fills against the borrowers' best bid.
+  const bool buy = o.side == "B" && !tradeIsRepo(*s);
   const auto limit = tradeCents(o.price);
   if (!o.marketPrice && (!limit || (buy ? *limit < l.ask[0] : *limit > l.bid[0]))) return std::nullopt;
   // A market buy pays no more than what it held back.
@@ -568,12 +628,12 @@ void TradeAccounts::openResting(SimCustomer& c) {
     if (!deal) continue;  // open from here on, as one placed while the market trades
     const long long volume = std::atoll(o.amount.c_str());
     const auto sec = securities(o.code);
-    const bool repo = !sec.empty() && !sec[0].repoDays.empty();
-    const double money = repo ? static_cast<double>(kSimRepoUnitFace) * static_cast<double>(volume)
-                              : static_cast<double>(*deal) * static_cast<double>(volume) / 100.0;
     if (o.side == "B") c.available += heldBy(c, o);
     o.status = "已成";
-    tradeBook(c, o, market, *deal, money, std::to_string(at->date));
+    if (!sec.empty() && tradeIsRepo(sec[0])) tradeLend(c, o, sec[0], *deal, std::to_string(at->date));
+    else
+      tradeBook(c, o, market, *deal, static_cast<double>(*deal) * static_cast<double>(volume) / 100.0,
+                std::to_string(at->date));
   }
 }
 
@@ -598,10 +658,12 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
   if (ledgerFile_.empty()) {
     openResting(c->second);
     endDayOrders(c->second);
+    simReturnRepoLoans(c->second);
   } else {
     for (auto& [fund, one] : customers_) {
       openResting(one);
       endDayOrders(one);
+      simReturnRepoLoans(one);
     }
   }
   if (auto d = drops_.find(req.action); d != drops_.end()) {
@@ -796,7 +858,10 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   if (volume <= 0) return Answer::error(-1, "委托数量有误");
   // Buys go in whole board lots; a sell may end with the odd lot held.
   const long long lot = std::max<long long>(std::atoll(s->unit.c_str()), 1);
-  if (buy && volume % lot != 0) return Answer::error(-1, "买入数量必须为" + std::to_string(lot) + "股的整数倍");
+  const bool repo = tradeIsRepo(*s);
+  if (buy && volume % lot != 0)
+    return Answer::error(-1, repo ? "借出数量必须为" + std::to_string(lot) + "张的整数倍"
+                                  : "买入数量必须为" + std::to_string(lot) + "股的整数倍");
   TradeLevels l = tradeLevels(*s);
   // Outside the sessions an order is taken and waits for the market's next minute of trading.
   const MarketTime now = marketNow();
@@ -812,7 +877,6 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
     if (price > tradeLimit(s->prevClose, 10) || price < tradeLimit(s->prevClose, -10))
       return Answer::error(-1, "委托价格超出涨跌停范围");
   }
-  const bool repo = !s->repoDays.empty();
   double money = repo ? kSimRepoUnitFace * static_cast<double>(volume)
                       : static_cast<double>(price) * static_cast<double>(volume) / 100.0;
   if (buy && money > c.available + 1e-9) return Answer::error(-1, "可用资金不足");
@@ -822,16 +886,20 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
       if (h.code == s->code && h.shareholder == holder->second) sellable += simSellable(c, h);
     if (volume > sellable) return Answer::error(-1, "可卖数量不足");
   }
-  const bool fills = trading && (marketPrice || (buy ? price >= l.ask[0] : price <= l.bid[0]));
-  const int64_t dealPrice = fills ? (buy ? l.ask[0] : l.bid[0]) : price;
+  // A lend, like a sell, meets the best bid: at a rate at or below it, it fills there.
+  const bool takesAsk = buy && !repo;
+  const bool fills = trading && (marketPrice || (takesAsk ? price >= l.ask[0] : price <= l.bid[0]));
+  const int64_t dealPrice = fills ? (takesAsk ? l.ask[0] : l.bid[0]) : price;
   SimOrder o{std::to_string(nextOrder_++), s->code, buy ? "B" : "S", tradePrice(price), std::to_string(volume),
              fills ? "已成" : "已报", holder->second};
   if (!trading) o.entry = simNextTradingMinute(now);
   o.marketPrice = marketPrice;
   c.orders.push_back(o);
-  if (fills) {
-    tradeBook(c, o, market, dealPrice,
-              repo ? money : static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0, simTradeDay());
+  if (fills && repo) {
+    tradeLend(c, o, *s, dealPrice, simTradeDay());
+  } else if (fills) {
+    tradeBook(c, o, market, dealPrice, static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0,
+              simTradeDay());
   } else if (buy) {
     c.available -= money;  // held back while the order is open
   }

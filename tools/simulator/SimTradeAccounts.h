@@ -146,6 +146,14 @@ struct SimSecurity {
   std::string repoDays{}, feeRate{};
 };
 
+// The day a repo loan made on a trading day (yyyymmdd) for that many days comes back: the
+// next trading day for a one-day loan, else the first trading day from that many days on.
+int32_t simRepoDueDay(int32_t day, int days);
+// The calendar days between two dates (yyyymmdd): the days a loan earns interest for.
+int simDaysBetween(int32_t from, int32_t to);
+// Gives back, with their interest, the repo loans due by today.
+void simReturnRepoLoans(SimCustomer& c);
+
 // What order lists show for an order's side ("B", "S") and a market's account ("SH", "SZ",
 // "HK", "HKSZ", "NEEQ"): the words a customer reads; the codes travel in hidden columns.
 std::string simSideText(const std::string& side);
@@ -177,6 +185,14 @@ struct SimCustomer {
     std::string id, date, code, name, amount, rate, days, status;
   };
   std::vector<RepoOrder> repoOrders;
+  // Treasury repo loans, one for each lend that filled: the money lent (units × face value)
+  // and the fee left on the fill's day; the money and its interest come back on the due day.
+  struct RepoLoan {
+    std::string id, code, shareholder, day, due;  // the fill's and the due trading day, yyyymmdd
+    double amount = 0, interest = 0, fee = 0;
+    bool returned = false;
+  };
+  std::vector<RepoLoan> repoLoans;
   // The credit customer's open contracts: the debts its funds and assets lists show.
   std::vector<SimContract> contracts;
 };

@@ -256,13 +256,13 @@ TEST_F(SimTradeHKTest, AReverseRepoLendsFaceValueByTheUnit) {
   const long long units = static_cast<long long>(before / 100) / 1000 * 1000;  // the code lends by 1000 units
   EXPECT_NE(kvxsim::simField(most, "Grid").find("|SHACCOUNT|" + std::to_string(units) + "\r\n"), std::string::npos)
       << kvxsim::simField(most, "Grid");
-  // A yield under the book's stays open, its face value held back.
+  // A rate above the best bid stays open, its face value held back.
   auto lent = accounts.answer(kvxsim::simRequest(110, with({{"StockCode", "204001"},
                                                             {"WTAccountType", "SHACCOUNT"},
                                                             {"WTAccount", sh},
                                                             {"Direction", "B"},
                                                             {"PriceType", "0"},
-                                                            {"Price", "2.30"},
+                                                            {"Price", "2.60"},
                                                             {"Volume", "1000"}})));
   const std::string id = kvxsim::simField(lent, "EntrustNo");
   ASSERT_FALSE(id.empty()) << kvxsim::simField(lent, "ErrorMessage");

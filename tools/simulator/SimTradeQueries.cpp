@@ -236,6 +236,10 @@ Answer TradeQueries::answer(const Request& req) {
     auto sideOf = [&](const std::string& side, const std::string& code) {
       return simSideText(side, accounts_.securities(code));
     };
+    auto isRepo = [&](const std::string& code) {
+      const auto list = accounts_.securities(code);
+      return !list.empty() && !list[0].repoDays.empty();
+    };
     switch (req.action) {
       case 113:
       case 152: {
@@ -269,7 +273,14 @@ Answer TradeQueries::answer(const Request& req) {
         for (const auto& d : queryPastDeals(c)) {
           if (d.status != "已成" || !queryInRange(req, d.date)) continue;
           QueryRow row{d.date, d.id, d.code, nameOf(d.code), sideOf(d.side, d.code), d.price, d.amount, d.shareholder};
-          if (req.action == 121) {
+          if (req.action == 121 && isRepo(d.code)) {
+            // A loan moves its face value; its fee is the loan's own.
+            auto loan = std::find_if(c.repoLoans.begin(), c.repoLoans.end(),
+                                     [&](const SimCustomer::RepoLoan& l) { return l.id == d.id; });
+            const double value = kSimRepoUnitFace * std::atof(d.amount.c_str());
+            const double fee = loan == c.repoLoans.end() ? 0 : loan->fee;
+            row.insert(row.end(), {queryMoney(value), queryMoney(fee), queryMoney(-(value + fee))});
+          } else if (req.action == 121) {
             double value = std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
             double fee = std::max(5.0, value * 0.0003);
             row.insert(row.end(), {queryMoney(value), queryMoney(fee), queryMoney(d.side == "B" ? -(value + fee) : value - fee)});
@@ -291,31 +302,44 @@ Answer TradeQueries::answer(const Request& req) {
             queryNamedWindow(req, header, rows, {{"StockCodeIndex", "3"}, {"StockNameIndex", "4"}, {"AccountIndex", "9"}}));
       }
       case 125: {
-        // The fund flow: the opening deposit before the first buy, then each trade's money.
+        // The fund flow: the opening deposit before the first buy, then each trade's money and
+        // each repo loan's, lent and come back.
         QueryRow header{"发生日期", "业务名称", "证券代码", "证券名称", "发生金额", "资金余额"};
-        auto deals = queryPastDeals(c);
-        std::vector<QueryPastDeal> paid;
-        for (const auto& d : deals)
-          if (d.status == "已成") paid.push_back(d);
-        std::reverse(paid.begin(), paid.end());
-        auto moneyOf = [](const QueryPastDeal& d) {
-          return (d.side == "S" ? 1 : -1) * std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
+        struct FlowLine {
+          std::string date, name, code;
+          double money;
         };
-        double spent = 0;
-        for (const auto& d : paid) spent -= moneyOf(d);
+        std::vector<FlowLine> lines;
+        // An exercise's underlying moves under the exercise's number.
+        auto exercised = [&c](const std::string& id) {
+          return std::any_of(c.fills.begin(), c.fills.end(),
+                             [&](const SimOrder& f) { return f.id == id && f.side.size() > 1 && f.side[1] == 'X'; });
+        };
+        for (const auto& d : queryPastDeals(c)) {
+          if (d.status != "已成" || isRepo(d.code) || d.side.size() != 1) continue;
+          const bool sold = d.side == "S", exercise = exercised(d.id);
+          lines.push_back({d.date, exercise ? (sold ? "行权卖出" : "行权买入") : (sold ? "证券卖出" : "证券买入"),
+                           d.code, (sold ? 1 : -1) * std::atof(d.price.c_str()) * std::atof(d.amount.c_str())});
+        }
+        std::reverse(lines.begin(), lines.end());
+        for (const auto& l : c.repoLoans) {
+          lines.push_back({l.day, "逆回购借出", l.code, -(l.amount + l.fee)});
+          if (l.returned) lines.push_back({l.due, "逆回购到期", l.code, l.amount + l.interest});
+        }
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const FlowLine& a, const FlowLine& b) { return a.date < b.date; });
         std::vector<QueryRow> rows;
-        if (!paid.empty()) {
-          double balance = c.balance + spent;
+        if (!lines.empty()) {
+          double balance = c.balance;
+          for (const auto& l : lines) balance -= l.money;
           std::string first = simTradingDayBack(40, queryPastAnchor(c));
           std::vector<QueryRow> oldestFirst;
           if (queryInRange(req, first))
             oldestFirst.push_back({first, "银行转证券", "", "", queryMoney(balance), queryMoney(balance)});
-          for (const auto& d : paid) {
-            const double value = moneyOf(d);
-            balance += value;
-            if (queryInRange(req, d.date))
-              oldestFirst.push_back({d.date, d.side == "S" ? "证券卖出" : "证券买入", d.code, nameOf(d.code),
-                                     queryMoney(value), queryMoney(balance)});
+          for (const auto& l : lines) {
+            balance += l.money;
+            if (queryInRange(req, l.date))
+              oldestFirst.push_back({l.date, l.name, l.code, nameOf(l.code), queryMoney(l.money), queryMoney(balance)});
           }
           rows.assign(oldestFirst.rbegin(), oldestFirst.rend());
         }

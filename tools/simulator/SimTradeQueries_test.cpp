@@ -53,7 +53,7 @@ TEST_F(SimHistoryFixture, PastDaysBuiltTheHoldings) {
   auto flow = rows(125, "20000101", "29991231");
   ASSERT_EQ(flow.size(), 4u);
   EXPECT_EQ(flow.back()[1], "银行转证券");
-  EXPECT_EQ(flow.front()[5], "200000.00");  // today's balance after the last buy
+  EXPECT_EQ(flow.front()[5], "150000.00");  // today's balance after the last buy
   auto delivery = rows(121, "20000101", "29991231");
   ASSERT_EQ(delivery.size(), 3u);
   EXPECT_EQ(delivery[0][8], "9850.00");

@@ -41,8 +41,9 @@ TradeRepo::TradeRepo(Server& server, TradeAccounts& accounts) : accounts_(accoun
 void TradeRepo::seedOrders(TradeAccounts& accounts) {
   auto c = accounts.customer(kSimPtAccount);
   if (!c) return;
-  // Its money is part of what the demo account starts with held back.
+  // Its money was the account's too: in the balance, held back from the available funds.
   const RepoProduct& p = kProducts[0];
+  c->balance += 10000;
   c->repoOrders.push_back({"7901", simTradingDayBack(0), p.code, p.name, "10000", p.rate, p.days, "已报"});
   accounts.setCustomer(std::move(*c));
 }

@@ -165,6 +165,15 @@ std::string kvxGuoZhaiTradeView::moneyTipAmount(const std::string& quantity) con
       .text(2);
 }
 
+bool kvxGuoZhaiTradeView::checkBeforeConfirm() {
+  auto q = kvxOrderDecimal::parse(pStockAmount ? pStockAmount->text() : "");
+  auto unit = kvxOrderDecimal::parse(steps.amountStep);
+  if (!q || !unit || unit->integerPart() <= 1) return true;
+  if (*q == kvxOrderDecimal::ofInteger(q->integerPart()) && q->integerPart() % unit->integerPart() == 0) return true;
+  kvxShowMessage("借出数量必须为" + std::to_string(unit->integerPart()) + "张的整数倍");
+  return false;
+}
+
 void kvxGuoZhaiTradeView::refreshRepoRows() {
   if (!pLabelSYValue) return;
   RepoReturn r = kvxRepoReturn(pStockPrice ? pStockPrice->text() : "", pStockAmount ? pStockAmount->text() : "",

@@ -49,6 +49,8 @@ class kvxGuoZhaiTradeView : public kvxStockBuySellViewNew {
   // The money a loan of the quantity takes from the account (units × 100 yuan): the price is
   // a yield, not money.
   std::string moneyTipAmount(const std::string& quantity) const override;
+  // A loan goes in whole buy units (张): any other quantity is told before the confirmation.
+  bool checkBeforeConfirm() override;
 
   std::shared_ptr<ui::Label> pLabelSYTitle, pLabelSYValue, pLabelYQSYTitle, pLabelYQSYValue, pLabelSXFTitle,
       pLabelSXFValue;

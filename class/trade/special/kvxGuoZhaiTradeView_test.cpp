@@ -89,8 +89,29 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(form->pLabelPriceAdd->text(), "0.001");  // cleared back to the defaults
-  // The loan takes what the money tip named: 1000 units of 100 yuan.
-  EXPECT_NEAR(before - accounts->customer(kvxsim::kSimPtAccount)->available, 100000, 0.005);
+  // The loan takes what the money tip named: 1000 units of 100 yuan, held while it waits for
+  // the market, lent with its fee once it fills.
+  auto c = accounts->customer(kvxsim::kSimPtAccount);
+  const double fee = c->repoLoans.empty() ? 0 : c->repoLoans.back().fee;
+  EXPECT_NEAR(before - c->available, 100000 + fee, 0.005);
+}
+
+TEST_F(ReverseRepoTest, AQuantityOutsideTheUnitIsToldBeforeTheConfirmation) {
+  auto vc = openRepo("204001");
+  auto form = vc->kvxTradeView;
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
+  ASSERT_EQ(form->steps.amountStep, "1000");
+  for (const char* quantity : {"10", "1500", "1000.5"}) {
+    SCOPED_TRACE(quantity);
+    form->pStockPrice->setText("2.500");
+    form->pStockAmount->setText(quantity);
+    EXPECT_FALSE(form->OnSendBuySell());
+    EXPECT_EQ(lastBox(), "借出数量必须为1000张的整数倍");
+    EXPECT_FALSE(form->bIsSending);
+  }
+  EXPECT_EQ(sim.requestCount(110), 0u);
 }
 
 TEST(ReverseRepoReturn, WhatALoanBringsAndDashesForWhatIsMissing) {
