@@ -59,8 +59,8 @@ bool kvxRZRQTradeWithDrawView::OnToolbarMenuClick(int64_t tag) {
   // What is withdrawn is fixed now: the list may refresh while the box is open.
   pending_ = Pending{contact, InRow(nAccountIndex, row) ? CellText(row, nAccountIndex) : std::string()};
   auto self = std::dynamic_pointer_cast<kvxRZRQTradeWithDrawView>(shared_from_this());
-  showMessageBox(*this, "确定要对该委托进行撤单处理么?", 3, static_cast<int32_t>(kWithdrawBoxTag), self, "撤单提示", "",
-                 "", true);
+  showMessageBox(*this, WithdrawQuestion(row, nContactIDIndex), 3, static_cast<int32_t>(kWithdrawBoxTag), self,
+                 "撤单提示", "", "", true);
   return true;
 }
 

@@ -81,7 +81,10 @@ TEST_F(MarginTest, OrderWithdrawSendsTheRowTakenWhenTheBoxOpened) {
   select(*list, 0);
   ASSERT_TRUE(list->OnToolbarMenuClick(6807));
   ASSERT_TRUE(box());
-  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?");
+  // The box names the order it withdraws.
+  EXPECT_EQ(box()->m_nsContent().rfind("确定要对该委托进行撤单处理么?\r\n\r\n合同号:C901\r\n证券:", 0), 0u)
+      << box()->m_nsContent();
+  EXPECT_NE(box()->m_nsContent().find("\r\n委托:"), std::string::npos) << box()->m_nsContent();
   ASSERT_TRUE(list->pending());
   EXPECT_EQ(list->pending()->contact, "C901");
   auto confirm = box();

@@ -458,6 +458,27 @@ std::string kvxTradeSearchView::CellText(const KVXGridRow& row, int64_t index) {
   return row[static_cast<size_t>(index)]->text();
 }
 
+std::string kvxTradeSearchView::WithdrawQuestion(const KVXGridRow& row, int64_t contactIndex) const {
+  auto titled = [&](std::initializer_list<const char*> titles) {
+    for (size_t i = 0; i < ayTitle.size(); ++i)
+      for (const char* t : titles)
+        if (ayTitle[i] && ayTitle[i]->text() == t) return CellText(row, static_cast<int64_t>(i));
+    return std::string();
+  };
+  std::string text = "确定要对该委托进行撤单处理么?\r\n";
+  if (std::string contact = CellText(row, contactIndex); !contact.empty()) text += "\r\n合同号:" + contact;
+  const std::string code = CellText(row, nStockCodeIndex), name = CellText(row, nStockNameIndex);
+  if (!code.empty() || !name.empty())
+    text += "\r\n证券:" + (name.empty() ? code : code.empty() ? name : name + "(" + code + ")");
+  const std::string side = titled({"买卖", "买卖方向", "操作"}), volume = titled({"委托数量"}),
+                    price = titled({"委托价格"});
+  std::string order = side;
+  if (!volume.empty()) order += (order.empty() ? "" : " ") + volume;
+  if (!price.empty()) order += (order.empty() ? "" : " @ ") + price;
+  if (!order.empty()) text += "\r\n委托:" + order;
+  return text;
+}
+
 ns::Array kvxTradeSearchView::TitleArray() const {
   ns::Array titles;
   for (const auto& t : ayTitle) titles.push_back(ns::Value(ns::ObjectRef(t)));

@@ -90,6 +90,10 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   ns::Array TitleArray() const;
   static bool InRow(int64_t index, const KVXGridRow& row) { return index >= 0 && index < static_cast<int64_t>(row.size()); }
   static std::string CellText(const KVXGridRow& row, int64_t index);
+  // The confirmation of withdrawing a row: the question, then the order it is about (number
+  // in the contact column, security, direction, quantity and price, each where the list has
+  // its column).
+  std::string WithdrawQuestion(const KVXGridRow& row, int64_t contactIndex) const;
 
   std::shared_ptr<KVXUIReportGridView> pGridView;
   std::string reqAction;

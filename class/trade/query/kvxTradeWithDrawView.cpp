@@ -50,27 +50,6 @@ void kvxTradeWithDrawView::OperationEnded(bool known) {
   kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
 }
 
-std::string kvxTradeWithDrawView::WithdrawQuestion(const KVXGridRow& row) const {
-  auto titled = [&](std::initializer_list<const char*> titles) {
-    for (size_t i = 0; i < ayTitle.size(); ++i)
-      for (const char* t : titles)
-        if (ayTitle[i] && ayTitle[i]->text() == t) return CellText(row, static_cast<int64_t>(i));
-    return std::string();
-  };
-  std::string text = "确定要对该委托进行撤单处理么?\r\n";
-  if (std::string contact = CellText(row, nContactIDIndex); !contact.empty()) text += "\r\n合同号:" + contact;
-  const std::string code = CellText(row, nStockCodeIndex), name = CellText(row, nStockNameIndex);
-  if (!code.empty() || !name.empty())
-    text += "\r\n证券:" + (name.empty() ? code : code.empty() ? name : name + "(" + code + ")");
-  const std::string side = titled({"买卖", "买卖方向", "操作"}), volume = titled({"委托数量"}),
-                    price = titled({"委托价格"});
-  std::string order = side;
-  if (!volume.empty()) order += (order.empty() ? "" : " ") + volume;
-  if (!price.empty()) order += (order.empty() ? "" : " @ ") + price;
-  if (!order.empty()) text += "\r\n委托:" + order;
-  return text;
-}
-
 bool kvxTradeWithDrawView::AskWithdraw(bool needAccount) {
   KVXGridRow row = SelectedRow();
   if (row.empty()) return true;
@@ -89,8 +68,8 @@ bool kvxTradeWithDrawView::AskWithdraw(bool needAccount) {
   if (at >= 0 && at < static_cast<int64_t>(marketArray.size())) p.market = marketArray[static_cast<size_t>(at)];
   pending_ = p;
   auto self = std::dynamic_pointer_cast<kvxTradeWithDrawView>(shared_from_this());
-  showMessageBox(*this, WithdrawQuestion(row), 3, static_cast<int32_t>(kWithdrawBoxTag), self, "撤单提示", "", "",
-                 true);
+  showMessageBox(*this, WithdrawQuestion(row, nContactIDIndex), 3, static_cast<int32_t>(kWithdrawBoxTag), self,
+                 "撤单提示", "", "", true);
   return true;
 }
 

@@ -39,10 +39,6 @@ class kvxTradeWithDrawView : public kvxTradeSearchView, public KVXUIMessageBoxDe
 
   int64_t nContactIDIndex = -1;
 
-  // The confirmation of withdrawing a row: the question, then the order it is about (number,
-  // security, direction, quantity and price, each where the list has its column).
-  std::string WithdrawQuestion(const KVXGridRow& row) const;
-
  protected:
   kvxTradeWithDrawView() = default;
   std::string UnknownOperationText() const override;
