@@ -150,11 +150,17 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
 // The options pages name the demo chain's months and expiry days as the demo server has them
 // (its market's date), not fixed ones.
 TEST_F(SitePagesEngine, OptionPagesTakeTheMonthsAndExpiryDaysOfTheDemoChain) {
-  auto monthOf = [](const char* code) {
-    const kvxsim::OptionContract* c = kvxsim::OptionChain::demo().find(code);
-    return c ? *c : kvxsim::OptionContract{};
+  // The first call of 510001 in the k-th month listed.
+  auto monthOf = [](size_t k) {
+    std::vector<int32_t> expiries;
+    for (const auto& c : kvxsim::OptionChain::demo().contracts())
+      if (c.underlying == "510001" && (expiries.empty() || expiries.back() != c.expiry)) {
+        expiries.push_back(c.expiry);
+        if (expiries.size() == k + 1) return c;
+      }
+    return kvxsim::OptionContract{};
   };
-  auto near = monthOf("10001110"), next = monthOf("10001250");
+  auto near = monthOf(0), next = monthOf(1);
   ASSERT_FALSE(near.month.empty());
   ASSERT_FALSE(next.month.empty());
   auto monthText = [](const kvxsim::OptionContract& c) { return std::to_string(std::stoi(c.month.substr(2, 2))) + "月"; };
@@ -169,6 +175,8 @@ TEST_F(SitePagesEngine, OptionPagesTakeTheMonthsAndExpiryDaysOfTheDemoChain) {
   ASSERT_TRUE(web::WebView::waitFor([&] { return js(unnamed) == "0"; }, 20)) << js("document.body.innerText");
   EXPECT_EQ(js("document.querySelector('" + first + ".d1').textContent"), day);
   EXPECT_EQ(js("document.querySelector('" + first + "td.c').textContent"), "50ETF购" + monthText(near) + "2300");
+  // Each row's code is the listed contract's, its month digit included.
+  EXPECT_EQ(js("document.querySelector('" + first + "td').textContent"), near.code);
   EXPECT_FALSE(sim.requests(20411).empty());
   png("site_option_quotes");
   make();

@@ -367,6 +367,8 @@ Answer simOptionUsable(const Request& req, SimCustomer& c) {
       if (h.market == "OPT" + side && h.code == oc->code) n += h.quantity;
     if (side == "B") n -= pendingExercises(c, oc->code);
     if (octype != "X") n -= pendingCloses(c, oc->code, side);
+    // Nothing can be exercised outside the exercise day's hours.
+    if (octype == "X" && !exerciseRefusal(*oc).empty()) n = 0;
   }
   return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
 }

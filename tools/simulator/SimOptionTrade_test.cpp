@@ -215,7 +215,7 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
   const auto after = *accounts.customer(kvxsim::kSimOptionAccount);
   EXPECT_EQ(after.orders.size(), before.orders.size());
   EXPECT_DOUBLE_EQ(after.available, before.available);
-  EXPECT_EQ(usable(), "3");
+  EXPECT_EQ(usable(), "0");  // outside the exercise day's hours nothing can be exercised
 
   // The clock the orders' sessions follow on the same day as the market: the request is no
   // day order that lapses at the close.

@@ -73,8 +73,8 @@ TEST_F(OptionBoard, MonthsThenContractsFromTheSimulator) {
   EXPECT_EQ(reqno->getReqno(), board->requestNumber()) << req.reqno;
 
   // Rows: the first cell after its ".", strikes in orange, names and kinds for every row.
-  EXPECT_EQ(board->ayDataLeft[0][0][0]->text(), "10001110");
-  EXPECT_EQ(board->ayDataRight[0][0][0]->text(), "10001111");
+  EXPECT_EQ(board->ayDataLeft[0][0][0]->text(), "10001310");
+  EXPECT_EQ(board->ayDataRight[0][0][0]->text(), "10001311");
   EXPECT_EQ(board->ayDataCenter[0][0][0]->text(), "2.3000");
   EXPECT_EQ(board->ayDataCenter[0][0][0]->textColor(), cg::Color::orange());
   ASSERT_EQ(board->ayLeftContactName.size(), 9u);
@@ -278,7 +278,7 @@ TEST_F(OptionBoard, RowsScrollTogetherMirroredAndWithoutEcho) {
   EXPECT_DOUBLE_EQ(first->kvxRightView->contentOffset().x, 0);
   EXPECT_DOUBLE_EQ(first->kvxLeftView->contentOffset().x, callContent - s);
   // The call half draws its columns mirrored: the code next to the strike.
-  EXPECT_EQ(first->kvxLeftView->ayContentData[0].back()->text(), "10001110");
+  EXPECT_EQ(first->kvxLeftView->ayContentData[0].back()->text(), "10001310");
 
   // Dragging the put half of a row moves its call half by the mirror amount, and every
   // other visible row and the title row follow.
@@ -349,7 +349,7 @@ TEST_F(OptionBoard, TapsReportTheDrawnRowButNotOnStrikesOrTitles) {
   EXPECT_EQ(menu->nsTitle, "50ETF购3月2350");
   auto stock = menu->ayData[0].ifDictionary()->find("kvxOptionTableSectionCode")->objectAs<kvxStockInfo>();
   ASSERT_TRUE(stock);
-  EXPECT_EQ(stock->stockCode(), "10001120");
+  EXPECT_EQ(stock->stockCode(), "10001320");
   EXPECT_EQ(stock->stockType(), kvxsim::kSimOptionKind);
 }
 

@@ -519,8 +519,8 @@ TEST_F(OptionHome, WatchListEmptyAddButtonRowsSortsAndTaps) {
     ns::Dictionary d{{"Code", code}, {"Name", code}, {"StockType", std::to_string(kvxsim::kSimOptionKind)}};
     return d;
   };
-  kvxUserStock::AddGGQQUserStock(contract("10001150"));
-  kvxUserStock::AddGGQQUserStock(contract("10001151"));
+  kvxUserStock::AddGGQQUserStock(contract("10001350"));
+  kvxUserStock::AddGGQQUserStock(contract("10001351"));
   ASSERT_TRUE(until([&] { return page->dataArray.size() == 2; }));
   EXPECT_EQ(page->viewWithTag(39302), nullptr);
   auto req = seen(60).back();
@@ -577,8 +577,8 @@ TEST_F(OptionHome, WatchListEmptyAddButtonRowsSortsAndTaps) {
             std::to_string(kvxsim::kSimOptionKind));
 
   // An emptied list: no rows, the add button back.
-  kvxUserStock::DelGGQQUserStock(contract("10001150"));
-  kvxUserStock::DelGGQQUserStock(contract("10001151"));
+  kvxUserStock::DelGGQQUserStock(contract("10001350"));
+  kvxUserStock::DelGGQQUserStock(contract("10001351"));
   screen.driver.advance(1);
   EXPECT_TRUE(page->dataArray.empty());
   EXPECT_EQ(page->numberOfRowsInSection(*page->pTableView, 0), 0);

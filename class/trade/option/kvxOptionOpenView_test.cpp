@@ -112,8 +112,8 @@ struct OptionForm : OptionFixture {
     form->CurStockCode = "510001";
     form->OnCommNotify(to(form->nkvxReqNo, 5402,
                           {{"Type", "4"},
-                           {"Grid", "代码|名称|类别|最新|单位|提示|价外|标的\r\n10001110|50ETF购12月2300|" + accountType +
-                                        "|0.1200|10000|" + remind + "|" + outOfPrice + "|示范ETF\r\n"},
+                           {"Grid", "代码|名称|类别|最新|单位|提示|价外|标的\r\n10001310|50ETF购12月2300|" +
+                                        accountType + "|0.1200|10000|" + remind + "|" + outOfPrice + "|示范ETF\r\n"},
                            {"OPTIONCODEINDEX", "0"},
                            {"OPTIONNAMEINDEX", "1"},
                            {"WTAccountTypeIndex", "2"},
@@ -372,9 +372,9 @@ TEST_F(OptionForm, StartValuesAskForTheContractAtOnceAndLookupByCodeFillsTheChai
   EXPECT_EQ(f.pGroupType->selectedIndex, 1);
 
   // By contract code: the row names underlying, expiry, strike and put or call.
-  f.dictOption = ns::Dictionary{{"optioncode", "10001151"}};
+  f.dictOption = ns::Dictionary{{"optioncode", "10001351"}};
   f.setStockCode("");
-  ASSERT_TRUE(until([&] { return f.CurContactID == "10001151" && !f.CurStockCode.empty(); }));
+  ASSERT_TRUE(until([&] { return f.CurContactID == "10001351" && !f.CurStockCode.empty(); }));
   EXPECT_EQ(f.CurStockCode, "510001");
   EXPECT_EQ(f.pDateListView->text(), "2017年03月22日");
   EXPECT_EQ(f.pGroupType->selectedIndex, 1);
@@ -395,9 +395,14 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   EXPECT_EQ(bid.size.height, 3);
   EXPECT_EQ(*f.balanceBar->bidPart->backgroundColor(), kvxThemeBorderColorEditor());
   resolve();
-  ASSERT_EQ(f.CurContactID, "10001110");
-  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"}, {"Title", "50ETF购12月2300"}, {"Volume", "3"},
-                                     {"ContactID", ""}, {"Price", "0.120"}, {"buysell", buysell24()}}),
+  ASSERT_EQ(f.CurContactID, "10001310");
+  f.OnCommNotify(to(f._nkvxHqReq, 33,
+                    {{"StockCode", "10001310"},
+                     {"Title", "50ETF购12月2300"},
+                     {"Volume", "3"},
+                     {"ContactID", ""},
+                     {"Price", "0.120"},
+                     {"buysell", buysell24()}}),
                  0);
   EXPECT_EQ(f.panelTitle(4999), "234.57万");
   EXPECT_EQ(f.panelTitle(5009), "0.1190");
@@ -425,7 +430,7 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   screen.driver.settle();
   png("option_open_panel");
   // A quote for another contract is left alone.
-  EXPECT_EQ(f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001111"}, {"buysell", "1|2"}}), 0), 0u);
+  EXPECT_EQ(f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001311"}, {"buysell", "1|2"}}), 0), 0u);
   // The cascade from the top: 29 cells back to "--", steps and placeholders reset.
   f.ClearData();
   for (int64_t tag = 4998; tag <= 5026; ++tag) {
@@ -449,7 +454,7 @@ TEST_F(OptionForm, OrderTypesPriceStepsKeysAndPanelTaps) {
   f.kvxDroplistView_didSelectIndex(*f.pWTTypeListView, 2);
   EXPECT_EQ(f.pContactPrice->GetText(), "市价委托");
   // Taps on the panel take a price only for 130 and 131.
-  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"}, {"buysell", buysell24()}}), 0);
+  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001310"}, {"buysell", buysell24()}}), 0);
   f.OnPanelTag(5009, f.panelTitle(5009));
   EXPECT_EQ(f.pContactPrice->GetText(), "市价委托");
   f.pWTTypeListView->setSelectindex(0);
@@ -493,7 +498,7 @@ TEST_F(OptionForm, LongPressReleasedOverAskThreeTakesItsPrice) {
     const std::string t = f.panelTitle(5006);
     return sim.requestCount(33) > 0 && !t.empty() && t != "--";
   }));
-  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"}, {"buysell", buysell24()}}), 0);
+  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001310"}, {"buysell", buysell24()}}), 0);
   f.pContactPrice->setText("", std::nullopt, false);
   ui::View* row = f.wudangView->getCellWithFlag("KVXSALE3");
   ASSERT_TRUE(row);
@@ -586,8 +591,9 @@ TEST_F(OptionForm, ChecksInOrderAndTheFourConfirmations) {
   f.pContactAmount->setText("2", std::nullopt, false);
   // Limit without an account.
   f.OnSendBuySellData();
-  EXPECT_EQ(lastBox(), "合约代码:10001110\r\n合约名称:50ETF购3月2300\r\n委托方式:限价GFD\r\n委托价格:0.1200\r\n"
-                       "委托数量:2\r\n\r\n临近到期\r\n\r\n确认进行该委托？");
+  EXPECT_EQ(lastBox(),
+            "合约代码:10001310\r\n合约名称:50ETF购3月2300\r\n委托方式:限价GFD\r\n委托价格:0.1200\r\n"
+            "委托数量:2\r\n\r\n临近到期\r\n\r\n确认进行该委托？");
   // Cancel sends nothing.
   int32_t orders = f.nOrderReqNo;
   box()->blockcomple()(1);
@@ -599,8 +605,9 @@ TEST_F(OptionForm, ChecksInOrderAndTheFourConfirmations) {
   f.kvxDroplistView_didSelectIndex(*f.pWTTypeListView, 1);
   f.nsRemindMsg.clear();
   f.OnSendBuySellData();
-  EXPECT_EQ(lastBox(), "合约代码:10001110\r\n合约名称:50ETF购3月2300\r\n委托方式:市价IOC剩余即撤\r\n委托数量:2\r\n\r\n"
-                       "确认进行该委托？");
+  EXPECT_EQ(lastBox(),
+            "合约代码:10001310\r\n合约名称:50ETF购3月2300\r\n委托方式:市价IOC剩余即撤\r\n委托数量:2\r\n\r\n"
+            "确认进行该委托？");
   closeBoxes();
   EXPECT_EQ(f.confirmationText("O1", "0.1", "2", true).rfind("委托账号:O1\r\n合约代码:", 0), 0u);
   EXPECT_EQ(f.confirmationText("O1", "0.1", "2", false).find("委托价格"), std::string::npos);
@@ -746,20 +753,28 @@ TEST_F(OptionForm, SeveralContractsOfALookupOfferAChoiceThatFillsTheForm) {
   loginOptions();
   make(17610);
   auto& f = *form;
-  f.InquireContactDataWithCode("10001110");
-  ns::Dictionary fields{{"Grid", "码|名|标名|标码|类|行权价|单位|类别|日|提示|价外\r\n"
-                                 "10001110|甲合约|示范ETF|510001|C|2.300|10000|SHACCOUNT|20171227||0\r\n"
-                                 "10001110|乙合约|示范ETF|510001|P|2.350|10000|SZACCOUNT|20180124||1\r\n"},
-                        {"OPTIONCODEINDEX", "0"},  {"OPTIONNAMEINDEX", "1"},     {"STOCKNAMEINDEX", "2"},
-                        {"STOCKCODEINDEX", "3"},   {"OPTIONTYPEINDEX", "4"},     {"EXERCISEPRICEINDEX", "5"},
-                        {"OPTIONUNITINDEX", "6"},  {"WTACCOUNTTYPEINDEX", "7"},  {"EXERCISEDATEINDEX", "8"},
-                        {"REMINDMSGINDEX", "9"},   {"outofpriceIndex", "10"}};
+  f.InquireContactDataWithCode("10001310");
+  ns::Dictionary fields{{"Grid",
+                         "码|名|标名|标码|类|行权价|单位|类别|日|提示|价外\r\n"
+                         "10001310|甲合约|示范ETF|510001|C|2.300|10000|SHACCOUNT|20171227||0\r\n"
+                         "10001310|乙合约|示范ETF|510001|P|2.350|10000|SZACCOUNT|20180124||1\r\n"},
+                        {"OPTIONCODEINDEX", "0"},
+                        {"OPTIONNAMEINDEX", "1"},
+                        {"STOCKNAMEINDEX", "2"},
+                        {"STOCKCODEINDEX", "3"},
+                        {"OPTIONTYPEINDEX", "4"},
+                        {"EXERCISEPRICEINDEX", "5"},
+                        {"OPTIONUNITINDEX", "6"},
+                        {"WTACCOUNTTYPEINDEX", "7"},
+                        {"EXERCISEDATEINDEX", "8"},
+                        {"REMINDMSGINDEX", "9"},
+                        {"outofpriceIndex", "10"}};
   f.OnCommNotify(to(f.nkvxReqNo, 5402, fields), 0);
   EXPECT_TRUE(f.CurContactID.empty());
   auto* menu = dynamic_cast<kvxPopMenuListView*>(screen.driver.findByClass("kvxPopMenuListView"));
   ASSERT_TRUE(menu);
   f.kvxPopMenuListView_didSelectAtIndex(*menu, 1, ns::Value());
-  EXPECT_EQ(f.CurContactID, "10001110");
+  EXPECT_EQ(f.CurContactID, "10001310");
   EXPECT_EQ(f.CurStockCode, "510001");
   EXPECT_EQ(f.nsWTAccountType, "SZACCOUNT");
   EXPECT_EQ(f.pDateListView->text(), "2018年01月24日");
@@ -784,9 +799,8 @@ TEST_F(OptionForm, WhiteSchemeDrawsTheBalanceBlack) {
   auto& f = *form;
   resolve();
   // Bid 1 equals the previous close 0.1200.
-  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"},
-                                     {"buysell", "100|0.1200|5|0.1210|6|0.1200|0.2200|0.0100"}}),
-                 0);
+  f.OnCommNotify(
+      to(f._nkvxHqReq, 33, {{"StockCode", "10001310"}, {"buysell", "100|0.1200|5|0.1210|6|0.1200|0.2200|0.0100"}}), 0);
   auto* bid = dynamic_cast<kvxUIButton*>(f.wudangView->getViewWithTag(5009).get());
   ASSERT_TRUE(bid && bid->valuebtn);
   EXPECT_EQ(bid->valuebtn->titleColorForState(ui::ControlStateNormal), cg::Color::black());

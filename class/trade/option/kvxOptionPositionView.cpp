@@ -446,6 +446,8 @@ void kvxOptionExerciseView::dealInfoAnswer(kvxNewMSParse& a) {
   int64_t unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), trade = kvxOptionColumn(a, "WTAccountTypeIndex");
   int64_t type = kvxOptionColumn(a, "OptionTypeIndex"), strike = kvxOptionColumn(a, "ExercisePriceIndex"), out = kvxOptionColumn(a, "outofpriceIndex");
   int64_t underlying = kvxOptionColumn(a, "UnderlyingPriceIndex");
+  int64_t day = kvxOptionColumn(a, "EXERCISEDATEINDEX");
+  nsXQDate.clear();
   int64_t widest = std::max({code, name, trade});
   int matches = 0;
   nsUnderlyingPrice.clear();
@@ -460,6 +462,7 @@ void kvxOptionExerciseView::dealInfoAnswer(kvxNewMSParse& a) {
     if (std::string t = kvxOptionCell(row, type); !t.empty()) nsOptionType = t;
     nsXQPrice = kvxOptionCell(row, strike);
     nsUnderlyingPrice = kvxOptionCell(row, underlying);
+    nsXQDate = kvxOptionCell(row, day);
   }
   if (matches != 1) {
     // Two rows leave the exercise price unknown: OK then asks for it.
@@ -499,7 +502,13 @@ void kvxOptionExerciseView::fillUsableRequest(ns::Dictionary& d) {
 
 void kvxOptionExerciseView::dealUsable(kvxNewMSParse& a) {
   kvxOptionPositionView::dealUsable(a);
-  if (pWTTypeListView) pWTTypeListView->setText("最大可行:" + nsCanUseAmount);
+  std::string text = "最大可行:" + nsCanUseAmount;
+  if (nsXQDate.size() == 8) text += "(行权日" + nsXQDate.substr(4, 2) + "-" + nsXQDate.substr(6, 2) + ")";
+  if (pWTTypeListView) pWTTypeListView->setText(text);
+}
+
+std::string kvxOptionExerciseView::exerciseDayText(const std::string& d) {
+  return d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) : d;
 }
 
 void kvxOptionExerciseView::fillOrderRequest(ns::Dictionary& d) {
@@ -523,8 +532,9 @@ std::string kvxOptionExerciseView::confirmationText(const std::string& account, 
   std::string name = pContactName ? pContactName->text() : "";
   std::string code = pStockCodeList ? pStockCodeList->text() : CurStockCode;
   std::string text = account.empty() ? "" : "委托账号:" + account + "\r\n";
-  return text + "合约代码:" + code + "\r\n合约名称:" + name + "\r\n行权价格:" + price + "\r\n委托数量:" + volume +
-         "\r\n\r\n确认进行该委托？";
+  text += "合约代码:" + code + "\r\n合约名称:" + name + "\r\n行权价格:" + price + "\r\n委托数量:" + volume;
+  if (!nsXQDate.empty()) text += "\r\n行权日期:" + exerciseDayText(nsXQDate);
+  return text + "\r\n\r\n确认进行该委托？";
 }
 
 bool kvxOptionExerciseView::outOfTheMoney() const {

@@ -92,6 +92,10 @@ class kvxOptionExerciseView : public kvxOptionPositionView {
   // above it or a put below it loses the difference, and the confirmation says so.
   std::string nsUnderlyingPrice;
   bool outOfTheMoney() const;
+  // The contract's exercise day (yyyyMMdd, "" when the answer gave none): told beside the
+  // maximum (none outside that day's hours, the server says) and in the confirmation.
+  std::string nsXQDate;
+  static std::string exerciseDayText(const std::string& yyyymmdd);
 
  protected:
   void build() override;

@@ -95,12 +95,12 @@ TEST_F(HeldForms, SellToCloseFromTheHoldingsListLowersTheHolding) {
   EXPECT_EQ(seen(5411).at(0).field("optionside"), "0");
   EXPECT_EQ(seen(5411).at(0).field("tokentype"), "8");
   ASSERT_TRUE(until([&] { return f->ayContactData.size() == 1; }));
-  EXPECT_EQ(f->pStockCodeList->ayValue()->at(0).rfind("10001150(", 0), 0u);
+  EXPECT_EQ(f->pStockCodeList->ayValue()->at(0).rfind("10001350(", 0), 0u);
   f->pStockCodeList->setSelectindex(0);
   f->kvxDroplistView_didSelectIndex(*f->pStockCodeList, 0);
   f->pStockCodeList->doHideList();
   ASSERT_TRUE(waitFor(5402, 1));
-  EXPECT_EQ(seen(5402).at(0).field("optionCode"), "10001150");
+  EXPECT_EQ(seen(5402).at(0).field("optionCode"), "10001350");
   EXPECT_EQ(seen(5402).at(0).field("NewMarketNo"), "6100");
   ASSERT_TRUE(waitFor(33, 1));
   EXPECT_EQ(seen(33).at(0).field("BuySell"), "1");
@@ -122,7 +122,7 @@ TEST_F(HeldForms, SellToCloseFromTheHoldingsListLowersTheHolding) {
   f->OnSendBuySellData();
   auto b = box();
   ASSERT_TRUE(b);
-  EXPECT_NE(b->m_nsContent().find("合约代码:10001150"), std::string::npos);
+  EXPECT_NE(b->m_nsContent().find("合约代码:10001350"), std::string::npos);
   b->blockcomple()(0);
   ASSERT_TRUE(waitFor(5404, 1));
   auto order = seen(5404).at(0);
@@ -132,7 +132,7 @@ TEST_F(HeldForms, SellToCloseFromTheHoldingsListLowersTheHolding) {
   EXPECT_EQ(order.field("volume"), "2");
   ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
   EXPECT_TRUE(f->ayContactData.empty());
-  EXPECT_EQ(heldOf("OPTB", "10001150"), 3);
+  EXPECT_EQ(heldOf("OPTB", "10001350"), 3);
 }
 
 TEST_F(HeldForms, TypedCodesCoveredCloseFieldsAndEmptyHoldings) {
@@ -141,7 +141,7 @@ TEST_F(HeldForms, TypedCodesCoveredCloseFieldsAndEmptyHoldings) {
   f->kvxUIBaseView_textchange(*code, "1000117");
   screen.driver.settle();
   EXPECT_EQ(sim.requestCount(5402), 0u);
-  f->kvxUIBaseView_textchange(*code, "10001170");
+  f->kvxUIBaseView_textchange(*code, "10001370");
   ASSERT_TRUE(waitFor(5402, 1));
   ASSERT_TRUE(waitFor(33, 1));
   EXPECT_EQ(seen(33).at(0).field("BuySell"), "1");
@@ -155,16 +155,17 @@ TEST_F(HeldForms, TypedCodesCoveredCloseFieldsAndEmptyHoldings) {
 
 TEST_F(HeldForms, SeveralContractsOfferAChoiceWhoseNameKeepsItsDashes) {
   auto f = make<kvxOptionPositionView>(17611);
-  f->CurStockCode = "10001151";
+  f->CurStockCode = "10001351";
   f->OnRefresh();
   f->pContactPrice->setText("0.5000", std::nullopt, false);
-  f->OnCommNotify(to(f->_nkvxHqReq, 5402,
-                     {{"Grid", "代码|名称|类别|单位\r\n10001151|A-沽-1|SHACCOUNT|10000\r\n10001151|A-沽-2|SZACCOUNT|10000\r\n"},
-                      {"OPTIONCODEINDEX", "0"},
-                      {"OPTIONNAMEINDEX", "1"},
-                      {"WTAccountTypeIndex", "2"},
-                      {"OPTIONUNITINDEX", "3"}}),
-                  0);
+  f->OnCommNotify(
+      to(f->_nkvxHqReq, 5402,
+         {{"Grid", "代码|名称|类别|单位\r\n10001351|A-沽-1|SHACCOUNT|10000\r\n10001351|A-沽-2|SZACCOUNT|10000\r\n"},
+          {"OPTIONCODEINDEX", "0"},
+          {"OPTIONNAMEINDEX", "1"},
+          {"WTAccountTypeIndex", "2"},
+          {"OPTIONUNITINDEX", "3"}}),
+      0);
   auto* menu = dynamic_cast<kvxPopMenuListView*>(screen.driver.findByClass("kvxPopMenuListView"));
   ASSERT_TRUE(menu);
   f->kvxPopMenuListView_didSelectAtIndex(*menu, 1, ns::Value());
@@ -191,7 +192,12 @@ TEST_F(HeldForms, ExerciseFromTheExercisableListIsRecorded) {
   EXPECT_EQ(usable.field("octype"), "X");
   EXPECT_EQ(usable.field("entrustprop"), "100");
   ASSERT_TRUE(until([&] { return !f->nsCanUseAmount.empty(); }));
-  EXPECT_EQ(f->pWTTypeListView->text(), "最大可行:" + f->nsCanUseAmount);
+  // The maximum tells the exercise day beside it.
+  const auto* held = kvxsim::OptionChain::demo().find("10001350");
+  ASSERT_TRUE(held);
+  char md[16];
+  std::snprintf(md, sizeof md, "%02d-%02d", held->expiry / 100 % 100, held->expiry % 100);
+  EXPECT_EQ(f->pWTTypeListView->text(), "最大可行:" + f->nsCanUseAmount + "(行权日" + md + ")");
   // Panel taps leave the exercise price.
   f->OnPanelTag(5009, "9.9999");
   EXPECT_EQ(f->pContactPrice->GetText(), f->nsXQPrice);
@@ -211,7 +217,7 @@ TEST_F(HeldForms, ExerciseFromTheExercisableListIsRecorded) {
   EXPECT_EQ(order.field("Price"), f->nsXQPrice);
   ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
   // Taken on the exercise day, it holds the position until the day is over.
-  EXPECT_EQ(heldOf("OPTB", "10001150"), 5);
+  EXPECT_EQ(heldOf("OPTB", "10001350"), 5);
   EXPECT_EQ(accounts->customer(kvxsim::kSimOptionAccount)->orders.back().status, "已报");
 }
 
@@ -219,7 +225,7 @@ TEST_F(HeldForms, ExerciseFromTheExercisableListIsRecorded) {
 // out-of-the-money exercise, is taken on the contract's exercise day (the demo market's day is
 // the first month's expiry) and refused before it with the server's words.
 TEST_F(HeldForms, ExerciseShowsTheStrikeWarnsOutOfTheMoneyAndFollowsTheExerciseDay) {
-  for (const char* code : {"10001160", "10001260"}) {  // a step above the money: this month, the next
+  for (const char* code : {"10001360", "10001460"}) {  // a step above the money: this month, the next
     auto buy = accounts->answer(kvxsim::simRequest(5404, {{"Token", accounts->tokenOf(kvxsim::kSimOptionAccount)},
                                                           {"optionCode", code},
                                                           {"volume", "1"},
@@ -242,8 +248,8 @@ TEST_F(HeldForms, ExerciseShowsTheStrikeWarnsOutOfTheMoneyAndFollowsTheExerciseD
     if (b) b->blockcomple()(0);
     return shown;
   };
-  std::string confirm = exercise("10001160");
-  const auto* contract = kvxsim::OptionChain::demo().find("10001160");
+  std::string confirm = exercise("10001360");
+  const auto* contract = kvxsim::OptionChain::demo().find("10001360");
   ASSERT_TRUE(contract);
   char strike[16];
   std::snprintf(strike, sizeof strike, "%d.%04d", contract->strike / 10000, contract->strike % 10000);
@@ -263,24 +269,29 @@ TEST_F(HeldForms, ExerciseShowsTheStrikeWarnsOutOfTheMoneyAndFollowsTheExerciseD
   ASSERT_TRUE(until([&] { return lastBox().find("委托成功") != std::string::npos; })) << lastBox();
   EXPECT_EQ(accounts->customer(kvxsim::kSimOptionAccount)->orders.back().status, "已报");
 
-  const auto* next = kvxsim::OptionChain::demo().find("10001260");
+  const auto* next = kvxsim::OptionChain::demo().find("10001460");
   ASSERT_TRUE(next);
   char day[16];
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", next->expiry / 10000, next->expiry / 100 % 100, next->expiry % 100);
   const size_t orders = accounts->customer(kvxsim::kSimOptionAccount)->orders.size();
-  exercise("10001260");
+  // Before the confirmation the form says there is nothing to exercise today, and when it may
+  // be; the confirmation names the day too.
+  confirm = exercise("10001460");
+  EXPECT_EQ(f->nsCanUseAmount, "0");
+  EXPECT_EQ(f->pWTTypeListView->text(), "最大可行:0(行权日" + std::string(day).substr(5) + ")");
+  EXPECT_NE(confirm.find(std::string("行权日期:") + day), std::string::npos) << confirm;
   ASSERT_TRUE(until([&] { return lastBox() == std::string("非行权日,不能行权!该合约行权日为") + day; })) << lastBox();
   EXPECT_EQ(accounts->customer(kvxsim::kSimOptionAccount)->orders.size(), orders);
-  EXPECT_EQ(heldOf("OPTB", "10001260"), 1);
+  EXPECT_EQ(heldOf("OPTB", "10001460"), 1);
 }
 
 TEST_F(HeldForms, ExerciseOrderAnswerSurvivesAListOpenedMeanwhileAndTwoRowsLeaveNoPrice) {
   auto f = make<kvxOptionExerciseView>(17619);
-  f->CurStockCode = "10001150";
+  f->CurStockCode = "10001350";
   f->OnRefresh();
   auto twoRows = [&] {
     return to(f->_nkvxHqReq, 5402,
-              {{"Grid", "代码|名称|类别|行权价\r\n10001150|购|SHACCOUNT|2.400\r\n10001150|购|SHACCOUNT|2.400\r\n"},
+              {{"Grid", "代码|名称|类别|行权价\r\n10001350|购|SHACCOUNT|2.400\r\n10001350|购|SHACCOUNT|2.400\r\n"},
                {"OPTIONCODEINDEX", "0"},
                {"OPTIONNAMEINDEX", "1"},
                {"WTAccountTypeIndex", "2"},
@@ -288,14 +299,14 @@ TEST_F(HeldForms, ExerciseOrderAnswerSurvivesAListOpenedMeanwhileAndTwoRowsLeave
   };
   f->OnCommNotify(twoRows(), 0);
   EXPECT_EQ(f->pContactPrice->GetText(), "");
-  f->pStockCodeList->setText("10001150");
+  f->pStockCodeList->setText("10001350");
   f->pContactAmount->setText("1", std::nullopt, false);
   f->OnSendBuySellData();
   EXPECT_EQ(lastBox(), "请输入委托价格!");
   closeBoxes();
   // One row: the price, then an order; the list is opened before the order's answer.
   f->OnCommNotify(to(f->_nkvxHqReq, 5402,
-                     {{"Grid", "代码|名称|类别|行权价\r\n10001150|购|SHACCOUNT|2.400\r\n"},
+                     {{"Grid", "代码|名称|类别|行权价\r\n10001350|购|SHACCOUNT|2.400\r\n"},
                       {"OPTIONCODEINDEX", "0"},
                       {"OPTIONNAMEINDEX", "1"},
                       {"WTAccountTypeIndex", "2"},
@@ -339,11 +350,11 @@ TEST_F(HeldForms, QuickOrderByCodeDirectionsAndAnOrderInTheAccount) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->text(), "--");
   EXPECT_EQ(dynamic_cast<ui::Label*>(f->directionButtons[0]->viewWithTag(4133))->text(), "买开");
-  f->pStockCodeList->setText("10001110");
-  f->kvxUIBaseView_textchange(*f->pStockCodeList->textfield, "10001110");
+  f->pStockCodeList->setText("10001310");
+  f->kvxUIBaseView_textchange(*f->pStockCodeList->textfield, "10001310");
   ASSERT_TRUE(waitFor(5402, 1));
   auto info = seen(5402).at(0);
-  EXPECT_EQ(info.field("optionCode"), "10001110");
+  EXPECT_EQ(info.field("optionCode"), "10001310");
   EXPECT_EQ(info.field("fundaccount"), kvxsim::kSimOptionAccount);
   EXPECT_FALSE(info.field("UserCode").empty());
   ASSERT_TRUE(waitFor(33, 1));
@@ -380,13 +391,13 @@ TEST_F(HeldForms, QuickOrderByCodeDirectionsAndAnOrderInTheAccount) {
   EXPECT_EQ(seen(5404).at(0).field("WTAccount"), "O880801001");
   EXPECT_EQ(seen(5404).at(0).field("ChildAccount"), "C880801001");
   ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
-  EXPECT_EQ(heldOf("OPTB", "10001110"), 1);
+  EXPECT_EQ(heldOf("OPTB", "10001310"), 1);
 }
 
 TEST_F(HeldForms, QuickOrderEntryNamesKeepTheirDashes) {
   auto f = make<kvxOptionQuickTradeView>(17609);
-  f->CurStockCode = "10001110";
-  f->applyEntry("|10001110-50ETF-购-12月|10001110|SHACCOUNT|SHACCOUNT|0.1200|10000|C|到期提示|0");
+  f->CurStockCode = "10001310";
+  f->applyEntry("|10001310-50ETF-购-12月|10001310|SHACCOUNT|SHACCOUNT|0.1200|10000|C|到期提示|0");
   EXPECT_EQ(f->CurContactName, "50ETF-购-12月");
   EXPECT_EQ(f->pContactName->text(), "50ETF-购-12月");
   EXPECT_EQ(f->pContactPrice->GetText(), "0.1200");
@@ -413,8 +424,8 @@ TEST_F(HeldForms, CloseAndQuickFormsSendTheConfirmedOrder) {
     std::shared_ptr<kvxOptionPositionView> f =
         c.quick ? std::static_pointer_cast<kvxOptionPositionView>(make<kvxOptionQuickTradeView>(c.msg))
                 : make<kvxOptionPositionView>(c.msg);
-    f->CurStockCode = "10001151";
-    f->pStockCodeList->setText("10001151");
+    f->CurStockCode = "10001351";
+    f->pStockCodeList->setText("10001351");
     f->OnRefresh();
     ASSERT_TRUE(until([&] { return f->_bInquireHQData; })) << c.msg;
     f->pContactPrice->setText("0.0500", std::nullopt, false);
@@ -460,7 +471,7 @@ std::string dayListCell(const kvxTradeSearchView& l, size_t row, size_t column) 
 // sell-to-close and exercise lists offer; its exercise answers, and 行权查询 lists it.
 TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
   auto buy = accounts->answer(kvxsim::simRequest(5404, {{"Token", accounts->tokenOf(kvxsim::kSimOptionAccount)},
-                                                        {"optionCode", "10001110"},
+                                                        {"optionCode", "10001310"},
                                                         {"Price", "0.1000"},
                                                         {"volume", "3"},
                                                         {"Direction", "B"},
@@ -479,7 +490,7 @@ TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
   EXPECT_EQ(seen(5410).at(0).field("tokentype"), "8");
   EXPECT_EQ(seen(5410).at(0).field("optionside"), "");
   ASSERT_TRUE(until([&] { return dayListRows(*vc->pSearchView()) == 4; }));
-  EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 0), "10001110");
+  EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 0), "10001310");
   EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 2), "权利仓");
   EXPECT_EQ(dayListCell(*vc->pSearchView(), 3, 3), "3");
   png("option_positions_query");
@@ -490,7 +501,7 @@ TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
   auto close = make<kvxOptionPositionView>(17613);
   close->kvxDroplistViewGetData(*close->pStockCodeList);
   ASSERT_TRUE(until([&] { return close->ayContactData.size() == 2; }));
-  EXPECT_EQ(kvxOptionText(close->ayContactData[1].dictionary(), "kvxOptionContactCode"), "10001110");
+  EXPECT_EQ(kvxOptionText(close->ayContactData[1].dictionary(), "kvxOptionContactCode"), "10001310");
   close->pStockCodeList->doHideList();
   form->removeFromSuperview();
   form.reset();
@@ -507,7 +518,7 @@ TEST_F(HeldForms, AnOpeningBuyIsHeldOfferedToCloseAndExercisedOnEveryScreen) {
   ASSERT_TRUE(box());
   box()->blockcomple()(0);
   ASSERT_TRUE(until([&] { return lastBox().find("委托成功") != std::string::npos; })) << lastBox();
-  EXPECT_EQ(heldOf("OPTB", "10001110"), 3);  // held back until the exercise day is over
+  EXPECT_EQ(heldOf("OPTB", "10001310"), 3);  // held back until the exercise day is over
   closeBoxes();
   form->removeFromSuperview();
   form.reset();
@@ -539,7 +550,7 @@ TEST_F(HeldForms, TheDaysOrdersAndFillsListTheMorningsAndTheOnePlaced) {
   EXPECT_EQ(dayListCell(*list, 0, 2), "0.0500");
   EXPECT_EQ(dayListCell(*list, 0, 4), "已成");
   EXPECT_EQ(dayListCell(*list, 1, 4), "已撤");
-  EXPECT_EQ(dayListCell(*list, 1, 7), "10001161");
+  EXPECT_EQ(dayListCell(*list, 1, 7), "10001361");
   png("option_day_orders");
 
   // A sell to close of two, confirmed on the form.
@@ -556,7 +567,7 @@ TEST_F(HeldForms, TheDaysOrdersAndFillsListTheMorningsAndTheOnePlaced) {
   ASSERT_TRUE(b);
   b->blockcomple()(0);
   ASSERT_TRUE(waitFor(5404, 1));
-  ASSERT_TRUE(until([&] { return heldOf("OPTB", "10001150") == 3; }));
+  ASSERT_TRUE(until([&] { return heldOf("OPTB", "10001350") == 3; }));
   ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));  // the answer is in
   closeBoxes();
   form->removeFromSuperview();
@@ -569,7 +580,7 @@ TEST_F(HeldForms, TheDaysOrdersAndFillsListTheMorningsAndTheOnePlaced) {
   ASSERT_TRUE(until([&] { return dayListRows(*list) == 3; }));
   EXPECT_EQ(dayListCell(*list, 2, 1), "卖出平仓");
   EXPECT_EQ(dayListCell(*list, 2, 3), "2");
-  EXPECT_EQ(dayListCell(*list, 2, 7), "10001150");
+  EXPECT_EQ(dayListCell(*list, 2, 7), "10001350");
 
   // The router's 当日成交 while the list is open opens its own screen.
   KVXUIBaseVCMsg::OnTradeOptionMsg(17621, ns::Value(), ns::Value());

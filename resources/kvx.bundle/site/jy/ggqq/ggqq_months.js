@@ -10,7 +10,13 @@
           var c=String(rows[k]).split('|');
           if(c.length<2||c[0].length<4||c[1].length!==8) continue;
           var m=parseInt(c[0].substr(2,2),10)+'月';
-          sec.querySelectorAll('.m'+(k+1)).forEach(function(x){x.textContent=m;});
+          // A contract's code carries the last digit of its month: the row's code follows it.
+          var digit=String(parseInt(c[0].substr(2,2),10)%10);
+          sec.querySelectorAll('.m'+(k+1)).forEach(function(x){
+            x.textContent=m;
+            var row=x.closest('tr'),cell=row&&row.querySelector('td');
+            if(cell&&/^\d{8}$/.test(cell.textContent)) cell.textContent=cell.textContent.substr(0,5)+digit+cell.textContent.substr(6);
+          });
           sec.querySelectorAll('.d'+(k+1)).forEach(function(x){x.textContent=day(c[1]);});
         }
       }).catch(function(){});
