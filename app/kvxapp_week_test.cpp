@@ -324,4 +324,73 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   saturday.run();
 }
 
+// A treasury repo lend on the Thursday before the New Year holiday, on one home: refused in
+// the form for a quantity outside its unit, then filled at the best bid and one of the day's
+// fills; lent over the holiday and the weekend; its money back with four days' interest on
+// Monday, its due day; the fund flow of the days after lists the loan and its return.
+TEST(kvxappWeek, ARepoLendFillsAndComesBackOnItsDueDayAfterTheHoliday) {
+  const std::string home = "kvxapp-week-repo";
+  std::filesystem::remove_all(kvx::testing::appHome() / home);
+  // A query list opened by its message behind the trade login; a row's 详细 (the figures in words).
+  auto listed = [](const char* msg) {
+    // The account typed over the one the login keeps.
+    return std::vector<std::string>{"--msg",  msg,      "--wait-for", "登 录",   "--tap",       "150,103",
+                                    "--key",  "ctrl+a", "--type",     "880001",  "--tap",       "150,150",
+                                    "--type", "111111", "--tap",      "187,236", "--wait-gone", "登 录"};
+  };
+  auto detail = [](const char* row) {
+    return std::vector<std::string>{"--tap", std::string("@") + row, "--tap", "93,645", "--wait-for", "上条"};
+  };
+
+  kvxWeekDay thursday(home, "repo-thursday", "2026-12-31T10:30");
+  thursday.then({"--msg", "12352", "--wait-for", "免责条款", "--tap", "@确定", "--wait-for", "登 录"})
+      .then(kvxTradeLogin("880001"))
+      .then({"--wait-for", "立即借出", "--tap", "120,87", "--type", "204001", "--wait-for", "204001(GC001)",
+             "--wait-for", "A880001001 股东账户", "--tap", "120,221", "--type", "10", "--tap", "120,350", "--wait-for",
+             "借出数量必须为1000张的整数倍"})
+      .check("a quantity outside the unit", {"借出数量必须为1000张的整数倍"}, {"确认借出该证券？"})
+      .then({"--tap", "@确定", "--wait-gone", "借出数量必须为1000张的整数倍", "--tap", "120,221", "--key", "ctrl+a",
+             "--type", "1000", "--tap", "120,350", "--wait-for", "确认借出该证券？", "--tap", "@确定", "--wait-for",
+             "委托成功,合同号:1001"})
+      .check("the lend taken", {"委托成功,合同号:1001"});
+  thursday.run();
+  if (HasFatalFailure()) return;
+
+  // A list's message is sent at the start: 当日成交 is a start of its own, later that morning.
+  kvxWeekDay later(home, "repo-thursday-fills", "2026-12-31T10:45");
+  later.then(listed("12361"))
+      .then({"--wait-for", "1001"})
+      .then(detail("1001"))
+      .check("the day's fill", {"204001", "借出", "2.50", "1000"});
+  later.run();
+  if (HasFatalFailure()) return;
+
+  // Friday, the New Year holiday: still lent.
+  kvxWeekDay holiday(home, "repo-holiday", "2027-01-01T10:00");
+  holiday.then(listed("12360"))
+      .then({"--wait-for", "人民币"})
+      .then(detail("人民币"))
+      .check("the funds lent", {"59999.00", "49999.00"}, {"160026.40"});
+  holiday.run();
+  if (HasFatalFailure()) return;
+
+  // Monday, its due day: the money and 100000 x 2.5% x 4 / 365 come back.
+  kvxWeekDay monday(home, "repo-monday", "2027-01-04T09:40");
+  monday.then(listed("12360"))
+      .then({"--wait-for", "人民币"})
+      .then(detail("人民币"))
+      .check("the funds back", {"160026.40", "150026.40"}, {"59999.00"});
+  monday.run();
+  if (HasFatalFailure()) return;
+
+  // Tuesday: the fund flow of the days before (to yesterday) has a line on the loan's day and
+  // one on its due day, the home's only moves of money on those days (the list's cells past
+  // its first column are drawn, not read: its PNG shows their names and amounts).
+  kvxWeekDay tuesday(home, "repo-tuesday", "2027-01-05T10:00");
+  tuesday.then(listed("12382"))
+      .then({"--wait-for", "20270104", "--wait-for", "20261231"})
+      .check("the loan and its return", {"20270104\n20261231\n"});
+  tuesday.run();
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using namespace detailtest;
 
 // The demo chain's first call of its first underlying (510001), first month, lowest strike.
-constexpr const char* kContract = "10001110";
+constexpr const char* kContract = "10001310";
 
 struct UnderlyingStripTest : DetailFixture {
   std::shared_ptr<kvxOptionBDStockView> strip;
@@ -64,7 +64,7 @@ TEST_F(UnderlyingStripTest, FindsTheUnderlyingOnceAndShowsItsQuote) {
   EXPECT_EQ(strip->pLabelTxtEx->frame(), cg::Rect(182.5, 2, 176.5, 16));
 
   // The same contract, in any case, and an empty code ask nothing more.
-  strip->setOptionContactCode("10001110");
+  strip->setOptionContactCode("10001310");
   strip->setOptionContactCode("");
   screen.driver.settle();
   EXPECT_EQ(sim.requestCount(20413), 1u);
@@ -72,24 +72,24 @@ TEST_F(UnderlyingStripTest, FindsTheUnderlyingOnceAndShowsItsQuote) {
 }
 
 TEST_F(UnderlyingStripTest, ReadsEveryWideRowOfItsContract) {
-  strip->setOptionContactCode("10002110");
+  strip->setOptionContactCode("10002310");
   ASSERT_TRUE(until([&] { return strip->pStockInfo != nullptr; }));
   const std::string grid =
       "名称|合约|类型|行权价|标的|标的名称\r\n"
-      "a|10002110|C|2.5\r\n"        // four columns: skipped
+      "a|10002310|C|2.5\r\n"        // four columns: skipped
       "b|10009999|C|2.5|159009|x\r\n"  // another contract: skipped
-      "c|10002110|C|2.5||无\r\n"       // no code: skipped
-      "d|10002110|C|2.5|159001|Q";     // a one-character name is no name
+      "c|10002310|C|2.5||无\r\n"       // no code: skipped
+      "d|10002310|C|2.5|159001|Q";     // a one-character name is no name
   strip->OnCommNotify(reply(kvxOptionBDStockView::kUnderlyingReqno, {{"Action", "20413"}, {"Grid", grid}}), 0);
   ASSERT_TRUE(strip->pStockInfo);
   EXPECT_EQ(strip->pStockInfo->stockCode(), "159001");
   EXPECT_EQ(strip->pStockInfo->stockName(), "");
   // Another caller's or an older request number's answer is not the strip's.
-  strip->OnCommNotify(reply(77, {{"Action", "20413"}, {"Grid", "d|10002110|C|2.5|159009|其他"}}), 0);
+  strip->OnCommNotify(reply(77, {{"Action", "20413"}, {"Grid", "d|10002310|C|2.5|159009|其他"}}), 0);
   EXPECT_EQ(strip->pStockInfo->stockCode(), "159001");
   // An error answer changes nothing.
   strip->OnCommNotify(reply(kvxOptionBDStockView::kUnderlyingReqno,
-                            {{"Action", "20413"}, {"ErrorNo", "-1"}, {"Grid", "d|10002110|C|2.5|159009|其他"}}), 0);
+                            {{"Action", "20413"}, {"ErrorNo", "-1"}, {"Grid", "d|10002310|C|2.5|159009|其他"}}), 0);
   EXPECT_EQ(strip->pStockInfo->stockCode(), "159001");
 }
 

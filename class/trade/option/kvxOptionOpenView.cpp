@@ -1379,6 +1379,18 @@ void kvxOptionOpenView::kvxUIBaseView_textchange(ui::View& control, const std::s
     return;
   }
   if (!pStockCodeList || !(&control == pStockCodeList.get() || &control == pStockCodeList->textfield.get())) return;
+  // Eight digits are a contract's code, not an underlying's: the contract is looked up by it,
+  // which brings its underlying, expiry, strike and kind.
+  if (ns::utf16Length(text) == 8 &&
+      std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    if (text != CurContactID) {
+      CurStockCode.clear();
+      ClearDataWithOutCode();
+      CurContactID = text;
+      InquireContactDataWithCode(text);
+    }
+    return;
+  }
   if (text.empty()) {
     CurStockCode.clear();
     ClearData();

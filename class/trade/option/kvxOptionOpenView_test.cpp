@@ -383,6 +383,24 @@ TEST_F(OptionForm, StartValuesAskForTheContractAtOnceAndLookupByCodeFillsTheChai
   EXPECT_EQ(seen(5406).back().field("Direction"), "S");
 }
 
+// A contract's eight-digit code typed into the code entry is looked up whole, not cut to an
+// underlying's six.
+TEST_F(OptionForm, AContractCodeTypedIsLookedUpByItsCode) {
+  loginOptions();
+  make(17610);
+  auto& f = *form;
+  const size_t before = seen(5402).size();
+  f.pStockCodeList->setText("10001450");
+  f.kvxUIBaseView_textchange(*f.pStockCodeList, "10001450");
+  ASSERT_TRUE(until([&] { return f.CurContactID == "10001450" && f.CurStockCode == "510001"; }));
+  ASSERT_GT(seen(5402).size(), before);
+  EXPECT_EQ(seen(5402).at(before).field("optionCode"), "10001450");
+  const auto* c = kvxsim::OptionChain::demo().find("10001450");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(f.pContactName->text(), c->name);
+  EXPECT_EQ(f.pGroupType->selectedIndex, 0);  // a call
+}
+
 // --- answers by hand ----------------------------------------------------------------------
 
 TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
