@@ -76,7 +76,7 @@ TEST_F(UnderlyingStripTest, ReadsEveryWideRowOfItsContract) {
   ASSERT_TRUE(until([&] { return strip->pStockInfo != nullptr; }));
   const std::string grid =
       "名称|合约|类型|行权价|标的|标的名称\r\n"
-      "a|10002310|C|2.5\r\n"        // four columns: skipped
+      "a|10002310|C|2.5\r\n"           // four columns: skipped
       "b|10009999|C|2.5|159009|x\r\n"  // another contract: skipped
       "c|10002310|C|2.5||无\r\n"       // no code: skipped
       "d|10002310|C|2.5|159001|Q";     // a one-character name is no name
@@ -89,7 +89,8 @@ TEST_F(UnderlyingStripTest, ReadsEveryWideRowOfItsContract) {
   EXPECT_EQ(strip->pStockInfo->stockCode(), "159001");
   // An error answer changes nothing.
   strip->OnCommNotify(reply(kvxOptionBDStockView::kUnderlyingReqno,
-                            {{"Action", "20413"}, {"ErrorNo", "-1"}, {"Grid", "d|10002310|C|2.5|159009|其他"}}), 0);
+                            {{"Action", "20413"}, {"ErrorNo", "-1"}, {"Grid", "d|10002310|C|2.5|159009|其他"}}),
+                      0);
   EXPECT_EQ(strip->pStockInfo->stockCode(), "159001");
 }
 
