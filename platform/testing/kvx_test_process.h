@@ -64,6 +64,9 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // The child's process id (0 or less when it could not start): a test hangs it with
+  // SIGSTOP and wakes it with SIGCONT.
+  pid_t pid() const { return pid_; }
   // The first line the child printed ("" when it printed none before ending).
   const std::string& firstLine() const { return line_; }
   // That line's leading number as a port; 0 when there is none.

@@ -30,6 +30,8 @@ class ProsodyTestServer {
   static ProsodyTestServer* shared();
 
   bool running() const { return pid_ > 0; }
+  // The server's process: a test hangs it (SIGSTOP) and wakes it (SIGCONT) by this.
+  pid_t pid() const { return pid_; }
   const std::string& lastError() const { return error_; }
   uint16_t port() const { return port_; }
   const std::string& domain() const { return domain_; }

@@ -93,6 +93,7 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
   std::optional<XMPPJID> jid;
   XMPPSecurityPolicy policy;
   double keepAlive = 0;
+  double answerTimeout = 0;
   double closingTimeout = 5.0;
   std::string publicHost;
   XMLElementRef featuresEl;
@@ -120,6 +121,8 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
   std::map<int64_t, PendingWrite> pendingWrites;
   gcd::TimerSource keepAliveTimer;
   double lastWrite = 0;
+  // Pings written and not yet answered, by id: what waits for each answer.
+  std::map<std::string, std::vector<std::function<void(bool)>>> pings;
 
   // --- listeners ---------------------------------------------------------------------
   template <class F>
@@ -404,6 +407,14 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
     std::string type = iq->attributeStringValue("type").value_or("");
     bool answer = type == "result" || type == "error";
     if (answer && !id.empty()) {
+      if (auto it = pings.find(id); it != pings.end()) {
+        // Any answer, an error too: the server read everything written before the ping.
+        auto waiting = std::move(it->second);
+        pings.erase(it);
+        for (auto& done : waiting)
+          if (done) done(true);
+        return;
+      }
       if (id == bindId) {
         bindId.clear();
         if (type == "error") return authFailed(iq);
@@ -461,7 +472,41 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
     keepAliveTimer = gcd::TimerSource(queue, gcd::seconds(interval), gcd::seconds(interval), [weak, interval] {
       auto m = weak.lock();
       if (!m || m->state == State::Disconnected || m->state == State::Connecting) return;
+      // A half-open connection or a stalled server takes whitespace without a word: once
+      // signed in, a ping the server must answer tells it (unless one is out already).
+      if (m->authenticated && m->answerDeadline() > 0) {
+        if (m->pings.empty()) m->ping(nullptr);
+        return;
+      }
       if (gcd::monotonicNow() - m->lastWrite >= interval * 0.9) m->writeRaw(" ");
+    });
+  }
+
+  double answerDeadline() const {
+    std::lock_guard<std::mutex> l(mu);
+    return answerTimeout;
+  }
+
+  // Writes a ping to the server; done(true) on its answer, done(false) when the connection
+  // ends first. Unanswered within the answer time-out, it ends the connection.
+  void ping(std::function<void(bool)> done) {
+    if (!socket || !authenticated || closingSent) {
+      if (done) done(false);
+      return;
+    }
+    const std::string id = newId("ping_");
+    pings[id].push_back(std::move(done));
+    auto iq = makeIQ("get", id, domain());
+    iq->addChild(XMLElement::elementWithName("ping", "urn:xmpp:ping"));
+    writeStanza(iq, nullptr, false);
+    const double limit = answerDeadline();
+    if (limit <= 0) return;
+    std::weak_ptr<Impl> weak = shared_from_this();
+    gcd::after(gcd::seconds(limit), queue, [weak, id, generation = connectGeneration] {
+      auto m = weak.lock();
+      if (!m || m->connectGeneration != generation || !m->pings.count(id)) return;
+      m->closeWithError(XMPPError{net::kAsyncSocketErrorDomain, net::kAsyncSocketReadTimeoutError,
+                                  "The server did not answer a ping"});
     });
   }
 
@@ -518,6 +563,10 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
   }
 
   void resetConnection() {
+    // Pings of this connection are never answered now.
+    for (auto& [id, waiting] : std::exchange(pings, {}))
+      for (auto& done : waiting)
+        if (done) done(false);
     socket.reset();
     parser.reset();
     restartParser = false;
@@ -622,6 +671,18 @@ void XMPPStream::setKeepAliveInterval(double seconds) {
 double XMPPStream::keepAliveInterval() const {
   std::lock_guard<std::mutex> l(impl_->mu);
   return impl_->keepAlive;
+}
+void XMPPStream::setAnswerTimeout(double seconds) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  impl_->answerTimeout = seconds;
+}
+double XMPPStream::answerTimeout() const {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  return impl_->answerTimeout;
+}
+void XMPPStream::pingServer(std::function<void(bool answered)> done) {
+  auto impl = impl_;
+  gcd::async(queue_, [impl, done = std::move(done)]() mutable { impl->ping(std::move(done)); });
 }
 void XMPPStream::setClosingTimeout(double seconds) {
   std::lock_guard<std::mutex> l(impl_->mu);

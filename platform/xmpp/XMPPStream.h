@@ -136,6 +136,16 @@ class XMPPStream : public std::enable_shared_from_this<XMPPStream> {
   // Seconds between whitespace pings while connected; 0 or less: none.
   void setKeepAliveInterval(double seconds);
   double keepAliveInterval() const;
+  // Seconds the server has to answer a ping (XEP-0199) once signed in; 0 or less: no
+  // deadline, and the keep-alive stays whitespace. With one, the keep-alive is a ping, and a
+  // ping left unanswered that long ends the connection with the read time-out error (code 4):
+  // a stalled server is told like one that went.
+  void setAnswerTimeout(double seconds);
+  double answerTimeout() const;
+  // Writes a ping to the server while signed in. done runs on the stream's queue: true once
+  // the server answered it (so it has read everything written before), false when the
+  // connection ended first or there was none.
+  void pingServer(std::function<void(bool answered)> done);
   void setEnableBackgroundingOnSocket(bool on) { backgrounding_ = on; }
   bool enableBackgroundingOnSocket() const { return backgrounding_; }
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <mutex>
 
+#include <signal.h>
+
 #include "ProsodyTestServer.h"
 #include "TestServers.h"
 #include "dispatch/Clock.h"
@@ -255,6 +257,36 @@ TEST_F(XMPPStreamTest, PingsAreAnsweredAndUnclaimedRequestsGetAnError) {
   p2->addChild(XMLElement::elementWithName("ping", "urn:xmpp:ping"));
   b->sendElement(p2);
   ASSERT_TRUE(waitFor([&] { return rb->lastIQ && rb->lastIQ->attributeStringValue("id") == "p2"; }));
+}
+
+// A server that stops answering keeps its socket open: only an unanswered ping tells it.
+TEST_F(XMPPStreamTest, APingTheHungServerLeavesUnansweredEndsTheConnectionAsAReadTimeOut) {
+  ASSERT_TRUE(server->registerUser("gina", "pw"));
+  auto [s, r] = login("gina", "pw");
+  ASSERT_TRUE(s->isAuthenticated());
+  s->setKeepAliveInterval(30);
+  s->setAnswerTimeout(10);
+  std::atomic<int> answered{-1};
+  s->pingServer([&](bool ok) { answered = ok ? 1 : 0; });
+  ASSERT_TRUE(waitFor([&] { return answered.load() == 1; }));
+
+  struct Woken {
+    pid_t pid;
+    ~Woken() { ::kill(pid, SIGCONT); }
+  } woken{server->pid()};
+  ASSERT_EQ(::kill(server->pid(), SIGSTOP), 0);
+  answered = -1;
+  s->pingServer([&](bool ok) { answered = ok ? 1 : 0; });
+  // Not answered: the connection stays until the deadline, and ends at it.
+  clock.advance(9s);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_FALSE(r->has("disconnect"));
+  EXPECT_EQ(answered.load(), -1);
+  clock.advance(1s);
+  ASSERT_TRUE(waitFor([&] { return r->has("disconnect") && answered.load() != -1; }));
+  EXPECT_EQ(answered.load(), 0);
+  ASSERT_TRUE(r->lastDisconnectError);
+  EXPECT_EQ(r->lastDisconnectError->code, 4);
 }
 
 TEST_F(XMPPStreamTest, SendGateWritesOnlyWhileConnectedAndReachable) {

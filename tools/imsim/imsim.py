@@ -158,6 +158,9 @@ def chat(c, args):
         for trigger, reply in answers:
             if trigger in stanza:
                 c.send(reply.replace("{id}", sid.group(1) if sid else ""))
+        if stanza.startswith("<iq") and "urn:xmpp:ping" in stanza and sid:
+            c.send("<iq type='result' id='%s' from='%s' to='%s'/>" % (sid.group(1), args.domain, me))
+            continue
         if stanza.startswith("<iq") and "jabber:iq:expand:user:auth" in stanza:
             m = re.search(r"\sid=[\"']([^\"']+)[\"']", stanza)
             iq_id = m.group(1) if m else ""
@@ -254,7 +257,12 @@ def serve(c, args):
         m = c.read_until(rb"<iq[^>]*id=[\"']([^\"']+)[\"'][^>]*>.*?jabber:iq:register.*?</iq>")
         c.send("<iq type='error' id='%s'><error code='409' type='cancel'>"
                "<conflict xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>" % m.group(1).decode())
-    c.read_until(rb"\0never")
+    # Signed in: the client's pings are answered (it takes a silent server for a hung one).
+    while True:
+        stanza = next_stanza(c)
+        sid = re.search(r"\sid=[\"']([^\"']+)[\"']", stanza)
+        if stanza.startswith("<iq") and "urn:xmpp:ping" in stanza and sid:
+            c.send("<iq type='result' id='%s' from='%s'/>" % (sid.group(1), args.domain))
 
 
 # ---- the demo mode ----
