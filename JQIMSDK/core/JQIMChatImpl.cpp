@@ -48,6 +48,7 @@ JQIMChatImpl::JQIMChatImpl(std::weak_ptr<JQIMManager> delegate)
       chatImpQueue_(gcd::createSerialQueue("chatImpQueue")),
       receivePause_(chatImplSetting("chatReceivePause", 0.05)),
       readReceiptTimeout_(chatImplSetting("readReceiptTimeout", 10.0)),
+      sendAckTimeout_(chatImplSetting("sendAckTimeout", 15.0)),
       service_(JQIMEngineServices::make()) {
   adoptService(service_);
 }
@@ -145,6 +146,8 @@ void JQIMChatImpl::formatSendMsg(const JQIMMessageRef& msg) {
 
 void JQIMChatImpl::resendMessage(const JQIMMessageRef& msg) {
   if (!msg) return;
+  // Sending again until the server acknowledges this try (a failed line sent again included).
+  msg->setState(JQIMMsgStateSending);
   const int64_t type = msg->type();
   switch (type) {
     case 0:
@@ -187,7 +190,62 @@ void JQIMChatImpl::encodeAndWrite(const JQIMMessageRef& msg) {
     });
     return;
   }
+  // A stalled server takes the bytes and never answers: without its acknowledgement in
+  // time the message fails and can be sent again.
+  uint64_t attempt;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    attempt = ++nextSendAttempt_;
+    sendAttempts_[msg->messageId()] = attempt;
+  }
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::after(gcd::seconds(sendAckTimeout_), chatImpQueue_, [weak, msg, attempt] {
+    if (auto self = weak.lock()) self->ackTimedOut(msg, attempt);
+  });
   stream->sendElement(stanza);
+}
+
+void JQIMChatImpl::ackTimedOut(const JQIMMessageRef& msg, uint64_t attempt) {
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    auto it = sendAttempts_.find(msg->messageId());
+    if (it == sendAttempts_.end() || it->second != attempt) return;
+    auto pending = pendingMsgs_.find(msg->messageId());
+    if (pending == pendingMsgs_.end() || pending->second != msg) return;
+  }
+  if (msg->state() != JQIMMsgStateSending) return;
+  chatImplLog("no acknowledgement from the server: " + msg->messageId());
+  msg->setState(JQIMMsgStateFailed);
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [weak, msg] {
+    if (auto self = weak.lock()) self->didSendMessage(msg, std::string("服务器无响应，消息未发出"));
+  });
+}
+
+void JQIMChatImpl::acknowledge(const std::string& messageId) {
+  auto msg = pendingMsg(messageId);
+  if (!msg || msg->state() != JQIMMsgStateSending) return;
+  msg->setState(JQIMMsgStateSent);
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [weak, msg] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (chatImplIsFileMessage(*msg)) self->didReceiveUploadProcess(msg, 1.0);
+    self->didSendMessage(msg, std::nullopt);
+  });
+}
+
+void JQIMChatImpl::failUnacknowledged(const std::string& why, bool writtenOnly) {
+  std::vector<JQIMMessageRef> cut;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    for (auto& [id, m] : pendingMsgs_)
+      if (m->state() == JQIMMsgStateSending && (!writtenOnly || sendAttempts_.count(id))) cut.push_back(m);
+  }
+  for (auto& m : cut) {
+    m->setState(JQIMMsgStateFailed);
+    didSendMessage(m, why);
+  }
 }
 
 void JQIMChatImpl::uploadThenWrite(const JQIMMessageRef& msg, bool isImage) {
@@ -235,7 +293,12 @@ void JQIMChatImpl::didSendMessage(const JQIMMessageRef& msg, const JQIMError& er
   if (!msg) return;
   {
     std::lock_guard<std::mutex> l(mu_);
-    pendingMsgs_.erase(msg->messageId());
+    auto it = pendingMsgs_.find(msg->messageId());
+    // A report of an earlier try of a message sent again leaves the new try pending.
+    if (it != pendingMsgs_.end() && (it->second == msg || msg->state() != JQIMMsgStateSending)) {
+      pendingMsgs_.erase(it);
+      sendAttempts_.erase(msg->messageId());
+    }
   }
   if (auto d = delegate()) d->didSendMessage(msg, error);
 }
@@ -268,13 +331,24 @@ void JQIMChatImpl::settleSend(const xmpp::XMLElementRef& stanza, bool sent) {
     auto self = weak.lock();
     if (!self) return;
     auto msg = self->pendingMsg(id);
-    if (!msg) return;
-    msg->setState(sent ? JQIMMsgStateSent : JQIMMsgStateFailed);
-    gcd::async(gcd::mainQueue(), [weak, msg, sent] {
-      auto self = weak.lock();
-      if (!self) return;
-      if (sent && chatImplIsFileMessage(*msg)) self->didReceiveUploadProcess(msg, 1.0);
-      self->didSendMessage(msg, std::nullopt);
+    if (!msg || msg->state() != JQIMMsgStateSending) return;
+    if (sent) {
+      // Written is not received: the server answers a ping only after reading what came
+      // before it (its own delivery receipt, where it sends one, may come first).
+      auto stream = self->xmppStream();
+      if (!stream) return;
+      stream->pingServer([weak, id](bool answered) {
+        auto self = weak.lock();
+        if (!self || !answered) return;
+        gcd::async(self->chatImpQueue_, [weak, id] {
+          if (auto self = weak.lock()) self->acknowledge(id);
+        });
+      });
+      return;
+    }
+    msg->setState(JQIMMsgStateFailed);
+    gcd::async(gcd::mainQueue(), [weak, msg] {
+      if (auto self = weak.lock()) self->didSendMessage(msg, std::nullopt);
     });
   });
 }
@@ -336,6 +410,9 @@ bool JQIMChatImpl::sendAckedMessage(const JQIMMessageRef& msg) {
 void JQIMChatImpl::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   const int32_t code = status->statusCode();
+  // A connection that ended (or a new one) answers nothing written on the one before.
+  // (A file still uploading is the transfers' business: they are cancelled below or go on.)
+  if (code != 0 && code != 109 && code != 110) failUnacknowledged("连接中断，消息未发出", true);
   if (code == 102 || code == 106 || code == 107) {
     // Stream error, logout, login elsewhere: transfers fail and pending requests go.
     if (auto svc = service()) svc->cancelAll();
@@ -345,18 +422,9 @@ void JQIMChatImpl::didReceiveServerStatus(const JQIMStatusRef& status) {
   }
   if (code == 0) {
     if (auto store = JQIMDBManager::shareInstance()) store->updateAllMsgSendState(JQIMMsgStateFailed);
-    // Messages written before the connection went and never answered by the stream are
-    // failed now, so that they can be sent again.
-    std::vector<JQIMMessageRef> cut;
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      for (auto& [id, m] : pendingMsgs_)
-        if (m->state() == JQIMMsgStateSending) cut.push_back(m);
-    }
-    for (auto& m : cut) {
-      m->setState(JQIMMsgStateFailed);
-      didSendMessage(m, std::string("连接中断，消息未发出"));
-    }
+    // Messages written before the connection went and never acknowledged are failed now,
+    // so that they can be sent again.
+    failUnacknowledged("连接中断，消息未发出", false);
   }
 }
 
@@ -401,6 +469,17 @@ void JQIMChatImpl::handleReceipts(const xmpp::XMLElementRef& stanza) {
                                                    kChatImplTimeFormat));
         store->updateMsgTime(stored);
       }
+    }
+    if (pendingMsg(*id)) {
+      acknowledge(*id);
+    } else if (stored->state() == JQIMMsgStateSending || stored->state() == JQIMMsgStateFailed) {
+      // The server has it after all (it answered after the time-out, or after a restart):
+      // shown as sent, not offered again.
+      stored->setState(JQIMMsgStateSent);
+      std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+      gcd::async(gcd::mainQueue(), [weak, stored] {
+        if (auto self = weak.lock()) self->didSendMessage(stored, std::nullopt);
+      });
     }
     return;
   }

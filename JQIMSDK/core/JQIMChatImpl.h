@@ -60,6 +60,9 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   void setReceivePause(double s) { receivePause_ = s; }
   double readReceiptTimeout() const { return readReceiptTimeout_; }
   void setReadReceiptTimeout(double s) { readReceiptTimeout_ = s; }
+  // Seconds a written message waits for the server's acknowledgement before it is failed
+  // (setting "sendAckTimeout", 15 unless set; dispatch clock).
+  double sendAckTimeout() const { return sendAckTimeout_; }
 
   // ---- sending ----
   void sendMessage(const JQIMMessageRef& msg);
@@ -132,8 +135,16 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   void encodeAndWrite(const JQIMMessageRef& msg);
   void uploadThenWrite(const JQIMMessageRef& msg, bool isImage);
   void handleReceipts(const xmpp::XMLElementRef& stanza);
-  // The stream's verdict on a pending message: sent (1) or failed (3), then reported.
+  // The stream's verdict on a pending message: written (it then waits for the server's
+  // acknowledgement: a ping answered after it) or failed (3), then reported.
   void settleSend(const xmpp::XMLElementRef& stanza, bool sent);
+  // The server has the pending message: sent (1), reported. Chat queue.
+  void acknowledge(const std::string& messageId);
+  // No acknowledgement for this write of the message in time: failed (3), reported.
+  void ackTimedOut(const JQIMMessageRef& msg, uint64_t attempt);
+  // Pending messages still waiting for the server fail, with why (writtenOnly: only those
+  // already written to the stream).
+  void failUnacknowledged(const std::string& why, bool writtenOnly);
   // The messages handed over since the last drain, handled in order as one burst.
   void drainInbox();
   void postCount(int64_t total);
@@ -160,8 +171,12 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   gcd::QueuePtr chatImpQueue_;
   double receivePause_ = 0.05;
   double readReceiptTimeout_ = 10.0;
-  mutable std::mutex mu_;  // pendingMsgs_, decoder_, uploader_, service_
+  double sendAckTimeout_ = 15.0;
+  mutable std::mutex mu_;  // pendingMsgs_, sendAttempts_, decoder_, uploader_, service_
   std::map<std::string, JQIMMessageRef> pendingMsgs_;
+  // The latest write of each pending message: a time-out of an earlier one does not count.
+  std::map<std::string, uint64_t> sendAttempts_;
+  uint64_t nextSendAttempt_ = 0;
   std::vector<JQIMMessageRef> inbox_;
   bool drainQueued_ = false;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;

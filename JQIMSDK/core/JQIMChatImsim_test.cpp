@@ -6,6 +6,8 @@
 #include "kvx_test_process.h"
 #include "kvx_test_queues.h"
 
+#include <signal.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -21,7 +23,11 @@ class JQIMChatImsimTest : public ::testing::Test {
   void SetUp() override {
     xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
   }
-  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
+  void TearDown() override {
+    // A server left hung would outlive its SIGTERM.
+    if (sim && sim->pid() > 0) ::kill(sim->pid(), SIGCONT);
+    xmpp::XMPPStream::resetReachabilityProbe();
+  }
   bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 15s); }
 
   void start(const std::vector<std::string>& script, const std::string& extraConfig) {
@@ -76,6 +82,71 @@ TEST_F(JQIMChatImsimTest, OnlyTheServersDeliveryReceiptRewritesTheSequenceNumber
             JQIMDateHelper::formatDate(JQIMDateHelper::dateWithTimeIntervalInMilliSecondSince1970(1700000000000.0),
                                        "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
   EXPECT_EQ(stored->state(), JQIMMsgStateSent);
+}
+
+JQIMMessageRef chatImsimLastReport(const JQIMRecordingListener& l, const std::string& id) {
+  for (auto it = l.sent.rbegin(); it != l.sent.rend(); ++it)
+    if ((*it)->messageId() == id) return *it;
+  return nullptr;
+}
+
+// A hung server takes the bytes and answers nothing: the line stays sending (stored so too),
+// fails when no acknowledgement came in time, and turns sent when the server's receipt
+// comes after all. (The stream's ping deadline is off here: it would end the connection
+// first, as the next case shows.)
+TEST_F(JQIMChatImsimTest, ALineToAHungServerIsSendingThenFailedNeverSentUntilTheServerHasIt) {
+  start({}, "<item key='keepAliveTimeout' value='0'/>");
+  const double limit = im->chatImpl()->sendAckTimeout();
+  EXPECT_EQ(limit, 15.0);
+  ASSERT_EQ(::kill(sim->pid(), SIGSTOP), 0);
+  auto out = std::make_shared<JQIMMessage>();
+  out->setToUser("bob");
+  out->setText("hang long");
+  im->sendMessage(out);
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(waitFor([&] { return store->queryMsgById(out->messageId(), "bob") != nullptr; }));
+  // Written to a socket nobody reads: no verdict yet, whatever the stream says of the write.
+  clock.advance(std::chrono::duration<double>(limit - 1));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(out->state(), JQIMMsgStateSending);
+  EXPECT_EQ(chatImsimLastReport(*listener, out->messageId()), nullptr);
+  EXPECT_EQ(store->queryMsgById(out->messageId(), "bob")->state(), JQIMMsgStateSending);
+  clock.advance(1s);
+  ASSERT_TRUE(waitFor([&] { return chatImsimLastReport(*listener, out->messageId()) != nullptr; }));
+  EXPECT_EQ(chatImsimLastReport(*listener, out->messageId())->state(), JQIMMsgStateFailed);
+  ASSERT_TRUE(waitFor([&] { return store->queryMsgById(out->messageId(), "bob")->state() == JQIMMsgStateFailed; }));
+
+  // Woken, the server reads the line and acknowledges it: sent after all, with its number.
+  ASSERT_EQ(::kill(sim->pid(), SIGCONT), 0);
+  ASSERT_TRUE(waitFor([&] {
+    auto last = chatImsimLastReport(*listener, out->messageId());
+    return last && last->state() == JQIMMsgStateSent;
+  }));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = store->queryMsgById(out->messageId(), "bob");
+    return stored->state() == JQIMMsgStateSent && stored->refId() == "77";
+  }));
+}
+
+// The stream's ping tells a hung server: the connection ends as a read time-out (status 113,
+// the head's words), and a line still waiting fails at once.
+TEST_F(JQIMChatImsimTest, AHungServerIsToldByTheUnansweredPingAndItsWaitingLineFails) {
+  start({}, "");
+  ASSERT_EQ(::kill(sim->pid(), SIGSTOP), 0);
+  auto out = std::make_shared<JQIMMessage>();
+  out->setToUser("bob");
+  out->setText("while hung");
+  im->sendMessage(out);
+  ASSERT_TRUE(
+      waitFor([&] { return JQIMDBManager::shareInstance()->queryMsgById(out->messageId(), "bob") != nullptr; }));
+  const size_t before = listener->statuses.size();
+  clock.advance(10s);  // the ping written after the line has its answer time
+  ASSERT_TRUE(waitFor([&] {
+    return std::any_of(listener->statuses.begin() + static_cast<std::ptrdiff_t>(before), listener->statuses.end(),
+                       [](const JQIMStatusRef& s) { return s->statusCode() == 113; });
+  }));
+  ASSERT_TRUE(waitFor([&] { return chatImsimLastReport(*listener, out->messageId()) != nullptr; }));
+  EXPECT_EQ(chatImsimLastReport(*listener, out->messageId())->state(), JQIMMsgStateFailed);
 }
 
 TEST_F(JQIMChatImsimTest, TheSysKindIsANotificationOnlyFromTheServerOrAConfiguredAccount) {

@@ -223,6 +223,12 @@ double JQIMSDKConfig::keepAliveInterval() const {
   return static_cast<double>(leadingInteger(v->stringValue()));
 }
 
+double JQIMSDKConfig::keepAliveTimeout() const {
+  const ns::Value* v = sets_.find("keepAliveTimeout");
+  if (!v || v->isNull()) return 10.0;
+  return static_cast<double>(leadingInteger(v->stringValue()));
+}
+
 void JQIMSDKConfig::setDataDecoder(const std::string& className) {
   JQIMCallLog::note("setDataDecoder", {ns::Value(className)});
   std::lock_guard<std::mutex> l(mu_);

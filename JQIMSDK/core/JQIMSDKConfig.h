@@ -62,6 +62,9 @@ class JQIMSDKConfig : public ns::Object {
 
   int64_t mode() const;
   double keepAliveInterval() const;
+  // "keepAliveTimeout": seconds the server has to answer the stream's ping before the
+  // connection counts as gone (10 unless set; 0: no deadline).
+  double keepAliveTimeout() const;
   Text appkey() const { return getConfigByKey("appkey"); }
   bool isNeedAuthSessionKey() const { return boolKey("isNeedAuthSessionKey", false); }
   bool openMqtt() const { return boolKey("openMqtt", false); }

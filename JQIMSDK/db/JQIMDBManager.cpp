@@ -140,6 +140,9 @@ std::shared_ptr<JQIMDBManager> JQIMDBManager::build(const std::string& userName,
   }
   m->updateDB();
   m->converseDB_->importOlderConverseFile();
+  // A line still sending when the last run ended was never acknowledged, and nothing sends
+  // it now: failed, so that it offers to be sent again instead of waiting forever.
+  m->msgDB_->updateAllMsgSendState(JQIMMsgStateFailed);
   return m;
 }
 

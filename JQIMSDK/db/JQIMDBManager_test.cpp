@@ -163,6 +163,39 @@ TEST(JQIMDBManager, PlainFilesOpenWithoutKey) {
   EXPECT_EQ(sqlcipher(userFile("me"), "SELECT text FROM userMsgTable;\n"), "plain\n");
 }
 
+// What a run left sending never had the server's acknowledgement, and nothing sends it after
+// the next start: it opens failed (to be sent again), every other state as it was.
+TEST(JQIMDBManager, ALineLeftSendingOpensFailedTheOthersAsStored) {
+  useContext();
+  loginAs("me");
+  auto db = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(db);
+  const std::vector<std::pair<std::string, int64_t>> rows = {{"sending", JQIMMsgStateSending},
+                                                             {"sent", JQIMMsgStateSent},
+                                                             {"failed", JQIMMsgStateFailed},
+                                                             {"acked", JQIMMsgStateAcked}};
+  for (const auto& [id, state] : rows) {
+    auto m = textMsg(id, "me", "bob", "line " + id, 1700000000000, true);
+    m->setState(state);
+    db->insertMsg(m);
+  }
+  JQIMDBManager::destroy();
+  db.reset();
+  EXPECT_EQ(queryOne(userFile("me"), "SELECT state FROM userMsgTable WHERE messageId = 'sending'"), "2");
+
+  auto back = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(back);
+  const std::map<std::string, int64_t> opened = {{"sending", JQIMMsgStateFailed},
+                                                 {"sent", JQIMMsgStateSent},
+                                                 {"failed", JQIMMsgStateFailed},
+                                                 {"acked", JQIMMsgStateAcked}};
+  for (const auto& [id, state] : opened) {
+    auto m = back->queryMsgById(id, "bob");
+    ASSERT_TRUE(m) << id;
+    EXPECT_EQ(m->state(), state) << id;
+  }
+}
+
 class MigrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
