@@ -110,6 +110,8 @@ class JQIMHttpSim {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string tlsBase() const { return "https://127.0.0.1:" + std::to_string(tlsPort_); }
   uint16_t port() const { return port_; }
+  // The server's process, for a test that hangs it (SIGSTOP) and wakes it (SIGCONT).
+  pid_t pid() const { return child_ ? child_->pid() : 0; }
   const std::filesystem::path& dir() const { return dir_; }
   std::string certDer() const { return readAll(dir_ / "cert.der"); }
   std::string otherCertDer() const { return readAll(dir_ / "other.der"); }

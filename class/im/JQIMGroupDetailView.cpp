@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kTileId = "JQIMGroupHeaderCell";
 // More members than this: one tile fewer, so that the owner's two tiles end the grid.
 constexpr size_t kMostTiles = 40;
+constexpr double kNoticeHeight = 30;
 
 }  // namespace
 
@@ -35,15 +36,40 @@ const std::shared_ptr<ui::CollectionView>& JQIMGroupDetailView::collectionView()
   collectionView_->registerSupplementaryClass(ui::CollectionElementKindSectionFooter, "footer2",
                                               [] { return std::make_shared<ui::CollectionReusableView>(); });
   addSubview(collectionView_);
+  if (noticeLabel_) bringSubviewToFront(noticeLabel_.get());
+  layoutSubviews();
   auto self = std::static_pointer_cast<JQIMGroupDetailView>(shared_from_this());
   collectionView_->setDataSource(self);
   collectionView_->setFlowDelegate(self);
   return collectionView_;
 }
 
+void JQIMGroupDetailView::setNotice(const std::string& text) {
+  if (text.empty() && !noticeLabel_) return;
+  if (!noticeLabel_) {
+    noticeLabel_ = std::make_shared<ui::Label>(cg::Rect(0, 0, bounds().width(), kNoticeHeight));
+    noticeLabel_->setFont(cg::Font::systemFont(13));
+    noticeLabel_->setTextAlignment(cg::TextAlignment::Center);
+    noticeLabel_->setTextColor(JQIMColorHelper::stringToColor(std::string("#B25B00")).value_or(cg::Color::black()));
+    noticeLabel_->setBackgroundColor(
+        JQIMColorHelper::stringToColor(std::string("#FFF3D6")).value_or(cg::Color::white()));
+    addSubview(noticeLabel_);
+  }
+  noticeLabel_->setText(text);
+  noticeLabel_->setHidden(text.empty());
+  setNeedsLayout();
+  layoutSubviews();
+}
+
+std::string JQIMGroupDetailView::notice() const {
+  return noticeLabel_ && !noticeLabel_->isHidden() ? noticeLabel_->text() : std::string();
+}
+
 void JQIMGroupDetailView::layoutSubviews() {
   ui::View::layoutSubviews();
-  if (collectionView_) collectionView_->setFrame(bounds());
+  const double top = noticeLabel_ && !noticeLabel_->isHidden() ? kNoticeHeight : 0;
+  if (noticeLabel_) noticeLabel_->setFrame(cg::Rect(0, 0, bounds().width(), kNoticeHeight));
+  if (collectionView_) collectionView_->setFrame(cg::Rect(0, top, bounds().width(), bounds().height() - top));
 }
 
 const ns::Array& JQIMGroupDetailView::members() const {

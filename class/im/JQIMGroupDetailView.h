@@ -17,6 +17,7 @@
 #include "JQIMSettingItem.h"
 #include "foundation/Value.h"
 #include "ui/CollectionView.h"
+#include "ui/Controls.h"
 
 class JQIMGroupDetailView : public ui::View,
                             public ui::CollectionViewDataSource,
@@ -36,6 +37,9 @@ class JQIMGroupDetailView : public ui::View,
   const ns::Array& dataSource() const { return dataSource_; }
   const std::vector<JQIMSettingItem::Ptr>& tbDataSource() const { return tbDataSource_; }
   const std::shared_ptr<ui::CollectionView>& collectionView();
+  // A line over the grid (the server not reachable, say); empty: none.
+  void setNotice(const std::string& text);
+  std::string notice() const;
   void layoutSubviews() override;
 
   int64_t numberOfSectionsInCollectionView(ui::CollectionView&) override { return 2; }
@@ -58,4 +62,5 @@ class JQIMGroupDetailView : public ui::View,
   ns::Array dataSource_;
   std::vector<JQIMSettingItem::Ptr> tbDataSource_;
   std::shared_ptr<ui::CollectionView> collectionView_;
+  std::shared_ptr<ui::Label> noticeLabel_;
 };

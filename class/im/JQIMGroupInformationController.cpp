@@ -17,6 +17,7 @@
 #include "JQViewTheme.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "net/HttpClient.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -85,6 +86,8 @@ void JQIMGroupInformationController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   addCssClass(view(), ".IMBground");
   view()->addSubview(groupDetailView());
+  // Never a blank page while the server is asked: the stored group first, when there is one.
+  if (JQIMManager::shareInstance()->roomImpl()->queryAHisRoomById(room_->roomId())) showStored("");
   requestGroupDetailData();
 }
 
@@ -106,9 +109,20 @@ void JQIMGroupInformationController::requestGroupDetailData() {
   asking_ = true;
   askAgain_ = false;
   askedAt_ = gcd::monotonicNow();
+  unanswered_ = false;
+  const uint64_t number = ++askNumber_;
   layerUtils()->showLoading(true);
   std::weak_ptr<JQIMGroupInformationController> weak =
       std::dynamic_pointer_cast<JQIMGroupInformationController>(sharedSelf());
+  // A stalled server keeps the request for the service's whole time limit: the user is told
+  // well before.
+  gcd::after(gcd::seconds(kJQIMGroupAnswerWait), gcd::mainQueue(), [weak, number] {
+    auto self = weak.lock();
+    if (!self || !self->asking_ || self->askNumber_ != number) return;
+    self->unanswered_ = true;
+    self->layerUtils()->showLoading(false);
+    self->showStored(kJQIMGroupOfflineNotice);
+  });
   // The engine may answer twice: its kept copy at once (within this call), then the server's.
   auto calling = std::make_shared<bool>(true);
   auto answered = [weak, calling](const JQIMResultVoRef& r) {
@@ -133,19 +147,28 @@ void JQIMGroupInformationController::showGroupDetail(const JQIMResultVoRef& r) {
   if (!r) return;
   if (r->errorNo != 0) {
     const std::string why = r->errorInfo.value_or("");
-    if (JQIMManager::shareInstance()->isAuthenticate()) {
+    // The transport's failures are numbered from -999 down; the service's own are not.
+    const bool unreachable = unanswered_ || r->errorNo <= net::kHttpErrorCancelled;
+    if (JQIMManager::shareInstance()->isAuthenticate() && !unreachable) {
       layerUtils()->showTip(why);
       return;
     }
-    // Not connected: said so, and what is stored of the group is shown instead of a blank page.
-    layerUtils()->showTip(why.empty() ? std::string("IM服务器未连接") : why);
-    if (auto stored = JQIMManager::shareInstance()->roomImpl()->queryAHisRoomById(room_->roomId())) room_ = stored;
-    groupDetailView()->setRoom(room_);
+    // Not connected, or the server not reachable: said so, over what is stored of the group.
+    if (!JQIMManager::shareInstance()->isAuthenticate())
+      layerUtils()->showTip(why.empty() ? std::string("IM服务器未连接") : why);
+    showStored(kJQIMGroupOfflineNotice);
     return;
   }
   auto rooms = JQIMObjectsOf<JQIMRoom>(r->results);
   if (rooms.empty()) return;
   room_ = rooms.front();
+  groupDetailView()->setNotice("");
+  groupDetailView()->setRoom(room_);
+}
+
+void JQIMGroupInformationController::showStored(const std::string& notice) {
+  if (auto stored = JQIMManager::shareInstance()->roomImpl()->queryAHisRoomById(room_->roomId())) room_ = stored;
+  groupDetailView()->setNotice(notice);
   groupDetailView()->setRoom(room_);
 }
 

@@ -9,7 +9,10 @@
 // both act on this screen's group. Removed from a group or a group dissolved: back to the
 // root. The members are asked for again when the server relays that a person the user
 // invited accepted (into this group): one request at a time, as the service drops a request
-// identical to one still out. Events it does not know go on up the chain. Main thread.
+// identical to one still out. What is stored of the group shows at once; a server that does
+// not answer within kJQIMGroupAnswerWait seconds (dispatch clock), or cannot be reached, leaves it
+// shown under a line that says so (kJQIMGroupOfflineNotice). Events it does not know go on
+// up the chain. Main thread.
 //
 //   auto info = std::make_shared<JQIMGroupInformationController>();
 //   info->setRoom(room);
@@ -28,6 +31,10 @@
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/ViewController.h"
+
+inline constexpr const char* kJQIMGroupOfflineNotice = "服务器连接异常，显示的是已保存的群信息";
+// Seconds the group service has to answer before the page says it does not.
+inline constexpr double kJQIMGroupAnswerWait = 5;
 
 // The member chat rule of the group screens: nobody chats with himself ("不能和自己聊天"),
 // only the owner opens a one-to-one chat from a group ("您不是群主"); the chat gets the
@@ -72,11 +79,21 @@ class JQIMGroupInformationController : public ui::ViewController,
   void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
   void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
 
+  // A detail request of this screen is out.
+  bool isAsking() const { return asking_; }
+
  private:
   void push(const ui::ViewControllerPtr& vc);
   void backToRoot();
-  // An answer of the detail request drawn (a failure said as a tip).
+  // An answer of the detail request drawn (a failure said as a tip; one of the transport, or
+  // after the wait, over what is stored).
   void showGroupDetail(const JQIMResultVoRef& r);
+  // What the store keeps of this group (else the group as given), under the notice (none:
+  // no notice).
+  void showStored(const std::string& notice);
+  // The request out has waited kJQIMGroupAnswerWait (its number, so that a later one starts anew).
+  uint64_t askNumber_ = 0;
+  bool unanswered_ = false;
   // The notification the server's relay of an accepted invitation makes.
   static constexpr int64_t kInvitationAcceptedNotice = 7;
   std::shared_ptr<JQIMRoom> room_;

@@ -118,7 +118,8 @@ class JQIMGroupProsodyTest : public AccountScreenTest {
     auto info = std::make_shared<JQIMGroupInformationController>();
     info->setRoom(room);
     push(info);
-    waitFor([&] { return info->groupDetailView()->room() != nullptr; });
+    // The server's answer, not only the stored group drawn first.
+    waitFor([&] { return info->groupDetailView()->room() != nullptr && !info->isAsking(); });
     return info;
   }
   // The room's description as prosody reports it to bob.

@@ -4,6 +4,8 @@
 // list and the member card.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,7 +115,8 @@ class JQIMGroupScreensTest : public AccountScreenTest {
     if (!info) return nullptr;
     kvxperformSelectorWithArguments(info.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room))});
     push(info);
-    waitFor([&] { return info->groupDetailView()->room() != nullptr; });
+    // The server's answer, not only the stored group drawn first.
+    waitFor([&] { return info->groupDetailView()->room() != nullptr && !info->isAsking(); });
     return info;
   }
   std::vector<JQIMGroupHeaderCell*> tiles() {
@@ -245,6 +248,47 @@ TEST_F(JQIMGroupScreensTest, DrawsTheKeptAnswerThenTheServersAndAFailureLeavesIt
   EXPECT_TRUE(failed->groupDetailView()->dataSource().empty());
   EXPECT_FALSE(failed->groupDetailView()->room());
   EXPECT_EQ(failed->navigationItem()->title, "价值投资交流群");
+}
+
+// The group service hung (its process stopped, its socket open): what is stored of the group
+// shows at once, and within the wait the page says the server does not answer; woken, the
+// server's answer replaces both.
+TEST_F(JQIMGroupScreensTest, WithTheGroupServiceHungTheStoredGroupShowsAndThePageSaysSo) {
+  ASSERT_TRUE(waitForAnswers());
+  auto stored = group("bob", 4, "g9");
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store);
+  store->insertRooms({stored});
+  ASSERT_TRUE(waitFor([&] { return store->queryARoom("g9") != nullptr; }));
+  sim->script("{\"1003019\": " + detailReply(*group("bob", 5, "g9")) + "}");
+  struct Hung {
+    pid_t pid;
+    ~Hung() { ::kill(pid, SIGCONT); }
+  } hung{sim->pid()};
+  ASSERT_GT(hung.pid, 0);
+  ASSERT_EQ(::kill(hung.pid, SIGSTOP), 0);
+
+  auto info = std::make_shared<JQIMGroupInformationController>();
+  auto asked = std::make_shared<JQIMRoom>();
+  asked->setRoomId("g9");
+  asked->setRoomName("价值投资交流群");
+  info->setRoom(asked);
+  push(info);
+  EXPECT_EQ(info->groupDetailView()->dataSource().size(), 4u);
+  EXPECT_EQ(info->groupDetailView()->notice(), "");
+  driver().advance(kJQIMGroupAnswerWait - 1.5);  // the push took a second
+  EXPECT_EQ(info->groupDetailView()->notice(), "");
+  driver().advance(0.5);
+  EXPECT_EQ(info->groupDetailView()->notice(), kJQIMGroupOfflineNotice);
+  EXPECT_TRUE(showsText(kJQIMGroupOfflineNotice));
+  EXPECT_TRUE(showsText("全部群成员(4)"));
+  EXPECT_TRUE(showsText("4/200"));
+  writePng("group-info-hung");
+
+  ::kill(hung.pid, SIGCONT);
+  ASSERT_TRUE(waitFor([&] { return info->groupDetailView()->dataSource().size() == 5; }));
+  EXPECT_EQ(info->groupDetailView()->notice(), "");
+  EXPECT_TRUE(showsText("全部群成员(5)"));
 }
 
 TEST_F(JQIMGroupScreensTest, TheNineEventsReachTheirScreensAndOthersGoOnUp) {
