@@ -1,0 +1,178 @@
+// The app's messaging servers hung (SIGSTOP: their sockets stay open, nothing answers) under
+// the chat and the group information: a line is never shown sent before the server has it,
+// the wait ends in words the user reads, and what is stored stays on the screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+bool hangShows(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The group information's line over what is stored.
+constexpr const char* kHangGroupNotice = "服务器连接异常，显示的是已保存的群信息";
+
+// The "全部群成员(n)" a dump shows ("" when none).
+std::string hangMemberBar(const std::string& text) {
+  const size_t at = text.find("全部群成员(");
+  if (at == std::string::npos) return "";
+  const size_t end = text.find(')', at);
+  return end == std::string::npos ? "" : text.substr(at, end + 1 - at);
+}
+
+// The message centre by the router, on the first start (its disclaimer closed) or a later one.
+std::vector<std::string> hangMessages(bool first) {
+  std::vector<std::string> steps{"--msg", "5813"};
+  if (first) steps = kvxWithSteps(steps, kvxDisclaimerClosed);
+  return kvxWithSteps(steps, {"--wait-for", "投资顾问王明", "--wait-for", "今日早报：三大指数集体高开", "--wait-for",
+                              "价值投资交流群"});
+}
+// Then the adviser's chat with his last stored answer.
+std::vector<std::string> hangAdviserChat(bool first) {
+  return kvxWithSteps(hangMessages(first), {"--tap", "@投资顾问王明", "--wait-for", "成交放量"});
+}
+
+// Writes the file the app waits for (--wait-file).
+void hangSignal(const std::filesystem::path& file) { std::ofstream(file) << "go\n"; }
+
+// A line typed while the messaging server is hung: no menu on it while it is sending (a sent
+// line offers 删除 | 复制), then, once the unanswered ping ends the connection, the failure
+// with 重发 and the chat's words; 消息中心's head says the connection failed.
+TEST(kvxappHangIm, ALineSentIntoAHungServerShowsSendingThenFailedWithResend) {
+  kvxAppRun app("kvxapp-hang-im-send");
+  const auto ready = app.home() / "ready.txt", stopped = app.home() / "stopped";
+  const auto sending = app.home() / "sending.txt", failed = app.home() / "failed.txt", list = app.home() / "list.txt";
+  ASSERT_TRUE(app.start(kvxWithSteps(hangAdviserChat(true), {"--dump-text",  ready.string(),
+                                                             "--wait-file",  stopped.string(),
+                                                             "--tap",        "150,642",
+                                                             "--type",       "hang long\n",
+                                                             "--wait-for",   "hang long",
+                                                             "--long-press", "@hang long",
+                                                             "--screenshot", app.png("kvxapp-hang-im-sending"),
+                                                             "--dump-text",  sending.string(),
+                                                             "--wait-for",   "网络未连接，消息未发出，可长按消息重发",
+                                                             "--screenshot", app.png("kvxapp-hang-im-failed"),
+                                                             "--long-press", "@hang long",
+                                                             "--wait-for",   "重发",
+                                                             "--dump-text",  failed.string(),
+                                                             "--tap",        "22,42",
+                                                             "--wait-for",   "点击重新连接",
+                                                             "--screenshot", app.png("kvxapp-hang-im-list"),
+                                                             "--dump-text",  list.string()})));
+  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
+  const pid_t imsim = kvxMarkedServer(app.mark(), "imsim");
+  ASSERT_GT(imsim, 0);
+  kvxStoppedProcess hung(imsim);
+  ASSERT_TRUE(hung.stopped());
+  hangSignal(stopped);
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string whileSending = kvxAppRun::read(sending), afterwards = kvxAppRun::read(failed);
+  EXPECT_TRUE(hangShows(whileSending, "hang long")) << whileSending;
+  for (const char* item : {"复制", "删除", "重发"})
+    EXPECT_FALSE(hangShows(whileSending, item)) << item << "\n" << whileSending;
+  for (const char* item : {"删除", "重发"}) EXPECT_TRUE(hangShows(afterwards, item)) << item << "\n" << afterwards;
+  EXPECT_FALSE(hangShows(afterwards, "复制")) << afterwards;
+  const std::string head = kvxAppRun::read(list);
+  EXPECT_TRUE(hangShows(head, "点击重新连接")) << head;
+  EXPECT_TRUE(hangShows(app.output(), "The server did not answer a ping")) << app.output();
+}
+
+// A line typed while the server is hung and the app killed at once, as a phone ends an app:
+// at the next start it is not shown sent: its long press offers 重发.
+TEST(kvxappHangIm, ALineLeftUnacknowledgedWhenTheAppIsKilledIsFailedAfterTheRestart) {
+  const std::string home = "kvxapp-hang-im-killed";
+  {
+    kvxAppRun app(home);
+    const auto ready = app.home() / "ready.txt", stopped = app.home() / "stopped", typed = app.home() / "typed.txt";
+    ASSERT_TRUE(app.start(
+        kvxWithSteps(hangAdviserChat(true),
+                     {"--dump-text", ready.string(), "--wait-file", stopped.string(), "--tap", "150,642", "--type",
+                      "hang then killed\n", "--wait-for", "hang then killed", "--screenshot",
+                      app.png("kvxapp-hang-im-before-kill"), "--dump-text", typed.string(), "--wait", "600"})));
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
+    kvxStoppedProcess hung(kvxMarkedServer(app.mark(), "imsim"));
+    ASSERT_TRUE(hung.stopped());
+    hangSignal(stopped);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(typed); }, 60)) << app.output();
+    app.kill(SIGKILL);
+    EXPECT_EQ(app.wait(30), 128 + SIGKILL);
+    hung.wake();
+    EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 30));
+  }
+  kvxAppRun app(home);
+  const auto after = app.home() / "after.txt";
+  ASSERT_TRUE(app.start(
+      // The chat opens on its newest lines: the one typed last.
+      kvxWithSteps(hangMessages(false), {"--tap", "@投资顾问王明", "--wait-for", "hang then killed", "--long-press",
+                                         "@hang then killed", "--wait-for", "重发", "--screenshot",
+                                         app.png("kvxapp-hang-im-after-restart"), "--dump-text", after.string()})));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shown = kvxAppRun::read(after);
+  for (const char* item : {"hang then killed", "删除", "重发"})
+    EXPECT_TRUE(hangShows(shown, item)) << item << "\n" << shown;
+  EXPECT_FALSE(hangShows(shown, "复制")) << shown;
+}
+
+// The group information with the messaging HTTP server hung, then killed: each time what is
+// stored of the group shows, with the line that says the server is not reachable.
+TEST(kvxappHangIm, GroupInformationWithTheHttpServerHungOrKilledShowsWhatIsStoredAndSaysSo) {
+  kvxAppRun app("kvxapp-hang-im-group");
+  const auto ready = app.home() / "ready.txt", stopped = app.home() / "stopped", hungText = app.home() / "hung.txt";
+  const auto killed = app.home() / "killed", killedText = app.home() / "killed.txt";
+  const auto upText = app.home() / "up.txt";
+  const std::vector<std::string> intoGroupChat{"--tap", "@价值投资交流群", "--wait-for", "大家好，今天的成交量很大。"};
+  std::vector<std::string> steps = kvxWithSteps(hangMessages(true), intoGroupChat);
+  // Opened once with the server up: the store has the group's members from then on.
+  steps = kvxWithSteps(steps, {"--tap",        "350,42",
+                               "--wait-for",   "全部群成员(",
+                               "--wait-for",   "群创建者",
+                               "--wait-gone",  "全部群成员(0)",
+                               "--dump-text",  upText.string(),
+                               "--tap",        "22,42",
+                               "--wait-for",   "大家好，今天的成交量很大。",
+                               "--dump-text",  ready.string(),
+                               "--wait-file",  stopped.string(),
+                               "--tap",        "350,42",
+                               "--wait-for",   kHangGroupNotice,
+                               "--screenshot", app.png("kvxapp-hang-im-group-hung"),
+                               "--dump-text",  hungText.string(),
+                               "--tap",        "22,42",
+                               "--wait-for",   "大家好，今天的成交量很大。",
+                               "--wait-file",  killed.string(),
+                               "--tap",        "350,42",
+                               "--wait-for",   kHangGroupNotice,
+                               "--screenshot", app.png("kvxapp-hang-im-group-killed"),
+                               "--dump-text",  killedText.string()});
+  ASSERT_TRUE(app.start(steps));
+  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
+  const pid_t imhttp = kvxMarkedServer(app.mark(), "imhttp");
+  ASSERT_GT(imhttp, 0);
+  {
+    kvxStoppedProcess hung(imhttp);
+    ASSERT_TRUE(hung.stopped());
+    hangSignal(stopped);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungText); }, 60)) << app.output();
+    ::kill(imhttp, SIGKILL);
+  }
+  ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(imhttp)); }, 30));
+  hangSignal(killed);
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string up = kvxAppRun::read(upText);
+  const std::string members = hangMemberBar(up);
+  ASSERT_NE(members, "") << up;
+  for (const auto& file : {hungText, killedText}) {
+    const std::string shown = kvxAppRun::read(file);
+    SCOPED_TRACE(file.filename().string());
+    for (const std::string& part : {std::string(kHangGroupNotice), std::string("群创建者"), members})
+      EXPECT_TRUE(hangShows(shown, part)) << part << "\n" << shown;
+    EXPECT_FALSE(hangShows(shown, "0/0")) << shown;
+  }
+}
+
+}  // namespace
