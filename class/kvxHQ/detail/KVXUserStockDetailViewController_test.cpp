@@ -430,6 +430,10 @@ TEST_F(StockDetailScreenTest, EachTradedMinuteOfTheShownSecurityIsPushedAndItsCh
   auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(ns::Array{listRow("600001", 0x1101, "B")}));
   ASSERT_TRUE(vc);
   ASSERT_TRUE(until([&] { return views.lastSubscription() == "600001|4353;" && sim.requestCount(20109) > 0; }));
+  // Each jump of the test clock comes with every request answered: one still on its way
+  // would be older than the channel's answer deadline after the jump, and its connection ended.
+  auto answered = [] { return kvxMoblieStockComm::getSharehqInstance()->sendObjectCount() == 0; };
+  ASSERT_TRUE(until(answered));
   ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   {
     qvtest::SentActions sent;
@@ -439,6 +443,7 @@ TEST_F(StockDetailScreenTest, EachTradedMinuteOfTheShownSecurityIsPushedAndItsCh
   }
   for (int minute = 31; minute <= 32; ++minute) {
     SCOPED_TRACE(minute);
+    ASSERT_TRUE(until(answered));
     const size_t asked = sim.requestCount(20109);
     screen.clock->advance(std::chrono::seconds(minute == 31 ? 30 : 60));
     EXPECT_TRUE(until([&] { return sim.requestCount(20109) > asked; }));
