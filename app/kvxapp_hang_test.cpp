@@ -303,3 +303,45 @@ TEST(kvxappHangRestart, AKilledServerOfTheAppIsStartedAgainOnItsPortAndTheScreen
   EXPECT_TRUE(hangHas(app.output(), "kvxapp: the simulator ended (killed by signal 9); starting it again in 1 s"))
       << app.output();
 }
+
+// The app's mosquitto held stopped under 消息中心 (its socket open, nothing answered): the
+// push channel's keep-alive stays 200 s on the wire, yet the head tells the hang in the
+// channel's words within its probe, long before a keep-alive would; woken, the channel
+// connects again by itself and the head is gone.
+TEST(kvxappHangPush, AStoppedBrokerIsToldOnTheMessageCentreAndTheHeadGoesWhenItWakes) {
+  if (!kvxProgramInstalled("mosquitto")) GTEST_SKIP() << "mosquitto is not installed";
+  kvxAppRun app("kvxapp-hang-push");
+  const std::string head = "连接异常断开，点击重新连接";
+  const std::string armed = app.png("kvxapp-hang-push-armed"), hungPng = app.png("kvxapp-hang-push-stopped");
+  const std::string woken = (app.home() / "woken").string(), back = (app.home() / "back.txt").string();
+  std::error_code ec;
+  for (const auto& f : {armed, hungPng}) std::filesystem::remove(f, ec);
+  ASSERT_TRUE(app.start(
+      kvxWithSteps(kvxHomeShown, {"--tap", "22,42", "--wait-for", "价值投资交流群", "--screenshot", armed, "--wait-for",
+                                  head, "--screenshot", hungPng, "--wait-file", woken, "--wait-gone", head,
+                                  "--dump-text", back, "--screenshot", app.png("kvxapp-hang-push-woken")})));
+  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(armed); }, 150)) << app.output();
+  // Stopped only once the channel is connected: a first connect that fails leaves it off.
+  const auto log = app.home() / "imdemo" / "mosquitto.log";
+  ASSERT_TRUE(app.until(
+      [&] {
+        const std::string text = kvxAppRun::read(log);
+        return hangHas(text, "New client connected") && hangHas(text, " as kvx-");
+      },
+      60))
+      << kvxAppRun::read(log);
+  const std::string connected = kvxAppRun::read(log);
+  EXPECT_TRUE(std::regex_search(connected, std::regex(R"( as kvx-[^ ]+ \([^)]*k200)"))) << connected;
+  const pid_t broker = kvxMarkedServer(app.mark(), "mosquitto");
+  ASSERT_GT(broker, 0);
+  {
+    kvxStoppedProcess hung(broker);
+    ASSERT_TRUE(hung.stopped());
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungPng); }, 60)) << app.output();
+  }
+  std::ofstream(woken) << "woken";
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(back);
+  EXPECT_FALSE(hangHas(shown, "连接异常断开")) << shown;
+  EXPECT_TRUE(hangHas(shown, "价值投资交流群")) << shown;
+}

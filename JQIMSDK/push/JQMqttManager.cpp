@@ -145,7 +145,10 @@ std::string JQMqttManager::legacyPasswordKey() {
 // ---------------------------------------------------------------- session
 
 void JQMqttManager::initSession() {
-  auto session = mqtt::SessionManager::create();
+  mqtt::SessionSettings settings;
+  settings.probeInterval = kProbeSeconds;
+  settings.probeDeadline = kProbeDeadlineSeconds;
+  auto session = mqtt::SessionManager::create(settings);
   session->setDelegate(std::static_pointer_cast<mqtt::SessionManagerDelegate>(self()));
   std::weak_ptr<JQMqttManager> weak = self();
   std::weak_ptr<mqtt::SessionManager> weakSession = session;
@@ -156,7 +159,7 @@ void JQMqttManager::initSession() {
         if (!me || !session) return;
         // The state comes with the notice: a 206 at once followed by 200 still reaches
         // the listeners.
-        me->stateChanged(s, session->lastError());
+        me->stateChanged(s, session->lastError(), weakSession);
       },
       true);
   std::lock_guard<std::mutex> l(mu_);
@@ -171,7 +174,14 @@ void JQMqttManager::deallocSession() {
     old.swap(session_);
     if (old && observer_) old->removeStateObserver(observer_);
     observer_ = 0;
+    connectedSession_.reset();
+    trouble_.reset();
   }
+}
+
+JQIMStatusRef JQMqttManager::lastTrouble() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return trouble_;
 }
 
 std::shared_ptr<mqtt::SessionManager> JQMqttManager::sessionManager() const {
@@ -211,14 +221,30 @@ std::optional<std::string> JQMqttManager::statusText(int state, const mqtt::Erro
   return lastError->description;
 }
 
-void JQMqttManager::stateChanged(mqtt::SessionState s, const mqtt::ErrorRef& lastError) {
+void JQMqttManager::stateChanged(mqtt::SessionState s, const mqtt::ErrorRef& lastError,
+                                 const std::weak_ptr<mqtt::SessionManager>& from) {
   std::weak_ptr<JQMqttManager> weak = self();
-  mqttOnMain([weak, s, lastError] {
+  mqttOnMain([weak, s, lastError, from] {
     auto me = weak.lock();
     if (!me || s == mqtt::SessionState::Starting || s == mqtt::SessionState::Connecting) return;
     auto status = std::make_shared<JQIMStatus>();
     status->setStatusCode(int32_t(s));
     status->setStatusInfo(statusText(int(s), lastError));
+    {
+      // Told before the listeners hear it, so a screen reads the state it was told of.
+      std::lock_guard<std::mutex> l(me->mu_);
+      auto session = from.lock();
+      if (session && session == me->session_) {
+        if (s == mqtt::SessionState::Connected) {
+          me->connectedSession_ = session;
+          me->trouble_.reset();
+        } else if (s == mqtt::SessionState::Closing || s == mqtt::SessionState::Closed) {
+          me->trouble_.reset();  // asked for
+        } else if (me->connectedSession_.lock() == session) {
+          me->trouble_ = status;
+        }
+      }
+    }
     me->delegateQueue().invoke(JQIMListenerOp::didReceiveServerStatus,
                                [status](JQIMManagerDelegate& d) { d.didReceiveServerStatus(status); });
   });
@@ -269,6 +295,8 @@ void JQMqttManager::loginWithUser(const std::optional<std::string>& user, const 
         if (me->observer_) me->session_->removeStateObserver(me->observer_);
         me->observer_ = 0;
         me->session_.reset();
+        me->connectedSession_.reset();
+        me->trouble_.reset();
       }
     } else if (me) {
       me->connected();
@@ -343,6 +371,8 @@ void JQMqttManager::loginOut(Handler handler) {
         if (me->observer_) me->session_->removeStateObserver(me->observer_);
         me->observer_ = 0;
         me->session_.reset();
+        me->connectedSession_.reset();
+        me->trouble_.reset();
       }
     }
     mqttAnswer(handler, e);

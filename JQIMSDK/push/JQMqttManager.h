@@ -14,6 +14,12 @@
 // the incoming message's id, so a redelivered publication is a duplicate. The short
 // connect sends credentials only over TLS.
 //
+// The keep-alive on the wire is the connect's (200 s for the short connects); in the
+// foreground the session also asks the broker for an acknowledgement every kProbeSeconds
+// and counts a connection whose answer takes longer than kProbeDeadlineSeconds as broken
+// (202, "连接异常断开"), so a broker that hangs is told within about 15 s, and the session
+// reconnects by itself.
+//
 // Handlers and listener reports come on the main queue; incoming publications are
 // handled one at a time on the serial queue "mqttQueue". Any thread may call.
 //
@@ -54,6 +60,8 @@ class JQMqttManager : public JQIMModule, public mqtt::SessionManagerDelegate {
 
   static constexpr int64_t kEmptyTopicsCode = -1000;
   static constexpr const char* kEmptyTopicsText = "主题不能为空";
+  static constexpr double kProbeSeconds = 10;
+  static constexpr double kProbeDeadlineSeconds = 5;
 
   static std::shared_ptr<JQMqttManager> shareInstance();
   static void resetForTests();
@@ -109,6 +117,10 @@ class JQMqttManager : public JQIMModule, public mqtt::SessionManagerDelegate {
   void didReceiveMqttData(const ns::Value& data, const std::string& topic);
   void inserConverse(const JQIMMessageRef& msg);
 
+  // The last trouble the listeners were told of a connection that had come up (a drop, a
+  // broker that hangs or went), until it is up again, logged out or dropped; none for a
+  // first connect that failed (the channel stays off then). Main thread.
+  JQIMStatusRef lastTrouble() const;
   // The connection's state code (200 without a session manager).
   int state() const;
   std::shared_ptr<mqtt::SessionManager> sessionManager() const;
@@ -131,7 +143,8 @@ class JQMqttManager : public JQIMModule, public mqtt::SessionManagerDelegate {
   };
   void initSession();
   void deallocSession();
-  void stateChanged(mqtt::SessionState s, const mqtt::ErrorRef& lastError);
+  void stateChanged(mqtt::SessionState s, const mqtt::ErrorRef& lastError,
+                    const std::weak_ptr<mqtt::SessionManager>& from);
   void connected();
   void receive(const std::vector<uint8_t>& data, const std::string& topic);
   std::shared_ptr<JQMqttManager> self();
@@ -144,4 +157,7 @@ class JQMqttManager : public JQIMModule, public mqtt::SessionManagerDelegate {
   std::shared_ptr<JQIMFileUpDownManager> fileManager_;
   gcd::QueuePtr chatImpQueue_;
   double receivePause_ = 0.05;
+  // The session of connectedSession_ has come up; trouble_ is its last trouble.
+  std::weak_ptr<mqtt::SessionManager> connectedSession_;
+  JQIMStatusRef trouble_;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cerrno>
 
 #include "JQIMCacheHelper.h"
@@ -222,6 +224,8 @@ TEST_F(JQMqttManagerTest, AFailedConnectDropsTheSessionAndReportsTheError) {
   EXPECT_FALSE(channel->sessionManager());
   ASSERT_TRUE(waitFor([&] { return listener->sawStatus(202); }));
   EXPECT_FALSE(listener->statuses.back()->statusInfo().value_or("").empty());
+  // A channel that never came up is off, not in trouble.
+  EXPECT_FALSE(channel->lastTrouble());
   // Without a session a publication is refused rather than lost without a word.
   MqttAnswer pub;
   channel->publishData(ns::Value("x"), "kvx/t", 1, false, pub.handler());
@@ -402,6 +406,51 @@ TEST_F(JQMqttManagerTest, ATakeoverIsReportedAsClosedByTheBroker) {
   other->disconnect(nullptr);
 }
 
+// A broker that hangs (stopped: its socket open, nothing answered) is told within the probe
+// and its deadline, 15 s, not the keep-alive's 300: 202 "连接异常断开", kept as the channel's
+// trouble; woken, the channel connects again by itself and the trouble is over.
+TEST_F(JQMqttManagerTest, AHungBrokerIsToldWithinTheProbeAndTheChannelComesBack) {
+  connect("kvx-hung");
+  EXPECT_FALSE(channel->lastTrouble());
+  ASSERT_TRUE(waitFor([&] { return listener->sawStatus(203); }));  // its report comes after the answer
+  listener->statuses.clear();
+  {
+    struct Woken {
+      pid_t pid;
+      ~Woken() { ::kill(pid, SIGCONT); }
+    } woken{broker->pid()};
+    ASSERT_EQ(::kill(woken.pid, SIGSTOP), 0);
+    clock.advance(gcd::seconds(JQMqttManager::kProbeSeconds));
+    clock.advance(gcd::seconds(JQMqttManager::kProbeDeadlineSeconds));
+    ASSERT_TRUE(waitFor([&] { return listener->sawStatus(202); }));
+    EXPECT_EQ(listener->statuses.back()->statusInfo(), "连接异常断开");
+    ASSERT_TRUE(channel->lastTrouble());
+    EXPECT_EQ(channel->lastTrouble()->statusCode(), 202);
+    EXPECT_EQ(channel->lastTrouble()->statusInfo(), "连接异常断开");
+  }
+  clock.advance(std::chrono::seconds(1));  // the first retry
+  // (Beyond the client's 10 s for a connect: a busy broker just woken may take its time.)
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return listener->sawStatus(203); }, std::chrono::seconds(30)));
+  EXPECT_EQ(channel->state(), 203);
+  EXPECT_FALSE(channel->lastTrouble());
+}
+
+// A broker that ended is told as a close by the broker, and the channel is back once the
+// broker is.
+TEST_F(JQMqttManagerTest, ABrokerThatEndedIsToldAndConnectedAgain) {
+  connect("kvx-ended");
+  ASSERT_TRUE(waitFor([&] { return listener->sawStatus(203); }));  // its report comes after the answer
+  listener->statuses.clear();
+  broker->stop();
+  ASSERT_TRUE(waitFor([&] { return listener->sawStatus(206); }));
+  ASSERT_TRUE(channel->lastTrouble());
+  EXPECT_EQ(channel->lastTrouble()->statusInfo(), "连接被断开");
+  ASSERT_TRUE(broker->start());
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(waitFor([&] { return listener->sawStatus(203); }));
+  EXPECT_FALSE(channel->lastTrouble());
+}
+
 TEST_F(JQMqttManagerTest, LogoutClosesAndDropsTheSession) {
   connect("kvx-logout");
   MqttAnswer out;
@@ -412,6 +461,7 @@ TEST_F(JQMqttManagerTest, LogoutClosesAndDropsTheSession) {
   ASSERT_TRUE(waitFor([&] { return listener->sawStatus(205); }));
   EXPECT_TRUE(listener->sawStatus(204));
   EXPECT_EQ(JQIMSDKHelper::getLoginUserName(), "me");
+  EXPECT_FALSE(channel->lastTrouble());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ namespace mqtt {
 
 namespace {
 
-enum class RequestKind { Connect, Disconnect, Publish, Subscribe, Unsubscribe };
+enum class RequestKind { Connect, Disconnect, Publish, Subscribe, Unsubscribe, Probe, Drop };
 
 struct PendingRequest {
   uint64_t owner = 0;
@@ -127,6 +127,12 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
   uint64_t attempt = 0;        // the connect attempt whose answer counts
   uint64_t retryGeneration = 0;
   uint64_t backgroundGeneration = 0;
+  bool background = false;
+  uint64_t probeGeneration = 0;  // the probe round that counts; a new one at each change
+  uint64_t probeSent = 0, probeAnswered = 0, probesAnswered = 0;
+  // A hung connection being closed: the client ignores a connect until it is (and may not
+  // finish while the broker hangs), so a retry that comes meanwhile starts a new client.
+  bool dropping = false;
   double retryInterval = 1.0;
   int pendingMessages = 0;
   size_t pendingBytes = 0;
@@ -291,6 +297,10 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
       if (!self) return;
       std::lock_guard<std::mutex> l(self->mu);
       if (gen != self->retryGeneration || self->disconnectRequested || self->state != SessionState::Error) return;
+      if (std::exchange(self->dropping, false)) {
+        ns::logLine("mqtt: the hung connection is still closing; a new client takes over");
+        self->destroyClientLocked();
+      }
       self->setStateLocked(SessionState::Starting);
       self->startConnectLocked(nullptr);
     });
@@ -299,6 +309,9 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
   void connectFailedLocked(uint64_t forAttempt, const Error& e, const Handler& handler) {
     if (forAttempt == attempt && !disconnectRequested) {
       lastError = e;
+      // The broker's refusals carry its return code (above 0); any other failure is a
+      // connection that did not come up.
+      if (e.domain == "MQTT" && e.code <= 0) lastError = Error{"POSIX", ENOTCONN, e.description};
       setStateLocked(SessionState::Error);
       scheduleRetryLocked();
     }
@@ -322,14 +335,89 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
     retryInterval = settings.firstRetryInterval;
     ++retryGeneration;
     setStateLocked(SessionState::Connected);
+    scheduleProbeLocked();
     answer(req.handler, std::nullopt);
+  }
+
+  // ---- the probe (with mu held) ----
+
+  void scheduleProbeLocked() {
+    const uint64_t gen = ++probeGeneration;
+    if (settings.probeInterval <= 0 || background) return;
+    std::weak_ptr<Impl> weak = weak_from_this();
+    gcd::after(gcd::seconds(settings.probeInterval), queue, [weak, gen] {
+      if (auto self = weak.lock()) self->probe(gen);
+    });
+  }
+
+  void probe(uint64_t gen) {
+    std::lock_guard<std::mutex> l(mu);
+    if (gen != probeGeneration || state != SessionState::Connected || !client) return;
+    const uint64_t serial = ++probeSent;
+    PendingRequest req;
+    req.kind = RequestKind::Probe;
+    req.attempt = gen;
+    req.bytes = serial;
+    uint64_t key = addRequest(std::move(req));
+    MQTTAsync_responseOptions opts = responseFor(key);
+    if (MQTTAsync_unsubscribe(client, settings.probeTopic.c_str(), &opts) != MQTTASYNC_SUCCESS) {
+      // Not even handed over: the connection is going, and its loss is told by the client.
+      dropRequest(key);
+      return;
+    }
+    std::weak_ptr<Impl> weak = weak_from_this();
+    gcd::after(gcd::seconds(settings.probeDeadline), queue, [weak, gen, serial] {
+      if (auto self = weak.lock()) self->probeOverdue(gen, serial);
+    });
+  }
+
+  void dropped() {
+    std::lock_guard<std::mutex> l(mu);
+    dropping = false;
+  }
+
+  void probeAnsweredOn(const PendingRequest& req) {
+    std::lock_guard<std::mutex> l(mu);
+    if (req.attempt != probeGeneration) return;
+    probeAnswered = std::max<uint64_t>(probeAnswered, req.bytes);
+    ++probesAnswered;
+    scheduleProbeLocked();
+  }
+
+  void probeOverdue(uint64_t gen, uint64_t serial) {
+    std::lock_guard<std::mutex> l(mu);
+    if (gen != probeGeneration || probeAnswered >= serial || state != SessionState::Connected || disconnectRequested)
+      return;
+    ++probeGeneration;
+    ns::logLine("mqtt: no answer from the broker in " + std::to_string(int(settings.probeDeadline)) +
+                " s; reconnecting");
+    // The socket stays open to a broker that hangs: it is closed here; the messages held stay
+    // with the client for the next connection when it closes before the retry.
+    if (client) {
+      PendingRequest req;
+      req.kind = RequestKind::Drop;
+      uint64_t key = addRequest(std::move(req));
+      MQTTAsync_disconnectOptions opts = MQTTAsync_disconnectOptions_initializer;
+      opts.timeout = 0;
+      opts.onSuccess = &Impl::onSuccess;
+      opts.onFailure = &Impl::onFailure;
+      opts.context = sessionContext(key);
+      dropping = MQTTAsync_disconnect(client, &opts) == MQTTASYNC_SUCCESS;
+      if (!dropping) dropRequest(key);
+    }
+    lastError = Error{"POSIX", ENOTCONN, "the broker did not answer"};
+    setStateLocked(SessionState::Error);
+    scheduleRetryLocked();
   }
 
   void disconnected(const PendingRequest& req, const ErrorRef& e) {
     std::lock_guard<std::mutex> l(mu);
     if (e) {
       lastError = e;
-      if (client && MQTTAsync_isConnected(client)) setStateLocked(SessionState::Connected);
+      if (client && MQTTAsync_isConnected(client)) {
+        setStateLocked(SessionState::Connected);
+        scheduleProbeLocked();
+      }
     } else {
       setStateLocked(SessionState::Closed);
       setStateLocked(SessionState::Starting);
@@ -354,8 +442,20 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
     std::lock_guard<std::mutex> l(mu);
     if (disconnectRequested || state != SessionState::Connected) return;
     lastError = Error{"POSIX", ENOTCONN, cause.empty() ? "connection lost" : cause};
+    ++probeGeneration;
     setStateLocked(SessionState::ClosedByBroker);
     setStateLocked(SessionState::Starting);
+    // Made again after the first wait (a broker that restarts); the doubling starts with
+    // the failures after it.
+    const uint64_t gen = ++retryGeneration;
+    std::weak_ptr<Impl> weak = weak_from_this();
+    gcd::after(gcd::seconds(retryInterval), queue, [weak, gen] {
+      auto self = weak.lock();
+      if (!self) return;
+      std::lock_guard<std::mutex> l(self->mu);
+      if (gen != self->retryGeneration || self->disconnectRequested || self->state != SessionState::Starting) return;
+      self->startConnectLocked(nullptr);
+    });
   }
 
   static MQTTAsync_responseOptions responseFor(uint64_t key) {
@@ -403,6 +503,7 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
         case RequestKind::Disconnect:
           self->disconnected(r, std::nullopt);
           break;
+        case RequestKind::Probe: self->probeAnsweredOn(r); break;
         case RequestKind::Subscribe: {
           // A refused topic is granted 0x80.
           ErrorRef e;
@@ -430,6 +531,10 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
         self->connectFailedLocked(r.attempt, e, r.handler);
       } else if (r.kind == RequestKind::Disconnect) {
         self->disconnected(r, e);
+      } else if (r.kind == RequestKind::Probe) {
+        // Refused by the client itself (the connection going): its loss is told apart.
+      } else if (r.kind == RequestKind::Drop) {
+        self->dropped();
       } else {
         self->finished(r, e, {});
       }
@@ -658,6 +763,11 @@ void SessionManager::unsubscribe(const std::vector<std::string>& topics, Handler
   }
 }
 
+uint64_t SessionManager::probesAnswered() const {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  return impl_->probesAnswered;
+}
+
 double SessionManager::retryInterval() const {
   std::lock_guard<std::mutex> l(impl_->mu);
   return impl_->retryInterval;
@@ -666,6 +776,9 @@ double SessionManager::retryInterval() const {
 void SessionManager::applicationDidEnterBackground() {
   std::lock_guard<std::mutex> l(impl_->mu);
   const uint64_t gen = ++impl_->backgroundGeneration;
+  // No probes in the background: the system would not wake the app for them.
+  impl_->background = true;
+  ++impl_->probeGeneration;
   std::weak_ptr<Impl> weak = impl_;
   gcd::after(gcd::seconds(600), queue_, [weak, gen] { Impl::backgroundWake(weak, gen); });
 }
@@ -673,6 +786,8 @@ void SessionManager::applicationDidEnterBackground() {
 void SessionManager::applicationDidBecomeActive() {
   std::lock_guard<std::mutex> l(impl_->mu);
   ++impl_->backgroundGeneration;
+  const bool wasBackground = std::exchange(impl_->background, false);
+  if (impl_->state == SessionState::Connected && wasBackground) impl_->scheduleProbeLocked();
   if (impl_->disconnectRequested || !impl_->last || impl_->state == SessionState::Connected ||
       impl_->state == SessionState::Connecting)
     return;

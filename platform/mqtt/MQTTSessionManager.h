@@ -7,6 +7,16 @@
 // 64 MiB held while disconnected) and one delegate for incoming publications and
 // delivery acknowledgements.
 //
+// A broker that hangs (its socket open, nothing answered) is seen by the keep-alive only
+// after one and a half keep-alives; with probeInterval set, a connected session in the
+// foreground also asks the broker for a small acknowledgement of its own (an unsubscription
+// of a topic no one holds) after each probeInterval, and a connection whose answer does not
+// come within probeDeadline counts as broken: it is closed and reconnected as after an
+// error, the last error "not connected" (ENOTCONN). The keep-alive on the wire stays the
+// one asked for. A connect that does not reach the broker (refused, unanswered) has the
+// same error, its description the client's. A connection the broker closed is made again
+// after the first retry wait.
+//
 // Paho calls back on its own threads; every handler, state observer and delegate call is
 // made on the manager's serial callback queue, in the order the events happened. Every
 // operation may be called from any thread.
@@ -83,6 +93,12 @@ struct SessionSettings {
   size_t maxSize = 64u * 1024 * 1024;
   double firstRetryInterval = 1.0;
   double maxRetryInterval = 64.0;
+  // Seconds between acknowledgements asked of a connected broker in the foreground (0:
+  // none), and how long one may take.
+  double probeInterval = 0;
+  double probeDeadline = 5;
+  // What the probe unsubscribes: a filter no one subscribes (a broker's reserved "$" root).
+  std::string probeTopic = "$none/probe";
 };
 
 class SessionManagerDelegate {
@@ -128,6 +144,8 @@ class SessionManager : public std::enable_shared_from_this<SessionManager> {
   void subscribe(const std::map<std::string, int>& topics, SubscribeHandler handler);
   void unsubscribe(const std::vector<std::string>& topics, Handler handler);
 
+  // The broker's answers to the probes of this session so far.
+  uint64_t probesAnswered() const;
   // The wait before the next reconnection after an error (seconds).
   double retryInterval() const;
   // The application's moves: in the background a reconnection is tried every 600 s; back

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -298,6 +299,108 @@ TEST_F(MQTTSessionTest, AStoppedBrokerIsRetriedWithAGrowingWait) {
   EXPECT_DOUBLE_EQ(session->retryInterval(), 1.0);
 }
 
+// The broker held stopped (SIGSTOP: its socket open, nothing answered) while this lives;
+// woken however the case ends, so no other case finds it hung.
+class StoppedBroker {
+ public:
+  explicit StoppedBroker(pid_t pid) : pid_(pid > 0 && ::kill(pid, SIGSTOP) == 0 ? pid : 0) {}
+  ~StoppedBroker() { wake(); }
+  StoppedBroker(const StoppedBroker&) = delete;
+  StoppedBroker& operator=(const StoppedBroker&) = delete;
+  bool stopped() const { return pid_ > 0; }
+  void wake() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// A broker that hangs is found by its unanswered probe, in probeInterval + probeDeadline,
+// long before the keep-alive would; the session closes that connection and is connected
+// again once the broker answers. While it answers, the probes change nothing.
+TEST_F(MQTTSessionTest, AHungBrokerMissesItsProbeAndTheSessionComesBackWhenItWakes) {
+  gcd::TestClockScope clock;
+  mqtt::SessionSettings settings;
+  settings.probeInterval = 10;
+  settings.probeDeadline = 5;
+  session = mqtt::SessionManager::create(settings);
+  session->setDelegate(probe);
+  auto p = probe;
+  session->addStateObserver([p](SessionState s) { p->record(s); }, false);
+  auto params = plain("kvx-hung");
+  params.keepalive = 200;
+  ASSERT_TRUE(connect(params));
+  // Answered: the connection stays and the next probe follows 10 s after the answer. (The
+  // clock stops at each probe: the answer comes over the network, in real time.)
+  clock.advance(std::chrono::seconds(10));
+  ASSERT_TRUE(waitFor([&] { return session->probesAnswered() == 1; }));
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(session->state(), SessionState::Connected);
+  clock.advance(std::chrono::seconds(5));
+  ASSERT_TRUE(waitFor([&] { return session->probesAnswered() == 2; }));
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(session->state(), SessionState::Connected);
+  probe->clear();
+  {
+    StoppedBroker hung(broker->pid());
+    ASSERT_TRUE(hung.stopped());
+    clock.advance(std::chrono::seconds(5));  // the third probe
+    clock.advance(std::chrono::seconds(4));
+    EXPECT_EQ(session->state(), SessionState::Connected);  // its deadline is not yet
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitFor([&] { return probe->saw(SessionState::Error); }));
+    ASSERT_TRUE(session->lastError());
+    EXPECT_EQ(session->lastError()->domain, "POSIX");
+    EXPECT_EQ(session->lastError()->code, ENOTCONN);
+    EXPECT_EQ(session->probesAnswered(), 2u);
+  }
+  clock.advance(std::chrono::seconds(1));  // the first retry
+  // (Beyond the client's 10 s for a connect: a busy broker just woken may take its time.)
+  ASSERT_TRUE(
+      gcd::runMainLoopUntil([&] { return session->state() == SessionState::Connected; }, std::chrono::seconds(30)))
+      << int(session->state()) << " " << (session->lastError() ? session->lastError()->description : "");
+  EXPECT_EQ(probe->seen(), (std::vector<SessionState>{SessionState::Error, SessionState::Starting,
+                                                      SessionState::Connecting, SessionState::Connected}));
+  // The new connection is probed as the first was.
+  clock.advance(std::chrono::seconds(10));
+  EXPECT_TRUE(waitFor([&] { return session->probesAnswered() == 3; }));
+}
+
+// In the background nothing is probed; back in the foreground the probes start again.
+TEST_F(MQTTSessionTest, TheBackgroundIsNotProbed) {
+  gcd::TestClockScope clock;
+  mqtt::SessionSettings settings;
+  settings.probeInterval = 10;
+  session = mqtt::SessionManager::create(settings);
+  ASSERT_TRUE(connect(plain("kvx-probe-background")));
+  session->applicationDidEnterBackground();
+  clock.advance(std::chrono::seconds(30));
+  // A probe sent in the advance would be answered before this unsubscription, which the
+  // broker answers in order.
+  HandlerResult r;
+  session->unsubscribe({"kvx/none"}, r.handler());
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(session->probesAnswered(), 0u);
+  session->applicationDidBecomeActive();
+  clock.advance(std::chrono::seconds(10));
+  EXPECT_TRUE(waitFor([&] { return session->probesAnswered() == 1; }));
+}
+
+// A connection the broker closed (it ended) is made again by the session itself, after the
+// first retry wait, once the broker is back.
+TEST_F(MQTTSessionTest, AConnectionTheBrokerClosedIsMadeAgain) {
+  gcd::TestClockScope clock;
+  ASSERT_TRUE(connect(plain("kvx-again")));
+  broker->stop();
+  ASSERT_TRUE(waitFor([&] { return probe->saw(SessionState::ClosedByBroker); }));
+  ASSERT_TRUE(waitFor([&] { return session->state() == SessionState::Starting; }));
+  ASSERT_TRUE(broker->start());
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(waitFor([&] { return session->state() == SessionState::Connected; }));
+}
+
 TEST(MQTTSessionRetry, TheWaitDoublesUpToSixtyFourSeconds) {
   gcd::TestClockScope clock;
   auto session = mqtt::SessionManager::create();
@@ -322,6 +425,11 @@ TEST(MQTTSessionRetry, TheWaitDoublesUpToSixtyFourSeconds) {
     wait = next.back();
   }
   EXPECT_EQ(next, (std::vector<double>{2, 4, 8, 16, 32, 64, 64, 64, 64}));
+  // A connect that reaches no broker is "not connected", the client's words kept.
+  ASSERT_TRUE(session->lastError());
+  EXPECT_EQ(session->lastError()->domain, "POSIX");
+  EXPECT_EQ(session->lastError()->code, ENOTCONN);
+  EXPECT_FALSE(session->lastError()->description.empty());
   HandlerResult d;
   session->disconnect(d.handler());
   ASSERT_TRUE(d.wait());

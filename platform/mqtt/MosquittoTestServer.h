@@ -26,6 +26,8 @@ class MosquittoTestServer {
   static MosquittoTestServer* shared();
 
   bool running() const { return pid_ > 0; }
+  // The broker's process (a test may hold it stopped: it must wake it whatever happens).
+  pid_t pid() const { return pid_; }
   const std::string& lastError() const { return error_; }
   uint16_t port() const { return port_; }
   uint16_t tlsPort() const { return tlsPort_; }

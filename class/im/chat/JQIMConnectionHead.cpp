@@ -5,6 +5,7 @@
 
 #include "JQIMConverseView.h"
 #include "JQIMManager.h"
+#include "JQMqttManager.h"
 #include "JQIMSDKHelper.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
@@ -31,10 +32,21 @@ std::string JQIMConnectionHead::textFor(int64_t code, const std::string& info) {
 }
 
 void JQIMConnectionHead::show(const std::string& text) {
+  shown_ = text;
   auto list = list_.lock();
   if (!list) return;
-  list->reloadHead(text);
-  if (!text.empty()) attachTap();
+  const std::string& head = text.empty() ? push_ : text;
+  list->reloadHead(head);
+  if (!head.empty()) attachTap();
+}
+
+void JQIMConnectionHead::pushChanged() {
+  push_.clear();
+  if (auto trouble = JQMqttManager::shareInstance()->lastTrouble()) {
+    const std::string info = trouble->statusInfo().value_or("");
+    push_ = (info.empty() ? std::string("连接异常断开") : info) + kTapToRetry;
+  }
+  show(shown_);
 }
 
 void JQIMConnectionHead::attachTap() {
@@ -49,6 +61,7 @@ void JQIMConnectionHead::attachTap() {
 
 void JQIMConnectionHead::refresh() {
   auto im = JQIMManager::shareInstance();
+  pushChanged();
   if (im->isAuthenticate()) {
     ++generation_;
     waiting_ = false;
@@ -130,7 +143,10 @@ void JQIMConnectionHead::scheduleRetry() {
 
 void JQIMConnectionHead::retryNow() {
   auto im = JQIMManager::shareInstance();
-  if (im->isAuthenticate()) return;
+  if (im->isAuthenticate()) {
+    if (!push_.empty()) JQMqttManager::shareInstance()->loginToLast(nullptr);
+    return;
+  }
   if (im->isConnecting()) {
     holdReconnecting();
     return;

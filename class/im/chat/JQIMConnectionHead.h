@@ -9,7 +9,10 @@
 // up to 60 s, while the list is on screen (its next appearance takes the retries up again);
 // the head reads "正在重新连接…" during each try (a tapped one at least a second). After an
 // accidental disconnect the engine reconnects by itself (5 s, doubling up to 60 s; a tap
-// tries at once) and the head keeps the failure until it is logged in again. Main thread.
+// tries at once) and the head keeps the failure until it is logged in again. While the
+// messaging connection has nothing to tell, the head tells the push channel's trouble (a
+// drop, a broker that stopped answering) in the channel's words with "，点击重新连接" until
+// it is connected again; a tap then reconnects the push channel at once. Main thread.
 //
 //   head_ = std::make_shared<JQIMConnectionHead>(converseView_);
 //   head_->refresh();                 // on appearing
@@ -37,6 +40,8 @@ class JQIMConnectionHead : public std::enable_shared_from_this<JQIMConnectionHea
   // The engine's state now, as the head shows it.
   void refresh();
   void statusChanged(const JQIMStatus& status);
+  // The push channel reported a change of its connection.
+  void pushChanged();
   // A tap on the head: a login now, unless one is under way or the engine is logged in.
   void retryNow();
   // The head's text for a status code and its text ("" for none).
@@ -62,4 +67,6 @@ class JQIMConnectionHead : public std::enable_shared_from_this<JQIMConnectionHea
   uint64_t generation_ = 0;
   double holdUntil_ = 0;  // dispatch clock
   std::string held_;
+  // What the messaging connection shows (none: the push channel's trouble shows instead).
+  std::string shown_, push_;
 };

@@ -19,6 +19,7 @@
 #include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
 #include "JQIMSourceHelper.h"
+#include "JQMqttManager.h"
 #include "JQViewTheme.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -99,6 +100,10 @@ void JQIMConverseViewController::viewWillAppear(bool animated) {
   auto me = std::dynamic_pointer_cast<JQIMConverseViewController>(sharedSelf());
   im->unRegisterDelegate(this);
   im->registerDelegate(me);
+  // The push channel's connection is told on the head too.
+  auto push = JQMqttManager::shareInstance();
+  push->unRegisterDelegate(this);
+  push->registerDelegate(me);
   // The head tells the connection as it is now (a failure may have come before the list).
   if (!connectionHead_) connectionHead_ = std::make_shared<JQIMConnectionHead>(converseView_);
   connectionHead_->refresh();
@@ -157,6 +162,11 @@ bool JQIMConverseViewController::respondsTo(JQIMListenerOp op) const {
 void JQIMConverseViewController::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status || !converseView_) return;
   const int64_t code = status->statusCode();
+  // The push channel's codes (202 to 206) are its own, apart from the messaging login's.
+  if (code >= 202 && code <= 206) {
+    if (connectionHead_) connectionHead_->pushChanged();
+    return;
+  }
   if (connectionHead_) connectionHead_->statusChanged(*status);
   if (code == 0) {
     showData();
