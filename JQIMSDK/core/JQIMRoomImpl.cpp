@@ -1,6 +1,9 @@
 // The rooms module: state, joining, creating, configuring, lists and the HTTP operations.
 #include "JQIMRoomImpl.h"
 
+#include <cmath>
+#include <ctime>
+
 #include "JQIMChatImpl.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
@@ -108,7 +111,39 @@ void JQIMRoomImpl::joinChatRoom(const JQIMRoomRef& room, const std::string& myNi
   joinRoom(room->roomId(), myNickName, false);
 }
 
-void JQIMRoomImpl::joinRoom(const std::string& roomId, const std::string& nickName, bool isGroup) {
+xmpp::XMLElementRef JQIMRoomImpl::groupHistory(const std::string& roomId) {
+  auto history = xmpp::XMLElement::elementWithName("history");
+  auto store = JQIMDBManager::shareInstance();
+  auto last = store ? store->queryLastMsgByTargetId(roomId) : nullptr;
+  auto when = last ? JQIMDateHelper::stringToDate(last->time()) : std::nullopt;
+  if (!when || when->secondsSince1970 <= 0) {
+    history->addAttribute("maxstanzas", "0");
+    return history;
+  }
+  // A line is stored at its arrival by this phone's clock; the server stamps by its own.
+  const std::time_t t = static_cast<std::time_t>(std::floor(when->secondsSince1970 - kMissedGroupClockSlack));
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char since[32];
+  std::strftime(since, sizeof since, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  history->addAttribute("maxstanzas", std::to_string(kMissedGroupLines));
+  history->addAttribute("since", since);
+  return history;
+}
+
+void JQIMRoomImpl::enterStoredGroups() {
+  auto store = JQIMDBManager::shareInstance();
+  auto stream = xmppStream();
+  if (!store || !stream || !stream->isConnected()) return;
+  const std::string nick = JQIMSDKHelper::getLoginUserName().value_or("");
+  for (const auto& room : store->queryRoomsByType(roomImplGroupType(), true)) {
+    if (!room || room->roomId().empty() || roomObject(room->roomId())) continue;
+    catchUpRooms_.insert(room->roomId());
+    joinRoom(room->roomId(), nick, true, false);
+  }
+}
+
+void JQIMRoomImpl::joinRoom(const std::string& roomId, const std::string& nickName, bool isGroup, bool makeCurrent) {
   auto stream = xmppStream();
   if (!stream || !stream->isConnected()) {
     dealCallBack(JQIMMakeResult(-1, std::string("IM服务器未连接")));
@@ -121,7 +156,7 @@ void JQIMRoomImpl::joinRoom(const std::string& roomId, const std::string& nickNa
       roomImplCall(cb, JQIMMakeResult(-1, std::string("已经加入了群")));
     }
     joiningGroupMap_.erase(roomId);
-    currentChatRoom_ = existing;
+    if (makeCurrent) currentChatRoom_ = existing;
     return;
   }
   auto jid = xmpp::XMPPJID::jidWithString(roomImplAddress(roomId));
@@ -132,10 +167,15 @@ void JQIMRoomImpl::joinRoom(const std::string& roomId, const std::string& nickNa
   auto room = std::make_shared<xmpp::XMPPRoom>(*jid, gcd::mainQueue());
   room->activate(stream);
   room->addDelegate(std::static_pointer_cast<JQIMRoomImpl>(shared_from_this()), gcd::mainQueue());
-  currentChatRoom_ = room;
+  if (makeCurrent) currentChatRoom_ = room;
   roomMap_[roomId] = room;
-  auto history = xmpp::XMLElement::elementWithName("history");
-  history->addAttribute("maxstanzas", isGroup ? "0" : "10");
+  xmpp::XMLElementRef history;
+  if (isGroup) {
+    history = groupHistory(roomId);
+  } else {
+    history = xmpp::XMLElement::elementWithName("history");
+    history->addAttribute("maxstanzas", "10");
+  }
   if (!room->isJoined()) room->joinRoomUsingNickname(nickName, history);
 }
 
@@ -144,6 +184,15 @@ void JQIMRoomImpl::leaveRoom() {
 }
 
 void JQIMRoomImpl::xmppRoomDidCreate(xmpp::XMPPRoom& room) {
+  const std::string roomId = room.roomJID().user();
+  if (catchUpRooms_.count(roomId) && !creatingGroupMap_.count(roomId)) {
+    // Entered only for its missed lines and made anew: the group went while the app was
+    // away. Left unconfigured, the server drops the empty room again.
+    ns::logLine(">>>>群已不在===" + room.roomJID().bare());
+    catchUpRooms_.erase(roomId);
+    forgetRoomObject(roomId, true);
+    return;
+  }
   ns::logLine(">>>>房间创建成功===" + room.roomJID().bare());
   sendDefaultRoomConfig(room);
 }
@@ -157,6 +206,7 @@ void JQIMRoomImpl::sendDefaultRoomConfig(xmpp::XMPPRoom& room) {
 
 void JQIMRoomImpl::xmppRoomDidJoin(xmpp::XMPPRoom& room) {
   const std::string roomId = room.roomJID().user();
+  catchUpRooms_.erase(roomId);
   if (auto it = joiningGroupMap_.find(roomId); it != joiningGroupMap_.end() && it->second &&
                                                 it->second->roomId() == roomId) {
     auto record = it->second;
@@ -444,6 +494,7 @@ void JQIMRoomImpl::didReceiveServerStatus(const JQIMStatusRef& status) {
     const std::string roomId = currentChatRoom_->roomJID().user();
     joinRoom(roomId, nick.empty() ? JQIMSDKHelper::getLoginUserName().value_or("") : nick, true);
   }
+  if (code == 0) enterStoredGroups();
   if (code == 102 || code == 106 || code == 107) {
     roomService_->cancelAllRequets();
     if (requestHelper_) requestHelper_->cancelAllRequets();

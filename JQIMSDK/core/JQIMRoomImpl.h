@@ -61,8 +61,21 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
                   const JQIMUserList& members, const std::optional<std::string>& avatarUrl, ResultCallBack callBack);
   void joinGroup(const JQIMRoomRef& room, const std::string& myNickName, ResultCallBack callBack);
   void joinChatRoom(const JQIMRoomRef& room, const std::string& myNickName, ResultCallBack callBack);
-  void joinRoom(const std::string& roomId, const std::string& nickName, bool isGroup);
+  // Enters the room (once; a room entered already is made current). A group asks for what it
+  // missed since its newest stored line (groupHistory); `makeCurrent` false leaves the room
+  // the screens work on as it is.
+  void joinRoom(const std::string& roomId, const std::string& nickName, bool isGroup, bool makeCurrent = true);
   void leaveRoom();
+  // Each stored group the user is in is entered after a login, asking for the lines it missed
+  // while the app was away (they come in as received messages: stored once, counted unread).
+  void enterStoredGroups();
+  // The history a group asks for on entry: the lines since its newest stored line, less
+  // kMissedGroupClockSlack seconds for the two clocks (the lines stored already are dropped
+  // by their ids), at most kMissedGroupLines; none while it has no line stored (its earlier
+  // lines come with the conversations' history).
+  static xmpp::XMLElementRef groupHistory(const std::string& roomId);
+  static constexpr int kMissedGroupLines = 50;
+  static constexpr double kMissedGroupClockSlack = 60;
 
   // ---- configuration ----
   void modifyGroupName(const std::string& name, ResultCallBack callBack);
@@ -217,6 +230,9 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   std::map<std::string, ResultCallBack> joinGroupCallBackMap_;
   std::map<std::string, JQIMRoomRef> joiningGroupMap_;
   std::set<std::string> pendingApplications_;
+  // Groups entered after a login for their missed lines: one the server makes anew (gone
+  // while the app was away) is left, not configured into being again.
+  std::set<std::string> catchUpRooms_;
   // Ids of room messages this client wrote, to drop the room's echo of them.
   std::deque<std::string> sentRoomMessageIds_;
 };

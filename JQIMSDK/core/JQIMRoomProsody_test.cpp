@@ -356,3 +356,54 @@ TEST_F(JQIMRoomProsodyTest, MediatedInvitationRemovalAndDecline) {
 }
 
 }  // namespace
+
+// A group's lines said while alice was away come at her next login: her stored group is
+// entered asking for what came since its newest stored line, each missed line is stored once
+// and counted unread, and the line she had already is not doubled.
+TEST_F(JQIMRoomProsodyTest, AStoredGroupFetchesWhatItMissedAtTheNextLoginOnce) {
+  // The room's history is stamped by the server's clock: the engine's runs with it.
+  clock->setNow(gcd::systemNow());
+  static int run = 0;
+  const std::string teamId = "missed-" + std::to_string(++run);
+  auto bob = peer("bob");
+  peerJoins(bob, teamId);
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  auto team = std::make_shared<JQIMRoom>();
+  team->setRoomId(teamId);
+  team->setRoomName("Team");
+  JQIMResultVoRef joined;
+  im->roomImpl()->joinGroup(team, "alice", [&](const JQIMResultVoRef& r) { joined = r; });
+  ASSERT_TRUE(waitResult(joined));
+  ASSERT_EQ(joined->errorNo, 0);
+  EXPECT_EQ(historyOf(sent->presences.back()), "0") << "no line stored yet: no history";
+  peerSays(bob, teamId, "seen-2", "while she is there");
+  auto unread = [&] {
+    for (const auto& r : store()->queryConverse())
+      if (r->targetUser() == teamId) return r->msgCount();
+    return int64_t{-1};
+  };
+  ASSERT_TRUE(waitFor([&] { return unread() == 1; }));
+  im->resetUserConverseCount(teamId);
+  ASSERT_TRUE(waitFor([&] { return unread() == 0; }));
+
+  jqimLogOutAndWait(im);
+  peerSays(bob, teamId, "missed-1", "while she was away");
+  peerSays(bob, teamId, "missed-2", "and once more");
+  // Both are in the room's history before she comes back.
+  auto carol = peer("carol");
+  peerJoins(carol, teamId);
+
+  listener->received.clear();
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  ASSERT_TRUE(waitFor([&] { return receivedWithId("missed-2") == 1; }));
+  EXPECT_TRUE(im->roomImpl()->roomObject(teamId)) << "the stored group is entered at the login";
+  // What it asks for the next time: since its newest line, at most a bounded number.
+  auto history = JQIMRoomImpl::groupHistory(teamId);
+  EXPECT_TRUE(history->attributeStringValue("since"));
+  EXPECT_EQ(history->attributeStringValue("maxstanzas"), std::to_string(JQIMRoomImpl::kMissedGroupLines));
+  EXPECT_TRUE(waitFor([&] { return unread() == 2; }));
+  EXPECT_EQ(receivedWithId("missed-1"), 1u);
+  EXPECT_EQ(receivedWithId("seen-2"), 0u) << "the line she had is not reported again";
+  EXPECT_EQ(store()->queryMsgByTargetId(teamId).size(), 3u);
+  EXPECT_FALSE(im->roomImpl()->currentChatRoom()) << "entered without becoming the room the screens work on";
+}

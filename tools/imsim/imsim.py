@@ -38,6 +38,11 @@ Modes:
              a request the user sends to a demo person is accepted after a second, a
              request of the demo's the user accepts makes a friend, and one refused is
              not asked again; the roster, the friend requests and the chats follow it.
+             The rooms keep what is said in them in the same file (the user's lines and
+             the members'), and an entry gets what its history element asks for
+             (maxstanzas, since).
+  say        puts a demo member's line (--from, --text) into a room (--room) of the
+             --state file, as one said while the user's app was away, and ends.
 """
 import argparse
 import base64
@@ -286,6 +291,18 @@ def element_text(stanza, name):
     return xml_text(m.group(1)) if m else None
 
 
+def history_asked(stanza):
+    """What a room entry asks of the room's history: (at most so many lines or None, since
+    that moment in ms or None)."""
+    most = re.search(r"maxstanzas=[\"'](\d+)", stanza)
+    since = re.search(r"since=[\"'](\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(?:\.\d+)?Z[\"']", stanza)
+    moment = None
+    if since:
+        import calendar
+        moment = calendar.timegm(time.strptime(since.group(1), "%Y-%m-%dT%H:%M:%S")) * 1000
+    return (int(most.group(1)) if most else None), moment
+
+
 class DemoSession:
     """One client of the demo server after its login."""
 
@@ -338,6 +355,14 @@ class DemoSession:
         content = imdemo.body(frm_user, room, nick, [imdemo.txt(text)])
         self.send("<message type='groupchat' id=%s from='%s@%s/%s' to=%s><body>%s</body>%s</message>"
                   % (quoteattr(mid), room, self.conference, frm_user, quoteattr(self.me), escape(content), delay))
+
+    def say_in_group(self, room, frm_user, nick, text):
+        """A demo member's line in a group: kept by the room, then sent to the user."""
+        mid = "demo-%d" % self.server.state.next_number("message", 1)
+        when = int(imdemo.now() * 1000)
+        self.server.state.say_in_room(room, {"id": mid, "nick": frm_user, "body": imdemo.body(
+            frm_user, room, nick, [imdemo.txt(text)]), "when": when})
+        self.room_message(frm_user, nick, text, mid=mid, room=room)
 
     def result(self, iq_id, inner="", frm=None):
         frm_attr = " from=%s" % quoteattr(frm) if frm else ""
@@ -427,7 +452,7 @@ class DemoSession:
         room_jid = "%s@%s" % (imdemo.GROUP[0], self.conference)
         if to.startswith(room_jid + "/") and kind is None:
             self.room_nick = to.split("/", 1)[1] or imdemo.USER
-            self.join_room(room_jid)
+            self.join_room(room_jid, *history_asked(stanza))
             return
         if to.startswith(room_jid):
             return
@@ -435,9 +460,9 @@ class DemoSession:
             # Another room (the user's own group, a public group, a chat room, a new group):
             # entered at once, the user its owner where the demo has it so.
             if kind is None:
-                history = re.search(r"maxstanzas=[\"'](\d+)", stanza)
+                most, since = history_asked(stanza)
                 self.enter_room(to.split("/", 1)[0], to.split("/", 1)[1] or imdemo.USER,
-                                int(history.group(1)) if history else imdemo.ROOM_HISTORY)
+                                imdemo.ROOM_HISTORY if most is None and since is None else most, since)
             return
         if kind == "subscribed":
             # A friend request accepted: the requester is a friend from now on (it asked for the
@@ -508,7 +533,21 @@ class DemoSession:
                   % (self.server.state.next_number("message", 1), quoteattr(self.me), who, self.domain, quoteattr(nick),
                      escape(imdemo.FRIEND_GROUP[1])))
 
-    def join_room(self, room_jid):
+    def replay(self, room_jid, kept, most, since):
+        """The lines the room keeps that the entry asks for: those since the moment (ms) when
+        given, the last `most` of them (none for 0, all for None)."""
+        lines = [m for m in kept if since is None or int(m.get("when", 0)) >= since]
+        if most is not None:
+            lines = lines[-most:] if most > 0 else []
+        for said in lines:
+            self.send("<message type='groupchat' id=%s from=%s to=%s><body>%s</body><delay xmlns='urn:xmpp:delay' "
+                      "stamp='%s' from='%s'/></message>"
+                      % (quoteattr(str(said.get("id"))), quoteattr(room_jid + "/" + str(said.get("nick"))),
+                         quoteattr(self.me), escape(str(said.get("body"))),
+                         time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(int(said.get("when", 0)) / 1000)),
+                         room_jid))
+
+    def join_room(self, room_jid, most=None, since=None):
         for uid, nick in imdemo.GROUP_MEMBERS:
             if uid == imdemo.USER:
                 continue
@@ -519,15 +558,20 @@ class DemoSession:
         self.send("<presence from=%s to=%s><x xmlns='%s'><item affiliation='member' role='participant' jid=%s/>"
                   "<status code='110'/></x></presence>"
                   % (quoteattr(room_jid + "/" + self.room_nick), quoteattr(self.me), MUC_USER, quoteattr(self.me)))
+        # The demo's own lines at every entry (the client drops those it has by their ids),
+        # from the moment asked for when one is; then what was said in it since, as asked.
         for partner, _, _, rows in imdemo.history():
             if partner != imdemo.GROUP[0]:
                 continue
             for mid, frm, nick, _, parts, _, when in rows:
-                self.room_message(frm, nick, parts[0]["msg"], stamp_ms=when, mid=mid)
+                if since is None or when >= since:
+                    self.room_message(frm, nick, parts[0]["msg"], stamp_ms=when, mid=mid)
+        self.replay(room_jid, self.server.state.room_history(imdemo.GROUP[0]), 0 if most is None and since is None
+                    else most, since)
         self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
                   % (room_jid, quoteattr(self.me), escape(imdemo.GROUP[1])))
 
-    def enter_room(self, room_jid, nick, replay=0):
+    def enter_room(self, room_jid, nick, most=0, since=None):
         room = room_jid.split("@", 1)[0]
         group = imdemo.group_by_id(room)
         owner = group is None or group[1] == imdemo.USER
@@ -553,14 +597,9 @@ class DemoSession:
                      "moderator" if owner else "participant", quoteattr(self.me),
                      "<status code='201'/>" if created else ""))
         name = group[0] if group else dict(imdemo.CHAT_ROOMS).get(room, kept.get(room, room))
-        # A chat room's last messages (as many as the entry asks for), then its subject.
-        for said in self.server.state.room_history(room)[-replay:] if replay > 0 else []:
-            self.send("<message type='groupchat' id=%s from=%s to=%s><body>%s</body><delay xmlns='urn:xmpp:delay' "
-                      "stamp='%s' from='%s'/></message>"
-                      % (quoteattr(str(said.get("id"))), quoteattr(room_jid + "/" + str(said.get("nick"))),
-                         quoteattr(self.me), escape(str(said.get("body"))),
-                         time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(int(said.get("when", 0)) / 1000)),
-                         room_jid))
+        # The room's last messages (as many as the entry asks for, since when it asks), then
+        # its subject.
+        self.replay(room_jid, self.server.state.room_history(room), most, since)
         self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
                   % (room_jid, quoteattr(self.me), escape(name)))
 
@@ -601,16 +640,17 @@ class DemoSession:
                       % (quoteattr(mid), quoteattr(to.split("/", 1)[0] + "/" + self.room_nick), quoteattr(self.me),
                          escape(raw)))
             room = partner
-            if room in dict(imdemo.CHAT_ROOMS):
+            group = imdemo.group_of(room, self.server.state)
+            # The room keeps what is said in it (a chat room and a group alike): whoever enters
+            # later asks for it.
+            if room in dict(imdemo.CHAT_ROOMS) or group is not None:
                 self.server.state.say_in_room(room, {"id": mid, "nick": self.room_nick, "body": raw,
                                                      "when": int(imdemo.now() * 1000)})
-            group = imdemo.group_of(room, self.server.state)
             # Only where he is a member (not in a group the user made without him, nor in a
             # chat room).
             if group is not None and imdemo.ADVISER[0] in dict(group[3]):
-                self.later(1.0, lambda: self.room_message(imdemo.ADVISER[0], imdemo.ADVISER[1],
-                                                          "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text)),
-                                                          room=room))
+                answer = "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text))
+                self.later(1.0, lambda: self.say_in_group(room, imdemo.ADVISER[0], imdemo.ADVISER[1], answer))
             return
         # The server's delivery receipt: the sequence number and the server's time.
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"
@@ -740,6 +780,21 @@ def demo(args):
         threading.Thread(target=server.serve, args=(conn,), daemon=True).start()
 
 
+def say(args):
+    """A demo member's line kept by a room of the --state file while no server runs (as one
+    said while the user's app was away): the next entry that asks for it gets it. Prints the
+    line's id."""
+    if not args.state or not args.room or not args.sender:
+        imdemo.fail("imsim", "--mode say needs --state, --room and --from")
+    state = imdemo.State(args.state)
+    mid = "demo-%d" % state.next_number("message", 1)
+    nick = imdemo.nick_of(args.sender)
+    state.say_in_room(args.room, {"id": mid, "nick": args.sender, "when": int(imdemo.now() * 1000),
+                                  "body": imdemo.body(args.sender, args.room, nick, [imdemo.txt(args.text)])})
+    print(mid, flush=True)
+    return 0
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--mode", required=True)
@@ -760,9 +815,14 @@ def main():
     p.add_argument("--verbose", action="store_true")
     p.add_argument("--record", default="")
     p.add_argument("--state", default="")
+    p.add_argument("--room", default="")
+    p.add_argument("--from", dest="sender", default="")
+    p.add_argument("--text", default="")
     args = p.parse_args()
     if args.mode == "demo":
         return demo(args)
+    if args.mode == "say":
+        return say(args)
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
