@@ -135,6 +135,22 @@ TEST_F(JQIMChatScreensTest, TheRootHidesTheHoldingBarAndShowsTheList) {
   EXPECT_TRUE(JQIMRouterEvent(*root->main()->view(), "JQIMLoginSucEvent"));
   EXPECT_TRUE(JQIMRouterEvent(*root->main()->view(), "SomethingElse"));
   EXPECT_FALSE(JQIMRouterEvent(*holderRoot->view(), "JQIMLoginSucEvent"));
+  // A page above it goes back as the framework's back does it: the pop, then the bar shown
+  // for the screen below that is not the framework's. The bar is hidden again before the
+  // list is drawn, the list where it was.
+  auto listInWindow = [&] {
+    return root->main()->view()->convertRectToView(root->main()->view()->bounds(), window.get());
+  };
+  const cg::Rect listAt = listInWindow();
+  holder->pushViewController(std::make_shared<ui::ViewController>(), false);
+  driver.settle();
+  holder->popViewControllerAnimated(true);
+  holder->setNavigationBarHidden(false);
+  driver.settle();
+  clock.advance(std::chrono::seconds(1));  // the slide ends
+  EXPECT_TRUE(holder->isNavigationBarHidden());
+  window->layoutIfNeeded();
+  EXPECT_TRUE(jqimsb::rectNear(listInWindow(), listAt)) << "not under a bar";
   holder->popViewControllerAnimated(false);
   driver.settle();
   EXPECT_FALSE(holder->isNavigationBarHidden());
