@@ -13,15 +13,28 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/Plist.h"
 #include "graphics/Image.h"
 #include "kvxAppTestSupport_test.h"
 
 namespace {
+
+// A value the app keeps in its home's defaults ("" when not there).
+std::string weekKept(const std::filesystem::path& home, const std::string& key) {
+  std::ifstream in(home / "Library/Preferences/com.kvx.kvxapp.plist", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto kept = ns::plistFromBytes(bytes);
+  const ns::Dictionary* d = kept ? kept->ifDictionary() : nullptr;
+  return d ? d->get(key).stringValue() : std::string();
+}
 
 // One day's run: its steps, with checkpoints where the screen's texts are read.
 class kvxWeekDay {
@@ -48,6 +61,13 @@ class kvxWeekDay {
     env_.push_back(e);
     return *this;
   }
+  // The kill waits until the app has kept this value on its own (as it keeps a draft a
+  // second after the typing), not for a set time.
+  kvxWeekDay& killOnceKept(std::string key, std::string value) {
+    keptKey_ = std::move(key);
+    keptValue_ = std::move(value);
+    return *this;
+  }
   // Runs the day on the home, then kills the app once its last step is done.
   void run() {
     kvxAppRun app(homeName_);
@@ -65,6 +85,10 @@ class kvxWeekDay {
         << name_ << "\n"
         << app.output();
     ASSERT_FALSE(ended) << name_ << "\n" << app.output();
+    if (!keptKey_.empty()) {
+      EXPECT_TRUE(kvxPollUntil([&] { return weekKept(home_, keptKey_) == keptValue_; }, 30))
+          << name_ << ": " << keptKey_ << " is " << weekKept(home_, keptKey_);
+    }
     app.kill(SIGKILL);
     EXPECT_EQ(app.wait(30), 128 + SIGKILL);
     EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 30));
@@ -97,7 +121,7 @@ class kvxWeekDay {
   };
   std::string file(size_t i) const { return (home_ / (name_ + "-" + std::to_string(i) + ".txt")).string(); }
   std::filesystem::path home_;
-  std::string homeName_, name_, clock_;
+  std::string homeName_, name_, clock_, keptKey_, keptValue_;
   std::vector<std::string> steps_, env_;
   std::vector<Check> checks_;
   std::string shot_;
@@ -199,10 +223,23 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
                          {"--tap", "240,95", "--wait-for", "关闭", "--tap", "166,182", "--wait-gone", "关闭", "--tap",
                           "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42", "--wait-for", "银证转账"}))
       .then(kWeekMessages)
+      // Back from the alert page the list is at its place: a tap on the alert row (the
+      // second) opens the page again.
+      .then({"--tap", "@股价预警", "--wait-for", "一键清除"})
+      .then({"--tap", "22,42", "--wait-for", "消息中心", "--wait-gone", "一键清除"})
+      .check("the list after the alert page", {"消息中心", "股价预警"}, {"返回"})
+      .then({"--tap", "150,205", "--wait-for", "一键清除"})
+      .check("the alert row tapped", {"一键清除"})
+      .then({"--tap", "22,42", "--wait-for", "消息中心"})
       .then(kWeekAdviser)
       .then({"--wait-for", "成交放量"})
       .then(weekAsk("周一的提问"))
-      .then({"--type", "周一没写完的话"})  // the input keeps its focus after a send
+      // A paste between two characters (the input keeps its focus after a send, above the
+      // keyboard): "P2" cut, "甲乙" typed, the caret put after 甲.
+      .then({"--type", "P2", "--key", "ctrl+a", "--key", "ctrl+x", "--type", "甲乙", "--tap", "67,426", "--key",
+             "ctrl+v"})
+      .check("the paste in the middle", {"甲P2乙"})
+      .then({"--key", "ctrl+a", "--key", "delete", "--type", "周一没写完的话"})
       .then(kWeekBackToList)
       .then({"--tap",       "290,42",
              "--wait-for",  "张三",
@@ -279,7 +316,16 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
              "交易账号已登出"})
       .check("the log-out", {"交易账号已登出", "融资融券"}, {"资金账号:88**01"})
       .then({"--tap", "@确定", "--wait-gone", "交易账号已登出", "--wait-for", "融资融券"})
-      .then(kWeekMessages);
+      .then(kWeekMessages)
+      // A line in the user's own group (its members say more while the app is away).
+      .then({"--tap",        "290,42",         "--wait-for",    "位联系人",     "--tap",    "@群组", "--wait-for",
+             "我的投资小组", "--tap",          "@我的投资小组", "--wait-gone",  "新建群组", "--tap", "150,642",
+             "--type",       "周二群里的话\n", "--wait-for",    "周二群里的话", "--tap",    "22,42", "--wait-for",
+             "新建群组",     "--tap",          "22,42",         "--wait-for",   "位联系人", "--tap", "@<",
+             "--wait-for",   "消息中心"})
+      // Killed inside a chat that counted unread, with a draft typed: both are kept.
+      .then({"--tap", "@在线客服", "--wait-gone", "消息中心", "--tap", "150,642", "--type", "客服草稿等五秒"})
+      .killOnceKept("JQIMChatDraft:kvxdemo:kefu01", "客服草稿等五秒");
   tuesday.run();
   if (HasFatalFailure()) return;
   // The same money on Tuesday, and back what Monday's seeded open buy (100 at 9.80) held: it
@@ -310,18 +356,37 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
   wednesday.run();
   if (HasFatalFailure()) return;
 
+  // Friday, the app away: 张三 writes in the user's group (the demo server keeps it in its
+  // state, as a server keeps a room's history).
+  const auto state = kvx::testing::appHome() / home / "imdemo" / "state.json";
+  const std::string say = "KVX_CLOCK=2027-01-01T12:00 python3 " +
+                          (kvx::testing::sourceDir() / "tools/imsim/imsim.py").string() + " --mode say --state " +
+                          state.string() + " --room g1002 --from zhang3 --text 张三周五在群里留言 > /dev/null";
+  ASSERT_EQ(std::system(say.c_str()), 0) << say;
+
   // Saturday, the market at rest, the server back: the adviser answers again, Wednesday's
-  // line stays marked failed with its 重发, nobody has a chat with himself.
+  // line stays marked failed with its 重发, nobody has a chat with himself; Tuesday's draft
+  // is there and its chat read; the group's line of Friday is shown once, counted unread.
   kvxWeekDay saturday(home, "saturday", "2027-01-02T10:00");
   saturday.then(kWeekMessages)
-      .check("the list", {"投资顾问王明"}, {"价值投资交流群", "演示用户", "点击重新连接"})
-      .badges("the badges", {{"投资顾问王明", ""}, {"在线客服", "1"}, {"财富资讯", "2"}})
+      .then({"--wait-for", "张三周五在群里留言"})
+      .check("the list", {"投资顾问王明", "我的投资小组", "张三周五在群里留言"},
+             {"价值投资交流群", "演示用户", "点击重新连接"})
+      .badges("the badges", {{"投资顾问王明", ""}, {"在线客服", ""}, {"财富资讯", "2"}, {"我的投资小组", "1"}})
+      .then({"--tap", "@在线客服", "--wait-gone", "消息中心", "--wait-for", "客服草稿等五秒"})
+      .check("Tuesday's draft", {"客服草稿等五秒"})
+      .then({"--tap", "22,42", "--wait-for", "消息中心", "--tap", "@我的投资小组", "--wait-gone", "消息中心",
+             "--wait-for", "张三周五在群里留言"})
+      .check("the group's lines", {"周二群里的话", "张三周五在群里留言"})
+      .then({"--tap", "22,42", "--wait-for", "消息中心"})
       .then(kWeekAdviser)
       .then(weekAsk("周六的问题"))
       .check("the chat", {"收到“周六的问题”", "周三离线"}, {"adviser01"})
       .then({"--long-press", "@周三离线", "--wait-for", "重发"})
       .check("Wednesday's line", {"删除", "重发"});
   saturday.run();
+  const std::string lines = saturday.shown("the group's lines");
+  EXPECT_EQ(lines.find("张三周五在群里留言"), lines.rfind("张三周五在群里留言")) << "once\n" << lines;
 }
 
 // A treasury repo lend on the Thursday before the New Year holiday, on one home: refused in
