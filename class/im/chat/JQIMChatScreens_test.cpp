@@ -751,10 +751,12 @@ TEST_F(JQIMChatScreensTest, AnOpenChatStoresItsDraftAndItsReadMarkAsTheyChange) 
   EXPECT_TRUE(JQIMCacheHelper::valueForKey(draftKey).isNull());
   gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
 
-  // Left: a new message counts.
+  // Left: a new message counts (once the resets the chat asked for are done).
   holder->popViewControllerAnimated(false);
   driver.settle();
-  gcd::runMainLoopUntil([&] { return unread() == 0; }, std::chrono::seconds(5));
+  gcd::sync(store->queue(), [] {});
+  driver.settle();
+  ASSERT_EQ(unread(), 0);
   store->insertConverses({row("lisi", "李四", 0, 0, 1)});
   chat->didReceiveConverse(store->queryConverse());
   driver.settle();
