@@ -100,6 +100,19 @@ int64_t KVXUIHQINCenterView::rowAtPoint(cg::Point p) const {
   return static_cast<int64_t>(p.y / cellHeight) + firstRow;
 }
 
+cg::Font kvxGridCellFont(const std::string& text, const cg::Font& base, double width) {
+  const double textW = cg::sizeWithFont(text, base).width;
+  if (!(textW > width) || textW <= 0) return base;
+  const double size = base.pointSize() * width / textW;
+  cg::Font font(kvxDefaultFontName, size > 0 ? size : kvxDefaultFontSize);
+  // Shrunk to the measured width exactly, the line may still break before its last
+  // characters (a shareholder number lost its last digit): smaller until it is one line.
+  for (int k = 0; k < 20 && font.pointSize() > 1 && cg::lineCount(text, font, width, cg::LineBreakMode::WordWrap) > 1;
+       ++k)
+    font = font.withSize(font.pointSize() * 0.95);
+  return font;
+}
+
 void KVXUIHQINCenterView::drawRect(const cg::Rect&) {
   cg::Context* ctx = cg::currentContext();
   nDrawnCells = 0;
@@ -142,14 +155,9 @@ void KVXUIHQINCenterView::drawRect(const cg::Rect&) {
       // otherwise start where the neighbour's right-aligned text ends.
       const double lead = align == cg::TextAlignment::Right ? std::min(6.0, cellWidth / 8) : 0;
       cg::Rect box(x + lead, rowY + pad, std::max(0.0, cellWidth - 2 - lead), cellHeight - 2 * pad);
-      cg::Font font = base;
-      double textW = cg::sizeWithFont(text, font).width;
-      if (textW > box.width() && textW > 0) {
-        double ratio = box.width() / textW;
-        double size = font.pointSize() * ratio;
-        font = cg::Font(kvxDefaultFontName, size > 0 ? size : kvxDefaultFontSize);
-        box.origin.y += (box.height() - box.height() * ratio) / 2;
-      }
+      const cg::Font font = kvxGridCellFont(text, base, box.width());
+      if (font.pointSize() < base.pointSize())
+        box.origin.y += (box.height() - box.height() * font.pointSize() / base.pointSize()) / 2;
       cg::drawText(*ctx, text, box, font, cell->textColor(), cg::LineBreakMode::WordWrap, align);
       ++nDrawnCells;
     }

@@ -28,6 +28,10 @@
 #include "ui/Controls.h"
 #include "ui/View.h"
 
+// The font a cell's text is drawn in: the base font, or, for a text wider than the cell, a
+// smaller one in which the whole text stays on its one line.
+cg::Font kvxGridCellFont(const std::string& text, const cg::Font& base, double width);
+
 class KVXUIHQINCenterView : public ui::View {
  public:
   KVXUIHQINCenterView();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "KVXCSystermConfig.h"
+#include "KVXUIHQINView.h"
+#include "graphics/Text.h"
 #include "device/Device.h"
 #include "kvxControlsTestSupport.h"
 
@@ -94,6 +96,23 @@ struct GridTest : ::testing::Test {
 };
 
 }  // namespace
+
+// A cell's text too wide for it shrinks until the whole of it stays on its one line: none of
+// its characters wraps out of the cell.
+TEST(KVXUIHQINCenterView, ATooWideCellTextShrinksUntilItIsOneLine) {
+  const cg::Font base = cg::Font::named("HelveticaNeue", 18);
+  std::vector<std::pair<std::string, double>> cases;
+  for (const char* text : {"0880001002", "A880001001", "12345678901234", "逆回购到期"})
+    for (double width = 30; width <= 120; width += 3.5) cases.emplace_back(text, width);
+  for (const auto& [text, width] : cases) {
+    SCOPED_TRACE(text + " in " + std::to_string(width));
+    const cg::Font font = kvxGridCellFont(text, base, width);
+    EXPECT_EQ(cg::lineCount(text, font, width, cg::LineBreakMode::WordWrap), 1);
+    if (cg::sizeWithFont(text, base).width <= width) {
+      EXPECT_EQ(font.pointSize(), base.pointSize());
+    }
+  }
+}
 
 TEST(KVXUIScrollView, TheFirstMovementChoosesTheAxis) {
   uitest::Screen screen;
