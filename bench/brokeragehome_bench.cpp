@@ -128,6 +128,7 @@ void BM_HomeScreenFilledToFirstLayout(benchmark::State& state) {
     // Filled: every row is there and the first screen's cells were placed.
     rows = homeBenchRows(*home);
     cells = static_cast<int64_t>(home->myTableView()->visibleCells().size());
+    kvxbench::noteCheck();
     if (rows != kHomeBenchRows || cells < 4) {
       const std::string why = "the home screen is not filled: " + std::to_string(rows) + " rows, " +
                               std::to_string(cells) + " cells placed";

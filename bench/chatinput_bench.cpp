@@ -139,10 +139,7 @@ void BM_ChatInputKeyInTheWindow(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   desktop::WindowHost host;
-  if (!host.open({"chatinput_bench", 1})) {
-    state.SkipWithError(("no window: " + host.error()).c_str());
-    return;
-  }
+  if (!kvxbench::check(state, host.open({"chatinput_bench", 1}), [&] { return "no window: " + host.error(); })) return;
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
   window->makeKeyAndVisible();
   auto none = std::make_shared<NoSend>();
@@ -158,6 +155,7 @@ void BM_ChatInputKeyInTheWindow(benchmark::State& state) {
     host.pushText("涨");
     host.pump(0);
     state.PauseTiming();
+    kvxbench::noteCheck();
     if (input->length() != kMessageCharacters + 1 || host.framesDrawn() == frames) {
       state.ResumeTiming();
       state.SkipWithError(input->length() != kMessageCharacters + 1 ? "the key did not reach the input"

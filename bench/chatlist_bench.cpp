@@ -107,6 +107,7 @@ void BM_ChatOpenFirstFrame(benchmark::State& state) {
     auto frame = window->renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
     // Opened: the newest page's rows are in the list and on screen.
+    kvxbench::noteCheck();
     if (list->dataSource().size() < static_cast<size_t>(JQIMChatView::kPageSize) ||
         list->tableView()->visibleCells().empty()) {
       state.SkipWithError("the chat opened without its messages");
@@ -164,10 +165,9 @@ void BM_ChatScrollFrame(benchmark::State& state) {
   window->addSubview(list);
   list->reloadList(store->queryMsgByTargetId(kPartner, kChatMessages), true);
   settle(*list);
-  if (list->dataSource().size() < static_cast<size_t>(kChatMessages)) {
-    state.SkipWithError("the conversation is not paged in whole");
+  if (!kvxbench::check(state, list->dataSource().size() >= static_cast<size_t>(kChatMessages),
+                       "the conversation is not paged in whole"))
     return;
-  }
   scrollFrames(state, *window, *list->tableView(), [&] {
     // Paged in whole and scrolled once through, as a reader who went back to the start.
     window->layoutTreeIfNeeded();

@@ -55,10 +55,7 @@ void timeRoundTrips(benchmark::State& state, RoundTrip one) {
   std::vector<double> us;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    if (!one()) {
-      state.SkipWithError("round trip failed");
-      break;
-    }
+    if (!kvxbench::check(state, one(), "round trip failed")) break;
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   state.SetItemsProcessed(state.iterations());
@@ -106,25 +103,16 @@ struct ChannelOnSim {
 
 void ChannelRoundTrip(benchmark::State& state) {
   ChannelOnSim s;
-  if (!s.start()) {
-    state.SkipWithError("simulator did not start");
-    return;
-  }
+  if (!kvxbench::check(state, s.start(), "simulator did not start")) return;
   timeRoundTrips(state, [&] { return s.roundTrips(1, std::chrono::seconds(5)); });
 }
 
 void ThousandInFlight(benchmark::State& state) {
   ChannelOnSim s;
-  if (!s.start()) {
-    state.SkipWithError("simulator did not start");
-    return;
-  }
+  if (!kvxbench::check(state, s.start(), "simulator did not start")) return;
   int64_t done = 0;
   for (auto _ : state) {
-    if (!s.roundTrips(1000, std::chrono::seconds(30))) {
-      state.SkipWithError("answers missing");
-      break;
-    }
+    if (!kvxbench::check(state, s.roundTrips(1000, std::chrono::seconds(30)), "answers missing")) break;
     done += 1000;
   }
   state.SetItemsProcessed(done);
@@ -181,10 +169,7 @@ struct RawPeer {
 
 void ChannelRoundTripAnchor(benchmark::State& state) {
   RawPeer p;
-  if (!p.start()) {
-    state.SkipWithError("simulator did not start");
-    return;
-  }
+  if (!kvxbench::check(state, p.start(), "simulator did not start")) return;
   timeRoundTrips(state, [&] { return net::testing::sendAll(p.fd, p.frame.data(), p.frame.size()) && p.readFrames(1); });
 }
 
@@ -214,10 +199,7 @@ struct ReaderThreadPeer {
 
 void ChannelRoundTripAnchorWithReaderThread(benchmark::State& state) {
   ReaderThreadPeer p;
-  if (!p.start()) {
-    state.SkipWithError("simulator did not start");
-    return;
-  }
+  if (!kvxbench::check(state, p.start(), "simulator did not start")) return;
   int64_t sent = 0;
   timeRoundTrips(state, [&] {
     ++sent;
@@ -230,10 +212,7 @@ void ChannelRoundTripAnchorWithReaderThread(benchmark::State& state) {
 
 void ThousandInFlightAnchor(benchmark::State& state) {
   RawPeer p;
-  if (!p.start()) {
-    state.SkipWithError("simulator did not start");
-    return;
-  }
+  if (!kvxbench::check(state, p.start(), "simulator did not start")) return;
   ns::Data burst;
   for (int i = 0; i < 1000; ++i) burst.insert(burst.end(), p.frame.begin(), p.frame.end());
   int64_t done = 0;
@@ -242,10 +221,7 @@ void ThousandInFlightAnchor(benchmark::State& state) {
     std::thread writer([&] { net::testing::sendAll(p.fd, burst.data(), burst.size()); });
     bool ok = p.readFrames(1000);
     writer.join();
-    if (!ok) {
-      state.SkipWithError("raw burst failed");
-      break;
-    }
+    if (!kvxbench::check(state, ok, "raw burst failed")) break;
     done += 1000;
   }
   state.SetItemsProcessed(done);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "kvxBenchCheck.h"
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
@@ -71,10 +72,9 @@ void HoriTrendFrame(benchmark::State& state) {
     markTree(*v->pPriceView);
     v->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
-    if (v->pTrendView->ayTrendValues.size() != 241) {
-      state.SkipWithError("the chart does not hold the day's 241 minutes");
+    if (!kvxbench::check(state, v->pTrendView->ayTrendValues.size() == 241,
+                         "the chart does not hold the day's 241 minutes"))
       break;
-    }
     if (!kvxBenchCheckFreshInk(state, ctx, 0.05, 6, "landscape trend")) break;
   }
 }

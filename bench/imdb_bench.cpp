@@ -60,10 +60,7 @@ void BM_Store10000ThroughFacade(benchmark::State& state) {
     db->insertMsgs(msgs);
     state.PauseTiming();
     const int64_t stored = kvxbench::storedMessages();
-    if (stored != kCount) {
-      state.SkipWithError("messages not stored");
-      break;
-    }
+    if (!kvxbench::check(state, stored == kCount, "messages not stored")) break;
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kCount);
@@ -125,10 +122,7 @@ void BM_Raw10000OneTransaction(benchmark::State& state) {
     std::string why = db ? sqlite3_errmsg(db) : "no connection";
     sqlite3_finalize(st);
     sqlite3_close(db);
-    if (!ok) {
-      state.SkipWithError(("raw insert failed: " + why).c_str());
-      break;
-    }
+    if (!kvxbench::check(state, ok, [&] { return "raw insert failed: " + why; })) break;
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kCount);

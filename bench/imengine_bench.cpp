@@ -77,10 +77,9 @@ void BM_ChatStanzasStoredAndDelivered(benchmark::State& state) {
     xmpp::XMLStreamParser parser(std::move(d));
     state.ResumeTiming();
     for (size_t off = 0; off < wire.size(); off += 4096) parser.parseData(std::string_view(wire).substr(off, 4096));
-    if (!gcd::runMainLoopUntil([&] { return counter->delivered == kImengineCount; }, 120s)) {
-      state.SkipWithError("not every message was delivered");
+    if (!kvxbench::check(state, gcd::runMainLoopUntil([&] { return counter->delivered == kImengineCount; }, 120s),
+                         "not every message was delivered"))
       break;
-    }
     state.PauseTiming();
     gcd::runMainLoopFor(10ms);  // the conversation rows still queued
     // Delivered and stored: the round's 10,000 messages are in its user's store.
@@ -112,10 +111,7 @@ void BM_PlainStoreInserts_Anchor(benchmark::State& state) {
     state.PauseTiming();
     imengineUser(round++);
     auto store = JQIMDBManager::shareInstance();
-    if (!store) {
-      state.SkipWithError("no store");
-      break;
-    }
+    if (!kvxbench::check(state, store != nullptr, "no store")) break;
     state.ResumeTiming();
     for (const auto& m : msgs) store->insertMsg(m);
     state.PauseTiming();

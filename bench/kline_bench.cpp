@@ -68,6 +68,7 @@ std::vector<std::shared_ptr<Pane>> klineBenchPanes(const std::shared_ptr<KLineBe
 template <class Pane>
 bool klineBenchComputed(benchmark::State& state, const std::vector<std::shared_ptr<Pane>>& panes, size_t indicators,
                         size_t bars = 10000) {
+  kvxbench::noteCheck();
   size_t withLines = 0;
   for (const auto& p : panes) {
     for (const auto& line : p->ayParamsValue)
@@ -129,10 +130,7 @@ void BM_KLineIndicator(benchmark::State& state) {
   auto newer = klineBenchPanes<kvxTechObjNew>(owner);
   size_t index = 0;
   while (index < std::size(kKLineBenchNumbers) && kKLineBenchNumbers[index] != state.range(0)) ++index;
-  if (index == std::size(kKLineBenchNumbers)) {
-    state.SkipWithError("not an indicator of the benchmark");
-    return;
-  }
+  if (!kvxbench::check(state, index != std::size(kKLineBenchNumbers), "not an indicator of the benchmark")) return;
   for (auto _ : state) {
     older[index]->CalculateValue();
     newer[index]->CalculateValue();

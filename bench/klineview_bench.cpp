@@ -64,6 +64,7 @@ bool klineViewBenchShown(benchmark::State& state, kvxTechView& v, int64_t bars =
   const int64_t fit = v.KLineCellWidth > 0
                           ? static_cast<int64_t>((v.KLineDrawRect.size.width - v.YAxisWidth - 2) / v.KLineCellWidth)
                           : 0;
+  kvxbench::noteCheck();
   if (visible >= bars && visible >= std::min<int64_t>(fit, static_cast<int64_t>(v.ayTechValue.size())) &&
       !v.TechObjPKLine->ayParamsValue.empty() && !v.TechObjVol->ayParamsValue.empty() &&
       v.TechObjMACD->ayParamsValue.size() == 3)
@@ -121,10 +122,7 @@ void KLineViewNewAnswer(benchmark::State& state) {
     cg::pushContext(&bmp);
     v->drawRect(cg::Rect(0, 0, 375, 300));
     cg::popContext();
-    if (v->ayTechValue.size() < held.size()) {
-      state.SkipWithError("the answer lost the held bars");
-      break;
-    }
+    if (!kvxbench::check(state, v->ayTechValue.size() >= held.size(), "the answer lost the held bars")) break;
     if (!klineViewBenchShown(state, *v)) break;
     if (!kvxBenchCheckFreshInk(state, bmp, 0.05, 4, "K-line after an answer")) break;
   }

@@ -8,9 +8,12 @@
 //     if (!kvxbench::check(state, r.ok(), "what was missing")) break;
 //   }
 // The reason is a text, or a function making it (only called when the check fails, so a
-// round pays nothing for a reason put together from its figures).
+// round pays nothing for a reason put together from its figures). Every check counts, passed
+// or not: a benchmark whose run made none fails too, so each benchmark proves its own work.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,8 +23,15 @@
 
 namespace kvxbench {
 
+// Checks made since the reporter last read them (a check that stops the benchmark itself, by
+// SkipWithError, counts with noteCheck). Rounds run on one thread: a plain load and store keep
+// a round's cost at a move, not a locked add.
+inline std::atomic<uint64_t> checksMade{0};
+inline void noteCheck() { checksMade.store(checksMade.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
 template <class Why>
 bool check(benchmark::State& state, bool ok, Why&& why) {
+  noteCheck();
   if (ok) return true;
   if constexpr (std::is_invocable_v<Why>) state.SkipWithError(std::string(why()).c_str());
   else state.SkipWithError(std::string(why).c_str());
@@ -36,7 +46,8 @@ inline benchmark::IterationCount rounds(benchmark::IterationCount n) {
   return c > 0 && c < n ? c : n;
 }
 
-// The reporter the flags choose, and a list of the runs that reported an error.
+// The reporter the flags choose, and a list of the runs that reported an error or made no
+// check.
 class ErrorWatch : public benchmark::BenchmarkReporter {
  public:
   explicit ErrorWatch(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
@@ -46,8 +57,15 @@ class ErrorWatch : public benchmark::BenchmarkReporter {
     return inner_->ReportContext(context);
   }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.error_occurred) failed.push_back(r.benchmark_name() + ": " + r.error_message);
+    // A benchmark's own runs come in one call, its aggregates (of repetitions) in another.
+    const uint64_t made = checksMade.exchange(0);
+    bool own = false, erred = false;
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate) continue;
+      own = true;
+      if (r.error_occurred) failed.push_back(r.benchmark_name() + ": " + r.error_message), erred = true;
+    }
+    if (own && !erred && made == 0) failed.push_back(runs.front().benchmark_name() + ": it checked none of its work");
     inner_->ReportRuns(runs);
   }
   void Finalize() override { inner_->Finalize(); }

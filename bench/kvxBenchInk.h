@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "graphics/Context.h"
+#include "kvxBenchCheck.h"
 
 struct kvxBenchInk {
   double share = 0;      // of the sampled pixels, those not of the background
@@ -38,6 +39,7 @@ inline kvxBenchInk kvxBenchInkOf(const cg::BitmapContext& bmp, int step = 3) {
 // Whether the ink makes a frame (else the benchmark stops with the figures); reports both.
 inline bool kvxBenchInkEnough(benchmark::State& state, const kvxBenchInk& ink, double share, size_t colours,
                               const char* what) {
+  kvxbench::noteCheck();
   state.counters["ink%"] = ink.share * 100;
   state.counters["colours"] = static_cast<double>(ink.colours);
   if (ink.share >= share && ink.colours >= colours) return true;

@@ -121,10 +121,7 @@ struct Echo : net::AsyncSocketDelegate {
 void BM_EchoAnchorKeepAlive(benchmark::State& state) {
   auto echo = std::make_shared<Echo>();
   auto listener = net::AsyncSocket::create(echo, gcd::createSerialQueue("bench.echo"));
-  if (!listener->acceptOnInterface("localhost", 0)) {
-    state.SkipWithError("cannot listen");
-    return;
-  }
+  if (!kvxbench::check(state, listener->acceptOnInterface("localhost", 0), "cannot listen")) return;
   int fd = kvxBenchConnect(listener->localPort());
   // An HTTP-shaped exchange: the echo of a head that announces no body.
   std::string req = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", in;

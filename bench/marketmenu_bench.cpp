@@ -62,10 +62,7 @@ void menuAnswerBuiltAndStored(benchmark::State& state, size_t rowCount) {
     state.PauseTiming();
     const bool whole = back && !back->empty() && menu.GetSubMenuById(*back, rows.back()[0]);
     state.ResumeTiming();
-    if (!whole) {
-      state.SkipWithError("the menu was not stored whole");
-      break;
-    }
+    if (!kvxbench::check(state, whole, "the menu was not stored whole")) break;
   }
   state.SetComplexityN(static_cast<int64_t>(rowCount));
 }
@@ -118,10 +115,9 @@ void BM_GetSubMenuById10000(benchmark::State& state) {
   std::vector<std::string> ids;
   for (size_t i = 0; i < rows.size(); i += 7) ids.push_back(rows[i][0]);
   for (const auto& id : ids)
-    if (!menu.GetSubMenuById(std::nullopt, id)) {
-      state.SkipWithError(("no stored menu item " + id).c_str());
+    if (!kvxbench::check(state, menu.GetSubMenuById(std::nullopt, id).has_value(),
+                         [&] { return "no stored menu item " + id; }))
       return;
-    }
   for (auto _ : state) {
     size_t found = 0;
     for (int i = 0; i < 10000; ++i) {

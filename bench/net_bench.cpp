@@ -104,16 +104,12 @@ void BM_LoopbackEchoRoundTrip(benchmark::State& state) {
   net::testing::LoopbackServer server(net::testing::echoHandler);
   auto client = std::make_shared<EchoClient>();
   auto sock = net::AsyncSocket::create(client, gcd::createSerialQueue("bench.delegate"));
-  if (!sock->connectToHost("127.0.0.1", server.port(), 5)) {
-    state.SkipWithError("cannot connect");
-    return;
-  }
+  if (!kvxbench::check(state, sock->connectToHost("127.0.0.1", server.port(), 5), "cannot connect")) return;
   {
     std::unique_lock<std::mutex> lock(client->m);
-    if (!client->cv.wait_for(lock, std::chrono::seconds(5), [&] { return client->connected; })) {
-      state.SkipWithError("no connection");
+    if (!kvxbench::check(state, client->cv.wait_for(lock, std::chrono::seconds(5), [&] { return client->connected; }),
+                         "no connection"))
       return;
-    }
   }
   sock->readDataWithTimeout(-1, 1);
   const size_t size = static_cast<size_t>(state.range(0));
@@ -123,10 +119,10 @@ void BM_LoopbackEchoRoundTrip(benchmark::State& state) {
     sock->writeData(frame, 5, 1);
     expected += size;
     std::unique_lock<std::mutex> lock(client->m);
-    if (!client->cv.wait_for(lock, std::chrono::seconds(5), [&] { return client->received >= expected; })) {
-      state.SkipWithError("echo lost");
+    if (!kvxbench::check(
+            state, client->cv.wait_for(lock, std::chrono::seconds(5), [&] { return client->received >= expected; }),
+            "echo lost"))
       break;
-    }
   }
   sock->disconnect();
 }

@@ -165,10 +165,7 @@ void BM_NewsFeedParseBuildFirstLayout(benchmark::State& state) {
     auto table = showFeed(*window, feed);
     rows = feed->items.size();
     // The reply's 1,000 items made into rows, the first screen's cells placed.
-    if (rows != 1000 || table->visibleCells().empty()) {
-      state.SkipWithError("the feed is not filled");
-      break;
-    }
+    if (!kvxbench::check(state, !(rows != 1000 || table->visibleCells().empty()), "the feed is not filled")) break;
     benchmark::DoNotOptimize(table->visibleCells());
     state.PauseTiming();
     table->removeFromSuperview();

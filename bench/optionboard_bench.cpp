@@ -59,10 +59,7 @@ struct BoardScene {
 void BM_OptionBoardDragStep(benchmark::State& state) {
   BoardScene scene;
   kvxOptionHQTableCell* row = scene.firstRow();
-  if (!row) {
-    state.SkipWithError("no rows");
-    return;
-  }
+  if (!kvxbench::check(state, row != nullptr, "no rows")) return;
   double x = 0;
   for (auto _ : state) {
     x = x >= 100 ? 0 : x + 10;

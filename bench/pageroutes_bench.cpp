@@ -77,10 +77,7 @@ struct RoutesOnSim {
 
 void BM_ReqxmlRoundTripKeepAlive(benchmark::State& state) {
   RoutesOnSim s;
-  if (!s.start()) {
-    state.SkipWithError("simulator or channel did not start");
-    return;
-  }
+  if (!kvxbench::check(state, s.start(), "simulator or channel did not start")) return;
   int fd = kvxBenchConnect(s.server->port());
   std::string req = s.request("/reqxml?Action=" + std::to_string(kvxsim::kSimRouteQuote) + "&code=600000",
                               std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "\r\n");
@@ -103,10 +100,7 @@ BENCHMARK(BM_ReqxmlRoundTripKeepAlive)->UseRealTime();
 
 void BM_PageFileNotModifiedAnchor(benchmark::State& state) {
   RoutesOnSim s;
-  if (!s.start()) {
-    state.SkipWithError("simulator or channel did not start");
-    return;
-  }
+  if (!kvxbench::check(state, s.start(), "simulator or channel did not start")) return;
   std::string page(8 * 1024, 'p');
   ns::Data entry(page.begin(), page.end());
   for (int i = 0; i < 4; ++i) entry.push_back(uint8_t(i + 1));
@@ -123,10 +117,7 @@ void BM_PageFileNotModifiedAnchor(benchmark::State& state) {
   }
   size_t at = in.find("ETag: ");
   ::close(fd);
-  if (at == std::string::npos) {
-    state.SkipWithError("no entity tag");
-    return;
-  }
+  if (!kvxbench::check(state, at != std::string::npos, "no entity tag")) return;
   std::string tag = in.substr(at + 6, in.find("\r\n", at) - at - 6);
   fd = kvxBenchConnect(s.server->port());
   in.clear();

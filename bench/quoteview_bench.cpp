@@ -45,10 +45,7 @@ void MergeTickAnswer(benchmark::State& state) {
     kvxSortDetailRows(work);
     kept = work.size();
     // The 5,000 held and the 25 new ones; the 25 already held dropped.
-    if (kept != 5025) {
-      state.SkipWithError("the merge did not keep the 5,025 distinct ticks");
-      break;
-    }
+    if (!kvxbench::check(state, kept == 5025, "the merge did not keep the 5,025 distinct ticks")) break;
     benchmark::DoNotOptimize(work.data());
   }
   state.counters["rows"] = static_cast<double>(kept);

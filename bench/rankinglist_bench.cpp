@@ -60,10 +60,7 @@ void BM_RankingListScrollFrame(benchmark::State& state) {
   s.list->OnCommNotify(rankingBenchAnswer(*s.list, 1, 5000, 5000), 0);
   s.window->layoutTreeIfNeeded();
   state.counters["rows"] = static_cast<double>(s.list->ayStockData.size());
-  if (s.list->ayStockData.size() != 5000) {
-    state.SkipWithError("the list does not hold the 5,000 rows");
-    return;
-  }
+  if (!kvxbench::check(state, s.list->ayStockData.size() == 5000, "the list does not hold the 5,000 rows")) return;
   auto& grid = *s.list->reportView;
   const double maxY = grid.centerview->contentSize().height - grid.centerview->frame().size.height;
   double y = 0;
@@ -91,10 +88,7 @@ void BM_RankingListRefreshVisibleRows(benchmark::State& state) {
   for (auto _ : state) {
     s.list->OnCommNotify(page, 0);
     s.window->layoutTreeIfNeeded();
-    if (s.list->ayStockData.size() != 20) {
-      state.SkipWithError("the refresh lost the visible rows");
-      break;
-    }
+    if (!kvxbench::check(state, s.list->ayStockData.size() == 20, "the refresh lost the visible rows")) break;
   }
   state.SetItemsProcessed(state.iterations());
 }

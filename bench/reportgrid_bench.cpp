@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "KVXUIReportGridView.h"
 #include "dispatch/Queue.h"
 #include "ui/Window.h"
@@ -50,10 +51,9 @@ void scroll(benchmark::State& state, bool render) {
     window->layoutTreeIfNeeded();
     if (render) benchmark::DoNotOptimize(window->renderToBitmap(1));
     // The screen's rows are placed, with their fixed column.
-    if (grid->inLeftView()->shownRowCount() < 8 || grid->inLeftView()->madeViewCount() == 0) {
-      state.SkipWithError(("only " + std::to_string(grid->inLeftView()->shownRowCount()) + " rows shown").c_str());
+    if (!kvxbench::check(state, !(grid->inLeftView()->shownRowCount() < 8 || grid->inLeftView()->madeViewCount() == 0),
+                         [&] { return "only " + std::to_string(grid->inLeftView()->shownRowCount()) + " rows shown"; }))
       break;
-    }
   }
   state.counters["leftViews"] = static_cast<double>(grid->inLeftView()->madeViewCount());
   state.SetItemsProcessed(state.iterations());

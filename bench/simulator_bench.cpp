@@ -59,10 +59,7 @@ BENCHMARK(BM_Frame2016)->Args({200, 0})->Args({65536, 0})->Args({65536, 1});
 // Requests per second on one connection with `inFlight` requests outstanding.
 void BM_LoopbackRoundTrip(benchmark::State& state) {
   kvxsim::Server server;
-  if (!server.start()) {
-    state.SkipWithError("server did not start");
-    return;
-  }
+  if (!kvxbench::check(state, server.start(), "server did not start")) return;
   server.answer(600, {{"Value", "1"}});
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -85,10 +82,10 @@ void BM_LoopbackRoundTrip(benchmark::State& state) {
   kvxsim::FrameReader reader;
   uint8_t buf[65536];
   for (auto _ : state) {
-    if (::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(batch.size())) {
-      state.SkipWithError("send failed");
+    if (!kvxbench::check(state,
+                         ::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(batch.size()),
+                         "send failed"))
       break;
-    }
     int got = 0;
     kvxsim::FrameReader::Cut cut;
     bool open = true;

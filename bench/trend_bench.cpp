@@ -71,10 +71,9 @@ void benchTrendFrames(benchmark::State& state, kvxTrendView& v, size_t minutes) 
     v.drawRect(v.bounds());
     cg::popContext();
     benchmark::ClobberMemory();
-    if (v.ayTrendValues.size() != minutes) {
-      state.SkipWithError(("the chart holds " + std::to_string(v.ayTrendValues.size()) + " minutes").c_str());
+    if (!kvxbench::check(state, v.ayTrendValues.size() == minutes,
+                         [&] { return "the chart holds " + std::to_string(v.ayTrendValues.size()) + " minutes"; }))
       break;
-    }
     if (!kvxBenchCheckFreshInk(state, ctx, 0.03, 4, "minute chart")) break;
   }
 }
@@ -125,10 +124,7 @@ void TrendApplyOneMinute(benchmark::State& state) {
   for (auto _ : state) {
     v->dealParse(*a, false);  // 241 held: minutes 240 on replaced, one appended
     benchmark::DoNotOptimize(v->ayTrendValues.size());
-    if (v->ayTrendValues.size() != 242) {
-      state.SkipWithError("the new minute was not applied");
-      break;
-    }
+    if (!kvxbench::check(state, v->ayTrendValues.size() == 242, "the new minute was not applied")) break;
     v->ayTrendValues.pop_back();
   }
 }

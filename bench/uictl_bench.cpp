@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kvxBenchCheck.h"
 #include "dispatch/Queue.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
@@ -40,10 +41,11 @@ void scroll(benchmark::State& state, bool render) {
     // The screen is filled with the rows of the offset, each cell with its own row's text.
     const auto shown = table->indexPathsForVisibleRows();
     const auto first = shown.empty() ? nullptr : table->cellForRowAtIndexPath(shown.front());
-    if (shown.size() < 12 || !first || first->textLabel()->text() != "证券 " + std::to_string(shown.front().row)) {
-      state.SkipWithError(("the table shows " + std::to_string(shown.size()) + " rows, not the screen's").c_str());
+    if (!kvxbench::check(
+            state,
+            !(shown.size() < 12 || !first || first->textLabel()->text() != "证券 " + std::to_string(shown.front().row)),
+            [&] { return "the table shows " + std::to_string(shown.size()) + " rows, not the screen's"; }))
       break;
-    }
   }
   state.counters["cells"] = static_cast<double>(table->cellsCreated());
   state.SetItemsProcessed(frames);

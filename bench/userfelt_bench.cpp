@@ -468,18 +468,19 @@ void BM_TapRankingRowToDrawnMinuteChart(benchmark::State& state) {
   auto* app = UserFeltApp::get(state);
   if (!app) return;
   cg::Point row;
-  if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
+  if (!kvxbench::check(state, app->showQuoteHome(row), "no ranking row on the quote home")) return;
   UserFeltApp::TapSteps sum;
   for (auto _ : state) {
     double seconds = 0;
     UserFeltApp::TapSteps steps;
-    if (!app->openDetailFromRow(row, &seconds, &steps)) return state.SkipWithError("the minute chart was not drawn");
+    if (!kvxbench::check(state, app->openDetailFromRow(row, &seconds, &steps), "the minute chart was not drawn"))
+      return;
     state.SetIterationTime(seconds);
     sum.tap += steps.tap;
     sum.wait += steps.wait;
     sum.frame += steps.frame;
-    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
-    if (!app->rankingRowPoint(row)) return state.SkipWithError("the ranking row went away");
+    if (!kvxbench::check(state, app->closeDetail(), "the detail screen did not close")) return;
+    if (!kvxbench::check(state, app->rankingRowPoint(row), "the ranking row went away")) return;
   }
   // The main thread's CPU a tap (ms): handling the tap, while waiting for the answer, the frame.
   const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
@@ -496,10 +497,10 @@ void BM_AnchorMinuteChartAloneAskedAndDrawn(benchmark::State& state) {
   auto* app = UserFeltApp::get(state);
   if (!app) return;
   cg::Point row;
-  if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
-  if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
+  if (!kvxbench::check(state, app->showQuoteHome(row), "no ranking row on the quote home")) return;
+  if (!kvxbench::check(state, app->openDetailFromRow(row), "the minute chart was not drawn")) return;
   auto stock = app->detail()->currentStock();
-  if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+  if (!kvxbench::check(state, app->closeDetail(), "the detail screen did not close")) return;
   auto own = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 290));
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -507,7 +508,7 @@ void BM_AnchorMinuteChartAloneAskedAndDrawn(benchmark::State& state) {
     own->addSubview(chart);
     chart->onSetViewRequest(true);
     chart->setStockInfo(stock, true);
-    if (!pumpUntil([&] { return !chart->ayTrendValues.empty(); })) return state.SkipWithError("no minute answer");
+    if (!kvxbench::check(state, pumpUntil([&] { return !chart->ayTrendValues.empty(); }), "no minute answer")) return;
     own->renderToBitmap(ui::Screen::mainScreen().scale());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     chart->removeFromSuperview();
@@ -614,7 +615,7 @@ void BM_LaunchReadmeAppToMainInterface(benchmark::State& state) {
   else ::setenv("KVX_APP_HOME", kept.c_str(), 1);
   std::string why;
   // The first start in the home (the disclaimer, the files made) is not the one measured.
-  if (launchToMainInterface(program, home.string(), &why) < 0) return state.SkipWithError(why.c_str());
+  if (!kvxbench::check(state, launchToMainInterface(program, home.string(), &why) >= 0, why)) return;
   for (auto _ : state) {
     const double seconds = launchToMainInterface(program, home.string(), &why);
     if (!kvxbench::check(state, seconds >= 0, why)) break;
@@ -632,12 +633,13 @@ void BM_ResidentMemoryQuoteDetailKLineTrade(benchmark::State& state) {
     app->tap(kTradeTab);
     pumpUntil([] { return false; }, 1500ms);
     cg::Point row;
-    if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
-    if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
+    if (!kvxbench::check(state, app->showQuoteHome(row), "no ranking row on the quote home")) return;
+    if (!kvxbench::check(state, app->openDetailFromRow(row), "the minute chart was not drawn")) return;
     auto panel = app->detail()->currentPage()->pTimeTechView;
     panel->setSegment(panel->bFiveDays ? 2 : 1);
-    if (!pumpUntil([&] { return panel->pTech && !panel->pTech->ayTechValue.empty(); }))
-      return state.SkipWithError("the day K-line did not come");
+    if (!kvxbench::check(state, pumpUntil([&] { return panel->pTech && !panel->pTech->ayTechValue.empty(); }),
+                         "the day K-line did not come"))
+      return;
     ui::Application::shared().renderScreen();
     state.counters["open_MB"] = residentMB();
     state.counters["tabbar_MB"] = app->tabBarMB;
@@ -646,17 +648,19 @@ void BM_ResidentMemoryQuoteDetailKLineTrade(benchmark::State& state) {
     state.counters["open_heap_MB"] = heapInUseMB();
     state.counters["tabbar_heap_MB"] = app->tabBarHeapMB;
     panel.reset();
-    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+    if (!kvxbench::check(state, app->closeDetail(), "the detail screen did not close")) return;
 
     // One cycle first: the process-wide objects a detail screen makes are made by then.
-    if (!app->openDetailFromRow(row) || !app->closeDetail()) return state.SkipWithError("open and close failed");
+    if (!kvxbench::check(state, !(!app->openDetailFromRow(row) || !app->closeDetail()), "open and close failed"))
+      return;
     const size_t aliveBefore = app->closedScreensAlive();
     auto quote = kvxMoblieStockComm::gethqInstance();
     const size_t receivers = quote ? quote->receiverCount() : 0;
     const double rss = residentMB(), heap = heapInUseMB();
     constexpr int kCycles = 20;
     for (int i = 0; i < kCycles; ++i)
-      if (!app->openDetailFromRow(row) || !app->closeDetail()) return state.SkipWithError("open and close failed");
+      if (!kvxbench::check(state, !(!app->openDetailFromRow(row) || !app->closeDetail()), "open and close failed"))
+        return;
     const size_t aliveAfter = app->closedScreensAlive();
     state.counters["cycle_rss_MB"] = (residentMB() - rss) / kCycles;
     state.counters["cycle_heap_MB"] = (heapInUseMB() - heap) / kCycles;
@@ -825,7 +829,7 @@ double windowMiddleInk(pid_t app, const std::string& stats, const std::filesyste
 // figures the app writes a picture of its window: the tab's middle must not be blank.
 void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool moves) {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return state.SkipWithError("no display (run under xvfb-run -a)");
+  if (!kvxbench::check(state, !(!display || !*display), "no display (run under xvfb-run -a)")) return;
   const std::string program = launchProgram();
   // A first start on a home of its own each time (the disclaimer's tap closes the disclaimer).
   static int runs = 0;
@@ -839,7 +843,7 @@ void windowAtRest(benchmark::State& state, std::vector<std::string> taps, bool m
                              {"KVX_APP_HOME=" + home.string(),
                               "KVX_BUNDLE_DIR=" + ns::Bundle::mainBundle()->resourcePath(), "SDL_VIDEODRIVER=x11"},
                              (home / "rest.log").string(), &why);
-  if (pid == 0) return state.SkipWithError(why.c_str());
+  if (!kvxbench::check(state, pid != 0, why)) return;
   auto stop = [&] {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
@@ -944,21 +948,23 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     app->tap(kTradeTab);
     pumpUntil([] { return false; }, 1500ms);
     cg::Point row;
-    if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
-    if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
+    if (!kvxbench::check(state, app->showQuoteHome(row), "no ranking row on the quote home")) return;
+    if (!kvxbench::check(state, app->openDetailFromRow(row), "the minute chart was not drawn")) return;
     auto panel = app->detail()->currentPage()->pTimeTechView;
     panel->setSegment(panel->bFiveDays ? 2 : 1);
-    if (!pumpUntil([&] { return panel->pTech && !panel->pTech->ayTechValue.empty(); }))
-      return state.SkipWithError("the day K-line did not come");
+    if (!kvxbench::check(state, pumpUntil([&] { return panel->pTech && !panel->pTech->ayTechValue.empty(); }),
+                         "the day K-line did not come"))
+      return;
     ui::Application::shared().renderScreen();
     panel.reset();
-    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+    if (!kvxbench::check(state, app->closeDetail(), "the detail screen did not close")) return;
     app->tap(kInformationTab);
     // The information tab's column page: with a display the web engine starts its process
     // for it (headless pages start none).
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    if (display && !pumpUntil([] { return childProcesses().webProcesses > 0; }, 20s))
-      return state.SkipWithError("the information tab's page started no web process");
+    if (!kvxbench::check(state, !(display && !pumpUntil([] { return childProcesses().webProcesses > 0; }, 20s)),
+                         "the information tab's page started no web process"))
+      return;
     pumpUntil([] { return false; }, 2000ms);
     ui::Application::shared().renderScreen();
     state.counters["info_web_processes"] = childProcesses().webProcesses;
@@ -973,8 +979,9 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
       return row && row->window() ? row : nullptr;
     };
     // The list fills as the messaging login answers: its rows settle first.
-    if (!pumpUntil([&] { return conversationRow() != nullptr; }, 20s))
-      return state.SkipWithError("the message centre listed no conversation");
+    if (!kvxbench::check(state, pumpUntil([&] { return conversationRow() != nullptr; }, 20s),
+                         "the message centre listed no conversation"))
+      return;
     pumpUntil([] { return false; }, 1000ms);
     // The chat screen whose view is in the window, at rest.
     auto shownChat = [&]() -> JQIMChatViewController* {
@@ -986,11 +993,12 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
       return nav && !nav->isTransitioning() ? chat : nullptr;
     };
     ui::View* conversation = conversationRow();
-    if (!conversation) return state.SkipWithError("the conversation left the list");
+    if (!kvxbench::check(state, conversation != nullptr, "the conversation left the list")) return;
     app->tap(conversation->convertPointToView(cg::Point(conversation->bounds().midX(), conversation->bounds().midY()),
                                               nullptr));
-    if (!pumpUntil([&] { return shownChat() != nullptr; }, 15s))
-      return state.SkipWithError("the conversation did not open");
+    if (!kvxbench::check(state, pumpUntil([&] { return shownChat() != nullptr; }, 15s),
+                         "the conversation did not open"))
+      return;
     pumpUntil([] { return false; }, 1000ms);
     ui::Application::shared().renderScreen();
     // Back out of the chat and of the message centre (its own navigation inside the screen
@@ -998,7 +1006,7 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
     shownChat()->navigationController()->popToRootViewControllerAnimated(false);
     if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(false);
     pumpUntil([] { return false; }, 500ms);
-    if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
+    if (!kvxbench::check(state, app->showQuoteHome(row), "the quote home did not come back")) return;
     // The engine ends a process once no page needs it, and the heap's freed pages and the
     // engine libraries' resident pages go back a moment after: all given their moment.
     pumpUntil([] { return childProcesses().webProcesses == 0; }, 5s);
@@ -1039,15 +1047,17 @@ void BM_JourneyMemoryBackOnTheQuotes(benchmark::State& state) {
       }
       return false;
     };
-    if (display && !pumpUntil([&] { return childProcesses().webProcesses > 0 && pageDrawn(); }, 20s))
-      return state.SkipWithError("the information tab's page did not come back");
+    if (!kvxbench::check(
+            state, !(display && !pumpUntil([&] { return childProcesses().webProcesses > 0 && pageDrawn(); }, 20s)),
+            "the information tab's page did not come back"))
+      return;
     state.counters["info_again_s"] = std::chrono::duration<double>(Clock::now() - again).count();
     state.counters["info_again_app_MB"] = residentMB();
     if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir) {
       ui::Application::shared().renderScreen();
       app->driver.writeScreenPNG(std::string(dir) + "/userfelt_information_again.png");
     }
-    if (!app->showQuoteHome(row)) return state.SkipWithError("the quote home did not come back");
+    if (!kvxbench::check(state, app->showQuoteHome(row), "the quote home did not come back")) return;
   }
 }
 

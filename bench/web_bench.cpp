@@ -42,10 +42,7 @@ Fixture& fixture() {
 
 void BM_BridgeRoundTrip(benchmark::State& state) {
   Fixture& f = fixture();
-  if (!f.ready) {
-    state.SkipWithError("no display: the engine does not run");
-    return;
-  }
+  if (!kvxbench::check(state, f.ready, "no display: the engine does not run")) return;
   const int n = 1000;
   for (auto _ : state) {
     std::optional<ns::Value> done;
@@ -63,10 +60,7 @@ BENCHMARK(BM_BridgeRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 void snapshot(benchmark::State& state, bool intoLayer) {
   Fixture& f = fixture();
-  if (!f.ready) {
-    state.SkipWithError("no display: the engine does not run");
-    return;
-  }
+  if (!kvxbench::check(state, f.ready, "no display: the engine does not run")) return;
   for (auto _ : state) {
     uint64_t before = f.view->snapshotCount();
     f.view->takeSnapshot();

@@ -53,10 +53,7 @@ void openStream(benchmark::State& state, bool login) {
       stream->authenticateWithPassword("pw");
       gcd::runMainLoopUntil([&] { return w->authenticated || w->failed; }, 10s);
     }
-    if (!(login ? w->authenticated : w->connected)) {
-      state.SkipWithError("the stream did not get there");
-      break;
-    }
+    if (!kvxbench::check(state, login ? w->authenticated : w->connected, "the stream did not get there")) break;
     state.PauseTiming();
     stream->disconnect();
     gcd::runMainLoopUntil([&] { return stream->isDisconnected(); }, 10s);

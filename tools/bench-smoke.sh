@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Every benchmark program once, each benchmark for a moment (a smoke run, its figures not
-# read): a program fails when one of its benchmarks stopped because its work was not done
-# (its main exits 1, kvxBenchCheck.h), when it ran no benchmark, or when its source checks
-# nothing (no kvxbench::check, kvxBenchCheck* or SkipWithError). Headless, but for the
-# programs that stop with "no display" without one (the web engine's): those under a virtual
-# display of their own (xvfb-run), so they do their work too.
+# read): a program fails when one of its benchmarks stopped because its work was not done or
+# made no check of it (its main exits 1, kvxBenchCheck.h), or when it ran no benchmark.
+# Headless, but for the programs that stop with "no display" without one (the web engine's):
+# those under a virtual display of their own (xvfb-run), so they do their work too.
 #   bash tools/bench-smoke.sh [BUILD_DIR] [JOBS]   # default: build, nproc
 # The typing benchmark types KVX_BENCH_KEYS keys (500 here) instead of the message's 5,000, and
 # a benchmark of a fixed number of rounds runs one (KVX_BENCH_ROUNDS, kvxBenchCheck.h).
@@ -14,12 +13,6 @@ dir=${1:-build}
 jobs=${2:-$(nproc)}
 out=$(mktemp -d /tmp/kvx-bench-smoke.XXXXXX)
 status=0
-for src in bench/*_bench.cpp; do
-  grep -qE 'kvxbench::check|kvxBenchCheck|SkipWithError' "$src" || {
-    echo "bench smoke: $src checks none of its work"
-    status=1
-  }
-done
 one() {  # <program>: leaves its exit code and seconds in $out/<name>.rc
   local name t0 rc
   name=$(basename "$1")
