@@ -210,12 +210,14 @@ class kvxAppRun {
   // app still runs, the app's threads' stacks go to stderr, so a hang is read where it waits.
   bool until(const std::function<bool()>& done, double seconds) {
     if (kvxPollUntil(done, seconds)) return true;
-    // Asked without reaping it: wait() still reads how it ended.
-    siginfo_t info{};
-    if (pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == 0)
-      printThreads("did not get there in", seconds);
+    if (running()) printThreads("did not get there in", seconds);
     return false;
+  }
+  // Whether the app still runs (asked without reaping it: wait() still reads how it ended).
+  bool running() const {
+    siginfo_t info{};
+    return pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
   }
   void kill(int sig) { ::kill(pid_, sig); }
   pid_t pid() const { return pid_; }

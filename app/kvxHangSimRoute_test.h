@@ -1,0 +1,83 @@
+#pragma once
+// A route through kvxapp (headless or in its window) on which its demo market, kvxsim, is
+// held stopped (SIGSTOP: its sockets stay open and nothing answers) and woken again at
+// given steps. The app waits at each of those steps for a file the test writes once it has
+// stopped or woken the server, so what the screens show while it hangs and after it is read
+// from the checkpoints' texts, with no race against the app.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvxAppTestSupport_test.h"
+
+class kvxHangSimRoute {
+ public:
+  explicit kvxHangSimRoute(const std::string& home) : app_(home) {}
+
+  kvxHangSimRoute& then(const std::vector<std::string>& steps) {
+    steps_.insert(steps_.end(), steps.begin(), steps.end());
+    return *this;
+  }
+  // A checkpoint: the screen's texts (and a PNG) named so.
+  kvxHangSimRoute& at(const std::string& name) {
+    return then({"--screenshot", app_.png("hang-sim-" + name), "--dump-text", file(name)});
+  }
+  // The server stopped here, before the next step; woken here.
+  kvxHangSimRoute& serverStopped() { return gate(true); }
+  kvxHangSimRoute& serverWoken() { return gate(false); }
+
+  // Runs the route to its end; the server is woken whatever happens.
+  ::testing::AssertionResult run(const kvxAppRunMode& mode = {}) {
+    if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
+    std::unique_ptr<kvxStoppedProcess> held;
+    for (const Gate& g : gates_) {
+      if (!app_.until([&] { return std::filesystem::exists(g.file + ".arrived") || !app_.running(); }, 200) ||
+          !app_.running())
+        return ::testing::AssertionFailure() << "kvxapp did not reach " << g.file << "\n" << app_.output();
+      if (g.stop) {
+        const pid_t sim = kvxMarkedServer(app_.mark(), "kvxsim");
+        held = std::make_unique<kvxStoppedProcess>(sim);
+        if (!held->stopped()) return ::testing::AssertionFailure() << "kvxsim (pid " << sim << ") not stopped";
+        if (!kvxPollUntil([&] { return kvxStoppedProcess::isStopped(sim); }, 10))
+          return ::testing::AssertionFailure() << "kvxsim (pid " << sim << ") did not stop";
+      } else if (held) {
+        held->wake();
+      }
+      std::ofstream(g.file) << "go\n";
+    }
+    held.reset();
+    const int rc = app_.wait(200);
+    if (rc != 0) return ::testing::AssertionFailure() << "kvxapp ended with " << rc << "\n" << app_.output();
+    return ::testing::AssertionSuccess();
+  }
+
+  std::string shown(const std::string& name) const { return kvxAppRun::read(file(name)); }
+  void expectShows(const std::string& name, std::initializer_list<const char*> parts,
+                   std::initializer_list<const char*> gone = {}) const {
+    const std::string text = shown(name);
+    for (const char* p : parts) EXPECT_NE(text.find(p), std::string::npos) << name << ": " << p << "\n" << text;
+    for (const char* p : gone) EXPECT_EQ(text.find(p), std::string::npos) << name << ": " << p << "\n" << text;
+  }
+  const kvxAppRun& app() const { return app_; }
+
+ private:
+  struct Gate {
+    std::string file;
+    bool stop;
+  };
+  kvxHangSimRoute& gate(bool stop) {
+    Gate g{(app_.home() / ("hang-sim-gate-" + std::to_string(gates_.size()))).string(), stop};
+    then({"--dump-text", g.file + ".arrived", "--wait-file", g.file});
+    gates_.push_back(std::move(g));
+    return *this;
+  }
+  std::string file(const std::string& name) const { return (app_.home() / ("hang-sim-" + name + ".txt")).string(); }
+  kvxAppRun app_;
+  std::vector<std::string> steps_;
+  std::vector<Gate> gates_;
+};

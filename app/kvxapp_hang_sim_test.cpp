@@ -1,0 +1,49 @@
+// kvxapp, headless, while its demo market hangs: kvxsim held stopped (its sockets open,
+// nothing answered) under a stock's detail and under the 资讯 column, then woken. Each
+// screen says the channel is down within the channel's answer deadline, in words, and is
+// current again by itself once the server answers.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "kvxHangSimRoute_test.h"
+
+namespace {
+
+const char* const kHangSimLinkDown = "网络连接断开!行情数据未更新";
+const char* const kHangSimPageFailed = "页面加载失败，请检查网络后点击重试";
+
+}  // namespace
+
+// A stock's detail says its figures are not current while the server is silent, and drops
+// the strip with fresh figures once it answers; the 资讯 column asked for while it is silent
+// says its page failed, and loads it by itself once it answers. No bare error code is shown.
+TEST(kvxappHangSim, TheDetailAndTheNewsColumnSayTheServerHangsAndComeBackWithIt) {
+  kvxHangSimRoute r("hang-sim-headless");
+  r.then(kvxHomeShown)
+      .then({"--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "60,239", "--wait-for", "今开:"})
+      .at("detail")
+      .serverStopped()
+      .then({"--wait-for", kHangSimLinkDown})
+      .at("detail-hung")
+      .serverWoken()
+      .then({"--wait-gone", kHangSimLinkDown})
+      .at("detail-back")
+      .then({"--tap", "22,42", "--wait-for", "涨幅榜"})
+      .serverStopped()
+      .then({"--tap", "217,645", "--wait-for", kHangSimPageFailed})
+      .at("news-hung")
+      .serverWoken()
+      .then({"--wait-gone", kHangSimPageFailed})
+      .at("news-back");
+  ASSERT_TRUE(r.run());
+  r.expectShows("detail", {"今开:"}, {kHangSimLinkDown});
+  r.expectShows("detail-hung", {kHangSimLinkDown, "今开:"}, {"-10000", "-10001"});
+  r.expectShows("detail-back", {"今开:"}, {kHangSimLinkDown});
+  // The figures are there again, not dashes.
+  const std::regex figure("今开:\n[0-9]+\\.[0-9]+\n");
+  EXPECT_TRUE(std::regex_search(r.shown("detail-back"), figure)) << r.shown("detail-back");
+  r.expectShows("news-hung", {"今日头条", kHangSimPageFailed}, {"-10000", "-10001"});
+  r.expectShows("news-back", {"今日头条"}, {kHangSimPageFailed});
+}

@@ -1,0 +1,81 @@
+// kvxapp in its window (the web engine runs its pages) while its demo market hangs: kvxsim
+// held stopped, then woken, under the order form's holdings strip, the 资讯 column and a
+// step of 开户. Each page says it failed in words, never a bare code, and comes back once
+// the server answers: the strip and the column by themselves, 开户 by its retry, which
+// loads the step that was asked for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kvxHangSimRoute_test.h"
+
+namespace {
+
+const char* const kHangSimWindowPageFailed = "页面加载失败，请检查网络后点击重试";
+
+bool hangSimHaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+kvxAppRunMode hangSimWindow() {
+  kvxAppRunMode mode;
+  mode.window = true;
+  mode.env = {"KVX_SCALE=1"};
+  return mode;
+}
+
+}  // namespace
+
+// 卖出's holdings strip read while the server is silent says the channel's words, and reads
+// again by itself once it answers.
+TEST(kvxappHangSimWindow, TheHoldingsStripSaysTheChannelsWordsAndReadsAgain) {
+  if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxHangSimRoute r("hang-sim-strip");
+  r.then(kvxHomeShown)
+      .then(kvxTradeLoginAsked)
+      .then(kvxTradeLogin("880001"))
+      .then({"--wait-for", "资金账号:88**01", "--wait-for", "星源网络"})
+      .at("strip")
+      .serverStopped()
+      .then({"--tap", "112,85", "--wait-for", "网络请求超时!"})
+      .at("strip-hung")
+      .serverWoken()
+      .then({"--wait-gone", "网络请求超时!", "--wait-for", "星源网络"})
+      .at("strip-back");
+  ASSERT_TRUE(r.run(hangSimWindow()));
+  r.expectShows("strip", {"星源网络"});
+  r.expectShows("strip-hung", {"立即卖出", "网络请求超时!"}, {"星源网络", "查询失败", "-10000", "-10001"});
+  r.expectShows("strip-back", {"立即卖出", "星源网络"}, {"网络请求超时!"});
+}
+
+// The 资讯 column asked for while the server is silent says its page failed and loads its
+// headlines by itself once the server answers; 开户's 下一步 while it is silent is told within
+// seconds, and its retry once it answers loads 上传身份证, the step asked for.
+TEST(kvxappHangSimWindow, TheNewsColumnReloadsByItselfAndTheAccountOpeningsRetryLoadsTheNextStep) {
+  if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxHangSimRoute r("hang-sim-pages");
+  r.then(kvxHomeShown)
+      .serverStopped()
+      .then({"--tap", "217,645", "--wait-for", kHangSimWindowPageFailed})
+      .at("news-hung")
+      .serverWoken()
+      .then({"--wait-for", "央行开展逆回购操作 维护流动性合理充裕"})
+      .at("news-back")
+      .then({"--tap", "31,645", "--wait-for", "我的资讯", "--tap", "187,487", "--wait-for", "欢迎在线开户",
+             "--wait-for", "下一步"})
+      .at("open")
+      .serverStopped()
+      .then({"--tap", "@下一步", "--wait-for", kHangSimWindowPageFailed})
+      .at("open-hung")
+      .serverWoken()
+      .then({"--tap", std::string("@") + kHangSimWindowPageFailed, "--wait-for", "拍摄人像面"})
+      .at("open-back");
+  ASSERT_TRUE(r.run(hangSimWindow()));
+  r.expectShows("news-hung", {"今日头条", kHangSimWindowPageFailed}, {"-10000", "-10001"});
+  r.expectShows("news-back", {"央行开展逆回购操作 维护流动性合理充裕"}, {kHangSimWindowPageFailed});
+  r.expectShows("open", {"欢迎在线开户"});
+  r.expectShows("open-hung", {"网上开户", kHangSimWindowPageFailed});
+  r.expectShows("open-back", {"上传身份证", "拍摄人像面"}, {kHangSimWindowPageFailed, "欢迎在线开户"});
+}
