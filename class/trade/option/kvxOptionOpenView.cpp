@@ -162,8 +162,10 @@ void kvxOptionOpenView::setNMsgType(int64_t type) {
 }
 
 std::string kvxOptionOpenView::codeListProperty() const {
-  return "tag=1000|placeholder=输入证券代码|keyboardtype=number|maxlen=30|type=listedit|borderwidth=1|"
-         "textalignment=center|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropAdd.png|transform=1|cornerradius=0";
+  // Eight characters: a contract's code as well as an underlying's six.
+  return "tag=1000|placeholder=输入证券代码|keyboardtype=number|maxlen=30|type=listedit|textlen=8|borderwidth=1|"
+         "textalignment=center|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropAdd.png|transform=1|cornerradius="
+         "0";
 }
 
 std::string kvxOptionOpenView::orderButtonTitle() const { return KindTitle(nMsgType); }
@@ -1391,10 +1393,13 @@ void kvxOptionOpenView::kvxUIBaseView_textchange(ui::View& control, const std::s
     }
     return;
   }
+  // Six digits on their way to a contract's code (they begin 1000 or 9000) are no underlying:
+  // nothing is asked until the code is whole.
+  const bool contractPrefix = text.rfind("1000", 0) == 0 || text.rfind("9000", 0) == 0;
   if (text.empty()) {
     CurStockCode.clear();
     ClearData();
-  } else if (ns::utf16Length(text) != 6) {
+  } else if (ns::utf16Length(text) != 6 || contractPrefix) {
     CurStockCode.clear();
     ClearDataWithOutCode();
   } else if (text != CurStockCode) {

@@ -390,11 +390,14 @@ TEST_F(OptionForm, AContractCodeTypedIsLookedUpByItsCode) {
   make(17610);
   auto& f = *form;
   const size_t before = seen(5402).size();
-  f.pStockCodeList->setText("10001450");
-  f.kvxUIBaseView_textchange(*f.pStockCodeList, "10001450");
+  // Typed, the whole code stays in the field.
+  screen.driver.type(f.pStockCodeList->textfield.get(), "10001450");
+  EXPECT_EQ(f.pStockCodeList->textfield->text(), "10001450");
   ASSERT_TRUE(until([&] { return f.CurContactID == "10001450" && f.CurStockCode == "510001"; }));
-  ASSERT_GT(seen(5402).size(), before);
+  // One request, by the code: its first six digits were taken for no underlying.
+  ASSERT_EQ(seen(5402).size(), before + 1);
   EXPECT_EQ(seen(5402).at(before).field("optionCode"), "10001450");
+  EXPECT_EQ(lastBox().find("查无"), std::string::npos) << lastBox();
   const auto* c = kvxsim::OptionChain::demo().find("10001450");
   ASSERT_TRUE(c);
   EXPECT_EQ(f.pContactName->text(), c->name);
