@@ -799,9 +799,17 @@ size_t residentBytes(pid_t pid) {
 class SimProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program is built as this test is; clang tells its sanitizers by __has_feature.
+    bool sanitized = false;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator keeps what is freed by design";
+    sanitized = true;
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    sanitized = true;
+#endif
+#endif
+    if (sanitized) GTEST_SKIP() << "a sanitizer's allocator keeps what is freed by design";
     out_ = (std::filesystem::temp_directory_path() / ("kvxsim-" + std::to_string(::getpid()) + ".out")).string();
     pid_ = net::testing::spawnProgram(
         {KVXSIM_PROGRAM, "0", "--idle-timeout", "0.5", "--http-idle-timeout", "0.5", "--partial-timeout", "0.5"}, out_);
