@@ -117,6 +117,18 @@ std::string anchorsAsPem(const std::vector<Bytes>& certs) {
   return pem;
 }
 
+// Whether the URL's only fault is that it names no scheme: the library would take it for
+// http and look its first part up as a host. Other faults are the library's to report.
+bool lacksOnlyScheme(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  const bool strict = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+  const bool guessed = !strict && curl_url_set(u, CURLUPART_URL, url.c_str(),
+                                               CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) == CURLUE_OK;
+  curl_url_cleanup(u);
+  return guessed;
+}
+
 HttpError mapError(CURLcode code, const char* detail, bool trustRefused) {
   HttpError e;
   e.curlCode = static_cast<int>(code);
@@ -322,6 +334,9 @@ struct HttpClient::Impl {
   // Returns an error when the transfer cannot even be set up.
   std::optional<HttpError> setup(Transfer& t) {
     const HttpClientRequest& r = t.req;
+    // A path from an unset base address ("news/v1/...") is no request: refused at once, not
+    // sent to a name lookup that fails.
+    if (lacksOnlyScheme(r.url)) return HttpError{kHttpErrorUnsupportedURL, "the URL names no scheme: " + r.url, 0};
     t.easy = curl_easy_init();
     if (!t.easy) return HttpError{kHttpErrorUnknown, "cannot create a transfer", 0};
     CURL* e = t.easy;

@@ -377,6 +377,26 @@ TEST(HttpClient, RefusedConnectionIsOneError) {
   EXPECT_EQ(run.results.size(), 1u);
 }
 
+// A path from an unset base address ("news/v1/..." or "127.0.0.1:port/x") would be taken
+// for http and its first part looked up as a host: it is refused before any connection.
+TEST(HttpClient, AUrlWithoutASchemeIsRefusedWithoutAConnection) {
+  std::atomic<int> served{0};
+  HttpServer s([&](const HttpRequest&) {
+    ++served;
+    return ok("reached");
+  });
+  HttpClientRequest req;
+  req.url = "127.0.0.1:" + std::to_string(s.server.port()) + "/x";
+  Transfer run(req);
+  ASSERT_TRUE(run.wait());
+  ASSERT_FALSE(run.result().ok());
+  EXPECT_EQ(run.result().error->code, kHttpErrorUnsupportedURL);
+  EXPECT_TRUE(run.statuses.empty());
+  settle();
+  EXPECT_EQ(served.load(), 0);
+  EXPECT_EQ(HttpClient::shared().runningCount(), 0u);
+}
+
 TEST(HttpClient, CancelledRequestDeliversNothing) {
   LoopbackServer silent([](int fd) { testing::readUntilClosed(fd, 20000); });
   HttpClientRequest req;
