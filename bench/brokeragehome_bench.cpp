@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kvxBenchCheck.h"
+#include "KVXCSystermConfig.h"
 #include "MyNewsCell.h"
 #include "PLWAConfigModels.h"
 #include "PLWAFinacingHomeViewModel.h"
@@ -36,6 +37,12 @@ void useHomeBenchSetting() {
   ns::setLogFlags(0);
   for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
     PLWASettings::setValue(key, ns::Value("http://127.0.0.1:9"));
+  // So does the news service the home asks for its subscribed news: left unset, its relative
+  // URLs named a host "zrlnews", and every round waited on a name lookup that fails.
+  auto config = KVXCSystermConfig::getShareClass();
+  ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+  d.set("ZRLNewsBaseURL", "http://127.0.0.1:9/");
+  config->setPDict(d);
   done = true;
 }
 
