@@ -319,7 +319,9 @@ endfunction()
 # to the nearest folder above it that holds targets; *_test.cpp and *_test.h files to that
 # folder's test node. An include is followed where the compiler would find it through the
 # includer's folder or those directories; one found only through a linked library's folder
-# needs that link, which the link check holds to the same rules.
+# needs that link, which the link check holds to the same rules. With KVX_LAYERS_ONLY set to
+# one of the folders, only the includes of that folder's own files are read (the check a
+# build of that folder's targets alone runs); a cycle needs the whole graph.
 function(kvx_include_graph root out_nodes)
   set(nodes "")
   set(tops "")
@@ -330,6 +332,9 @@ function(kvx_include_graph root out_nodes)
   endforeach()
   list(REMOVE_DUPLICATES tops)
   set(globs "")
+  if(DEFINED KVX_LAYERS_ONLY)
+    set(tops "${KVX_LAYERS_ONLY}")
+  endif()
   foreach(top IN LISTS tops)
     list(APPEND globs ${root}/${top}/*.cpp ${root}/${top}/*.c ${root}/${top}/*.h)
   endforeach()
@@ -351,7 +356,7 @@ function(kvx_include_graph root out_nodes)
       set(owner_${dir} "${found}")
     endif()
     set(folder "${owner_${dir}}")
-    if(folder STREQUAL "")
+    if(folder STREQUAL "" OR (DEFINED KVX_LAYERS_ONLY AND NOT folder STREQUAL KVX_LAYERS_ONLY))
       continue()
     endif()
     set(n "${kvxfolder_${folder}_name}")
@@ -445,8 +450,9 @@ function(kvx_layers_fail)
     "What to do: a lower library uses only what is at or below it. Move the code both need down, "
     "into the lower library or a new one below both; where lower code needs a screen of a higher "
     "one, make the screen by its registered name (kvxCreateObject) and let the higher library "
-    "register it at start-up; a test peer (tools/) is for test programs only. A new folder's "
-    "place in the orders is set in cmake/KvxLayers.cmake.")
+    "register it at start-up; a test peer (tools/) is for test programs only. An include counts "
+    "as a use even when nothing is linked (a header-only use): include only headers of what the "
+    "folder may link. A new folder's place in the orders is set in cmake/KvxLayers.cmake.")
 endfunction()
 
 # The targets of a folder and of all folders below it.
@@ -517,7 +523,11 @@ function(kvx_check_layers)
   foreach(t IN LISTS nodes)
     set(f "${kvxnode_${t}_folder}")
     kvx_layer_of("${f}" layer rank)
-    if(layer STREQUAL "" OR t MATCHES "_static$")
+    if(layer STREQUAL "")
+      continue()
+    endif()
+    list(APPEND folder_targets_${f} ${t})
+    if(t MATCHES "_static$")
       continue()
     endif()
     if(NOT f IN_LIST folders)
@@ -568,16 +578,73 @@ function(kvx_check_layers)
     kvx_layers_fail(${errors})
   endif()
 
-  # The build checks the includes again when a file changes (a new include needs no configure).
+  # The build checks the includes again when a file changes (a new include needs no configure):
+  # the whole graph (cycles too) in the default build, and each folder's own files before its
+  # targets link, so a build of one library alone (ninja kvx_ui) refuses a header-only use of a
+  # higher layer too. A folder's check reads only its files: a fraction of a second.
   set(data_file ${CMAKE_BINARY_DIR}/kvx_layers_folders.cmake)
   file(CONFIGURE OUTPUT ${data_file} CONTENT "${data}")
   list(REMOVE_DUPLICATES deps)
+  set(rules ${data_file} ${CMAKE_SOURCE_DIR}/cmake/KvxLayers.cmake ${CMAKE_SOURCE_DIR}/cmake/KvxLayersIncludes.cmake)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kvx_layers_includes.stamp
     COMMAND ${CMAKE_COMMAND} -DKVX_ROOT=${CMAKE_SOURCE_DIR} -DKVX_DATA=${data_file}
             -DKVX_STAMP=${CMAKE_BINARY_DIR}/kvx_layers_includes.stamp -P ${CMAKE_SOURCE_DIR}/cmake/KvxLayersIncludes.cmake
-    DEPENDS ${deps} ${data_file} ${CMAKE_SOURCE_DIR}/cmake/KvxLayers.cmake ${CMAKE_SOURCE_DIR}/cmake/KvxLayersIncludes.cmake
+    DEPENDS ${deps} ${rules}
     COMMENT "Checking the includes against the library layers" VERBATIM)
-  add_custom_target(kvx_layers_includes ALL DEPENDS ${CMAKE_BINARY_DIR}/kvx_layers_includes.stamp)
+  set(stamps "")
+  foreach(f IN LISTS folders)
+    string(REPLACE "/" "." leaf "${f}")
+    set(stamp ${CMAKE_BINARY_DIR}/kvx_layers/${leaf}.stamp)
+    file(GLOB_RECURSE here ${CMAKE_SOURCE_DIR}/${f}/*.cpp ${CMAKE_SOURCE_DIR}/${f}/*.c ${CMAKE_SOURCE_DIR}/${f}/*.h)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DKVX_ROOT=${CMAKE_SOURCE_DIR} -DKVX_DATA=${data_file} -DKVX_ONLY=${f}
+              -DKVX_STAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/KvxLayersIncludes.cmake
+      DEPENDS ${here} ${rules}
+      COMMENT "Checking the includes of ${f} against the library layers" VERBATIM)
+    list(APPEND stamps ${stamp})
+    set(stamp_${f} ${stamp})
+    foreach(t IN LISTS folder_targets_${f})
+      set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${stamp})
+    endforeach()
+  endforeach()
+  # An archive's step takes no LINK_DEPENDS: a program linked whole from the static twins
+  # waits for the checks of every folder it links.
+  foreach(p IN LISTS KVX_STATIC_PROGRAMS)
+    if(NOT TARGET ${p})
+      continue()
+    endif()
+    set(todo ${kvxnode_${p}_deps})
+    set(seen "")
+    while(todo)
+      list(POP_FRONT todo d)
+      if(d IN_LIST seen OR NOT DEFINED kvxnode_${d}_folder)
+        continue()
+      endif()
+      list(APPEND seen ${d})
+      list(APPEND todo ${kvxnode_${d}_deps})
+      set(f "${kvxnode_${d}_folder}")
+      if(DEFINED stamp_${f})
+        set_property(TARGET ${p} APPEND PROPERTY LINK_DEPENDS ${stamp_${f}})
+      endif()
+    endwhile()
+  endforeach()
+  add_custom_target(kvx_layers_includes ALL DEPENDS ${CMAKE_BINARY_DIR}/kvx_layers_includes.stamp ${stamps})
+  # That a library's link, and a program's linked whole, waits for those checks (the build's
+  # own graph, read back): a bad include stops `ninja <library>` before it links.
+  if(CMAKE_GENERATOR STREQUAL "Ninja")
+    foreach(pair kvx_dispatch:platform.dispatch kvxapp:platform.ui)
+      string(REPLACE ":" ";" pair "${pair}")
+      list(GET pair 0 probe)
+      list(GET pair 1 leaf)
+      if(TARGET ${probe})
+        add_test(NAME kvx_layers_link_waits_${probe}
+          COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} -t query
+                  "$<PATH:RELATIVE_PATH,$<TARGET_FILE:${probe}>,${CMAKE_BINARY_DIR}>")
+        set_tests_properties(kvx_layers_link_waits_${probe} PROPERTIES LABELS "layers"
+          PASS_REGULAR_EXPRESSION "kvx_layers/${leaf}\\.stamp")
+      endif()
+    endforeach()
+  endif()
   if(TARGET kvx_test_programs)
     add_dependencies(kvx_test_programs kvx_layers_includes)
   endif()

@@ -271,6 +271,24 @@ if(rc EQUAL 0 OR EXISTS ${probe}.stamp OR NOT out MATCHES "dispatch \\(platform/
   message("FAIL build_step_refuses: status ${rc}, said: ${out}")
   math(EXPR failures "${failures} + 1")
 endif()
+# The check of one folder alone (what a build of only that folder's library runs before its
+# link) refuses the header-only use up from that folder, and reads no other folder's files.
+set(one ${CMAKE_COMMAND} -DKVX_ROOT=${probe} -DKVX_DATA=${probe}.data.cmake -DKVX_STAMP=${probe}.one.stamp)
+execute_process(COMMAND ${one} -DKVX_ONLY=platform/dispatch -P ${CMAKE_CURRENT_LIST_DIR}/KvxLayersIncludes.cmake
+  RESULT_VARIABLE rc ERROR_VARIABLE out OUTPUT_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " out "${out}")
+if(rc EQUAL 0 OR EXISTS ${probe}.one.stamp
+   OR NOT out MATCHES "dispatch \\(platform/dispatch\\) includes a header of ui \\(platform/ui\\), which stands above it .*at platform/dispatch/Clock.h"
+   OR NOT out MATCHES "header-only use")
+  message("FAIL folder_step_refuses: status ${rc}, said: ${out}")
+  math(EXPR failures "${failures} + 1")
+endif()
+execute_process(COMMAND ${one} -DKVX_ONLY=platform/ui -P ${CMAKE_CURRENT_LIST_DIR}/KvxLayersIncludes.cmake
+  RESULT_VARIABLE rc ERROR_VARIABLE out OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${probe}.one.stamp)
+  message("FAIL folder_step_reads_its_own_files: status ${rc}, said: ${out}")
+  math(EXPR failures "${failures} + 1")
+endif()
 file(WRITE ${probe}/platform/dispatch/Clock.h "#include <string>\n")
 execute_process(COMMAND ${step} RESULT_VARIABLE rc ERROR_VARIABLE out OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${probe}.stamp)
@@ -278,7 +296,7 @@ if(NOT rc EQUAL 0 OR NOT EXISTS ${probe}.stamp)
   math(EXPR failures "${failures} + 1")
 endif()
 file(REMOVE_RECURSE ${probe})
-file(REMOVE ${probe}.data.cmake ${probe}.stamp)
+file(REMOVE ${probe}.data.cmake ${probe}.stamp ${probe}.one.stamp)
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} layer rule case(s) failed")
