@@ -442,17 +442,26 @@ function(kvx_include_errors root out_errors)
   set(${out_errors} "${errors}" PARENT_SCOPE)
 endfunction()
 
-# kvx_layers_fail(<errors...>): stops with the rules' violations and what to do about them.
-function(kvx_layers_fail)
+# kvx_layers_advice(<out-order> <out-advice>): the order as one line and what to do about a
+# use that breaks it.
+function(kvx_layers_advice out_order out_advice)
   list(JOIN KVX_LAYER_ORDER ", " order)
-  list(JOIN ARGN "\n  " text)
-  message(FATAL_ERROR "Library layers (lowest first: ${order}; see cmake/KvxLayers.cmake):\n  ${text}\n"
+  set(${out_order} "${order}" PARENT_SCOPE)
+  string(CONCAT advice
     "What to do: a lower library uses only what is at or below it. Move the code both need down, "
     "into the lower library or a new one below both; where lower code needs a screen of a higher "
     "one, make the screen by its registered name (kvxCreateObject) and let the higher library "
     "register it at start-up; a test peer (tools/) is for test programs only. An include counts "
     "as a use even when nothing is linked (a header-only use): include only headers of what the "
     "folder may link. A new folder's place in the orders is set in cmake/KvxLayers.cmake.")
+  set(${out_advice} "${advice}" PARENT_SCOPE)
+endfunction()
+
+# kvx_layers_fail(<errors...>): stops with the rules' violations and what to do about them.
+function(kvx_layers_fail)
+  kvx_layers_advice(order advice)
+  list(JOIN ARGN "\n  " text)
+  message(FATAL_ERROR "Library layers (lowest first: ${order}; see cmake/KvxLayers.cmake):\n  ${text}\n" "${advice}")
 endfunction()
 
 # The targets of a folder and of all folders below it.
@@ -515,6 +524,16 @@ function(kvx_check_layers)
     kvx_layers_linked(${t} kvxnode_${t}_deps)
   endforeach()
   kvx_layer_errors(errors ${nodes})
+  # Each library's folder, for the message of a library link that lacks symbols
+  # (cmake/kvx_link_layers.sh).
+  set(libraries "")
+  foreach(t IN LISTS nodes)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "LIBRARY$")
+      string(APPEND libraries "${t} ${kvxnode_${t}_folder}\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kvx_layers_libraries.txt CONTENT "${libraries}")
 
   # The includes: each folder that holds targets, known by its library (else its first
   # program) and by its test program.

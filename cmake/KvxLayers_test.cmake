@@ -298,6 +298,53 @@ endif()
 file(REMOVE_RECURSE ${probe})
 file(REMOVE ${probe}.data.cmake ${probe}.stamp ${probe}.one.stamp)
 
+# A folder library's failed link says what the symbol it lacks means for the layers: the
+# link runs through cmake/kvx_link_layers.sh, here around a stand-in for the linker.
+set(scratch ${CMAKE_CURRENT_BINARY_DIR}/kvx_link_probe)
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch}/lib)
+file(WRITE ${scratch}/kvx_layers_libraries.txt
+  "kvx_dispatch platform/dispatch\nkvx_foundation platform/foundation\nkvxSocket kvxbase/Classes/kvxSocket\n")
+function(kvx_link_case name from symbols)
+  cmake_parse_arguments(C "" "" "EXPECT" ${ARGN})
+  file(WRITE ${scratch}/symbols.txt "${symbols}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DKVX_FROM=${from} -DKVX_SYMBOLS=${scratch}/symbols.txt
+    -DKVX_LIBRARIES=${scratch}/kvx_layers_libraries.txt -P ${CMAKE_CURRENT_LIST_DIR}/KvxLinkLayers.cmake
+    RESULT_VARIABLE rc ERROR_VARIABLE errors OUTPUT_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
+  set(errors "${errors}")
+  kvx_probe_verdict_text()
+endfunction()
+macro(kvx_probe_verdict_text)
+  foreach(want IN LISTS C_EXPECT)
+    string(FIND "${errors}" "${want}" at)
+    if(at LESS 0)
+      message("FAIL ${name}: expected [${want}], said: ${errors}")
+      math(EXPR f "${failures} + 1")
+      set(failures ${f} PARENT_SCOPE)
+    endif()
+  endforeach()
+endmacro()
+kvx_link_case(link_up "kvx_dispatch" "kvx_foundation\tns::homeDirectory()\n"
+  EXPECT "ns::homeDirectory(): defined by kvx_foundation, so kvx_dispatch (platform/dispatch) would have to link kvx_foundation (platform/foundation), which stands above it inside platform/"
+         "What to do: a lower library uses only what is at or below it")
+kvx_link_case(link_down_missing "kvxSocket" "kvx_foundation\tns::homeDirectory()\n"
+  EXPECT "defined by kvx_foundation (platform/foundation), which kvxSocket may link: add it to the DEPS of kvxbase/Classes/kvxSocket/CMakeLists.txt")
+# Around the link: its own words first, its status kept, the symbol read from them (no
+# library of lib/ defines it here).
+file(WRITE ${scratch}/ld.sh "echo \"x.o: undefined reference to \\`ns::homeDirectory()'\" >&2\nexit 1\n")
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/kvx_link_layers.sh kvx_dispatch ${CMAKE_COMMAND}
+  ${CMAKE_CURRENT_LIST_DIR}/.. ${scratch} sh ${scratch}/ld.sh
+  RESULT_VARIABLE rc ERROR_VARIABLE said OUTPUT_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " said "${said}")
+if(rc EQUAL 0 OR NOT said MATCHES "^x.o: undefined reference to `ns::homeDirectory\\(\\)'"
+   OR NOT said MATCHES "kvx_dispatch \\(platform/dispatch\\) links with -z defs"
+   OR NOT said MATCHES "ns::homeDirectory\\(\\): no library built so far defines it")
+  message("FAIL link_wrapper: status ${rc}, said: ${said}")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(REMOVE_RECURSE ${scratch})
+
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} layer rule case(s) failed")
 endif()

@@ -77,6 +77,10 @@ function(kvx_folder_library target)
     # it does not link (a higher layer's) fails its own link, not a program's later. (Under
     # clang's sanitizers the libraries link its shared run-time: CMakeLists.txt.)
     target_link_options(${target} PRIVATE LINKER:-z,defs)
+    # A link that fails on such a symbol says which library defines it and what the layer
+    # rules make of that (a shell around the link: no cost when it passes).
+    set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/kvx_link_layers.sh
+                 ${target} ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
     add_library(${target}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${target}>)
     set_target_properties(${target}_static PROPERTIES OUTPUT_NAME ${target})
   else()
