@@ -34,6 +34,8 @@
 #include "graphics/Image.h"
 #include "graphics/Text.h"
 
+typedef struct _cairo_matrix cairo_matrix_t;
+
 namespace ui {
 
 class Layer;
@@ -527,6 +529,22 @@ class ScreenCompositor {
   // Calls f with each sublayer of l in the order they are drawn (by z, as they stand).
   template <class F>
   static void inDrawingOrder(const Layer& l, F&& f);
+  // The steps of render. A new frame when there is none or its size or scale changed (true:
+  // it is drawn whole); the frame's number counted.
+  bool startFrame(cg::Size size, double scale);
+  // The walk of what changed since the last frame (only the live trees when nothing did):
+  // the boxes to draw again, the whole frame when whole.
+  void collectDamage(const std::vector<Layer*>& trees, const cg::AffineTransform& baseT, const Box& all, bool whole,
+                     std::vector<Box>& damage);
+  // Boxes inside another go; many boxes become their common box.
+  static void mergeDamage(std::vector<Box>& damage);
+  // A box no stroked outline reaches: cleared and drawn in the frame, clipped to it, from the
+  // last opaque background that covers it.
+  void drawInFrame(const std::vector<Layer*>& trees, const Box& d, const cairo_matrix_t& base);
+  // A box a stroked outline reaches (or the whole frame): drawn with kStrokeMargin around it
+  // into pixels of its own, and only the box copied into the frame.
+  void drawWithMargin(const std::vector<Layer*>& trees, const Box& d, const cairo_matrix_t& base, bool everything);
+  static constexpr int kStrokeMargin = 32;
   // The node's tree is gone from the screen (unless another superlayer reached it this frame):
   // its boxes are damage.
   void drop(uint64_t id, uint64_t parentId, std::vector<Box>& damage);

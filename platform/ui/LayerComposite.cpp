@@ -375,9 +375,7 @@ bool ScreenCompositor::drawnFromCover(const std::vector<Layer*>& trees, const La
   return true;
 }
 
-std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<Layer*>& trees, Size size, double scale,
-                                                            std::vector<Box>& damage) {
-  damage.clear();
+bool ScreenCompositor::startFrame(Size size, double scale) {
   bool whole = false;
   if (!frame_ || frame_->size() != size || frame_->scale() != scale ||
       cairo_surface_status(frame_->surface()) != CAIRO_STATUS_SUCCESS) {
@@ -393,13 +391,11 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     walkKey_ = 0;
   }
   ++frameNumber_;
-  cairo_t* cr = frame_->cairo();
-  cairo_surface_t* surface = frame_->surface();
-  const Box all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
-  cairo_matrix_t base;
-  cairo_get_matrix(cr, &base);
-  const AffineTransform baseT{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
+  return whole;
+}
 
+void ScreenCompositor::collectDamage(const std::vector<Layer*>& trees, const AffineTransform& baseT, const Box& all,
+                                     bool whole, std::vector<Box>& damage) {
   // The boxes of what changed, came or went, before and after.
   const uint64_t changes = Layer::ownChangeCount();
   std::vector<uint64_t> given;
@@ -429,8 +425,9 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     damage.clear();
     damage.push_back(all);
   }
-  if (damage.empty()) return frame_;
+}
 
+void ScreenCompositor::mergeDamage(std::vector<Box>& damage) {
   // Boxes inside another go; many boxes become their common box.
   Box bound;
   for (auto& d : damage) growBy(bound, d);
@@ -443,6 +440,111 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
     if (!inside) kept.push_back(damage[i]);
   }
   damage = kept.empty() || kept.size() > 12 ? std::vector<Box>{bound} : kept;
+}
+
+void ScreenCompositor::drawInFrame(const std::vector<Layer*>& trees, const Box& d, const cairo_matrix_t& base) {
+  cairo_t* pc = cairo_create(frame_->surface());
+  cairo_rectangle(pc, d.x0, d.y0, d.width(), d.height());
+  cairo_clip(pc);
+  // Drawn from the last opaque background that fills the box, which needs no clearing.
+  if (!liveTreesAnimate_ || coverSoughtIn_ != walkKey_ || !sameBox(coverSought_, d)) {
+    coverFound_ = coverOf(trees, d);
+    coverSought_ = d, coverSoughtIn_ = walkKey_;
+  }
+  const Layer* from = coverFound_;
+  if (!from) {
+    cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(pc);
+    cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
+  }
+  // Drawn from the cover's tree on, not through every layer above it: the cover's tree
+  // from where its superlayer puts it (as the walk found it, as the drawing finds it),
+  // then what is drawn after it there, each from where its own superlayer puts it, and
+  // the windows over it.
+  size_t laterTrees = trees.size();
+  const bool fromCover = from && drawnFromCover(trees, *from, d, drawnFromCover_, laterTrees);
+  {
+    cg::Context partContext(pc);
+    tlCullFrame = cullKey_;
+    tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
+    RenderDepth depth;
+    if (fromCover) {
+      for (const Placed& p : drawnFromCover_) {
+        const cairo_matrix_t at = cairoMatrix(p.at);
+        cairo_set_matrix(pc, &at);
+        const_cast<Layer*>(p.layer)->renderInContext(partContext);
+      }
+      cairo_set_matrix(pc, &base);
+      for (size_t i = laterTrees; i < trees.size(); ++i)
+        if (trees[i]) trees[i]->renderInContext(partContext);
+    } else {
+      cairo_set_matrix(pc, &base);
+      tlDrawFrom = from;
+      for (Layer* t : trees)
+        if (t) t->renderInContext(partContext);
+    }
+    tlCullFrame = 0;
+    tlDrawFrom = nullptr;
+  }
+  cairo_destroy(pc);
+}
+
+void ScreenCompositor::drawWithMargin(const std::vector<Layer*>& trees, const Box& d, const cairo_matrix_t& base,
+                                      bool everything) {
+  cairo_surface_t* surface = frame_->surface();
+  const int m = everything ? 0 : kStrokeMargin;
+  const int pw = d.width() + 2 * m, ph = d.height() + 2 * m;
+  if (everything) {
+    scratch_.reset();
+  } else if (!scratch_ || cairo_image_surface_get_width(scratch_.get()) < pw ||
+             cairo_image_surface_get_height(scratch_.get()) < ph) {
+    scratch_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(pw, 64), std::max(ph, 64)));
+  }
+  cairo_surface_t* target = everything ? surface : scratch_.get();
+  cairo_t* pc = cairo_create(target);
+  cairo_rectangle(pc, 0, 0, pw, ph);
+  cairo_clip(pc);
+  cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(pc);
+  cairo_reset_clip(pc);
+  cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
+  cairo_matrix_t shifted = base;
+  shifted.x0 -= d.x0 - m;
+  shifted.y0 -= d.y0 - m;
+  cairo_set_matrix(pc, &shifted);
+  {
+    cg::Context partContext(pc);
+    tlCullFrame = cullKey_;
+    tlCullBox[0] = d.x0 - m, tlCullBox[1] = d.y0 - m, tlCullBox[2] = d.x1 + m, tlCullBox[3] = d.y1 + m;
+    RenderDepth depth;
+    for (Layer* t : trees)
+      if (t) t->renderInContext(partContext);
+    tlCullFrame = 0;
+  }
+  cairo_destroy(pc);
+  if (!everything) {
+    cairo_t* out = cairo_create(surface);
+    cairo_set_operator(out, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(out, scratch_.get(), d.x0 - m, d.y0 - m);
+    cairo_rectangle(out, d.x0, d.y0, d.width(), d.height());
+    cairo_fill(out);
+    cairo_destroy(out);
+  }
+}
+
+std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<Layer*>& trees, Size size, double scale,
+                                                            std::vector<Box>& damage) {
+  damage.clear();
+  const bool whole = startFrame(size, scale);
+  cairo_t* cr = frame_->cairo();
+  cairo_surface_t* surface = frame_->surface();
+  const Box all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+  cairo_matrix_t base;
+  cairo_get_matrix(cr, &base);
+  const AffineTransform baseT{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
+  collectDamage(trees, baseT, all, whole, damage);
+  if (damage.empty()) return frame_;
+  mergeDamage(damage);
 
   // Box by box. Cairo leaves out of a stroke what lies far beyond its target's extents, which
   // moves the joins near them: a box that a stroked outline reaches is drawn with a margin
@@ -450,98 +552,14 @@ std::shared_ptr<cg::BitmapContext> ScreenCompositor::render(const std::vector<La
   // frame, so its pixels are those a whole frame gets. Any other box is cleared and drawn in
   // the frame itself, clipped to it (fills, pictures and text come out the same whatever the
   // target's extents). Only the trees that reach into the box are walked.
-  constexpr int kMargin = 32;
   cairo_surface_flush(surface);
   for (auto& d : damage) {
     const bool everything = sameBox(d, all);
-    const Box reached{d.x0 - kMargin, d.y0 - kMargin, d.x1 + kMargin, d.y1 + kMargin};
+    const Box reached{d.x0 - kStrokeMargin, d.y0 - kStrokeMargin, d.x1 + kStrokeMargin, d.y1 + kStrokeMargin};
     const bool stroked = std::any_of(strokeBoxes_.begin(), strokeBoxes_.end(),
                                      [&](const auto& s) { return !intersect(s.second, reached).empty(); });
-    if (!everything && !stroked) {
-      cairo_t* pc = cairo_create(surface);
-      cairo_rectangle(pc, d.x0, d.y0, d.width(), d.height());
-      cairo_clip(pc);
-      // Drawn from the last opaque background that fills the box, which needs no clearing.
-      if (!liveTreesAnimate_ || coverSoughtIn_ != walkKey_ || !sameBox(coverSought_, d)) {
-        coverFound_ = coverOf(trees, d);
-        coverSought_ = d, coverSoughtIn_ = walkKey_;
-      }
-      const Layer* from = coverFound_;
-      if (!from) {
-        cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(pc);
-        cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
-      }
-      // Drawn from the cover's tree on, not through every layer above it: the cover's tree
-      // from where its superlayer puts it (as the walk found it, as the drawing finds it),
-      // then what is drawn after it there, each from where its own superlayer puts it, and
-      // the windows over it.
-      size_t laterTrees = trees.size();
-      const bool fromCover = from && drawnFromCover(trees, *from, d, drawnFromCover_, laterTrees);
-      {
-        cg::Context partContext(pc);
-        tlCullFrame = cullKey_;
-        tlCullBox[0] = d.x0, tlCullBox[1] = d.y0, tlCullBox[2] = d.x1, tlCullBox[3] = d.y1;
-        RenderDepth depth;
-        if (fromCover) {
-          for (const Placed& p : drawnFromCover_) {
-            const cairo_matrix_t at = cairoMatrix(p.at);
-            cairo_set_matrix(pc, &at);
-            const_cast<Layer*>(p.layer)->renderInContext(partContext);
-          }
-          cairo_set_matrix(pc, &base);
-          for (size_t i = laterTrees; i < trees.size(); ++i)
-            if (trees[i]) trees[i]->renderInContext(partContext);
-        } else {
-          cairo_set_matrix(pc, &base);
-          tlDrawFrom = from;
-          for (Layer* t : trees)
-            if (t) t->renderInContext(partContext);
-        }
-        tlCullFrame = 0;
-        tlDrawFrom = nullptr;
-      }
-      cairo_destroy(pc);
-      continue;
-    }
-    const int m = everything ? 0 : kMargin;
-    const int pw = d.width() + 2 * m, ph = d.height() + 2 * m;
-    if (everything) {
-      scratch_.reset();
-    } else if (!scratch_ || cairo_image_surface_get_width(scratch_.get()) < pw ||
-               cairo_image_surface_get_height(scratch_.get()) < ph) {
-      scratch_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(pw, 64), std::max(ph, 64)));
-    }
-    cairo_surface_t* target = everything ? surface : scratch_.get();
-    cairo_t* pc = cairo_create(target);
-    cairo_rectangle(pc, 0, 0, pw, ph);
-    cairo_clip(pc);
-    cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(pc);
-    cairo_reset_clip(pc);
-    cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
-    cairo_matrix_t shifted = base;
-    shifted.x0 -= d.x0 - m;
-    shifted.y0 -= d.y0 - m;
-    cairo_set_matrix(pc, &shifted);
-    {
-      cg::Context partContext(pc);
-      tlCullFrame = cullKey_;
-      tlCullBox[0] = d.x0 - m, tlCullBox[1] = d.y0 - m, tlCullBox[2] = d.x1 + m, tlCullBox[3] = d.y1 + m;
-      RenderDepth depth;
-      for (Layer* t : trees)
-        if (t) t->renderInContext(partContext);
-      tlCullFrame = 0;
-    }
-    cairo_destroy(pc);
-    if (!everything) {
-      cairo_t* out = cairo_create(surface);
-      cairo_set_operator(out, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(out, scratch_.get(), d.x0 - m, d.y0 - m);
-      cairo_rectangle(out, d.x0, d.y0, d.width(), d.height());
-      cairo_fill(out);
-      cairo_destroy(out);
-    }
+    if (!everything && !stroked) drawInFrame(trees, d, base);
+    else drawWithMargin(trees, d, base, everything);
   }
   cairo_surface_flush(surface);
   const bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
