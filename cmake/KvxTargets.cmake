@@ -160,11 +160,13 @@ function(kvx_test_program name label)
   if(kvx_test_launcher)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${kvx_test_launcher})
   endif()
-  if(KVX_SANITIZE)
+  if(KVX_SANITIZE OR KVX_COVERAGE)
     # A sanitizer's start-up (shadow memory, instrumented static set-up) costs up to a second
     # a process, more than most tests: the program runs once, whole, as one ctest test. Its
     # cases run in a new order each time, so a case that leans on another's leftovers fails
-    # here; the program prints the seed, which replays the order (docs/ci.md).
+    # here; the program prints the seed, which replays the order (docs/ci.md). A coverage
+    # build's process writes the counters of every library it loaded at its end: once a
+    # program, not once a case.
     # A program whose cases mostly wait on child processes (kvx_test_shards set by its
     # folder) runs as that many ctest tests, each a share of its cases, side by side.
     if(kvx_test_shards)

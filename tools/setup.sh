@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the demo need.
 # Idempotent: when everything is present it only checks and returns.
+# "coverage" as the argument adds what tools/coverage.sh needs (gcovr), which CI does not.
 set -euo pipefail
 
 PKGS=(
@@ -14,6 +15,7 @@ PKGS=(
   python3 fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji curl chromium
   prosody mosquitto mosquitto-clients openssl zbar-tools clang-format faketime gdb
 )
+[ "${1:-}" = coverage ] && PKGS+=(gcovr)
 
 missing=()
 for p in "${PKGS[@]}"; do
