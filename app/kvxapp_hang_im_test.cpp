@@ -17,6 +17,8 @@ bool hangShows(const std::string& text, const std::string& part) { return text.f
 
 // The group information's line over what is stored.
 constexpr const char* kHangGroupNotice = "服务器连接异常，显示的是已保存的群信息";
+// 通讯录's.
+constexpr const char* kHangContactsNotice = "服务器连接异常，显示的是已保存的联系人";
 
 // The "全部群成员(n)" a dump shows ("" when none).
 std::string hangMemberBar(const std::string& text) {
@@ -149,7 +151,9 @@ TEST(kvxappHangIm, GroupInformationWithTheHttpServerHungOrKilledShowsWhatIsStore
                                "--wait-for",   kHangGroupNotice,
                                "--screenshot", app.png("kvxapp-hang-im-group-killed"),
                                "--dump-text",  killedText.string()});
-  ASSERT_TRUE(app.start(steps));
+  // Killed, the server stays down: the app would start it again a second after it reaped it,
+  // and a page opened after that would be answered.
+  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
   ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
   const pid_t imhttp = kvxMarkedServer(app.mark(), "imhttp");
   ASSERT_GT(imhttp, 0);
@@ -172,6 +176,65 @@ TEST(kvxappHangIm, GroupInformationWithTheHttpServerHungOrKilledShowsWhatIsStore
     for (const std::string& part : {std::string(kHangGroupNotice), std::string("群创建者"), members})
       EXPECT_TRUE(hangShows(shown, part)) << part << "\n" << shown;
     EXPECT_FALSE(hangShows(shown, "0/0")) << shown;
+  }
+}
+
+// 通讯录 with the messaging HTTP server hung, then woken, then killed for good, in a home that
+// has the demo's friends: the stored friends show, with the line that says the server is
+// not reachable; woken, the page asks again and the line goes.
+TEST(kvxappHangIm, ContactsWithTheHttpServerHungOrKilledShowTheStoredFriendsAndSaySo) {
+  kvxAppRun app("kvxapp-hang-im-contacts");
+  const auto ready = app.home() / "ready.txt", stopped = app.home() / "stopped", hungText = app.home() / "hung.txt";
+  const auto woken = app.home() / "woken", wokenText = app.home() / "woken.txt";
+  const auto killed = app.home() / "killed", killedText = app.home() / "killed.txt";
+  // Opened once with the server up: the store has the friends from then on.
+  std::vector<std::string> steps =
+      kvxWithSteps(hangMessages(true), {"--tap",        "290,42",
+                                        "--wait-for",   "2位联系人",
+                                        "--tap",        "30,42",
+                                        "--wait-for",   "投资顾问王明",
+                                        "--dump-text",  ready.string(),
+                                        "--wait-file",  stopped.string(),
+                                        "--tap",        "290,42",
+                                        "--wait-for",   kHangContactsNotice,
+                                        "--screenshot", app.png("kvxapp-hang-im-contacts-hung"),
+                                        "--dump-text",  hungText.string(),
+                                        "--wait-file",  woken.string(),
+                                        "--wait-gone",  kHangContactsNotice,
+                                        "--screenshot", app.png("kvxapp-hang-im-contacts-woken"),
+                                        "--dump-text",  wokenText.string(),
+                                        "--tap",        "30,42",
+                                        "--wait-for",   "投资顾问王明",
+                                        "--wait-file",  killed.string(),
+                                        "--tap",        "290,42",
+                                        "--wait-for",   kHangContactsNotice,
+                                        "--screenshot", app.png("kvxapp-hang-im-contacts-killed"),
+                                        "--dump-text",  killedText.string()});
+  // Killed, the server stays down: the page is seen without it.
+  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
+  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
+  const pid_t imhttp = kvxMarkedServer(app.mark(), "imhttp");
+  ASSERT_GT(imhttp, 0);
+  {
+    kvxStoppedProcess hung(imhttp);
+    ASSERT_TRUE(hung.stopped());
+    hangSignal(stopped);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungText); }, 60)) << app.output();
+    hung.wake();
+    hangSignal(woken);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(wokenText); }, 60)) << app.output();
+  }
+  ::kill(imhttp, SIGKILL);
+  ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(imhttp)); }, 30));
+  hangSignal(killed);
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  for (const auto& file : {hungText, wokenText, killedText}) {
+    const std::string shown = kvxAppRun::read(file);
+    SCOPED_TRACE(file.filename().string());
+    for (const char* part : {"张三(", "投资顾问王明(", "2位联系人"})
+      EXPECT_TRUE(hangShows(shown, part)) << part << "\n" << shown;
+    EXPECT_EQ(hangShows(shown, kHangContactsNotice), file != wokenText) << shown;
+    EXPECT_FALSE(hangShows(shown, "暂无联系人")) << shown;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
 #include "kvxSelector.h"
+#include "net/HttpClient.h"
 
 JQFriendListViewController::JQFriendListViewController() {
   navigationItem()->title = "通讯录";
@@ -51,16 +52,32 @@ void JQFriendListViewController::viewWillAppear(bool animated) {
 }
 
 void JQFriendListViewController::refresh() {
-  std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
-  auto showStored = [weak] {
-    JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
-      if (auto self = weak.lock()) self->friendView_->reloadData(users);
-    });
-  };
   showStored();
-  // The server's list is stored (friends it no longer lists go), then shown.
+  if (!fetchesFriends_) return;
+  // The wait runs from the first ask the server has not answered; a refresh meanwhile (or
+  // with the line up) does not put the line off.
+  if (notice().empty() && !answerWait_.waiting()) {
+    std::weak_ptr<JQFriendListViewController> weak =
+        std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+    answerWait_.start([weak] {
+      if (auto self = weak.lock()) self->setNotice(kJQIMContactsOfflineNotice);
+    });
+  }
+  fetchFromServer();
+}
+
+void JQFriendListViewController::showStored() {
+  std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+  JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
+    if (auto self = weak.lock()) self->friendView_->reloadData(users);
+  });
+}
+
+void JQFriendListViewController::fetchFromServer() {
+  // The server's list is stored (friends it no longer lists go), then shown. Not logged in
+  // yet: the login's end asks again.
   auto im = JQIMManager::shareInstance();
-  if (!fetchesFriends_ || !im->friendGroups() || !im->isAuthenticate()) return;
+  if (!im->friendGroups() || !im->isAuthenticate()) return;
   // One fetch out at a time: the network helper drops a request identical to one still out
   // without answering it, and two answers could come in either order (the older list
   // pruning a friend the newer one brought). A refresh asked meanwhile (the server reporting
@@ -75,15 +92,56 @@ void JQFriendListViewController::refresh() {
   fetchAgain_ = false;
   fetchSent_ = now;
   const uint64_t round = ++fetchRound_;
-  im->queryUserPacketDetailInfo([weak, showStored, round](const JQIMResultVoRef& r) {
-    if (r && r->errorNo == 0) showStored();
-    gcd::async(gcd::mainQueue(), [weak, round] {
+  std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+  im->queryUserPacketDetailInfo([weak, round](const JQIMResultVoRef& r) {
+    const int64_t errorNo = r ? r->errorNo : net::kHttpErrorUnknown;
+    gcd::async(gcd::mainQueue(), [weak, round, errorNo] {
       auto self = weak.lock();
       if (!self || self->fetchRound_ != round) return;
       self->fetching_ = false;
+      self->fetched(errorNo);
       if (std::exchange(self->fetchAgain_, false)) self->refresh();
     });
   });
+}
+
+void JQFriendListViewController::fetched(int64_t errorNo) {
+  answerWait_.stop();
+  if (errorNo == 0) {
+    setNotice("");
+    showStored();
+    return;
+  }
+  // A refusal of the service itself leaves the list as it is: the server was reached.
+  if (!JQIMIsTransportFailure(errorNo)) return;
+  setNotice(kJQIMContactsOfflineNotice);
+  std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+  gcd::after(gcd::seconds(kJQIMServerAnswerWait), gcd::mainQueue(), [weak] {
+    auto self = weak.lock();
+    // Only while the list is on screen: it asks again as it appears anyway.
+    if (!self || !self->isViewLoaded() || !self->view()->window() || self->notice().empty()) return;
+    self->fetchFromServer();
+  });
+}
+
+std::string JQFriendListViewController::notice() const {
+  return noticeLabel_ && !noticeLabel_->isHidden() ? noticeLabel_->text() : std::string();
+}
+
+void JQFriendListViewController::setNotice(const std::string& text) {
+  if (!friendView_ || (text.empty() && !noticeLabel_) || text == notice()) return;
+  const cg::Rect b = view()->bounds();
+  if (!noticeLabel_) {
+    noticeLabel_ = JQIMMakeNoticeLabel(b.width());
+    noticeLabel_->setAutoresizingMask(ui::FlexibleWidth);
+    view()->addSubview(noticeLabel_);
+  }
+  noticeLabel_->setText(text);
+  noticeLabel_->setHidden(text.empty());
+  // The list moves down under the line, and back up without it.
+  const double top = text.empty() ? 0 : kJQIMNoticeHeight;
+  const cg::Rect list = friendView_->frame();
+  friendView_->setFrame(cg::Rect(list.x(), top, list.width(), list.height() + list.y() - top));
 }
 
 bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {

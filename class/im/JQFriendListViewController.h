@@ -2,18 +2,25 @@
 // "通讯录", the flat contacts screen: the friend list (entry rows, friends by letter, search)
 // with a "+" that opens the friend-adding screen. It loads the stored friends each time it
 // appears and follows the engine while it lives: a new friend list reloads the sections, a
-// notice or a friend request only redraws (the red dot of "申请与通知"). Screens it opens
-// come by name and are pushed with the bottom bar hidden. Main thread.
+// notice or a friend request only redraws (the red dot of "申请与通知"). With the server
+// fetch on, a server that has not answered within kJQIMServerAnswerWait seconds (dispatch
+// clock), or cannot be reached, or a login not done by then, leaves the stored friends shown
+// under kJQIMContactsOfflineNotice; a fetch the transport failed is tried again after the
+// same wait while the list shows, and the server's list takes the line away. Screens it
+// opens come by name and are pushed with the bottom bar hidden. Main thread.
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "JQIMAnswerWait.h"
 #include "JQIMFriendView.h"
 #include "JQIMFriendViewDelegate.h"
 #include "JQIMManagerDelegate.h"
 #include "ui/ViewController.h"
+
+inline constexpr const char* kJQIMContactsOfflineNotice = "服务器连接异常，显示的是已保存的联系人";
 
 class JQFriendListViewController : public ui::ViewController,
                                    public JQIMManagerDelegate,
@@ -33,6 +40,10 @@ class JQFriendListViewController : public ui::ViewController,
   // Made by name, set with "setFetchesFriendsFromServer:".
   void setFetchesFriendsFromServer(bool f) { fetchesFriends_ = f; }
   std::vector<JQIMUserRef>& dataSource() { return dataSource_; }
+  // The line over the list ("" when none).
+  std::string notice() const;
+  // A server fetch of this screen is out.
+  bool isFetching() const { return fetching_; }
 
   // ---- the engine ----
   bool respondsTo(JQIMListenerOp op) const override;
@@ -62,6 +73,12 @@ class JQFriendListViewController : public ui::ViewController,
  private:
   // The stored friends shown, then (with the server fetch on) the server's stored and shown.
   void refresh();
+  void showStored();
+  void fetchFromServer();
+  // The server's answer to a fetch: the line set or taken away, and a fetch the transport
+  // failed tried again.
+  void fetched(int64_t errorNo);
+  void setNotice(const std::string& text);
   void jumpmTo(const ui::ViewControllerPtr& vc);
   void open(const char* className);
   std::shared_ptr<JQIMFriendView> friendView_;
@@ -73,4 +90,6 @@ class JQFriendListViewController : public ui::ViewController,
   bool fetchAgain_ = false;
   uint64_t fetchRound_ = 0;
   std::chrono::steady_clock::time_point fetchSent_;
+  JQIMAnswerWait answerWait_;
+  std::shared_ptr<ui::Label> noticeLabel_;
 };

@@ -3,6 +3,8 @@
 // looked for by name.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +266,97 @@ TEST_F(FriendListTest, TheRemarkSwipeSavesARemark) {
   auto stored = JQIMDBManager::shareInstance()->queryAHisUserByUserId("bob");
   EXPECT_EQ(stored->remark(), "老鲍");
   EXPECT_EQ(stored->nickName(), "鲍勃");
+}
+
+// The list as the conversations open it (the server asked for the friends as it appears).
+class FriendFetchTest : public FriendListTest {
+ protected:
+  std::shared_ptr<JQFriendListViewController> openFetching() {
+    auto list = std::dynamic_pointer_cast<JQFriendListViewController>(
+        kvxCreateObjectAs<ui::ViewController>("JQFriendListViewController"));
+    if (!list) return nullptr;
+    list->setFetchesFriendsFromServer(true);
+    push(list);
+    return list;
+  }
+  // bob and carol in the group 同事, and dave when the server has him too.
+  static std::string friendsReply(bool withDave) {
+    auto row = [](const std::string& id, const std::string& nick) {
+      return ns::Dictionary{{"friendname", id}, {"nickname", nick}, {"name", nick}, {"remark", ""}, {"thumbpic", ""}};
+    };
+    ns::Array friends{row("bob", "鲍勃"), row("carol", "卡罗")};
+    if (withDave) friends.push_back(row("dave", "戴夫"));
+    return jqimHttpReply(ns::Array{ns::Dictionary{{"id", "g1"},
+                                                  {"groupname", "同事"},
+                                                  {"canmodify", "1"},
+                                                  {"candelete", "1"},
+                                                  {"rank", "0"},
+                                                  {"friends", friends}}});
+  }
+  std::string foot(JQFriendListViewController& list) { return list.friendView()->footLabel()->text(); }
+};
+
+// The HTTP server hung (its process stopped, its socket open): the stored friends show at
+// once, and within the wait the list says the server does not answer; woken, the server's
+// friends replace them and the line goes.
+TEST_F(FriendFetchTest, WithTheHttpServerHungTheStoredFriendsShowAndTheListSaysSo) {
+  login();
+  JQIMDBManager::shareInstance()->insertUsers({storedFriend("bob", "鲍勃"), storedFriend("carol", "卡罗")});
+  sim->script("{\"1003026\": " + friendsReply(true) + "}");
+  struct Hung {
+    pid_t pid;
+    ~Hung() { ::kill(pid, SIGCONT); }
+  } hung{sim->pid()};
+  ASSERT_GT(hung.pid, 0);
+  ASSERT_EQ(::kill(hung.pid, SIGSTOP), 0);
+
+  auto list = openFetching();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(waitFor([&] { return foot(*list) == "2位联系人"; }));
+  EXPECT_TRUE(list->isFetching());
+  EXPECT_EQ(list->notice(), "");
+  driver().advance(kJQIMServerAnswerWait - 1.5);  // the push took a second
+  EXPECT_EQ(list->notice(), "");
+  driver().advance(0.5);
+  EXPECT_EQ(list->notice(), kJQIMContactsOfflineNotice);
+  EXPECT_TRUE(showsText(kJQIMContactsOfflineNotice));
+  EXPECT_TRUE(showsText("鲍勃(离线)"));
+  EXPECT_TRUE(showsText("2位联系人"));
+  // The list moved down under the line.
+  EXPECT_DOUBLE_EQ(list->friendView()->frame().y(), kJQIMNoticeHeight);
+  writePng("im_friend_list_hung");
+
+  ::kill(hung.pid, SIGCONT);
+  ASSERT_TRUE(waitFor([&] { return foot(*list) == "3位联系人"; }));
+  EXPECT_EQ(list->notice(), "");
+  EXPECT_FALSE(showsText(kJQIMContactsOfflineNotice));
+  EXPECT_DOUBLE_EQ(list->friendView()->frame().y(), 0);
+}
+
+// What the server answers in time: its friends, or a refusal of its own (the server was
+// reached): no line either way, the stored friends kept on a refusal.
+TEST_F(FriendFetchTest, AnAnswerInTimeLeavesNoLine) {
+  login();
+  struct Case {
+    std::string reply, foot;
+  };
+  const Case cases[] = {{friendsReply(true), "3位联系人"}, {jqimHttpRefusal("好友查询失败"), "2位联系人"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.foot);
+    JQIMDBManager::shareInstance()->insertUsers({storedFriend("bob", "鲍勃"), storedFriend("carol", "卡罗")});
+    if (auto dave = JQIMDBManager::shareInstance()->queryAHisUserByUserId("dave"))
+      JQIMDBManager::shareInstance()->userDB()->removeUser(dave);
+    sim->script("{\"1003026\": " + c.reply + "}");
+    auto list = openFetching();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return !list->isFetching(); }));
+    ASSERT_TRUE(waitFor([&] { return foot(*list) == c.foot; }));
+    driver().advance(kJQIMServerAnswerWait);
+    EXPECT_EQ(list->notice(), "");
+    EXPECT_EQ(foot(*list), c.foot);
+    nav->popToRootViewControllerAnimated(false);
+    driver().advance(1);
+  }
 }
 
 // The roster is the friend list.

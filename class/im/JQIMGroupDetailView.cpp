@@ -1,5 +1,6 @@
 #include "JQIMGroupDetailView.h"
 
+#include "JQIMAnswerWait.h"
 #include "JQIMHelper.h"
 
 #include "JQIMColorHelper.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr const char* kTileId = "JQIMGroupHeaderCell";
 // More members than this: one tile fewer, so that the owner's two tiles end the grid.
 constexpr size_t kMostTiles = 40;
-constexpr double kNoticeHeight = 30;
 
 }  // namespace
 
@@ -47,12 +47,7 @@ const std::shared_ptr<ui::CollectionView>& JQIMGroupDetailView::collectionView()
 void JQIMGroupDetailView::setNotice(const std::string& text) {
   if (text.empty() && !noticeLabel_) return;
   if (!noticeLabel_) {
-    noticeLabel_ = std::make_shared<ui::Label>(cg::Rect(0, 0, bounds().width(), kNoticeHeight));
-    noticeLabel_->setFont(cg::Font::systemFont(13));
-    noticeLabel_->setTextAlignment(cg::TextAlignment::Center);
-    noticeLabel_->setTextColor(JQIMColorHelper::stringToColor(std::string("#B25B00")).value_or(cg::Color::black()));
-    noticeLabel_->setBackgroundColor(
-        JQIMColorHelper::stringToColor(std::string("#FFF3D6")).value_or(cg::Color::white()));
+    noticeLabel_ = JQIMMakeNoticeLabel(bounds().width());
     addSubview(noticeLabel_);
   }
   noticeLabel_->setText(text);
@@ -67,8 +62,8 @@ std::string JQIMGroupDetailView::notice() const {
 
 void JQIMGroupDetailView::layoutSubviews() {
   ui::View::layoutSubviews();
-  const double top = noticeLabel_ && !noticeLabel_->isHidden() ? kNoticeHeight : 0;
-  if (noticeLabel_) noticeLabel_->setFrame(cg::Rect(0, 0, bounds().width(), kNoticeHeight));
+  const double top = noticeLabel_ && !noticeLabel_->isHidden() ? kJQIMNoticeHeight : 0;
+  if (noticeLabel_) noticeLabel_->setFrame(cg::Rect(0, 0, bounds().width(), kJQIMNoticeHeight));
   if (collectionView_) collectionView_->setFrame(cg::Rect(0, top, bounds().width(), bounds().height() - top));
 }
 

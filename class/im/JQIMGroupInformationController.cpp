@@ -17,7 +17,6 @@
 #include "JQViewTheme.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
-#include "net/HttpClient.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -109,17 +108,14 @@ void JQIMGroupInformationController::requestGroupDetailData() {
   asking_ = true;
   askAgain_ = false;
   askedAt_ = gcd::monotonicNow();
-  unanswered_ = false;
-  const uint64_t number = ++askNumber_;
   layerUtils()->showLoading(true);
   std::weak_ptr<JQIMGroupInformationController> weak =
       std::dynamic_pointer_cast<JQIMGroupInformationController>(sharedSelf());
   // A stalled server keeps the request for the service's whole time limit: the user is told
   // well before.
-  gcd::after(gcd::seconds(kJQIMGroupAnswerWait), gcd::mainQueue(), [weak, number] {
+  answerWait_.start([weak] {
     auto self = weak.lock();
-    if (!self || !self->asking_ || self->askNumber_ != number) return;
-    self->unanswered_ = true;
+    if (!self) return;
     self->layerUtils()->showLoading(false);
     self->showStored(kJQIMGroupOfflineNotice);
   });
@@ -130,7 +126,10 @@ void JQIMGroupInformationController::requestGroupDetailData() {
     if (!self) return;
     self->layerUtils()->showLoading(false);
     const bool last = !*calling || !r || r->errorNo != 0;
-    if (last) self->asking_ = false;
+    if (last) {
+      self->asking_ = false;
+      self->answerWait_.stop();
+    }
     self->showGroupDetail(r);
     // After the answer's own callback: the service counts a request made within it as a
     // duplicate still.
@@ -147,8 +146,7 @@ void JQIMGroupInformationController::showGroupDetail(const JQIMResultVoRef& r) {
   if (!r) return;
   if (r->errorNo != 0) {
     const std::string why = r->errorInfo.value_or("");
-    // The transport's failures are numbered from -999 down; the service's own are not.
-    const bool unreachable = unanswered_ || r->errorNo <= net::kHttpErrorCancelled;
+    const bool unreachable = answerWait_.late() || JQIMIsTransportFailure(r->errorNo);
     if (JQIMManager::shareInstance()->isAuthenticate() && !unreachable) {
       layerUtils()->showTip(why);
       return;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "JQIMAnswerWait.h"
 #include "JQIMGroupDetailView.h"
 #include "chat/JQIMLayerUtils.h"
 #include "JQIMManagerDelegate.h"
@@ -33,8 +34,9 @@
 #include "ui/ViewController.h"
 
 inline constexpr const char* kJQIMGroupOfflineNotice = "服务器连接异常，显示的是已保存的群信息";
-// Seconds the group service has to answer before the page says it does not.
-inline constexpr double kJQIMGroupAnswerWait = 5;
+// Seconds the group service has to answer before the page says it does not: every messaging
+// server's.
+inline constexpr double kJQIMGroupAnswerWait = kJQIMServerAnswerWait;
 
 // The member chat rule of the group screens: nobody chats with himself ("不能和自己聊天"),
 // only the owner opens a one-to-one chat from a group ("您不是群主"); the chat gets the
@@ -91,9 +93,8 @@ class JQIMGroupInformationController : public ui::ViewController,
   // What the store keeps of this group (else the group as given), under the notice (none:
   // no notice).
   void showStored(const std::string& notice);
-  // The request out has waited kJQIMGroupAnswerWait (its number, so that a later one starts anew).
-  uint64_t askNumber_ = 0;
-  bool unanswered_ = false;
+  // The wait of the request out (late: it waited kJQIMGroupAnswerWait unanswered).
+  JQIMAnswerWait answerWait_;
   // The notification the server's relay of an accepted invitation makes.
   static constexpr int64_t kInvitationAcceptedNotice = 7;
   std::shared_ptr<JQIMRoom> room_;
