@@ -78,34 +78,9 @@ inline pid_t kvxMarkedServer(const std::string& mark, const std::string& name) {
   return 0;
 }
 
-// A process held stopped (SIGSTOP: its sockets stay open and nothing answers) while this
-// lives, woken (SIGCONT) when it goes, however the test leaves its scope: a failed
-// assertion leaves no server of the app stopped for the cases after it.
-class kvxStoppedProcess {
- public:
-  explicit kvxStoppedProcess(pid_t pid) : pid_(pid > 0 && ::kill(pid, SIGSTOP) == 0 ? pid : 0) {}
-  ~kvxStoppedProcess() { wake(); }
-  kvxStoppedProcess(const kvxStoppedProcess&) = delete;
-  kvxStoppedProcess& operator=(const kvxStoppedProcess&) = delete;
-  // Whether the process was stopped (false: there was none, or the signal failed).
-  bool stopped() const { return pid_ > 0; }
-  // Woken before the scope ends (once; later calls do nothing).
-  void wake() {
-    if (pid_ > 0) ::kill(pid_, SIGCONT);
-    pid_ = 0;
-  }
-  // Whether the kernel holds it stopped now (state T in /proc/<pid>/stat).
-  static bool isStopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
-  }
-
- private:
-  pid_t pid_;
-};
+// One of the app's servers held stopped for a scope (kvx_test_process.h): a failed assertion
+// leaves none stopped for the cases after it.
+using kvxStoppedProcess = kvx::testing::StoppedProcess;
 
 // Polls until the condition holds or the seconds have passed.
 inline bool kvxPollUntil(const std::function<bool()>& done, double seconds) {

@@ -3,8 +3,6 @@
 // looked for by name.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,12 +301,8 @@ TEST_F(FriendFetchTest, WithTheHttpServerHungTheStoredFriendsShowAndTheListSaysS
   login();
   JQIMDBManager::shareInstance()->insertUsers({storedFriend("bob", "鲍勃"), storedFriend("carol", "卡罗")});
   sim->script("{\"1003026\": " + friendsReply(true) + "}");
-  struct Hung {
-    pid_t pid;
-    ~Hung() { ::kill(pid, SIGCONT); }
-  } hung{sim->pid()};
-  ASSERT_GT(hung.pid, 0);
-  ASSERT_EQ(::kill(hung.pid, SIGSTOP), 0);
+  kvx::testing::StoppedProcess hung(sim->pid());
+  ASSERT_TRUE(hung.stopped());
 
   auto list = openFetching();
   ASSERT_TRUE(list);
@@ -326,7 +320,7 @@ TEST_F(FriendFetchTest, WithTheHttpServerHungTheStoredFriendsShowAndTheListSaysS
   EXPECT_DOUBLE_EQ(list->friendView()->frame().y(), kJQIMNoticeHeight);
   writePng("im_friend_list_hung");
 
-  ::kill(hung.pid, SIGCONT);
+  hung.wake();
   ASSERT_TRUE(waitFor([&] { return foot(*list) == "3位联系人"; }));
   EXPECT_EQ(list->notice(), "");
   EXPECT_FALSE(showsText(kJQIMContactsOfflineNotice));

@@ -4,8 +4,6 @@
 // list and the member card.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,12 +259,8 @@ TEST_F(JQIMGroupScreensTest, WithTheGroupServiceHungTheStoredGroupShowsAndThePag
   store->insertRooms({stored});
   ASSERT_TRUE(waitFor([&] { return store->queryARoom("g9") != nullptr; }));
   sim->script("{\"1003019\": " + detailReply(*group("bob", 5, "g9")) + "}");
-  struct Hung {
-    pid_t pid;
-    ~Hung() { ::kill(pid, SIGCONT); }
-  } hung{sim->pid()};
-  ASSERT_GT(hung.pid, 0);
-  ASSERT_EQ(::kill(hung.pid, SIGSTOP), 0);
+  kvx::testing::StoppedProcess hung(sim->pid());
+  ASSERT_TRUE(hung.stopped());
 
   auto info = std::make_shared<JQIMGroupInformationController>();
   auto asked = std::make_shared<JQIMRoom>();
@@ -285,7 +279,7 @@ TEST_F(JQIMGroupScreensTest, WithTheGroupServiceHungTheStoredGroupShowsAndThePag
   EXPECT_TRUE(showsText("4/200"));
   writePng("group-info-hung");
 
-  ::kill(hung.pid, SIGCONT);
+  hung.wake();
   ASSERT_TRUE(waitFor([&] { return info->groupDetailView()->dataSource().size() == 5; }));
   EXPECT_EQ(info->groupDetailView()->notice(), "");
   EXPECT_TRUE(showsText("全部群成员(5)"));

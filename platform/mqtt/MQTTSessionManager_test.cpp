@@ -13,6 +13,7 @@
 
 #include "MosquittoTestServer.h"
 #include "dispatch/Clock.h"
+#include "kvx_test_process.h"
 
 namespace {
 
@@ -299,23 +300,7 @@ TEST_F(MQTTSessionTest, AStoppedBrokerIsRetriedWithAGrowingWait) {
   EXPECT_DOUBLE_EQ(session->retryInterval(), 1.0);
 }
 
-// The broker held stopped (SIGSTOP: its socket open, nothing answered) while this lives;
-// woken however the case ends, so no other case finds it hung.
-class StoppedBroker {
- public:
-  explicit StoppedBroker(pid_t pid) : pid_(pid > 0 && ::kill(pid, SIGSTOP) == 0 ? pid : 0) {}
-  ~StoppedBroker() { wake(); }
-  StoppedBroker(const StoppedBroker&) = delete;
-  StoppedBroker& operator=(const StoppedBroker&) = delete;
-  bool stopped() const { return pid_ > 0; }
-  void wake() {
-    if (pid_ > 0) ::kill(pid_, SIGCONT);
-    pid_ = 0;
-  }
-
- private:
-  pid_t pid_;
-};
+using StoppedBroker = kvx::testing::StoppedProcess;
 
 // A broker that hangs is found by its unanswered probe, in probeInterval + probeDeadline,
 // long before the keep-alive would; the session closes that connection and is connected

@@ -21,6 +21,34 @@
 
 namespace kvx::testing {
 
+// A process held stopped (SIGSTOP: its sockets stay open, nothing answers) while this
+// lives; woken (SIGCONT) by wake() or however the case ends, so no other case finds it hung.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(pid_t pid) : pid_(pid > 0 && ::kill(pid, SIGSTOP) == 0 ? pid : 0) {}
+  ~StoppedProcess() { wake(); }
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+  // Whether the process was stopped (false: there was none, or the signal failed).
+  bool stopped() const { return pid_ > 0; }
+  // Woken before the scope ends (once; later calls do nothing).
+  void wake() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+  // Whether the kernel holds it stopped now (state T in /proc/<pid>/stat).
+  static bool isStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+  }
+
+ private:
+  pid_t pid_;
+};
+
 // Every thread's stack of a process through gdb, on stderr (where the machine has gdb): what
 // a hang leaves to read once it has been killed. The process is this one or a child that let
 // any process trace it (prctl PR_SET_PTRACER where the kernel restricts tracing).
