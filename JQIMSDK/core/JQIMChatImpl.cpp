@@ -712,8 +712,11 @@ bool JQIMChatImpl::removeConverse(const JQIMConverseRef& row) {
   if (!s || !row) return true;
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
   s->removeConverse(row, [weak](const JQIMConverseList& rows) {
-    if (auto self = weak.lock())
-      if (auto d = self->delegate()) d->didReceiveConverse(rows);
+    auto self = weak.lock();
+    if (!self) return;
+    // The row's unread messages leave the badges outside messaging with it.
+    self->SendNoit(false);
+    if (auto d = self->delegate()) d->didReceiveConverse(rows);
   });
   return true;
 }
@@ -735,6 +738,7 @@ bool JQIMChatImpl::resetUserConverseCount(const std::string& userId) {
 
 bool JQIMChatImpl::cleanAllConverse() {
   if (auto s = JQIMDBManager::shareInstance(); s && s->converseDB()) s->converseDB()->clearConverse();
+  SendNoit(false);
   if (auto d = delegate()) d->didReceiveConverse({});
   return true;
 }

@@ -122,11 +122,10 @@ const std::shared_ptr<ui::View>& JQIMFriendInformationViewController::header() {
   const double w = right - x - 30;
   const std::string remark = user_ ? user_->remark() : std::string();
   const std::string id = user_ ? user_->userID() : std::string();
-  // A nickname that is only the id again says nothing: the name he is known by instead (a
-  // stored one, else the roster's name for him, which is his nickname there too).
-  std::string nick = user_ && !user_->nickName().empty() && user_->nickName() != id ? user_->nickName()
-                                                                                    : JQIMHelper::showNameOfUserId(id);
-  if (nick == id && !remark.empty()) nick = remark;
+  // His own name, never a remark the user gave him; a record known only by the roster's name
+  // (kept in the remark slot, no remark given here) goes by that name, not the account again.
+  std::string nick = user_ ? JQIMHelper::nickNameOfUser(*user_) : std::string();
+  if (nick == id && !remark.empty() && user_ && JQIMHelper::givenRemarkOfUser(*user_).empty()) nick = remark;
   // The lines sit in 13-point bands; each label is as high as its font needs, centred on its
   // band, so a 17-point remark is not cut.
   auto line = [&](double bandY, double fontSize, const std::string& text) {

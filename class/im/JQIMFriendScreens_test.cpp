@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "JQIMHelper.h"
 #include "JQIMBlackListCtrl.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMFriendInfoSettingViewController.h"
@@ -67,15 +68,20 @@ TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
     double nickY;
     const char* nickText;
     const char* png;
+    bool given = false;
   } cases[] = {
       {"", "Bob", false, 20, "昵称:  Bob", "friend_chat_settings_no_remark"},
       {"老张", "Bob", true, 33, "昵称:  Bob", "friend_chat_settings_with_remark"},
       {"", "", false, 20, "昵称:  bob", ""},
       // Known only by the roster's name: that name, not the account again.
       {"老张", "", true, 33, "昵称:  老张", ""},
+      // A remark given on this phone is no name of his: the 昵称 line never shows it.
+      {"老王", "", true, 33, "昵称:  bob", "friend_chat_settings_given_remark", true},
+      {"老王", "老王", true, 33, "昵称:  bob", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nickText + std::string(c.remark));
+    JQIMHelper::rememberGivenRemark("bob", c.given ? c.remark : "");
     auto info = openInformation(storedFriend("bob", c.nick, c.remark));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->navigationItem()->title, "聊天设置");

@@ -115,6 +115,14 @@ JQIMConverseRef JQIMConverseSearchView::getConverseMsg(const JQIMMessage& msg) {
         if (auto name = converse->targetUserName(); name && !name->empty()) row->setTargetUserName(name);
     if (row->targetUserName().value_or("").empty()) row->setTargetUserName(partner);
   }
+  // The head the list shows for the conversation (a service account's icon, say): its picture
+  // and channel, which the message itself may not carry.
+  if (auto store = JQIMDBManager::shareInstance())
+    if (auto converse = store->queryAConverseByTargetUser(row->targetUser().value_or(""))) {
+      if (row->photoUrl().value_or("").empty() && !converse->photoUrl().value_or("").empty())
+        row->setPhotoUrl(converse->photoUrl());
+      row->setChannel(converse->channel());
+    }
   if (row->targetUser().value_or("").empty()) return nullptr;
   return row;
 }
@@ -142,16 +150,7 @@ ui::TableViewCellPtr JQIMConverseSearchView::cellForRowAtIndexPath(ui::TableView
   auto content = std::static_pointer_cast<ui::View>(cell->contentView()->shared_from_this());
   removeCss(content);
   addCssClass(content, row->isToTop() ? ".IMBground" : ".IMCellBground");
-  const int64_t kind = row->chatUserType();
-  if (kind == 0 || kind == 1) {
-    cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));
-  } else if (kind == 2) {
-    cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_sysmessage"));
-  } else if (kind == 4) {
-    cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_group"));
-  } else {
-    cell->headView()->setImage(JQIMSourceHelper::getImage("im_icon_room"));
-  }
+  JQIMConverseView::setPartnerHead(*cell, *row);
   switch (row->type()) {
     case JQIMMsgTypeImg: preview = "[图片]"; break;
     case JQIMMsgTypeAudio: preview = "[语音]"; break;

@@ -281,7 +281,9 @@ void JQIMConverseView::reloadData(const std::optional<JQIMConverseList>& rows) {
       if (isPerson(row))
         if (auto it = remarks.find(row->targetUser().value_or("")); it != remarks.end())
           row->setTargetUserName(it->second);
-  if (!conversArray_.empty()) {
+  // The price-alert row is the only way to the alert page: it stays when no conversation is
+  // left (a cleared list), the list's only row then.
+  {
     auto alert = std::make_shared<JQIMConverseMessage>();
     alert->setMsgCount(0);
     alert->setTargetUser(std::string(kPriceAlert));
@@ -290,7 +292,7 @@ void JQIMConverseView::reloadData(const std::optional<JQIMConverseList>& rows) {
     alert->setIsTempSession(false);
     alert->setIsRemind(false);
     alert->setIsNeedOtherManage(true);
-    conversArray_.insert(conversArray_.begin() + 1, alert);
+    conversArray_.insert(conversArray_.begin() + std::min<size_t>(1, conversArray_.size()), alert);
   }
   tableView_->reloadData();
 }
@@ -311,23 +313,14 @@ ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& tabl
   cell->titleLabel()->setText(row.targetUserName().value_or(""));
   std::string preview = row.text().value_or("");
   if (const size_t bar = preview.find('|'); bar != std::string::npos) preview.resize(bar);
-  if (ip.row == 1) {
+  if (isPriceAlertRow(row)) {
     // The price-alert row keeps its own picture (the kind step would replace it).
     kits::WebImage::cancelImageLoad(*cell->headView());
     cell->headView()->setImage(cg::Image::named("gupiaoyujing"));
     row.setMsgCount(JQIMCacheHelper::integerForKey("JQIMSDK_GUJIAYUJING_MSGCOUNT"));
   } else {
     if (ip.row == 0 && row.isNeedOtherManage()) row.setMsgCount(0);
-    // The partner's own picture when the row names one (over the person's placeholder), else
-    // the kind's; a reused cell stops waiting for its previous row's picture either way.
-    const std::string photo = row.photoUrl().value_or("");
-    if (!photo.empty())
-      kits::WebImage::setImageWithURL(cell->headView(), photo,
-                                      JQIMSourceHelper::getImage(row.channel() == 2 ? "im_icon_sysmessage" : "im_icon_userDefault"));
-    else {
-      kits::WebImage::cancelImageLoad(*cell->headView());
-      cell->headView()->setImage(converseKindImage(row));
-    }
+    setPartnerHead(*cell, row);
   }
   switch (row.type()) {
     case 1: preview = "[图片]"; break;
@@ -338,13 +331,24 @@ ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& tabl
     case 5: preview = "[文件]"; break;
     default: break;
   }
-  if (row.chatUserType() == 4 && row.isRemind()) {
+  // A chat left with text in its input shows that text, marked, in place of the last message.
+  const std::string draft = isPriceAlertRow(row) ? std::string() : JQIMHelper::draftOf(row.targetUser().value_or(""));
+  const bool remind = row.chatUserType() == 4 && row.isRemind();
+  if (remind || !draft.empty()) {
     const cg::Font font = cell->subLabel()->font();
     cg::TextAttributes red, plain;
     red.font = plain.font = font;
     red.foregroundColor = cg::Color::red();
-    cg::AttributedString text("[有人@我]", red);
-    text.append(preview, plain);
+    cg::AttributedString text(remind ? "[有人@我]" : "", red);
+    if (!draft.empty()) {
+      // One line: the draft's line breaks read as spaces.
+      std::string line = draft;
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      text.append(kDraftMark, red);
+      text.append(line, plain);
+    } else {
+      text.append(preview, plain);
+    }
     cell->subLabel()->setAttributedText(text);
   } else {
     cell->subLabel()->setAttributedText(std::nullopt);
@@ -361,10 +365,34 @@ ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& tabl
   return cell;
 }
 
+void JQIMConverseView::setPartnerHead(JQIMConverseCell& cell, const JQIMConverseMessage& row) {
+  // The partner's own picture when the row names one (over the person's placeholder), else
+  // the kind's; a reused cell stops waiting for its previous row's picture either way.
+  const std::string photo = row.photoUrl().value_or("");
+  if (!photo.empty()) {
+    kits::WebImage::setImageWithURL(
+        cell.headView(), photo,
+        JQIMSourceHelper::getImage(row.channel() == 2 ? "im_icon_sysmessage" : "im_icon_userDefault"));
+  } else {
+    kits::WebImage::cancelImageLoad(*cell.headView());
+    cell.headView()->setImage(converseKindImage(row));
+  }
+}
+
+bool JQIMConverseView::isPriceAlertRow(const JQIMConverseMessage& row) {
+  return row.isNeedOtherManage() && row.targetUser().value_or("") == kPriceAlert;
+}
+
+std::optional<bool> JQIMConverseView::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  if (ip.row < 2 || ip.row >= static_cast<int64_t>(conversArray_.size())) return false;
+  const auto& row = conversArray_[static_cast<size_t>(ip.row)];
+  return row && !isPriceAlertRow(*row);
+}
+
 void JQIMConverseView::commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
                                           const ui::IndexPath& ip) {
   if (style != ui::TableViewCellEditingStyle::Delete) return;
-  if (ip.row < 2 || ip.row >= static_cast<int64_t>(conversArray_.size())) return;
+  if (!canEditRowAtIndexPath(table, ip).value_or(false)) return;
   const auto row = conversArray_[static_cast<size_t>(ip.row)];
   JQIMManager::shareInstance()->removeConverse(row);
   conversArray_.erase(conversArray_.begin() + ip.row);
@@ -381,7 +409,7 @@ void JQIMConverseView::didSelectRowAtIndexPath(ui::TableView& table, const ui::I
     title = cell->titleLabel()->text();
   BDIUtilities::shareInstance().sendBDIEvent("MEvent",
                                              {{"id", "button_click"}, {"param", ns::Dictionary{{"name", title}}}});
-  if (ip.row == 1) {
+  if (isPriceAlertRow(*row)) {
     row->setMsgCount(0);
     ns::NotificationCenter::defaultCenter().postNotificationName("MESSAGE_ITEM_CLICK", ns::Value(),
                                                                  ns::Dictionary{{"msg", kPriceAlert}});

@@ -67,6 +67,13 @@ class JQIMConverseCell : public ui::TableViewCell {
 class JQIMConverseView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr const char* kPriceAlert = "股价预警";
+  // The mark before a row's draft.
+  static constexpr const char* kDraftMark = "[草稿]";
+  // A row's head: the partner's picture from the row's photo address, else its kind's picture
+  // (a service account's, a group's ...); the search results show the same.
+  static void setPartnerHead(JQIMConverseCell& cell, const JQIMConverseMessage& row);
+  // The list's own row for the price alerts (it stands for no conversation).
+  static bool isPriceAlertRow(const JQIMConverseMessage& row);
   static std::shared_ptr<JQIMConverseView> initWithFrame(const cg::Rect& frame,
                                                          const std::shared_ptr<JQIMConverseViewDelegate>& delegate,
                                                          const ui::ViewControllerPtr& contentsController);
@@ -93,7 +100,8 @@ class JQIMConverseView : public ui::View, public ui::TableViewDataSource, public
   // ---- the table ----
   int64_t numberOfRowsInSection(ui::TableView&, int64_t) override;
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
-  std::optional<bool> canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override { return ip.row >= 2; }
+  // Rows 0 and 1 and the price-alert row stay.
+  std::optional<bool> canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
   void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, const ui::IndexPath& ip) override;
   bool implementsCommitEditingStyle() const override { return true; }
   std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,

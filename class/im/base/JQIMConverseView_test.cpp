@@ -8,9 +8,12 @@
 
 #include "BDIUtilities.h"
 #include "JQIMCacheHelper.h"
+#include "JQIMHelper.h"
+#include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
 #include "graphics/Context.h"
 #include "kits/WebImage.h"
 #include "ui/Alert.h"
@@ -66,10 +69,24 @@ class JQIMConverseViewTest : public ::testing::Test {
 
 TEST_F(JQIMConverseViewTest, ThePriceAlertRowAndTheEmptyView) {
   EXPECT_TRUE(list->noMsg()->superview());
+  // No conversation (a cleared list): the price-alert row stays, the only way to the alert
+  // page, above the empty view; it cannot be swiped away and opens the alerts.
   list->reloadData(JQIMConverseList{});
-  EXPECT_TRUE(list->conversArray().empty());
+  ASSERT_EQ(list->conversArray().size(), 1u);
+  EXPECT_EQ(list->conversArray()[0]->targetUser(), "股价预警");
   EXPECT_TRUE(list->noMsg()->superview());
+  screen.driver.settle();
   EXPECT_TRUE(screen.driver.findByText("暂无消息"));
+  EXPECT_EQ(cellAt(0)->headView()->image(), cg::Image::named("gupiaoyujing"));
+  jqimsb::writePng(screen.driver, "converse_list_cleared_keeps_price_alerts");
+  EXPECT_FALSE(*list->canEditRowAtIndexPath(*list->tableView(), {0, 0}));
+  std::vector<std::string> opened;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [&](const ns::Notification& n) { opened.push_back(n.userInfo.get("msg").stringValue()); },
+      "MESSAGE_ITEM_CLICK");
+  list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(opened, std::vector<std::string>{"股价预警"});
   list->reloadData(JQIMConverseList{row("a")});
   ASSERT_EQ(list->conversArray().size(), 2u);
   EXPECT_EQ(list->conversArray()[1]->targetUser(), "股价预警");
@@ -116,6 +133,44 @@ TEST_F(JQIMConverseViewTest, PreviewsBadgesAndMentions) {
   EXPECT_EQ(g->redDot()->titleForState(ui::ControlStateNormal), "10");
   EXPECT_EQ(g->redDot()->frame().size, cg::Size(25, 18));
   EXPECT_EQ(cellAt(4)->redDot()->titleForState(ui::ControlStateNormal), "99+");
+}
+
+// A chat left with a draft shows it, marked "[草稿]" in red, in place of its last message
+// (after a group's mention mark); the price-alert row and chats without one show their text.
+TEST_F(JQIMConverseViewTest, ARowWhoseChatHoldsADraftShowsIt) {
+  JQIMSDKHelper::setLoginUserName("me");
+  JQIMCacheHelper::setValue(ns::Value(std::string("明天\n再说")), JQIMHelper::draftKeyOf("d"));
+  JQIMCacheHelper::setValue(ns::Value(std::string("收到")), JQIMHelper::draftKeyOf("g"));
+  auto group = row("g", 4);
+  group->setIsRemind(true);
+  list->reloadData(JQIMConverseList{row("d"), row("plain"), group});
+  screen.driver.settle();
+  jqimsb::writePng(screen.driver, "converse_list_draft");
+  struct Case {
+    int64_t row;
+    std::string text;
+    bool marked;
+  };
+  for (const Case& c : std::vector<Case>{{0, "[草稿]明天 再说", true},
+                                         {1, "股价预警", false},
+                                         {2, "文本plain", false},
+                                         {3, "[有人@我][草稿]收到", true}}) {
+    auto cell = cellAt(c.row);
+    const auto& shown = cell->subLabel()->attributedText();
+    EXPECT_EQ(shown ? shown->string() : cell->subLabel()->text(), c.text) << c.row;
+    if (c.marked && shown) {
+      const size_t at = shown->string().find("[草稿]");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(shown->attributesAt(ns::utf16Length(shown->string().substr(0, at))).foregroundColor, cg::Color::red());
+    }
+  }
+  // Sent or emptied: the row shows its last message again.
+  JQIMCacheHelper::removeObjectForKey(JQIMHelper::draftKeyOf("d"));
+  list->reloadData(JQIMConverseList{row("d")});
+  screen.driver.settle();
+  EXPECT_FALSE(cellAt(0)->subLabel()->attributedText());
+  EXPECT_EQ(cellAt(0)->subLabel()->text(), "文本d");
+  JQIMCacheHelper::removeObjectForKey(JQIMHelper::draftKeyOf("g"));
 }
 
 // A row with a badge ends its preview before the badge; a swiped row's 删除 is drawn above

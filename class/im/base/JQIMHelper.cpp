@@ -466,6 +466,36 @@ std::string JQIMHelper::ownNameOfUser(const JQIMUser& user) {
   return user.userID();
 }
 
+std::string JQIMHelper::nickNameOfUser(const JQIMUser& user) {
+  const std::string& id = user.userID();
+  const std::string given = givenRemarkOfUser(user);
+  auto own = [&](const std::string& name) { return !name.empty() && name != id && name != given; };
+  if (own(user.nickName())) return user.nickName();
+  if (auto store = JQIMDBManager::shareInstance()) {
+    for (const auto& u : store->queryUsersBy(id)) {
+      if (!u) continue;
+      if (own(u->nickName())) return u->nickName();
+      if (own(u->userName())) return u->userName();
+    }
+    if (auto name = store->queryTargetNameById(id); name && own(*name)) return *name;
+    // The name his own messages came with (the tables above follow a remark once given).
+    if (auto last = store->queryLastMsgByTargetId(id); last && !last->isSender())
+      if (const std::string name = last->senderName().value_or(""); own(name)) return name;
+  }
+  if (own(user.userName())) return user.userName();
+  return id;
+}
+
+std::string JQIMHelper::draftKeyOf(const std::string& conversationId) {
+  if (conversationId.empty()) return {};
+  return "JQIMChatDraft:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + conversationId;
+}
+
+std::string JQIMHelper::draftOf(const std::string& conversationId) {
+  const std::string key = draftKeyOf(conversationId);
+  return key.empty() ? std::string() : JQIMCacheHelper::valueForKey(key).stringValue();
+}
+
 std::string JQIMHelper::givenRemarkOfUser(const JQIMUser& user) {
   if (auto kept = helperKeptRemark(user.userID())) return *kept;
   const std::string& remark = user.remark();

@@ -92,6 +92,12 @@ class JQIMHelper {
   // The person's own name, without a remark: his nickname, his user name, the name his
   // messages came with, else his id.
   static std::string ownNameOfUser(const JQIMUser& user);
+  // His nickname for the 昵称 line: his own name, never the remark given him (the records
+  // and the conversation may carry the remark in its place), else his id.
+  static std::string nickNameOfUser(const JQIMUser& user);
+  // The text a conversation's input held when its chat was left, for the login user, or empty.
+  static std::string draftKeyOf(const std::string& conversationId);
+  static std::string draftOf(const std::string& conversationId);
   // The record's remark when it is one the user gave (a record without one may carry his own
   // name there, as the roster and the push platform give it), else empty.
   static std::string givenRemarkOfUser(const JQIMUser& user);

@@ -26,6 +26,7 @@
 #include "JQThemeManager.h"
 #include "JQIMVideoMsgView.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
 #include "kvxSelector.h"
 #include "dispatch/Clock.h"
 #include "ui/TestDriver.h"
@@ -708,6 +709,47 @@ TEST(JQIMChatScreens, ShowNames) {
 // What an app ended without notice leaves: the draft is stored a second after each change
 // while the chat is open (a send clears it), and a chat seen is stored read, also when a
 // message comes while it is open; once left, a new message counts again.
+// A conversation swiped away or the whole list cleared takes its unread messages off the
+// badges outside messaging at once (the count the engine posts), and the price-alert row stays.
+TEST_F(JQIMChatScreensTest, ARemovedConversationLeavesTheBadgeAtOnce) {
+  jqimsb::Bundle bundle;
+  JQIMSDKHelper::setLoginUserName("me");
+  JQIMSDKConfig::resetForTests();
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  JQIMManager::resetForTests();
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store);
+  store->insertConverses({row("a", "甲", 0, 0, 2), row("b", "乙", 0, 0, 3), row("c", "丙", 0, 0, 4)});
+  ASSERT_EQ(store->queryConverseTotal(), 9);
+  std::vector<int64_t> posted;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this,
+      [&](const ns::Notification& n) { posted.push_back(ns::textIntValue(n.userInfo.get("count").stringValue())); },
+      "SDK_MSGCOUNT_CHANGE");
+  auto list = pushList();
+  JQIMManager::shareInstance()->registerDelegate(list);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return list->rows().size() == 4; }, std::chrono::seconds(5)));
+  // Row 2 (after the first and the price alerts) swiped away.
+  auto& table = *list->converseView()->tableView();
+  const std::string gone = list->rows()[2]->targetUser().value_or("");
+  const int64_t left = store->queryConverseTotal() - list->rows()[2]->msgCount();
+  list->converseView()->commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, {0, 2});
+  // (A count the list's own load took before the removal may still come first.)
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return !posted.empty() && posted.back() == left; }, std::chrono::seconds(5)))
+      << gone;
+  // All cleared: nothing counts, and the alerts are still one tap away.
+  JQIMManager::shareInstance()->cleanAllConverse();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !posted.empty() && posted.back() == 0 && list->rows().size() == 1; },
+                                    std::chrono::seconds(5)));
+  driver.settle();
+  EXPECT_EQ(list->rows()[0]->targetUser(), "股价预警");
+  EXPECT_TRUE(driver.findByText("股价预警"));
+  jqimsb::writePng(driver, "converse_list_cleared");
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+  JQIMManager::shareInstance()->unRegisterDelegate(list.get());
+  JQIMDBManager::destroy();
+}
+
 TEST_F(JQIMChatScreensTest, AnOpenChatStoresItsDraftAndItsReadMarkAsTheyChange) {
   jqimsb::Bundle bundle;
   JQIMSDKHelper::setLoginUserName("me");

@@ -11,6 +11,7 @@
 #include "JQIMChatViewCell.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
+#include "JQIMHelper.h"
 #include "JQIMInterfaceHelper.h"
 #include "JQIMKeFuEvaluateView.h"
 #include "JQIMKeFuMenuView.h"
@@ -679,16 +680,9 @@ bool JQIMChatView::routerEventWithName(const std::string& name, const ns::Value&
   return ::routerEventWithName(*this, name, userInfo);
 }
 
-namespace {
-std::string chatViewDraftKey(const std::string& conversationId) {
-  if (conversationId.empty()) return {};
-  return "JQIMChatDraft:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + conversationId;
-}
-}  // namespace
-
 void JQIMChatView::restoreDraft(const std::string& conversationId) {
   auto input = toolBar_ ? toolBar_->input() : nullptr;
-  const std::string key = chatViewDraftKey(conversationId);
+  const std::string key = JQIMHelper::draftKeyOf(conversationId);
   if (!input || key.empty()) return;
   draftId_ = conversationId;
   const std::string draft = JQIMCacheHelper::valueForKey(key).stringValue();
@@ -699,7 +693,7 @@ void JQIMChatView::restoreDraft(const std::string& conversationId) {
 
 void JQIMChatView::keepDraft(const std::string& conversationId) {
   auto input = toolBar_ ? toolBar_->input() : nullptr;
-  const std::string key = chatViewDraftKey(conversationId);
+  const std::string key = JQIMHelper::draftKeyOf(conversationId);
   if (!input || key.empty()) return;
   // A muted group blanks the input and holds the text aside until the mute ends.
   const auto& held = toolBar_->preInputStr();
