@@ -721,6 +721,14 @@ TEST_F(ChannelTest, DroppedConnectionsMoveToTheNextAddress) {
 
 TEST_F(ChannelTest, KeepAliveTimerOfTheSocketSendsTheConfiguredRequest) {
   gcd::TestClockScope clock;
+  // An answer deadline beyond the jump below: the request sent at the connection may still be
+  // on its way when the clock jumps, and a connection ended for it would take its timer along.
+  const int tick = g_nRequestTimer.exchange(30);
+  struct Restore {
+    int tick;
+    ~Restore() { g_nRequestTimer.store(tick); }
+  } restore{tick};
+  ASSERT_GT(kvxMoblieStockComm::answerDeadline(), 61);
   kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("20401");
   sim.answer(20401, {});
   auto ch = kvxMoblieStockComm::getShareInstance(2);
