@@ -113,6 +113,16 @@ constexpr const char* kWorldScript = R"JS((function () {
   window.addEventListener('scroll', soon, true);
   window.addEventListener('resize', soon);
   window.addEventListener('load', soon);
+  // A picture or frame that arrives after the change that asked for it alters what the page
+  // shows without touching a node: its load (or failure), caught on the way down, draws it.
+  // A picture loaded is not yet decoded, and the engine draws one still decoding as nothing
+  // (a snapshot too): it is drawn again once decoded.
+  document.addEventListener('load', (e) => {
+    soon();
+    const t = e.target;
+    if (t instanceof HTMLImageElement && t.decode) t.decode().then(soon, () => {});
+  }, true);
+  document.addEventListener('error', soon, true);
   document.addEventListener('input', soon, true);  // typed text changes no node
   const watch = () => {
     new MutationObserver(soon).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
@@ -1334,6 +1344,8 @@ void WebView::Page::resize(int width, int height) {
   gtk_widget_set_size_request(GTK_WIDGET(impl->view), width, height);
   gtk_window_resize(GTK_WINDOW(impl->window), width, height);
 }
+
+bool WebView::Page::snapshotPending() const { return impl->snapshotPending || impl->snapshotAgain; }
 
 void WebView::Page::snapshot() {
   Impl& d = *impl;

@@ -73,6 +73,7 @@ struct WebView::Page {
   void installAppPageScript();
   void resize(int width, int height);
   void snapshot();
+  bool snapshotPending() const;
   void scrollTo(double x, double y);
   // kind 0 press, 1 move, 2 release; view coordinates.
   void mouse(int kind, double x, double y);

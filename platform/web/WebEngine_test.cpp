@@ -16,6 +16,7 @@
 #include "WebTestPages.h"
 #include "WebView.h"
 #include "dispatch/Clock.h"
+#include "graphics/Context.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "net/LocalHost.h"
@@ -155,6 +156,58 @@ TEST_F(WebEngine, PageShowsInTheLayerTouchesAndTypingReachIt) {
   driver.typeReturn(view->textInputProxy());
   EXPECT_TRUE(waitJs("document.title", "enter"));
   png("web_input_typed.png");
+}
+
+// A picture that arrives after the change asking for it was drawn shows once it is in,
+// though its load changes no node: the page is drawn again for its load, wherever the view
+// was meanwhile. The change itself (a green box) shows first, with the picture held back.
+TEST_F(WebEngine, APictureArrivingAfterTheChangeShowsOnceLoaded) {
+  cg::BitmapContext blue(cg::Size(100, 80), 1, true);
+  blue.setFillColor(cg::Color(0, 0, 1, 1));
+  blue.fillRect(cg::Rect(0, 0, 100, 80));
+  const auto bytes = blue.pngData();
+  server.page("/pic.png", std::string(bytes.begin(), bytes.end()));
+  server.page("/box.html", R"(<html><head><title>box</title><style>body{margin:0}
+#box{position:absolute;left:20px;top:20px;width:200px;height:120px;background:#fff;overflow:hidden}
+#box img{display:block}</style></head><body><div id="box"></div></body></html>)");
+  load(server.url("/box.html"));
+  struct Case {
+    const char* name;
+    bool covered;  // out of the window while the picture comes
+  };
+  for (const Case c : {Case{"on screen", false}, Case{"covered", true}}) {
+    SCOPED_TRACE(c.name);
+    server.holdBack("/pic.png");
+    const size_t asked = server.seen().size();
+    // The page's height marks the change's own report: the page is at rest once it is in
+    // and drawn.
+    const double height = c.covered ? 1500 : 1400;
+    js("var b = document.getElementById('box'); b.innerHTML = ''; b.style.background = '#0f0'; window.picIn = false;"
+       "document.body.style.height = '" +
+       std::to_string(static_cast<int>(height)) +
+       "px';"
+       "var i = new Image(); i.onload = function () { window.picIn = true; }; i.src = '/pic.png?' + Date.now();"
+       "b.appendChild(i);");
+    ASSERT_TRUE(web::WebView::waitFor([&] {
+      if (view->scrollView().contentSize().height != height || view->snapshotInFlight()) return false;
+      auto s = ui::TestDriver().renderScreen(1);
+      return s && s->pixelAt(60, 60).g > 200 && s->pixelAt(60, 60).b < 50;
+    })) << "the change never showed";
+    // The picture is on its way (at the server) before it may come.
+    ASSERT_TRUE(web::WebView::waitFor([&] { return server.seen().size() > asked; }));
+    if (c.covered) view->removeFromSuperview();
+    server.release();
+    ASSERT_TRUE(waitJs("String(window.picIn)", "true"));
+    if (c.covered) window->addSubview(view);
+    EXPECT_TRUE(web::WebView::waitFor(
+        [&] {
+          auto s = ui::TestDriver().renderScreen(1);
+          return s && s->pixelAt(60, 60).b > 200 && s->pixelAt(60, 60).g < 50 && s->pixelAt(200, 130).g > 200;
+        },
+        10))
+        << "the picture never showed";
+  }
+  png("web_picture_loaded.png");
 }
 
 // A drag over a link scrolls the page; only a tap follows it. The link's clicks are

@@ -124,8 +124,10 @@ class PageServer {
         body = gone->second;
       }
     }
+    const bool png = key.size() > 4 && key.compare(key.size() - 4, 4, ".png") == 0;
     std::string resp = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                       "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store" + setCookie +
+                       "\r\nContent-Type: " + (png ? "image/png" : "text/html; charset=utf-8") +
+                       "\r\nCache-Control: no-store" + setCookie +
                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     net::testing::sendAll(fd, resp.data(), resp.size());
   }

@@ -719,6 +719,8 @@ void WebView::drawRect(const cg::Rect&) {
   ctx->drawImage(*snapshot_, cg::Rect{0, 0, snapshot_->size().width, snapshot_->size().height});
 }
 
+bool WebView::snapshotInFlight() const { return page_ && page_->snapshotPending(); }
+
 void WebView::takeSnapshot() {
   if (page_) page_->snapshot();
 }

@@ -291,6 +291,8 @@ class WebView : public ui::View {
   // The last snapshot of the page drawn in the layer, and how many were taken.
   cg::ImagePtr pageSnapshot() const { return snapshot_; }
   uint64_t snapshotCount() const { return snapshotCount_; }
+  // A snapshot is being taken, or asked for after it: what shows is not yet the page at rest.
+  bool snapshotInFlight() const;
   void takeSnapshot();
   // Text for the page's focused field (what the keyboard types); Return presses Enter.
   void insertText(const std::string& text);
