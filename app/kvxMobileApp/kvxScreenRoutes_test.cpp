@@ -1,7 +1,9 @@
 // The router's whole table, the screen folders' rows registered as the app registers them:
-// the listing of every registered number with its part, account kind, login and handler
-// (written as "router-table.txt" into KVX_PNG_DIR when it is set), what a number's walk asks
-// in which order, and each row's account kind and login.
+// the listing of every registered number with its part, account kind, login, handler and the
+// file that registered it (written as "router-table.txt" into KVX_PNG_DIR when it is set,
+// with "router-walks.txt": what the walk of each stretch of numbers asks, in order, which
+// tools/router-counts.sh compares before and after rows move), what a number's walk asks in
+// which order, that a number is taken by one row, and each row's account kind and login.
 #include "kvxScreenRoutes.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "KVXUIBaseVCMsg.h"
@@ -48,9 +51,10 @@ TEST_F(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
     // A gate asks a login; an entry without one does something.
     EXPECT_TRUE(r.run || r.login != kvxRouteLogin::None);
     parts.insert(r.part);
+    EXPECT_FALSE(r.where.empty());
     out << r.first << (r.first == r.last ? "" : "-" + std::to_string(r.last)) << '\t' << r.part << '\t'
         << kvxAccountKindName(r.account) << '\t' << kvxRouteLoginName(r.login) << '\t'
-        << (r.run ? r.handler : "(login only) " + r.handler) << '\n';
+        << (r.run ? r.handler : "(login only) " + r.handler) << '\t' << r.where << '\n';
   }
   for (const kvxRoute& r : kvxRegisteredStartRoutes())
     out << "start " << r.first << '\t' << (r.opens ? "opens " + std::to_string(r.opens) : "") << '\t' << r.handler
@@ -61,6 +65,61 @@ TEST_F(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
   for (size_t i = 1; i < routes.size(); ++i)
     EXPECT_TRUE(routes[i - 1].order < routes[i].order ||
                 (routes[i - 1].order == routes[i].order && routes[i - 1].seq < routes[i].seq));
+}
+
+// The stretches of numbers over which the same rows cover every number: each starts at a
+// row's first number or one past a row's last.
+std::vector<std::pair<int64_t, int64_t>> routeStretches() {
+  std::set<int64_t> edges;
+  for (const kvxRoute& r : kvxRegisteredRoutes()) {
+    edges.insert(r.first);
+    if (r.last < std::numeric_limits<int64_t>::max()) edges.insert(r.last + 1);
+  }
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (auto it = edges.begin(); it != edges.end(); ++it) {
+    auto next = std::next(it);
+    out.emplace_back(*it, next == edges.end() ? std::numeric_limits<int64_t>::max() : *next - 1);
+  }
+  return out;
+}
+
+TEST_F(kvxRouterTable, EveryNumberIsTakenByOneRow) {
+  // What each stretch's walk asks, in order, whoever registered the rows: the hook's own
+  // rows (walked by the hook), the router's, each a login and a handler.
+  const char* keep = std::getenv("KVX_PNG_DIR");
+  std::ofstream out((keep && *keep ? std::filesystem::path(keep) : kvx::testing::appHome()) / "router-walks.txt");
+  size_t numbers = 0;
+  for (auto [first, last] : routeStretches()) {
+    std::string walk, hook;
+    std::vector<const kvxRoute*> takers;
+    for (const kvxRoute* r : kvxRoutesFor(first)) {
+      std::string step = std::string(kvxRouteLoginName(r->login)) + ":" + (r->run ? r->handler : "-") + "; ";
+      (r->part == kvxRouteHookPart ? hook : walk) += step;
+      // The application's hook by name stands before every number; the hook's rows are
+      // its walk of its own.
+      if (r->run && r->part != "app" && r->part != kvxRouteHookPart) takers.push_back(r);
+    }
+    std::vector<const kvxRoute*> hookTakers;
+    for (const kvxRoute* r : kvxRoutesFor(first))
+      if (r->run && r->part == kvxRouteHookPart) hookTakers.push_back(r);
+    out << first << "-" << last << "\t" << hook << "\t" << walk << "\n";
+    // A range's "nothing" row is the fallback of the numbers in it without a row of their own.
+    std::erase_if(takers, [](const kvxRoute* r) { return r->handler.rfind("nothing", 0) == 0; });
+    if (takers.empty() && hookTakers.empty()) continue;
+    ++numbers;
+    SCOPED_TRACE(std::to_string(first) + "-" + std::to_string(last));
+    // One row does what the number does; where the hook and the router both have one, the
+    // hook's is asked first and the router's is what a part's own entry point runs. Hong Kong
+    // connect's opening page asks for the right and leaves the number to the order forms.
+    if (first == 16001 && last == 16499) {
+      EXPECT_EQ(takers.size(), 2u);
+      continue;
+    }
+    EXPECT_LE(takers.size(), 1u) << takers[0]->handler << " (" << takers[0]->where << ") / " << takers[1]->handler
+                                 << " (" << takers[1]->where << ")";
+    EXPECT_LE(hookTakers.size(), 1u);
+  }
+  EXPECT_GT(numbers, 100u);
 }
 
 TEST_F(kvxRouterTable, NumbersFindTheHandlerTheirPartRegistered) {

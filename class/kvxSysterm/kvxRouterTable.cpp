@@ -1,6 +1,7 @@
 #include "kvxRouterTable.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "KVXUIBaseVCMsg.h"
 #include "kvxRouterParts.h"
@@ -39,6 +40,14 @@ bool routeLoginTook(kvxRouteLogin login, int64_t n, const ns::Value& w, const ns
     case kvxRouteLogin::Option: return !KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, 8);
   }
   return false;
+}
+
+// The file from the source tree's top: the part of the path from its first top folder on.
+std::string routeSourceFile(std::string_view path) {
+  for (const char* top : {"/class/", "/app/", "/frameworks/", "/kvxbase/", "/platform/"})
+    if (size_t at = path.rfind(top); at != std::string_view::npos) return std::string(path.substr(at + 1));
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 bool routeWalk(const std::vector<const kvxRoute*>& found, int64_t n, const ns::Value& w, const ns::Value& l) {
@@ -96,14 +105,15 @@ kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<b
   return out;
 }
 
-void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries) {
+void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries, std::source_location at) {
   // The router's own rows come first in every part, so that a screen folder's rows follow the
   // gates of their numbers.
   routeEnsureBuiltins();
+  const std::string where = routeSourceFile(at.file_name());
   auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
     auto& routes = entry.order == kvxRouteOrder::Start ? startTable() : routeTable();
     routes.push_back(kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run,
-                              g_routeSeq++, entry.opens, entry.settings});
+                              g_routeSeq++, entry.opens, entry.settings, where});
   };
   for (auto& entry : entries)
     for (const kvxRouteRange& range : entry.numbers) {

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,9 +116,12 @@ struct kvxRoute {
   size_t seq = 0;  // registration order
   int64_t opens = 0;
   ns::Dictionary settings = {};
+  std::string where;  // the source file that registered it, from the source tree's top ("class/kvxHQ/...")
 };
 
-void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries);
+// The file of the call is each row's where: what the listing and the count of rows by folder read.
+void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries,
+                       std::source_location at = std::source_location::current());
 
 // Every entry, in the order the router asks them (by part, then as registered).
 const std::vector<kvxRoute>& kvxRegisteredRoutes();
