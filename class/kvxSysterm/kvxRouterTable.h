@@ -120,8 +120,7 @@ struct kvxRoute {
 };
 
 // The file of the call is each row's where: what the listing and the count of rows by folder read.
-void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries,
-                       std::source_location at = std::source_location::current());
+void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries, std::source_location at = std::source_location::current());
 
 // Every entry, in the order the router asks them (by part, then as registered).
 const std::vector<kvxRoute>& kvxRegisteredRoutes();
