@@ -359,17 +359,4 @@ TEST_F(HomeDataTest, SecurityLookUpOpensTheStockPage) {
   EXPECT_EQ(routed.size(), 1u);
 }
 
-TEST_F(HomeDataTest, TheWatchListDetailOfAKindZeroSecurityAsksItsMarketFirst) {
-  KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
-  auto unknownKind = std::make_shared<kvxStockInfo>();
-  unknownKind->setStockCode("600001");
-  unknownKind->setStockType(0);
-  EXPECT_TRUE(KVXUIBaseVCMsg::OnHQMsg(3300, ns::Value(unknownKind),
-                                      ns::Value(ns::Dictionary{{"wtaccounttype", ns::Value("a")}})));
-  ASSERT_TRUE(until([&] { return !routed.empty(); }));
-  EXPECT_EQ(sim.requests(32).at(0).fields.get("wtaccounttype").stringValue(), "A");
-  ASSERT_EQ(routed[0].msg, 12051);
-  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockType(), 0x1101);
-}
-
 }  // namespace

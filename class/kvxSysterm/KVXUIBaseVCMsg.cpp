@@ -283,7 +283,6 @@ void kvxRegisterRouterParts() {
   kvxRegisterHookRoutes();
   kvxRegisterOptionRoutes();
   kvxRegisterMenuRoutes();
-  kvxRegisterQuoteRoutes();
   kvxRegisterTradeRoutes();
   kvxRegisterOwnRoutes();
   kvxRegisterStartRoutes();
@@ -466,6 +465,12 @@ void KVXUIBaseVCMsg::tradeActionPayload(const ns::Value& wParam, const ns::Value
   kvxTell(history, "setStrURL:", {ns::Value(kvxDecodedText(address))});
   if (link.nFullScreen != 0) SetHidesBottomBarWhenPushed(*history, true);
   if (auto nav = kvxCurrentNavController()) nav->pushViewController(history, true);
+}
+
+// --- the quote screens' rows (the quote folder registers them) ---
+
+bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  return kvxRouteRunPart("quote", n, w, l);
 }
 
 // --- the router's own table ---

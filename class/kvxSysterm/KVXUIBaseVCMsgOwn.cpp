@@ -278,22 +278,6 @@ void ownPositionPage(const ns::Value& w) {
   });
 }
 
-void ownStockSearch(const ns::Value& w, const ns::Value& sender) {
-  std::string text = kvxTextOf(w);
-  if (!text.empty() && text.back() == '?') text.pop_back();
-  auto d = GetDictFromParam(text);
-  if (!d) return;
-  auto vc = kvxMakeScreen("kvxUISearchStockCodeVCEx");
-  if (!vc) return;
-  kvxSetScreenMsgType(vc, 12057);
-  kvxTell(vc, "setLParam:", {sender});
-  kvxTell(vc, "setBHidenAddBtn:", {ns::Value(1)});
-  kvxSetScreenTitle(vc, "个股查询");
-  if (const ns::Value* js = d->find("JsFuncName"))
-    kvxTell(vc, "setNsURL:", {ns::Value(kvxFillPlaceholders("JsFuncName=%@", {js->stringValue()}))});
-  kvxPushOnCurrent(vc, true);
-}
-
 void ownOpenApp(const ns::Value& w) {
   auto d = GetDictFromParam(kvxTextOf(w));
   if (!d) return;
@@ -438,48 +422,6 @@ void ownLoginThenOpen(const ns::Value& w, const ns::Value& sender) {
   }
 }
 
-void ownRankingList(const ns::Value& w, const ns::Value& l) {
-  auto stock = w.objectAs<kvxStockInfo>();
-  ns::Dictionary d = l.isDictionary() ? l.dictionary() : ns::Dictionary();
-  auto get = [&](const char* key) { return ownText(d, key); };
-  const std::string action = ns::lowercaseString(get("Action"));
-  bool isNew = false;
-  ui::ViewControllerPtr vc;
-  if (action == "20199") {
-    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxUIReportViewController_iphone");
-    vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover, "2", &isNew, false);
-    if (!vc) return;
-    kvxTell(vc, "setNReportType:", {ns::Value(5)});
-    kvxTell(vc, "setPStockInfo:", {w});
-    kvxTell(vc, "setNsReqAction:", {ns::Value("20199")});
-    std::string code = stock ? stock->stockCode() : std::string(), name = stock ? stock->stockName() : std::string();
-    kvxTell(vc, "setNsReqParam:", {ns::Value(code)});
-    kvxSetScreenTitle(vc, kvxFillPlaceholders("%@\\r\\n%@", {name, code}));
-  } else if (action == "20620" && ns::textIntegerValue(get("Market")) == 13) {
-    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxFundFlowsViewController");
-    vc = kvxFindOrCreateViewController("kvxFundFlowsViewController", kvxPagePopover, "2", &isNew, false);
-    if (!vc) return;
-    kvxTell(vc, "setNsMenuID:", {ns::Value(get("Market"))});
-    kvxTell(vc, "setNsFirstID:", {ns::Value(get("HQMenuID"))});
-    kvxSetScreenTitle(vc, get("Name"));
-  } else {
-    vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover,
-                                       action == "20196" ? "2" : "1", &isNew, false);
-    if (!vc) return;
-    kvxSetScreenMsgType(vc, 1193046);
-    kvxTell(vc, "setNsReqAction:", {ns::Value(get("Action"))});
-    std::string param = stock && !stock->stockCode().empty() ? stock->stockCode() : get("StockCode");
-    // Always given: a list without a code (a home section's whole-market ranking) asks
-    // with an empty one rather than not at all.
-    kvxTell(vc, "setNsReqParam:", {ns::Value(param)});
-    if (!get("Lead").empty()) kvxTell(vc, "setNsLead:", {ns::Value(get("Lead"))});
-    kvxSetScreenTitle(vc, get("Name"));
-    kvxTell(vc, "setNsOrdered:", {ns::Value(std::to_string(2 * ns::textIntegerValue(get("AccountIndex"))))});
-    kvxTell(vc, "setNsDirection:", {ns::Value(get("Direction"))});
-  }
-  if (isNew) kvxPushOnCurrent(vc, false);
-}
-
 }  // namespace
 
 int32_t kvxCurrentTradeAccountKind() { return g_tradeAccountKind; }
@@ -518,16 +460,6 @@ void ownTabBarState(const ns::Value& w) {
   if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
     if (auto* base = dynamic_cast<KVXUIBaseTabBarViewController*>(tabs.get()))
       if (auto bar = base->m_pToolBarView()) bar->ReloadToolBar();
-}
-
-void ownEditWatchList(int64_t n) {
-  bool isNew = false;
-  auto vc =
-      kvxFindOrCreateViewController("kvxUserStockEditViewController", kvxPagePopover, std::to_string(n), &isNew, false);
-  if (!vc) return;
-  kvxSetScreenMsgType(vc, n);
-  kvxSetScreenTitle(vc, "编辑自选");
-  ownShow(vc, isNew, std::nullopt, false);
 }
 
 void ownFinanceCentre(int64_t n, const ns::Value& w) {
@@ -628,11 +560,6 @@ void ownPageTitle(const ns::Value& w) {
     kvxSetScreenTitle(top, ownText(*d, "title"));
 }
 
-void ownMarketMenuItem(const ns::Value& w) {
-  auto d = GetDictFromParam(kvxDecodedText(kvxTextOf(w))).value_or(ns::Dictionary());
-  KVXUIBaseVCMsg::OnMsg(12002, ns::Value(ownText(d, "hqmenuitem")), ns::Value());
-}
-
 }  // namespace
 
 void kvxRegisterOwnRoutes() {
@@ -640,11 +567,6 @@ void kvxRegisterOwnRoutes() {
       ownRow({3230}, "网页 (an address: a page link, a telephone, a page)",
              ownWithSender([](const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::openAddress(w, l); })),
       ownRow({1901}, "the tab bar's state", ownWith(ownTabBarState)),
-      ownRow({3303, 10100}, "编辑自选 (edit the watch list)",
-             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownEditWatchList(n); })),
-      ownRow({3304, 10103}, "上传自选 (upload the watch list)", ownRun([] { kvxUserStock::UploadUserStock(true); })),
-      ownRow({3305, 10104}, "下载自选 (download the watch list)", ownRun([] { kvxUserStock::DownloadUserStock(); })),
-      ownRow({3306, 10105}, "合并自选 (merge the watch list)", ownRun([] { kvxUserStock::MergerUserStock(); })),
       ownRow({3601, 10318}, "发现 (the discover tab)", ownRun([] { ownSelectTabRoot(kvxPageDiscover); })),
       ownRow({5801, 10310}, "设置 (the settings tab)", ownRun([] { ownSelectTabRoot(kvxPageSettings); })),
       ownRow({3606, 10322}, "财经中心 (the finance centre)",
@@ -674,10 +596,8 @@ void kvxRegisterOwnRoutes() {
       ownRow({10055}, "分享 (share)", ownWith(ownShare)),
       ownRow({10060}, "原生网页 (a native page)", ownWith(ownNativePage)),
       ownRow({10062}, "定位网页 (a page with the position)", ownWith(ownPositionPage)),
-      ownRow({10063}, "个股查询 (a stock search for the page)", ownWithSender(ownStockSearch)),
       ownRow({10073}, "打开应用 (open an app)", ownWith(ownOpenApp)),
       ownRow({10074}, "清除缓存 (clear the caches)", ownWithSender(ownClearFiles)),
-      ownRow({10075}, "行情菜单 (a market menu item)", ownWith(ownMarketMenuItem)),
       ownRow({10079}, "账户类型 (the account kind for pages)", ownWithSender(ownAccountKind)),
       ownRow({10081}, "键盘 (the page's keyboard)", ownWithSender(ownPageKeyboard)),
       ownRow({10083}, "换肤 (the skin)", ownWith(ownTheme)),
@@ -686,6 +606,5 @@ void kvxRegisterOwnRoutes() {
                if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
                  kvxTell(tabs, n == 10430 ? "ShowLeftVC" : "ShowRightVC");
              })),
-      ownRow({1193046}, "排名列表 (a ranking list)", ownWithSender(ownRankingList)),
   });
 }

@@ -481,58 +481,6 @@ TEST_F(OwnTableTest, PageKeyboardIsReusedAndScrollsThePage) {
   kb->removeFromSuperview();
 }
 
-TEST_F(OwnTableTest, RankingAndFundFlowLists) {
-  auto dict = [](std::initializer_list<std::pair<const char*, const char*>> kv) {
-    ns::Dictionary d;
-    for (auto& [k, v] : kv) d.set(k, ns::Value(v));
-    return ns::Value(d);
-  };
-  send(1193046, ns::Value(stock("BK001", "银行")), dict({{"Action", "20199"}}));
-  settle();
-  auto list = lastMade("kvxUIReportViewController_iphone");
-  ASSERT_TRUE(list);
-  EXPECT_EQ(getVcShowType(*list).value_or(""), "2");
-  EXPECT_EQ(list->arg("setNReportType:"), ns::Value(5));
-  EXPECT_EQ(list->arg("setNsReqParam:"), ns::Value("BK001"));
-  EXPECT_EQ(list->nsTitle(), "银行\\r\\nBK001");
-  EXPECT_EQ(list->nMsgType(), 0);
-
-  send(1193046, ns::Value(), dict({{"Action", "20620"}, {"Market", "13"}, {"HQMenuID", "7"}, {"Name", "资金"}}));
-  settle();
-  auto flows = lastMade("kvxFundFlowsViewController");
-  ASSERT_TRUE(flows);
-  EXPECT_EQ(flows->arg("setNsMenuID:"), ns::Value("13"));
-  EXPECT_EQ(flows->arg("setNsFirstID:"), ns::Value("7"));
-
-  struct Case {
-    const char* action;
-    const char* market;
-    const char* showType;
-  };
-  for (const Case& c : {Case{"20620", "12", "1"}, Case{"20196", "", "2"}, Case{"abc", "", "1"}}) {
-    SCOPED_TRACE(c.action);
-    made().clear();
-    send(1193046, ns::Value(),
-         dict({{"Action", c.action}, {"Market", c.market}, {"AccountIndex", "3"}, {"Direction", "1"}, {"StockCode", "X"},
-               {"Name", "榜"}}));
-    settle();
-    auto r = lastMade("kvxUIReportViewController_iphone");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(getVcShowType(*r).value_or(""), c.showType);
-    EXPECT_EQ(r->nMsgType(), 1193046);
-    EXPECT_EQ(r->arg("setNsOrdered:"), ns::Value("6"));
-    EXPECT_EQ(r->arg("setNsReqParam:"), ns::Value("X"));
-    EXPECT_FALSE(r->told("setNsLead:"));
-    EXPECT_EQ(r->nsTitle(), "榜");
-  }
-  // An empty dictionary: every value empty, the parameter too (given, so the list asks).
-  made().clear();
-  send(1193046, ns::Value(), ns::Value(ns::Dictionary{}));
-  settle();
-  ASSERT_TRUE(lastMade("kvxUIReportViewController_iphone"));
-  EXPECT_EQ(lastMade("kvxUIReportViewController_iphone")->arg("setNsReqParam:"), ns::Value(""));
-}
-
 TEST_F(OwnTableTest, ValidityQueryIsReusedAndRowDetailLaysOutAgain) {
   kvxSetCurrentNavController(mine);
   send(5808);

@@ -30,6 +30,7 @@ struct RouterTest : RouterFixture {
   }
   void SetUp() override {
     RouterFixture::SetUp();
+    registerQuoteMenuStandIn();
     for (const char* n : {"kvxWebViewController", "kvxWebInfoContentViewController", "kvxTradeHisSearchViewController",
                           "KvxViewController"})
       registerScreen(n);

@@ -48,6 +48,7 @@ struct AllowListTest : RouterFixture {
   std::vector<int64_t> reached;
   void SetUp() override {
     RouterFixture::SetUp();
+    registerQuoteMenuStandIn();
     registerScreen("kvxWebViewController");
     registerView("kvxBaseUIWebView");
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {

@@ -19,6 +19,7 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
 #include "kvxMainViewController.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
@@ -210,6 +211,24 @@ inline std::string names(const std::vector<ui::ViewControllerPtr>& stack) {
     out += n;
   }
   return out;
+}
+
+// The quote folder registers the quote screens' rows; the router's own tests stand in its
+// row of 12100 (the quotes tab's first market menu, sent on as 12002 with its id "1"), the
+// number they follow from a link into a second message. Once per program.
+inline void registerQuoteMenuStandIn() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  kvxRegisterRoutes({{{12100},
+                      kvxRouteOrder::Quote,
+                      kvxRouteLogin::None,
+                      "quote",
+                      "行情菜单 (the quote folder's row, stood in)",
+                      [](int64_t, const ns::Value&, const ns::Value&) {
+                        KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string("1")), ns::Value());
+                        return true;
+                      }}});
 }
 
 // A key window with the root tab bar: home (0x10001), quotes (0x10002), trade (0x10004)

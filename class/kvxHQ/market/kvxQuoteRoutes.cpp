@@ -1,6 +1,9 @@
-// The quote side of the router: the quotes tab's market menus and report lists, the quote
-// pages, the service telephone, the watch-list detail screen, the stock search and the
-// historical trend.
+// The quote screens' rows of the router's table: the quotes tab's market menus and report
+// lists, the quote pages, the service telephone, the watch-list detail screen, the stock
+// search and the historical trend; the watch list's editor and its upload, download and
+// merge, the ranking lists, a page's stock search and market menu item.
+#include "kvxQuoteRoutes.h"
+
 #include <algorithm>
 
 #include "BDIUtilities.h"
@@ -16,7 +19,6 @@
 #include "kvxLogFile.h"
 #include "kvxMainViewController.h"
 #include "kvxPrivate.h"
-#include "kvxRouterParts.h"
 #include "kvxRouterSupport.h"
 #include "kvxRouterTable.h"
 #include "kvxSelector.h"
@@ -25,6 +27,7 @@
 #include "kvxUIHisTrendViewController.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"
+#include "kvxUserStock.h"
 #include "kvxHttpStringExt.h"
 #include "ui/Pasteboard.h"
 #include "ui/SideMenu.h"
@@ -37,15 +40,24 @@ namespace {
 // The menu id an older quote-tab number stands for.
 const char* hqMenuId(int64_t n) {
   switch (n) {
-    case 3202: case 12100: return "1";
-    case 3203: case 12001: return "12";
-    case 3204: case 12003: return "2";
-    case 3205: case 12009: return "9";
-    case 3206: case 12013: return "4";
-    case 3213: case 12005: return "6";
-    case 3214: case 12006: return "7";
-    case 3220: case 12004: return "3";
-    case 3250: case 12015: return "10";
+    case 3202:
+    case 12100: return "1";
+    case 3203:
+    case 12001: return "12";
+    case 3204:
+    case 12003: return "2";
+    case 3205:
+    case 12009: return "9";
+    case 3206:
+    case 12013: return "4";
+    case 3213:
+    case 12005: return "6";
+    case 3214:
+    case 12006: return "7";
+    case 3220:
+    case 12004: return "3";
+    case 3250:
+    case 12015: return "10";
     case 12007: return "11";
     case 12008: return "8";
     case 12011: return "14";
@@ -68,10 +80,14 @@ struct HQWebPage {
 
 std::optional<HQWebPage> hqWebPage(int64_t n) {
   switch (n) {
-    case 3208: case 10319: return HQWebPage{"kvxurl_hudong", false, "互动社区", 2, true, kvxPageHome, 0};
-    case 3209: case 10414: return HQWebPage{"kvxurl_tzkd_main", true, "投资快递", 3, false, kvxPagePopover, 1};
-    case 3210: case 10415: return HQWebPage{"kvxurl_inbox", true, "收件箱", 5, false, kvxPagePopover, 2};
-    case 3211: case 10416: return HQWebPage{"kvxurl_collect", true, "收藏夹", 6, false, kvxPagePopover, 2};
+    case 3208:
+    case 10319: return HQWebPage{"kvxurl_hudong", false, "互动社区", 2, true, kvxPageHome, 0};
+    case 3209:
+    case 10414: return HQWebPage{"kvxurl_tzkd_main", true, "投资快递", 3, false, kvxPagePopover, 1};
+    case 3210:
+    case 10415: return HQWebPage{"kvxurl_inbox", true, "收件箱", 5, false, kvxPagePopover, 2};
+    case 3211:
+    case 10416: return HQWebPage{"kvxurl_collect", true, "收藏夹", 6, false, kvxPagePopover, 2};
     case 3216: return HQWebPage{"kvxurl_pushinfo", true, "详细信息", 5, true, kvxPagePopover, 0};
     default: return std::nullopt;
   }
@@ -159,7 +175,8 @@ bool hqMarketMenu(int64_t n, const ns::Value& w, const ns::Value& l) {
     return true;
   }
   const char* showType = hqContainsIgnoringCase(data, "#20196|") ? "2" : "1";
-  auto report = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover, showType, &isNew, false);
+  auto report =
+      kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover, showType, &isNew, false);
   if (!report) return true;
   kvxSetScreenMsgType(report, n);
   kvxTell(report, "RequestDefaultMenuData:", {ns::Value(menuId)});
@@ -289,13 +306,90 @@ void hqHistoricalTrend(int64_t n, const ns::Value& w) {
   kvxTell(vc, "setRequestDate:pStock_:", {date, stock});
 }
 
-}  // namespace
-
-bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
-  return kvxRouteRunPart("quote", n, w, l);
+std::string quoteText(const ns::Dictionary& d, std::string_view key) {
+  const ns::Value* v = d.find(key);
+  return v ? v->stringValue() : std::string();
 }
 
-void kvxRegisterQuoteRoutes() {
+void quoteEditWatchList(int64_t n) {
+  bool isNew = false;
+  auto vc =
+      kvxFindOrCreateViewController("kvxUserStockEditViewController", kvxPagePopover, std::to_string(n), &isNew, false);
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxSetScreenTitle(vc, "编辑自选");
+  if (isNew) kvxPushOnCurrent(vc, false);
+}
+
+void quoteStockSearch(const ns::Value& w, const ns::Value& sender) {
+  std::string text = kvxTextOf(w);
+  if (!text.empty() && text.back() == '?') text.pop_back();
+  auto d = GetDictFromParam(text);
+  if (!d) return;
+  auto vc = kvxMakeScreen("kvxUISearchStockCodeVCEx");
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, 12057);
+  kvxTell(vc, "setLParam:", {sender});
+  kvxTell(vc, "setBHidenAddBtn:", {ns::Value(1)});
+  kvxSetScreenTitle(vc, "个股查询");
+  if (const ns::Value* js = d->find("JsFuncName"))
+    kvxTell(vc, "setNsURL:", {ns::Value(kvxFillPlaceholders("JsFuncName=%@", {js->stringValue()}))});
+  kvxPushOnCurrent(vc, true);
+}
+
+void quoteMarketMenuItem(const ns::Value& w) {
+  auto d = GetDictFromParam(kvxDecodedText(kvxTextOf(w))).value_or(ns::Dictionary());
+  KVXUIBaseVCMsg::OnMsg(12002, ns::Value(quoteText(d, "hqmenuitem")), ns::Value());
+}
+
+void quoteRankingList(const ns::Value& w, const ns::Value& l) {
+  auto stock = w.objectAs<kvxStockInfo>();
+  ns::Dictionary d = l.isDictionary() ? l.dictionary() : ns::Dictionary();
+  auto get = [&](const char* key) { return quoteText(d, key); };
+  const std::string action = ns::lowercaseString(get("Action"));
+  bool isNew = false;
+  ui::ViewControllerPtr vc;
+  if (action == "20199") {
+    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxUIReportViewController_iphone");
+    vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover, "2", &isNew, false);
+    if (!vc) return;
+    kvxTell(vc, "setNReportType:", {ns::Value(5)});
+    kvxTell(vc, "setPStockInfo:", {w});
+    kvxTell(vc, "setNsReqAction:", {ns::Value("20199")});
+    std::string code = stock ? stock->stockCode() : std::string(), name = stock ? stock->stockName() : std::string();
+    kvxTell(vc, "setNsReqParam:", {ns::Value(code)});
+    kvxSetScreenTitle(vc, kvxFillPlaceholders("%@\\r\\n%@", {name, code}));
+  } else if (action == "20620" && ns::textIntegerValue(get("Market")) == 13) {
+    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxFundFlowsViewController");
+    vc = kvxFindOrCreateViewController("kvxFundFlowsViewController", kvxPagePopover, "2", &isNew, false);
+    if (!vc) return;
+    kvxTell(vc, "setNsMenuID:", {ns::Value(get("Market"))});
+    kvxTell(vc, "setNsFirstID:", {ns::Value(get("HQMenuID"))});
+    kvxSetScreenTitle(vc, get("Name"));
+  } else {
+    vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover,
+                                       action == "20196" ? "2" : "1", &isNew, false);
+    if (!vc) return;
+    kvxSetScreenMsgType(vc, 1193046);
+    kvxTell(vc, "setNsReqAction:", {ns::Value(get("Action"))});
+    std::string param = stock && !stock->stockCode().empty() ? stock->stockCode() : get("StockCode");
+    // Always given: a list without a code (a home section's whole-market ranking) asks
+    // with an empty one rather than not at all.
+    kvxTell(vc, "setNsReqParam:", {ns::Value(param)});
+    if (!get("Lead").empty()) kvxTell(vc, "setNsLead:", {ns::Value(get("Lead"))});
+    kvxSetScreenTitle(vc, get("Name"));
+    kvxTell(vc, "setNsOrdered:", {ns::Value(std::to_string(2 * ns::textIntegerValue(get("AccountIndex"))))});
+    kvxTell(vc, "setNsDirection:", {ns::Value(get("Direction"))});
+  }
+  if (isNew) kvxPushOnCurrent(vc, false);
+}
+
+}  // namespace
+
+void kvxRegisterQuoteScreenRoutes() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   auto done = [](void (*fn)(int64_t, const ns::Value&, const ns::Value&)) -> kvxRouteHandler {
     return [fn](int64_t n, const ns::Value& w, const ns::Value& l) {
       fn(n, w, l);
@@ -351,5 +445,19 @@ void kvxRegisterQuoteRoutes() {
           done([](int64_t n, const ns::Value& w, const ns::Value&) { hqHistoricalTrend(n, w); })),
       row({3311, 3312, 12052, 12055}, "nothing (handled by the screen that sends it)",
           [](int64_t, const ns::Value&, const ns::Value&) { return true; }),
+      row({3303, 10100}, "编辑自选 (edit the watch list)",
+          done([](int64_t n, const ns::Value&, const ns::Value&) { quoteEditWatchList(n); })),
+      row({3304, 10103}, "上传自选 (upload the watch list)",
+          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::UploadUserStock(true); })),
+      row({3305, 10104}, "下载自选 (download the watch list)",
+          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::DownloadUserStock(); })),
+      row({3306, 10105}, "合并自选 (merge the watch list)",
+          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::MergerUserStock(); })),
+      row({10063}, "个股查询 (a stock search for the page)",
+          done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteStockSearch(w, l); })),
+      row({10075}, "行情菜单 (a market menu item)",
+          done([](int64_t, const ns::Value& w, const ns::Value&) { quoteMarketMenuItem(w); })),
+      row({1193046}, "排名列表 (a ranking list)",
+          done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteRankingList(w, l); })),
   });
 }

@@ -1,5 +1,7 @@
-// The quote messages through the router, with recording fakes of the quote screens on the
-// test clock.
+// The quote screens' rows through the router, with recording fakes of the quote screens on
+// the test clock.
+#include "kvxQuoteRoutes.h"
+
 #include <gtest/gtest.h>
 
 #include "BDIUtilities.h"
@@ -7,6 +9,7 @@
 #include "kvxResourcePath.h"
 #include "kvxRouterSupport.h"
 #include "kvxStockInfo.h"
+#include "kvxAppObjTestSupport_test.h"
 #include "kvxSystermTestSupport_test.h"
 #include "foundation/Plist.h"
 #include "ui/Pasteboard.h"
@@ -20,9 +23,10 @@ struct HQTest : RouterFixture {
   std::vector<std::string> menuIds;
   void SetUp() override {
     RouterFixture::SetUp();
+    kvxRegisterQuoteScreenRoutes();
     for (const char* n : {"kvxWebViewController", "kvxMenuViewController_iphone", "kvxUIReportViewController_iphone",
-                          "KVXUserStockDetailViewController", "kvxUISearchStockCodeVCEx",
-                          "kvxUIHisTrendViewController", "kvxUISysLoginViewController"})
+                          "KVXUserStockDetailViewController", "kvxUISearchStockCodeVCEx", "kvxUIHisTrendViewController",
+                          "kvxUISysLoginViewController"})
       registerScreen(n);
     registerView("kvxReportListView");
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {
@@ -38,8 +42,11 @@ struct HQTest : RouterFixture {
     KVXInitReportMarketMenu::freeShareInstance();
     RouterFixture::TearDown();
   }
-  void fenShi(const char* v) { KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value(v)}}); }
-  static std::shared_ptr<kvxStockInfo> stock(const std::string& code, int32_t type, std::optional<std::string> name = {}) {
+  void fenShi(const char* v) {
+    KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value(v)}});
+  }
+  static std::shared_ptr<kvxStockInfo> stock(const std::string& code, int32_t type,
+                                             std::optional<std::string> name = {}) {
     auto s = std::make_shared<kvxStockInfo>();
     s->setStockCode(code);
     s->setStockType(type);
@@ -58,10 +65,10 @@ TEST_F(HQTest, OlderNumbersForwardTheirMenuIds) {
   struct Case {
     int64_t number;
     const char* id;
-  } cases[] = {{3202, "1"},   {12100, "1"},  {3203, "12"}, {12001, "12"}, {3204, "2"},   {12003, "2"},
-               {3205, "9"},   {12009, "9"},  {3206, "4"},  {12013, "4"},  {3213, "6"},   {12005, "6"},
-               {3214, "7"},   {12006, "7"},  {3220, "3"},  {12004, "3"},  {3250, "10"},  {12015, "10"},
-               {12007, "11"}, {12008, "8"},  {12011, "14"}, {12014, "13"}};
+  } cases[] = {{3202, "1"},   {12100, "1"}, {3203, "12"},  {12001, "12"}, {3204, "2"},  {12003, "2"},
+               {3205, "9"},   {12009, "9"}, {3206, "4"},   {12013, "4"},  {3213, "6"},  {12005, "6"},
+               {3214, "7"},   {12006, "7"}, {3220, "3"},   {12004, "3"},  {3250, "10"}, {12015, "10"},
+               {12007, "11"}, {12008, "8"}, {12011, "14"}, {12014, "13"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     forwarded.clear();
@@ -71,8 +78,8 @@ TEST_F(HQTest, OlderNumbersForwardTheirMenuIds) {
 }
 
 TEST_F(HQTest, NumbersOfTheRangeThatAreNotQuoteMessagesAnswerNo) {
-  for (int64_t n : {3200, 3207, 3215, 3218, 3219, 3221, 3249, 3251, 3301, 3303, 3310, 3313, 3401, 3600, 12000, 12010,
-                    12012, 12016, 12054, 12056, 12058, 12101, 12200}) {
+  for (int64_t n : {3200, 3207, 3215,  3218,  3219,  3221,  3249,  3251,  3301,  3310,  3313,
+                    3401, 3600, 12000, 12010, 12012, 12016, 12054, 12056, 12058, 12101, 12200}) {
     EXPECT_FALSE(KVXUIBaseVCMsg::OnHQMsg(n, ns::Value(), ns::Value())) << n;
   }
   for (int64_t n : {3311, 3312, 12052, 12055}) EXPECT_TRUE(KVXUIBaseVCMsg::OnHQMsg(n, ns::Value(), ns::Value())) << n;
@@ -246,7 +253,8 @@ TEST_F(HQTest, WatchListDetailSettingsAndSecurityLists) {
 
   auto list = std::make_shared<systest::FakeView>("kvxReportListView");
   ns::Array rows{ns::Value("a"), ns::Value("b")};
-  kvxRegisterSelector("kvxReportListView", "ayStockData", [rows](ns::Object&, const ns::Array&) { return ns::Value(rows); });
+  kvxRegisterSelector("kvxReportListView", "ayStockData",
+                      [rows](ns::Object&, const ns::Array&) { return ns::Value(rows); });
   struct Case {
     const char* what;
     ns::Value l;
@@ -315,7 +323,8 @@ TEST_F(HQTest, TheTallPhonesTabBarMeetsTheScreensBottom) {
 TEST_F(HQTest, SearchRankingAndHistoricalTrend) {
   std::vector<std::string> events;
   BDIUtilities::shareInstance().setAgent([&](const BDIUtilities::Report& r) {
-    if (r.kind == BDIUtilities::Report::Kind::Event) events.push_back(r.name + ":" + r.params.dictionary().get("id").stringValue());
+    if (r.kind == BDIUtilities::Report::Kind::Event)
+      events.push_back(r.name + ":" + r.params.dictionary().get("id").stringValue());
   });
   BDIUtilities::shareInstance().setOpenBDI(true);
   kvxUserData::getShareClass()->setBNeedShowLock(true);
@@ -348,6 +357,104 @@ TEST_F(HQTest, SearchRankingAndHistoricalTrend) {
   made().clear();
   send(3400, ns::Value(5));
   EXPECT_TRUE(made().empty());
+}
+
+// The ranking lists' screens, recording what they are told.
+struct QuoteListsTest : HQTest {
+  void SetUp() override {
+    HQTest::SetUp();
+    for (const char* n : {"kvxUIReportViewController_iphone", "kvxFundFlowsViewController"}) {
+      registerScreen(n);
+      for (const char* sel : {"setNReportType:", "setNsReqAction:", "setNsReqParam:", "setNsLead:", "setNsOrdered:",
+                              "setNsDirection:", "setNsFirstID:"})
+        kvxRegisterSelector(n, sel, [sel = std::string(sel)](ns::Object& self, const ns::Array& a) {
+          dynamic_cast<Recorder&>(self).calls.push_back({sel, a});
+          return ns::Value();
+        });
+    }
+  }
+};
+
+TEST_F(QuoteListsTest, RankingAndFundFlowLists) {
+  auto dict = [](std::initializer_list<std::pair<const char*, const char*>> kv) {
+    ns::Dictionary d;
+    for (auto& [k, v] : kv) d.set(k, ns::Value(v));
+    return ns::Value(d);
+  };
+  send(1193046, ns::Value(stock("BK001", 0, "银行")), dict({{"Action", "20199"}}));
+  settle();
+  auto list = lastMade("kvxUIReportViewController_iphone");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(getVcShowType(*list).value_or(""), "2");
+  EXPECT_EQ(list->arg("setNReportType:"), ns::Value(5));
+  EXPECT_EQ(list->arg("setNsReqParam:"), ns::Value("BK001"));
+  EXPECT_EQ(list->nsTitle(), "银行\\r\\nBK001");
+  EXPECT_EQ(list->nMsgType(), 0);
+
+  send(1193046, ns::Value(), dict({{"Action", "20620"}, {"Market", "13"}, {"HQMenuID", "7"}, {"Name", "资金"}}));
+  settle();
+  auto flows = lastMade("kvxFundFlowsViewController");
+  ASSERT_TRUE(flows);
+  EXPECT_EQ(flows->arg("setNsMenuID:"), ns::Value("13"));
+  EXPECT_EQ(flows->arg("setNsFirstID:"), ns::Value("7"));
+
+  struct Case {
+    const char* action;
+    const char* market;
+    const char* showType;
+  };
+  for (const Case& c : {Case{"20620", "12", "1"}, Case{"20196", "", "2"}, Case{"abc", "", "1"}}) {
+    SCOPED_TRACE(c.action);
+    made().clear();
+    send(1193046, ns::Value(),
+         dict({{"Action", c.action},
+               {"Market", c.market},
+               {"AccountIndex", "3"},
+               {"Direction", "1"},
+               {"StockCode", "X"},
+               {"Name", "榜"}}));
+    settle();
+    auto r = lastMade("kvxUIReportViewController_iphone");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(getVcShowType(*r).value_or(""), c.showType);
+    EXPECT_EQ(r->nMsgType(), 1193046);
+    EXPECT_EQ(r->arg("setNsOrdered:"), ns::Value("6"));
+    EXPECT_EQ(r->arg("setNsReqParam:"), ns::Value("X"));
+    EXPECT_FALSE(r->told("setNsLead:"));
+    EXPECT_EQ(r->nsTitle(), "榜");
+  }
+  // An empty dictionary: every value empty, the parameter too (given, so the list asks).
+  made().clear();
+  send(1193046, ns::Value(), ns::Value(ns::Dictionary{}));
+  settle();
+  ASSERT_TRUE(lastMade("kvxUIReportViewController_iphone"));
+  EXPECT_EQ(lastMade("kvxUIReportViewController_iphone")->arg("setNsReqParam:"), ns::Value(""));
+}
+
+// The market menu object on the simulator: what the watch-list detail asks of it.
+struct QuoteMarketLookupTest : apptest::AppFixture {
+  void SetUp() override {
+    apptest::AppFixture::SetUp();
+    kvxRegisterQuoteScreenRoutes();
+    // The application object installs the router the market menu sends its answer through.
+    KVXAppObj::getShareInstance();
+    KVXInitReportMarketMenu::initShareInstance();
+  }
+  void TearDown() override { KVXInitReportMarketMenu::freeShareInstance(); }
+};
+
+TEST_F(QuoteMarketLookupTest, TheWatchListDetailOfAKindZeroSecurityAsksItsMarketFirst) {
+  KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
+  auto unknownKind = std::make_shared<kvxStockInfo>();
+  unknownKind->setStockCode("600001");
+  unknownKind->setStockType(0);
+  EXPECT_TRUE(KVXUIBaseVCMsg::OnHQMsg(3300, ns::Value(unknownKind),
+                                      ns::Value(ns::Dictionary{{"wtaccounttype", ns::Value("a")}})));
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(10), 32));
+  ASSERT_TRUE(until([&] { return !routed.empty(); }));
+  EXPECT_EQ(sim.requests(32).at(0).fields.get("wtaccounttype").stringValue(), "A");
+  ASSERT_EQ(routed[0].msg, 12051);
+  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockType(), 0x1101);
 }
 
 }  // namespace
