@@ -1,11 +1,13 @@
 #include "kvxScreenRoutes.h"
 
+#include "kvxPageRoutes.h"
 #include "kvxQuoteRoutes.h"
 #include "kvxSettingRoutes.h"
 #include "kvxTradeRoutes.h"
 
 void kvxRegisterScreenRoutes() {
   kvxRegisterQuoteScreenRoutes();
+  kvxRegisterPageScreenRoutes();
   kvxRegisterSettingScreenRoutes();
   kvxRegisterTradeScreenRoutes();
 }

@@ -52,70 +52,6 @@ std::string ownText(const ns::Dictionary& d, std::string_view key) {
   return v ? v->stringValue() : std::string();
 }
 
-// a split at "&&" only, every value percent-decoded unless asked otherwise; nullopt for an
-// empty text.
-std::optional<ns::Dictionary> ownPairs(const ns::Value& w, bool decode = true) {
-  std::string text = kvxTextOf(w);
-  if (text.empty()) return std::nullopt;
-  ns::Dictionary d = kvxSplitParamList(text, "&&", false);
-  if (decode)
-    for (auto& [k, v] : d) v = ns::Value(kvxDecodedText(v.stringValue()));
-  return d;
-}
-
-// A whole page link ("http://action:8805/?a=1&&url=...", as function items carry it) gives
-// its parameters: the text after the link's "?" (after its "/" without one).
-ns::Value ownPageLinkQuery(const ns::Value& w) {
-  const std::string text = kvxTextOf(w);
-  constexpr std::string_view prefix = "http://action:8805";
-  if (text.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-      }))
-    return w;
-  std::string rest = text.substr(prefix.size());
-  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  if (!rest.empty() && rest[0] == '?') rest.erase(0, 1);
-  return ns::Value(rest);
-}
-
-// The security a message carries, when it has a code.
-std::shared_ptr<kvxStockInfo> ownStock(const ns::Value& w) {
-  auto s = w.objectAs<kvxStockInfo>();
-  return s && !s->stockCode().empty() ? s : nullptr;
-}
-
-// Shows a screen the table made: a pop-over of that size on a tablet, else pushed on the
-// current navigation controller (hiding the bottom bar when asked) when it was newly made.
-void ownShow(const ui::ViewControllerPtr& vc, bool isNew, std::optional<cg::Size> padSize, bool hideBottomBar) {
-  if (!vc) return;
-  if (padSize && kvxIsPadIdiom()) {
-    kvxShowPopoverFromTop(vc, *padSize);
-    return;
-  }
-  if (isNew) kvxPushOnCurrent(vc, hideBottomBar);
-}
-
-// A framework web screen on page P, reuse, with the row's number as show type.
-ui::ViewControllerPtr ownWebOnPage(int64_t n, int32_t page, const std::string& title, bool* isNew) {
-  auto web = kvxFindOrCreateViewController("kvxWebViewController", page, std::to_string(n), isNew, true);
-  if (!web) return nullptr;
-  kvxSetScreenMsgType(web, n);
-  kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
-  kvxSetScreenTitle(web, title);
-  return web;
-}
-
-// A new web screen without a tool bar that loads the local address of the page.
-ui::ViewControllerPtr ownLocalWebPage(int64_t n, const std::string& title, const std::string& page) {
-  auto web = kvxMakeScreen("kvxWebViewController");
-  if (!web) return nullptr;
-  kvxSetScreenMsgType(web, n);
-  kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
-  kvxSetScreenTitle(web, title);
-  kvxTell(web, "setLocalWebURL:", {ns::Value(kvxLocalHttpUrl(page))});
-  return web;
-}
-
 // Tab page P popped to its root, selected, and its top screen moved to the end of the
 // screen history.
 void ownSelectTabRoot(int32_t page) {
@@ -127,61 +63,6 @@ void ownSelectTabRoot(int32_t page) {
     std::erase(g_ayOpenedVC, top);
     g_ayOpenedVC.push_back(top);
   }
-}
-
-// A web screen on top that never made its web view is dropped before a new page comes.
-void ownPopEmptyWebScreen() {
-  auto top = KVXAppObj::getShareInstance()->getTopViewController();
-  if (!kvxIsKindOfClass(top.get(), "kvxWebViewController")) return;
-  auto has = kvxTell(top, "IsHaveWebView");
-  if (has && has->integerValue() != 0) return;
-  if (auto nav = kvxCurrentNavController(); nav && nav->topViewController() == top) nav->popViewControllerAnimated(false);
-}
-
-// 8805, 10048 and 10061: the address decides: a page-link payload, a local page, or nothing.
-void ownShowPage(int64_t n, const char* cls, const ns::Dictionary& d, const ns::Value& sender, bool rebuild) {
-  ownPopEmptyWebScreen();
-  auto page = kvxMakeScreen(cls);
-  if (!page) return;
-  SetHidesBottomBarWhenPushed(*page, true);
-  kvxTell(page, "setNHasToolbar:", {ns::Value(0)});
-  kvxSetScreenMsgType(page, n);
-  std::string url = ownText(d, "url");
-  kvxPageLinkParams link = kvxReadPageLinkParams(d, 0, url, rebuild ? -1 : 0);
-  kvxApplyPageLinkParams(page, link);
-  if (rebuild) kvxTell(page, "setClose_url:", {ns::Value(ownText(d, "close_url"))});
-  kvxTell(page, "setDictWebParams:", {ns::Value(d)});
-  if (url.empty()) return;
-  if (const kvxNativeLink link = kvxParseNativeLink(url); link.isLink)
-    return KVXUIBaseVCMsg::OnMsg(link.trade ? 3102 : 3100, ns::Value(link.payload), sender);
-  if (!kvxRouterMayLoad(url)) return;
-  if (rebuild) {
-    auto parts = ns::componentsSeparatedByString(url, "#!");
-    if (parts.size() >= 2) url = parts[0] + "#!" + kvxencodeURLStringEx(parts[1]);
-  }
-  kvxTell(page, "setWebURL:", {ns::Value(kvxLocalHttpUrl(url))});
-  KVXUIBaseVCMsg::kvxPushViewContrller(page, true, static_cast<int32_t>(link.nFullScreen));
-}
-
-void ownVersionPage(int64_t n) {
-  bool isNew = false;
-  auto web = ownWebOnPage(n, kvxPageCurrent, "版本信息", &isNew);
-  if (!web) return;
-  auto config = KVXCSystermConfig::getShareClass();
-  std::string about = config->pDict() ? ownText(*config->pDict(), "kvxAboutURL") : std::string();
-  if (!about.empty()) {
-    // The configured address is filled, never used as a printf format.
-    auto port = kvxlocalHTTPServer::webServerPort();
-    kvxTell(web, "setWebURL:", {ns::Value(kvxFillPlaceholders(about, {port ? std::to_string(*port) : ""}))});
-  } else {
-    std::string html = config->strAboutCopyright();
-    if (auto path = kvxResourcePath(kvxThemeIsWhite() ? "kvxhtmlwhite" : "kvxhtmlblack", "html", "plist")) {
-      std::string tpl = ns::readFileText(*path).value_or("");
-      if (!tpl.empty()) html = kvxFillPlaceholders(tpl, {"版本信息", html});
-    }
-    kvxTell(web, "LoadHtmlData:", {ns::Value(html)});
-  }
-  ownShow(web, isNew, std::nullopt, false);
 }
 
 void ownRowDetail(const ns::Value& w) {
@@ -242,42 +123,6 @@ void ownPictureCard(const ns::Value& w) {
   KVXUIBaseVCMsg::OnMsg(3100, ns::Value(kvxFillPlaceholders("10055/?contenttype=1&&image=%@", {image})), ns::Value());
 }
 
-void ownNativePage(const ns::Value& w) {
-  auto d = ownPairs(w).value_or(ns::Dictionary());
-  auto page = kvxMakeScreen("kvxNativeWebViewController");
-  if (!page) return;
-  std::string url = ownText(d, "url");
-  kvxTell(page, "setNsURL:", {ns::Value(url)});
-  kvxTell(page, "LoadWebURL:", {ns::Value(url)});
-  kvxPushOnCurrent(page, true);
-}
-
-void ownPositionPage(const ns::Value& w) {
-  auto d = ownPairs(w, false);
-  if (!d) return;
-  std::string url = ownText(*d, "url");
-  if (url.empty()) return;
-  auto location = kvxNSLocation::getShareInstance();
-  location->setBHiddenTips(false);
-  location->getLocation([url](const std::string& x, const std::string& y) {
-    std::string address = ns::replaceOccurrences(url, "($kvxgpsx)", x);
-    address = ns::replaceOccurrences(address, "($kvxgpsy)", y);
-    address = kvxLocalHttpUrl(address);
-    auto nav = kvxCurrentNavController();
-    auto top = nav ? nav->topViewController() : nullptr;
-    if (kvxIsKindOfClass(top.get(), "kvxWebViewController")) {
-      kvxTell(top, "setWebURL:", {ns::Value(address)});
-      return;
-    }
-    auto web = kvxMakeScreen("kvxWebViewController");
-    if (!web) return;
-    kvxTell(web, "setNTitleType:", {ns::Value(1)});
-    kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
-    kvxTell(web, "setWebURL:", {ns::Value(address)});
-    if (nav) nav->pushViewController(web, true);
-  });
-}
-
 void ownOpenApp(const ns::Value& w) {
   auto d = GetDictFromParam(kvxTextOf(w));
   if (!d) return;
@@ -322,43 +167,6 @@ void ownAccountKind(const ns::Value& w, const ns::Value& sender) {
   }
   if (KVXUIBaseVCMsg::SystermLogin(10079, w, sender)) return;
   KVXUIBaseVCMsg::kvxTradeLogin(10079, w, sender, loginType);
-}
-
-void ownPageKeyboard(const ns::Value& w, const ns::Value& sender) {
-  auto d = GetDictFromParam(kvxTextOf(w)).value_or(ns::Dictionary());
-  auto* key = ui::Application::shared().keyWindow();
-  if (!key) return;
-  std::shared_ptr<kvxKeyboardView> keyboard;
-  if (auto* found = key->viewWithTag(kvxPageKeyboardTag))
-    keyboard = std::dynamic_pointer_cast<kvxKeyboardView>(found->shared_from_this());
-  const bool made = !keyboard;
-  if (made) {
-    keyboard = kvxKeyboardView::CreateKeyboard();
-    if (!keyboard) return;
-    keyboard->setTag(kvxPageKeyboardTag);
-  }
-  keyboard->setKvxDelegate(sender.object());
-  keyboard->setKeyboardViewType(0);
-  keyboard->setNsInputID(ownText(d, "inputid"));
-  keyboard->setNsCallBack(ownText(d, "jsfucname"));
-  const double height = key->bounds().size.height, width = key->bounds().size.width;
-  auto pageView = kvxTell(sender, "getCurWebView");
-  auto* web = pageView ? dynamic_cast<ui::ScrollView*>(pageView->object().get()) : nullptr;
-  if (web) {
-    if (auto p = kvxTell(*pageView, "lastPoint"); p && p->isDictionary())
-      keyboard->setLastPoint(cg::Point((*p)["x"].doubleValue(), (*p)["y"].doubleValue()));
-    const double limit = height - 216 - 44 - 44;
-    if (keyboard->lastPoint.y > limit) {
-      cg::Point offset = web->contentOffset();
-      offset.y += keyboard->lastPoint.y - limit + 20;
-      std::weak_ptr<ns::Object> weak = web->shared_from_this();
-      ui::View::animate(0.3, [weak, offset] {
-        if (auto v = std::dynamic_pointer_cast<ui::ScrollView>(weak.lock())) v->setContentOffset(offset);
-      });
-    }
-  }
-  keyboard->setFrame(cg::Rect(0, height - 216, width, 216));
-  if (made) key->addSubview(keyboard);
 }
 
 void ownTheme(const ns::Value& w) {
@@ -462,49 +270,11 @@ void ownTabBarState(const ns::Value& w) {
       if (auto bar = base->m_pToolBarView()) bar->ReloadToolBar();
 }
 
-void ownFinanceCentre(int64_t n, const ns::Value& w) {
-  bool isNew = false;
-  auto web = ownWebOnPage(n, kvxPageHome, "财经中心", &isNew);
-  if (!web) return;
-  std::string page = kvxAppHttpValue("kvxurl_caijingzhongxin");
-  if (auto s = ownStock(w)) page = kvxFillPlaceholders(page, {s->stockCode()});
-  kvxTell(web, "setWebURL:", {ns::Value(kvxConfiguredWebAddress(page))});
-  ownShow(web, isNew, std::nullopt, false);
-}
-
-void ownPriceAlert(int64_t n, const ns::Value& w) {
-  std::string page = kvxAppHttpValue("kvxurl_hq_warning_set");
-  if (auto s = ownStock(w)) page = kvxFillPlaceholders("%@?stockcode=%@", {page, s->stockCode()});
-  auto web = ownLocalWebPage(n, "股价提醒", page);
-  if (web) ownShow(web, true, cg::Size(400, 600), true);
-}
-
-void ownSimulatedTrade(int64_t n, const ns::Value& w) {
-  auto web = ownLocalWebPage(n, "模拟交易", "mncgregisterajax/mnjy.htm");
-  if (!web) return;
-  if (kvxIsPadIdiom()) {
-    kvxShowPopoverFromTop(web, cg::Size(400, 600));
-    return;
-  }
-  if (auto parent = std::dynamic_pointer_cast<ui::ViewController>(w.object())) {
-    kvxTell(web, "setPParentVC:", {w});
-    KVXUIBaseVCMsg::IPadPushViewController(parent, web);
-  }
-}
-
 void ownSystemLogin() {
   auto login = kvxMakeScreen("kvxUISysLoginViewController");
   if (!login) return;
   if (kvxIsPadIdiom()) kvxShowPopoverFromTop(login, cg::Size(500, 500));
   else if (auto nav = kvxCurrentNavController()) KVXUIBaseVCMsg::IPadPushViewController(nav, login);
-}
-
-void ownDisclaimer(int64_t n) {
-  bool isNew = false;
-  auto web = ownWebOnPage(n, kvxPageSettings, "免责条款", &isNew);
-  if (!web) return;
-  kvxTell(web, "LoadHtmlData:", {ns::Value(KVXCSystermConfig::getShareClass()->strMZTK())});
-  ownShow(web, isNew, std::nullopt, false);
 }
 
 void ownValidityQuery(int64_t n) {
@@ -513,7 +283,7 @@ void ownValidityQuery(int64_t n) {
   if (!vc) return;
   kvxSetScreenMsgType(vc, n);
   kvxSetScreenTitle(vc, "有效期查询");
-  ownShow(vc, isNew, std::nullopt, false);
+  if (isNew) kvxPushOnCurrent(vc, false);
 }
 
 void ownForgetMobile() {
@@ -521,25 +291,6 @@ void ownForgetMobile() {
   kvxKeyChain::save("com.kvx.userinfo", ns::Value(ns::Dictionary()));
   KVXUserInfoDeal::SaveAndLoadLogin(true, 1);
   KVXUIBaseVCMsg::SystermLogin(0, ns::Value(), ns::Value());
-}
-
-void ownContactPage(int64_t n) {
-  bool isNew = false;
-  auto web = ownWebOnPage(n, kvxPageSettings, "联系方式", &isNew);
-  if (!web) return;
-  auto config = KVXCSystermConfig::getShareClass();
-  std::string url = config->pDict() ? ownText(*config->pDict(), "kvxContactURL") : std::string();
-  if (!url.empty()) kvxTell(web, "setWebURL:", {ns::Value(url)});
-  ownShow(web, isNew, std::nullopt, false);
-}
-
-void ownRebuiltPage(const ns::Value& w, const ns::Value& l) {
-  auto d = ownPairs(ownPageLinkQuery(w));
-  if (!d) return;
-  if (std::string url = ownText(*d, "url"); KVXUIBaseVCMsg::includeChinese(url))
-    d->set("url", ns::Value(kvxEscapedAddress(url)));
-  // "clsAd": the application shows no advertisement banner, so there is none to remove.
-  ownShowPage(8805, "PLWAWebViewController", *d, l, true);
 }
 
 void ownLoginAgain(const ns::Value& w) {
@@ -552,14 +303,6 @@ void ownLoginAgain(const ns::Value& w) {
   kvxPushOnCurrent(login, true);
 }
 
-void ownPageTitle(const ns::Value& w) {
-  auto d = ownPairs(w);
-  auto top = KVXAppObj::getShareInstance()->getTopViewController();
-  if (d &&
-      (kvxIsKindOfClass(top.get(), "kvxWebViewController") || kvxIsKindOfClass(top.get(), "PLWAWebViewController")))
-    kvxSetScreenTitle(top, ownText(*d, "title"));
-}
-
 }  // namespace
 
 void kvxRegisterOwnRoutes() {
@@ -569,37 +312,17 @@ void kvxRegisterOwnRoutes() {
       ownRow({1901}, "the tab bar's state", ownWith(ownTabBarState)),
       ownRow({3601, 10318}, "发现 (the discover tab)", ownRun([] { ownSelectTabRoot(kvxPageDiscover); })),
       ownRow({5801, 10310}, "设置 (the settings tab)", ownRun([] { ownSelectTabRoot(kvxPageSettings); })),
-      ownRow({3606, 10322}, "财经中心 (the finance centre)",
-             ownDone([](int64_t n, const ns::Value& w, const ns::Value&) { ownFinanceCentre(n, w); })),
-      ownRow({3701, 10419}, "股价提醒 (the price alert)",
-             ownDone([](int64_t n, const ns::Value& w, const ns::Value&) { ownPriceAlert(n, w); })),
-      ownRow({3702}, "模拟交易 (simulated trading)",
-             ownDone([](int64_t n, const ns::Value& w, const ns::Value&) { ownSimulatedTrade(n, w); })),
       ownRow({5804, 10301}, "登录 (the system login)", ownRun(ownSystemLogin)),
-      ownRow({5805, 10315}, "版本信息 (the version page)",
-             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownVersionPage(n); })),
-      ownRow({5806, 10317}, "免责条款 (the disclaimer)",
-             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownDisclaimer(n); })),
       ownRow({5808}, "有效期查询 (the validity query)",
              ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownValidityQuery(n); })),
       ownRow({5811, 10314}, "重新注册 (forget the mobile number, register again)", ownRun(ownForgetMobile)),
-      ownRow({5813}, "联系方式 (the contact page)",
-             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownContactPage(n); })),
       ownRow({6808}, "行详情 (a list row's detail)", ownWith(ownRowDetail)),
-      ownRow({8805}, "网页 (a page, rebuilt from its link)", ownWithSender(ownRebuiltPage)),
       ownRow({8808}, "重新登录 (log in again)", ownWith(ownLoginAgain)),
-      ownRow({8809}, "the page's title", ownWith(ownPageTitle)),
       ownRow({8821}, "分享图片 (share a picture card)", ownWith(ownPictureCard)),
-      ownRow({10048, 10061}, "资讯页 (a content page)", ownDone([](int64_t n, const ns::Value& w, const ns::Value& l) {
-               if (auto d = ownPairs(w)) ownShowPage(n, "kvxWebInfoContentViewController", *d, l, false);
-             })),
       ownRow({10055}, "分享 (share)", ownWith(ownShare)),
-      ownRow({10060}, "原生网页 (a native page)", ownWith(ownNativePage)),
-      ownRow({10062}, "定位网页 (a page with the position)", ownWith(ownPositionPage)),
       ownRow({10073}, "打开应用 (open an app)", ownWith(ownOpenApp)),
       ownRow({10074}, "清除缓存 (clear the caches)", ownWithSender(ownClearFiles)),
       ownRow({10079}, "账户类型 (the account kind for pages)", ownWithSender(ownAccountKind)),
-      ownRow({10081}, "键盘 (the page's keyboard)", ownWithSender(ownPageKeyboard)),
       ownRow({10083}, "换肤 (the skin)", ownWith(ownTheme)),
       ownRow({10090}, "登录后打开 (log in, then open the address)", ownWithSender(ownLoginThenOpen)),
       ownRow({10430, 10431}, "侧栏 (a side panel)", ownDone([](int64_t n, const ns::Value&, const ns::Value&) {

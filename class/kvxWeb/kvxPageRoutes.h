@@ -1,0 +1,9 @@
+#pragma once
+// The web pages' rows of the router's table (kvxRouterTable.h): 3606/10322 the finance
+// centre, 3701/10419 the price alert, 3702 simulated trading, 5805/10315 the version page,
+// 5806/10317 the disclaimer, 5813 the contact page, 8805 a page rebuilt from its link,
+// 8809 the page's title, 10048/10061 a content page, 10060 a native page, 10062 a page with
+// the position, 10081 the page's keyboard. The page screens are made by class name.
+// Registered once, by the app's start (kvxScreenRoutes.h) and by this folder's tests; again:
+// nothing.
+void kvxRegisterPageScreenRoutes();
