@@ -47,3 +47,27 @@ TEST(kvxappHangSim, TheDetailAndTheNewsColumnSayTheServerHangsAndComeBackWithIt)
   r.expectShows("news-hung", {"今日头条", kHangSimPageFailed}, {"-10000", "-10001"});
   r.expectShows("news-back", {"今日头条"}, {kHangSimPageFailed});
 }
+
+// The order form's price panel follows the trade channel: told down once a request on it
+// went unanswered (撤单's list), and up again as soon as the server answers, though nothing
+// on the form asks any more (no code typed): the answer to the channel's own keep-alive is
+// all the server sends.
+TEST(kvxappHangSim, TheOrderFormsPanelIsUpAgainWithTheServerThoughNothingAsks) {
+  kvxHangSimRoute r("hang-sim-order");
+  r.then(kvxHomeShown)
+      .then(kvxTradeLoginAsked)
+      .then(kvxTradeLogin("880001"))
+      .then({"--wait-for", "资金账号:88**01", "--wait-for", "立即买入"})
+      .at("order")
+      .serverStopped()
+      .then({"--tap", "187,85", "--wait-for", "网络请求超时!", "--tap", "@确定", "--tap", "37,85", "--wait-for",
+             kHangSimLinkDown})
+      .at("order-hung")
+      .serverWoken()
+      .then({"--wait-gone", kHangSimLinkDown})
+      .at("order-back");
+  ASSERT_TRUE(r.run());
+  r.expectShows("order", {"立即买入"}, {kHangSimLinkDown});
+  r.expectShows("order-hung", {"立即买入", kHangSimLinkDown}, {"-10000", "-10001"});
+  r.expectShows("order-back", {"立即买入", "卖五", "买五"}, {kHangSimLinkDown});
+}

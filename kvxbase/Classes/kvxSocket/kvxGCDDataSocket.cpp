@@ -646,8 +646,10 @@ void kvxGCDDataSocket::ReceiveData(const ns::Data& bytes, int64_t tag) {
   if (bytes.empty()) return;
   gotData_.store(true);
   lastReceive_.store(gcd::monotonicNow());
-  // The server answers again: the frames' link state below tells it connected.
-  unanswered_.store(false);
+  // The server answers again: told connected now. The frames below tell it too, but these
+  // bytes may be no more than the bare head that answers the keep-alive probe, which the
+  // cutter keeps until further bytes come: a screen with nothing to ask would stay told down.
+  if (unanswered_.exchange(false) && sessionflag_.load() == kConnected) setSessionFlagValue(kConnected);
   auto run = [self = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this()), bytes, tag] {
     // What the frames of these bytes post to the main queue (each frame's link state, then
     // its answer) goes as one block, in the same order: the main thread is woken once for

@@ -481,6 +481,45 @@ TEST_F(DataSocketTest, LinkStateNotifications) {
   ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+// A connection closed for its silent server is made again and told as connecting until the
+// server sends; its first bytes tell it up even when they are only the bare head answering
+// the keep-alive probe, which the cutter holds until more bytes come.
+TEST_F(DataSocketTest, AfterASilentServerTheBareAnswerToTheProbeTellsItUp) {
+  std::vector<int64_t> flags;
+  auto token = ns::NotificationCenter::defaultCenter().addObserverForName(
+      kvxSocketLinkstate, ns::Value(), {}, [&](const ns::Notification& n) {
+        if (n.object["session"].integerValue() == 2) flags.push_back(n.object["sessionflag"].integerValue());
+      });
+  std::atomic<int> connections{0};
+  std::atomic<bool> answer{false};
+  net::testing::LoopbackServer server([&](int fd) {
+    const int n = ++connections;
+    WireFrame f;
+    while (readFrame(fd, f, 10000)) {
+      if (n < 2 || !f.body.empty()) continue;
+      // The second connection's probe: answered once the test says so.
+      for (int i = 0; i < 1000 && !answer.load(); ++i) std::this_thread::sleep_for(10ms);
+      const Bytes head{0xDD, 0x07, 0, 0, 0, 0};
+      if (!net::testing::sendAll(fd, head.data(), head.size())) return;
+    }
+  });
+  auto ch = channel(server.port(), 2);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return !flags.empty() && flags.back() == kvxGCDDataSocket::kConnected; }));
+  ch->socket->dropUnanswered();
+  ASSERT_TRUE(until([&] { return connections.load() == 2 && ch->socket->isConnected(); }));
+  gcd::sync(ch->socket->dataSocketQueue(), [] {});
+  gcd::drainMainQueue();
+  EXPECT_TRUE(ch->socket->awaitingServer());
+  EXPECT_EQ(flags.back(), int64_t{kvxGCDDataSocket::kConnecting | kvxGCDDataSocket::kReconnect});
+  answer = true;
+  EXPECT_TRUE(until([&] { return flags.back() == kvxGCDDataSocket::kConnected; }));
+  EXPECT_FALSE(ch->socket->awaitingServer());
+  EXPECT_EQ(ch->socket->getSoketNetWorkState(), uint32_t{kvxGCDDataSocket::kConnected});
+  ch->socket->freeDataSocket();
+  ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 // Frames that arrive together reach the main queue in their order, each frame's link state
 // before its answer and after the previous frame's answer.
 TEST_F(DataSocketTest, EachFramesLinkStateComesBeforeItsAnswerOnTheMainQueue) {
