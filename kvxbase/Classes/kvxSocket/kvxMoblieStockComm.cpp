@@ -804,8 +804,12 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
   }
   if (event == 2) {
     if (bit == kMoblieStockCommLoadBalancing) return 0;
-    wantConnection_.store(false);
-    reconnectTries_ = 0;
+    // A connection to a server that has not answered since it went silent may be one its
+    // kernel took while the process does not run: the reconnecting goes on until it answers.
+    if (auto s = dataSocket(); !s || !s->awaitingServer()) {
+      wantConnection_.store(false);
+      reconnectTries_ = 0;
+    }
     handOutEvent(2, data);
     setupsendTimerWithTime(g_nRequestTimer.load());
     return 0;
@@ -907,7 +911,7 @@ void kvxMoblieStockComm::askReconnect() {
     return;
   }
   auto s = dataSocket();
-  if (s && kvxChannelLive(*s)) return;
+  if (s && kvxChannelLive(*s) && !s->awaitingServer()) return;
   wantConnection_.store(true);
   reconnectStep();
 }
@@ -929,7 +933,11 @@ void kvxMoblieStockComm::reconnectStep() {
   onInitGCDDataSocket();
   auto s = dataSocket();
   if (!s) return;  // no address: nothing to reach
-  if (kvxChannelLive(*s)) return;
+  if (kvxChannelLive(*s) && !s->awaitingServer()) {
+    wantConnection_.store(false);
+    reconnectTries_ = 0;
+    return;
+  }
   // A connection that closed unheard is the channel's loss to handle first; the next step
   // connects.
   if (!s->isConnecting() && !s->isConnected()) s->onConnect();
@@ -1045,6 +1053,10 @@ bool kvxMoblieStockComm::checkAnswerDeadline() {
   }
   s->dropUnanswered();
   for (auto& [reqno, obj] : lost) DealSendDataError(obj, 0, reqno);
+  // The socket tries the same address once; should that fail (a stopped server's queue of
+  // connections full, say), its fail-over leaves a single address alone. Nothing may have
+  // to ask for the channel to come back with its server.
+  askReconnect();
   return true;
 }
 

@@ -39,7 +39,8 @@
 // A connection whose server took requests and has sent nothing for answerDeadline seconds
 // (a stopped server, a half-open connection) is closed and made again by the same check:
 // the requests written on it that are not resendable get the time-out answer then, and the
-// channel is told down (kvxSocketLinkstate) until the server sends again.
+// channel is told down (kvxSocketLinkstate) until the server sends again. The channel then
+// reconnects as for askReconnect below, until the server answers, with nothing asking.
 //
 // On the trade channel a lost connection ends at once, as -10001 "网络连接断开!", every
 // request written on it that is not resendable ("kvxIphoneReSend"): its answer cannot
@@ -47,7 +48,9 @@
 // A receiver that must ask again once the server can be reached calls askReconnect: the
 // channel then connects, and while it stays down tries again with a growing pause (1, 2,
 // 4, then every kMaxReconnectPause seconds of the dispatch clock, never more than one
-// attempt a second however many receivers ask), until event 2 reaches every receiver.
+// attempt a second however many receivers ask), until event 2 reaches every receiver and
+// the server has answered on the connection (one made while a silent server does not
+// run is taken by its kernel and counts only once it answers).
 //
 //   auto trade = kvxMoblieStockComm::getShareInstance();
 //   if (trade->onSendDataAction("113", request, false) == 0) trade->askReconnect();

@@ -625,6 +625,49 @@ TEST_F(SilentServerTest, AQuietConnectionWithNothingWaitingStaysUp) {
   ch->removeObj(r);
 }
 
+// A channel closed at the deadline keeps reconnecting by itself until its server answers,
+// with nothing asking: its server, silent, then ends (its kernel held the connection made
+// again), the socket's one retry is refused and its fail-over leaves the only address; once
+// the server is back on its port the channel is connected again within the longest pause.
+TEST_F(SilentServerTest, AChannelClosedAtTheDeadlineComesBackByItselfAfterItsServerEnded) {
+  gcd::TestClockScope clock;
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = std::make_shared<Receiver>();
+  ch->addObj(r);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
+  auto socket = ch->dataSocket();
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
+  ch->onSendDataAction("500", d);
+  ASSERT_TRUE(sim->waitForRequests(1, 5s, 500));
+  clock.advance(gcd::seconds(kvxMoblieStockComm::answerDeadline() + 1));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty() && socket->connectCount() == 2; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return socket->isConnected() && socket->awaitingServer(); }));
+  sim->stop();
+  // The connection lost, then the retry refused (a second apart at most).
+  for (int i = 0; i < 5 && !(socket->lossCount() >= 3 && !socket->isConnecting()); ++i) {
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    clock.advance(1s);
+    moblieStockCommUntil([&] { return socket->lossCount() >= 3 && !socket->isConnecting(); }, 200ms);
+  }
+  ASSERT_GE(socket->lossCount(), 3);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  ASSERT_FALSE(socket->isConnected());
+  silent = false;
+  ASSERT_TRUE(sim->start()) << sim->lastError();
+  for (int i = 0; i < 4 && socket->connectCount() < 3; ++i) {
+    clock.advance(gcd::seconds(kvxMoblieStockComm::kMaxReconnectPause));
+    moblieStockCommUntil([&] { return socket->connectCount() >= 3; }, 500ms);
+  }
+  ASSERT_TRUE(moblieStockCommUntil([&] { return socket->connectCount() >= 3 && socket->isConnected(); }));
+  ns::Dictionary back{{"Reqno", kvxMakeReqno(*r, 2)}};
+  ch->onSendDataAction("500", back);
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 2; }));
+  EXPECT_EQ(r->answers[1]->GetErrorNo(), 0);
+  EXPECT_TRUE(moblieStockCommUntil([&] { return lastTold(1) == kvxGCDDataSocket::kConnected; })) << toldText();
+  ch->removeObj(r);
+}
+
 TEST_F(ChannelTest, RefreshOnTheFourthTickWithTick3AndSetting10) {
   gcd::TestClockScope clock;
   g_nRequestTimer.store(3);
