@@ -96,11 +96,16 @@ void JQIMGroupDetailView::setRoom(const std::shared_ptr<JQIMRoom>& room) {
 std::string JQIMGroupDetailView::ownerName(const JQIMRoom& room) const {
   const std::string owner = room.roomOwner();
   if (std::string remark = JQIMHelper::remarkOfUserId(owner); !remark.empty()) return remark;
-  for (const auto& member : members())
-    if (JQIMMemberField(member, "username") == owner) {
-      const std::string nickname = JQIMMemberField(member, "nickname");
-      if (!nickname.empty()) return nickname;
-    }
+  // The user names compared where they are, not copied: the list holds thousands, and the
+  // owner is often none of them.
+  for (const auto& member : members()) {
+    const ns::Dictionary* d = member.ifDictionary();
+    if (!d) continue;
+    const ns::Value& name = d->get("username");
+    if (name.isText() ? name.text() != owner : name.stringValue() != owner) continue;
+    const std::string nickname = JQIMMemberField(member, "nickname");
+    if (!nickname.empty()) return nickname;
+  }
   return JQIMHelper::showNameOfUserId(owner);
 }
 

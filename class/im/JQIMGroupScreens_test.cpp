@@ -20,6 +20,7 @@
 #include "JQIMGroupIntroModifyController.h"
 #include "JQIMGroupNameModifyController.h"
 #include "JQIMGroupSettingController.h"
+#include "JQIMHelper.h"
 #include "JQIMManageGroupController.h"
 #include "JQIMRoomMemberInformationController.h"
 #include "chat/JQIMRouterEvent.h"
@@ -209,6 +210,31 @@ TEST_F(JQIMGroupScreensTest, BarCountsAllMembersNamesFallBackAndReusedViewsKeepN
   EXPECT_TRUE(driver().findByText("全部群成员(41)"));
   EXPECT_FALSE(driver().findByText("全部群成员(5)"));
   EXPECT_EQ(detail->collectionView()->supplementaryViewsCreated(), 2u);
+}
+
+// The 群创建者 row: the remark given the owner, else his nickname among the members (his
+// user name a text or a number), else the name he is known by.
+TEST_F(JQIMGroupScreensTest, TheCreatorRowNamesTheOwnerByRemarkNicknameOrKnownName) {
+  JQIMHelper::rememberGivenRemark("m5", "老五");
+  ns::Array numbered = members(3, false);
+  numbered.push_back(ns::Value(ns::Dictionary{{"username", int64_t{42}}, {"nickname", "四十二"}}));
+  numbered.push_back(ns::Value("not a record"));
+  struct Case {
+    std::string owner;
+    std::string shown;
+  } cases[] = {{"m2", "成员2"}, {"m3", "m3"}, {"m5", "老五"}, {"zed", "zed"}, {"42", "四十二"}, {"alice", "小艾"}};
+  auto detail = std::make_shared<JQIMGroupDetailView>(cg::Rect(0, 0, 375, 603));
+  top()->view()->addSubview(detail);
+  for (const auto& c : cases) {
+    auto room = group(c.owner, 6);
+    ns::Array list = room->members().value_or(ns::Array());
+    list.insert(list.end(), numbered.begin(), numbered.end());
+    room->setMembers(list);
+    detail->setRoom(room);
+    ASSERT_GE(detail->tbDataSource().size(), 3u);
+    EXPECT_EQ(detail->tbDataSource()[2]->title(), "群创建者");
+    EXPECT_EQ(detail->tbDataSource()[2]->subTitle(), c.shown) << c.owner;
+  }
 }
 
 // ---------------------------------------------------------------- the information screen
