@@ -5,6 +5,7 @@
 #include "SimServer.h"
 #include "foundation/Text.h"
 #include "kvxGCDDataSocket.h"
+#include "kvxQuoteRoutes.h"
 #include "kvxResourcePath.h"
 #include "kvxSystermTestSupport_test.h"
 
@@ -25,6 +26,8 @@ struct MenuTest : systest::RouterFixture {
     kvxResetResourceCachesForTests();
     KVXServerListDeal::resetForTests();
     kvxMenuInstall();
+    // The rankings menu's number is a row of the quote home's folder.
+    kvxRegisterQuoteScreenRoutes();
     // The application hook sees 12002 first: the rows' messages are recorded there.
     kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
       if (a.at(0).integerValue() != 12002) return ns::Value(int64_t(0));

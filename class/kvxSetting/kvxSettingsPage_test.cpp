@@ -9,6 +9,7 @@
 #include "foundation/FileManager.h"
 #include "kvxRouterAllowList.h"
 #include "kvxSettingRoutes.h"
+#include "kvxPageRoutes.h"
 #include "kvxSystermTestSupport_test.h"
 #include "kvx_test_paths.h"
 
@@ -32,6 +33,7 @@ struct SettingsPageTest : RouterFixture {
   void SetUp() override {
     RouterFixture::SetUp();
     kvxRegisterSettingScreenRoutes();
+    kvxRegisterPageScreenRoutes();  // 版本信息 is a page row of the web layer
     for (const char* n : {"kvxBaseSetViewController", "kvxTZKDSettingViewController", "kvxWebViewController"})
       registerScreen(n);
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {

@@ -2,6 +2,7 @@
 // ordinary login, the account chooser and its choices, the settings button and the page
 // scripts, with the page view headless (its record of loads and scripts).
 #include "kvxMineViewController.h"
+#include "kvxPageRoutes.h"
 
 #include "kvxWebScreenTestSupport_test.h"
 #include "kvxWebViewTestSupport_test.h"
@@ -237,6 +238,7 @@ TEST_F(MineTest, EveryScreenMasksAnAccountByTheOneRule) {
 
 TEST_F(MineTest, SettingsButtonOpensTheSettingsPageScreen) {
   kvxRegisterWebViewController();
+  kvxRegisterPageScreenRoutes();
   kvxRegisterLocalHTTPServerSelectors();
   show(false);
   kvxSetRouterHandler([](int64_t m, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(m, w, l); });

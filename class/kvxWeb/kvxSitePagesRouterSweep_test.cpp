@@ -28,6 +28,7 @@
 #include "KVXUIMessageBox.h"
 #include "kvxWebViewTestSupport_test.h"
 #include "kvx_test_png.h"
+#include "kvxPageRoutes.h"
 #include "net/LocalHost.h"
 #include "web/PeerCheckingProxy.h"
 
@@ -50,15 +51,9 @@ ns::Value sweepStock(const char* code) {
 
 // 10319 is left out: the router's quote step does not send it (only direct callers do).
 const std::vector<SweepCase>& sweepCases() {
+  // The quote pages' numbers (3208-3216, 10414-10416) are rows of the quote home's folder,
+  // above this layer: the app's sweep of every registered number opens them.
   static const std::vector<SweepCase> cases = {
-      {3208, "/plwa/hudong/index.html", false},
-      {3209, "/plwa/tzkd/index.html", false},
-      {10414, "/plwa/tzkd/index.html", false},
-      {3210, "/plwa/tzkd/index.html", false},
-      {10415, "/plwa/tzkd/index.html", false},
-      {3211, "/plwa/tzkd/index.html", false},
-      {10416, "/plwa/tzkd/index.html", false},
-      {3216, "/plwa/msg/pushinfo.html", false, [] { return ns::Value("S24|1"); }},
       {3606, "/plwa/cjzx/index.html", false},
       {10322, "/plwa/cjzx/index.html", false, [] { return sweepStock("600001"); }},
       {10316, "/plwa/online/index.html", false},
@@ -100,6 +95,7 @@ class RouterSweep : public kvxwebtest::BrowserTest {
     kvxHTTPDataExten::registerHooks();
     kvxRegisterLocalService();
     kvxRegisterWebScreens();
+    kvxRegisterPageScreenRoutes();
     kvxRegisterLocalHTTPServerSelectors();
     kvxRegisterClass("kvxUITradeLogindViewController", "KVXUIBaseViewController",
                      [] { return std::make_shared<SweepLoginScreen>(); });

@@ -10,6 +10,7 @@
 #include "kvxAutoPushObj.h"
 #include "kvxResourcePath.h"
 #include "kvxDetailTestSupport_test.h"
+#include "kvxQuoteRoutes.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "ui/ViewController.h"
@@ -58,6 +59,8 @@ struct DetailHeaderScreenTest : detailtest::DetailFixture {
     bundle.write("kvx.bundle/plist/kvxTrendDetailConfigNew.plist", headerScreenConfig());
     kvxResetResourceCachesForTests();
     kvxRegisterStockDetailScreens();
+    // The detail's numbers are rows of the quote home's folder.
+    kvxRegisterQuoteScreenRoutes();
     // Messages are recorded and still handled by the router itself.
     kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
       routed.push_back({a.at(0).integerValue(), a.size() > 1 ? a[1] : ns::Value(), a.size() > 2 ? a[2] : ns::Value()});

@@ -26,6 +26,7 @@
 #include "kvxTechSetting.h"
 #include "kvxSelector.h"
 #include "kvxDetailTestSupport_test.h"
+#include "kvxQuoteRoutes.h"
 #include "kvxLevel2RightManager.h"
 #include "kvxLinkDownStrip.h"
 #include "kvxMoblieStockComm.h"
@@ -52,6 +53,8 @@ struct StockDetailScreenTest : detailtest::DetailFixture {
     kvxAutoPushObj::resetForTests();
     DetailFixture::SetUp();
     kvxRegisterStockDetailScreens();
+    // The detail's numbers are rows of the quote home's folder.
+    kvxRegisterQuoteScreenRoutes();
     // Messages are recorded and still handled by the router itself.
     kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
       routed.push_back({a.at(0).integerValue(), a.size() > 1 ? a[1] : ns::Value(), a.size() > 2 ? a[2] : ns::Value()});

@@ -14,6 +14,7 @@
 #include "foundation/Text.h"
 #include "kvxRouterAllowList.h"
 #include "kvxSystermTestSupport_test.h"
+#include "kvxPageRoutes.h"
 #include "kvxTradeRoutes.h"
 #include "kvx_test_paths.h"
 
@@ -54,6 +55,7 @@ struct MinePageTest : RouterFixture {
   void SetUp() override {
     RouterFixture::SetUp();
     kvxRegisterTradeScreenRoutes();
+    kvxRegisterPageScreenRoutes();  // 设置 logged in is a page row of the web layer
     for (const char* n : kMinePageScreens) registerScreen(n);
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {
       return ns::Value("http://127.0.0.1:8080/" + a.at(0).text());
