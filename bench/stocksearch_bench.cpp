@@ -35,7 +35,7 @@ std::shared_ptr<kvxInitStockCode> stockTable() {
     t->initdata();  // no channel connected: the request goes nowhere
     const char* names[] = {"平安", "银行", "科技", "电力", "医药", "地产", "证券", "汽车"};
     const char* initials[] = {"PA", "YH", "KJ", "DL", "YY", "DC", "ZQ", "QC"};
-    const int markets[] = {4353, 4609, 4610, 4358};
+    const int markets[] = {4353, 4609, 4619, 4358};
     kvxInitStockCode::Rows codes, marketRows;
     for (int i = 0; i < 10000; ++i) {
       char code[8];

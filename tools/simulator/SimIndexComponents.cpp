@@ -32,7 +32,6 @@ std::vector<std::string> simComponentSplit(const std::string& text) {
 
 // The kinds a market code of the list stands for.
 std::vector<int32_t> simComponentKinds(const std::string& market) {
-  if (market == "120B") return {0x1202};
   char* end = nullptr;
   long v = std::strtol(market.c_str(), &end, 16);
   if (!end || *end != 0 || market.empty()) return {};

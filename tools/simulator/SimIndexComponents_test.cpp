@@ -25,7 +25,7 @@ TEST(SimIndexComponents, ListsTheKindsOfTheMarketCodes) {
   struct Case {
     const char* code;
     const char* kind;
-  } cases[] = {{"1101", "4353"}, {"1201,1206", "4609"}, {"120B", "4610"}, {"恒指成份", "8449"}};
+  } cases[] = {{"1101", "4353"}, {"1201,1206", "4609"}, {"120B", "4619"}, {"恒指成份", "8449"}};
   for (const auto& c : cases) {
     auto a = kvxsim::indexComponentsAnswer(componentRequest(c.code));
     ASSERT_EQ(a.kind, kvxsim::Answer::Kind::Reply) << c.code;

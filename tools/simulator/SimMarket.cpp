@@ -144,9 +144,9 @@ std::vector<Instrument> demoInstruments() {
   v.push_back(share("000002", "万象地产", 0x1201, 21.50, "房地产", "BK0451", 1103900, 970900, 9.80, 12.40));
   v.push_back(share("000003", "新城家电", 0x1201, 35.08, "家电", "BK0456", 66000, 65000, 13.50, 14.60));
   v.push_back(share("000004", "盛世传媒", 0x1201, 12.66, "传媒", "BK0486", 98000, 76000, 40.20, 4.12));
-  v.push_back(share("300001", "星源网络", 0x1202, 45.20, "互联网", "BK0447", 32000, 21000, 88.00, 5.30));
-  v.push_back(share("300002", "蓝海生物", 0x1202, 28.74, "生物制品", "BK0465", 41000, 30000, 55.60, 6.70));
-  v.push_back(share("300003", "智联电子", 0x1202, 16.09, "电子元件", "BK0459", 52000, 40000, 36.90, 3.88));
+  v.push_back(share("300001", "星源网络", 0x120B, 45.20, "互联网", "BK0447", 32000, 21000, 88.00, 5.30));
+  v.push_back(share("300002", "蓝海生物", 0x120B, 28.74, "生物制品", "BK0465", 41000, 30000, 55.60, 6.70));
+  v.push_back(share("300003", "智联电子", 0x120B, 16.09, "电子元件", "BK0459", 52000, 40000, 36.90, 3.88));
   // Indexes and sectors.
   v.push_back(index("1A0001", "上证指数", 0x1100, 3241.76, 1290));
   v.push_back(index("1A0300", "沪深300", 0x1100, 3456.78, 300));
@@ -159,8 +159,8 @@ std::vector<Instrument> demoInstruments() {
   v.push_back(index("BK0478", "有色金属", 0x4662, 2345.67, 40, Class::Sector));
   v.push_back(index("BK0465", "医药板块", 0x4663, 3456.78, 60, Class::Sector));
   // Funds.
-  v.push_back(fund("510001", "演示50ETF", 0x1106, 2.512));
-  v.push_back(fund("159001", "创业ETF", 0x1206, 1.824));
+  v.push_back(fund("510001", "演示50ETF", 0x1109, 2.512));
+  v.push_back(fund("159001", "创业ETF", 0x1209, 1.824));
   v.push_back(fund("501001", "示例LOF", 0x1104, 1.105));
   v.back().suspended = true;  // the demo's suspended security
   v.push_back(fund("511001", "现金宝货币", 0x1107, 100.000));
@@ -206,6 +206,11 @@ std::vector<Instrument> demoInstruments() {
   v.push_back(index("BK0447", "电子信息", 0x4664, 1876.54, 30, Class::Sector));
   v.push_back(index("BK0479", "钢铁板块", 0x4665, 1123.45, 35, Class::Sector));
   v.push_back(index("BK0473", "证券板块", 0x4666, 1567.89, 45, Class::Sector));
+  // The B shares: Shenzhen's priced in Hong Kong dollars, Shanghai's in US dollars to the
+  // tenth of a cent.
+  v.push_back(share("200011", "青川B股", 0x1202, 5.36, "房地产", "BK0451", 38000, 38000, 7.90, 6.10));
+  v.push_back(share("900901", "海岳B股", 0x1102, 0.712, "银行", "BK0475", 52000, 52000, 5.20, 1.15));
+  v.back().decimals = 3;
   return v;
 }
 

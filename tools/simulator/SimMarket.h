@@ -1,8 +1,8 @@
 #pragma once
 // The simulator's demo market: about sixty instruments of every kind the quote screens show
-// (Shanghai and Shenzhen shares, the growth board, indexes and sectors, funds with a money-
-// market fund, repos and a bond, a preferred share, stock options, a share-count kind,
-// domestic and outer futures, forex, Hong Kong shares with one outside the connect), each
+// (Shanghai and Shenzhen shares, the growth board, B shares, indexes and sectors, funds with
+// a money-market fund, repos and a bond, a preferred share, stock options, a share-count
+// kind, domestic and outer futures, forex, Hong Kong shares with one outside the connect), each
 // moving minute by minute on a schedule seeded by the market's seed and the trading date.
 //
 // Time is the market clock, not the wall clock: tests set it; kvxsim makes it follow the

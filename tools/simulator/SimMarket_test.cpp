@@ -34,7 +34,7 @@ TEST(SimMarket, EveryKindOfInstrument) {
     EXPECT_GT(i.prevClose, 0) << i.code;
     EXPECT_TRUE(i.divisor == 1000 || i.divisor == 10000) << i.code;
     // The detail's 市盈率 of an exchange share is a figure, not 0.00.
-    if (i.cls == Class::Share && (i.kind == 0x1101 || i.kind == 0x1201 || i.kind == 0x1202)) {
+    if (i.cls == Class::Share && (i.kind == 0x1101 || i.kind == 0x1201 || i.kind == 0x120B)) {
       EXPECT_GT(i.pe, 0) << i.code;
     }
   }

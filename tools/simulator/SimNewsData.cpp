@@ -206,7 +206,7 @@ std::string NewsData::windCode(const Instrument& instrument) {
   if (instrument.cls != Class::Share) return {};
   const int exchange = instrument.kind >> 8;
   const int kind = instrument.kind & 0xFF;
-  if (kind != 0x01 && kind != 0x02) return {};
+  if (kind != 0x01 && kind != 0x02 && kind != 0x0B) return {};
   if (exchange == 0x11) return instrument.code + ".SH";
   if (exchange == 0x12) return instrument.code + ".SZ";
   return {};

@@ -59,7 +59,8 @@ bool rankIsListedShare(const Instrument& i) {
   if (i.cls != Class::Share) return false;
   int market = i.kind >> 8;
   int kind = i.kind & 0xFF;
-  return (market == 0x11 || market == 0x12) && (kind == 0x01 || kind == 0x02);
+  // The A shares and the growth board (the B shares trade in other currencies, apart).
+  return (market == 0x11 || market == 0x12) && (kind == 0x01 || kind == 0x0B);
 }
 
 std::string rankAmount(double v) {
@@ -185,7 +186,7 @@ void Rankings::install() {
   handlers_.add(20199, [this](const Request& r) { return sectorListAnswer(r); });
   // The market menu's market rankings and the fund-flow rankings: the exchange shares,
   // whatever market code comes along.
-  for (int action : {4353, 4609, 4610, 4358, 4356, 24833, 33025, 8449, 20620, 20402})
+  for (int action : {4353, 4609, 4619, 4361, 4356, 24833, 33025, 8449, 20620, 20402})
     handlers_.add(action, [this](const Request& r) { return marketAnswer(r); });
   // The rankings over the codes sent (the watch list's).
   for (int action = 20610; action <= 20613; ++action)

@@ -56,7 +56,7 @@ class Rankings {
   // the same way; an error answer for a code that is no sector.
   Answer memberAnswer(const Request& req) const;
   // The market rankings of the market menu, whose function is a kind (4353 Shanghai A
-  // shares, 4609 Shenzhen, 4610 ChiNext, 4358 ETFs, 4356 LOFs, 24833 stock options with
+  // shares, 4609 Shenzhen, 4619 ChiNext, 4361 ETFs, 4356 LOFs, 24833 stock options with
   // their puts, 33025 forex, 8449 Hong Kong main board): the instruments of that kind,
   // sorted and paged as 20401; the fund-flow rankings (20620): the exchange shares as 20401
   // lists them, the market code ignored; 20402 a list of kLongRankingRows rows.

@@ -226,9 +226,8 @@ TEST_F(SimRankingTest, AKindFunctionListsThatKindWithTheCodeLast) {
     int action;
     const char* someCode;
     int32_t kindOrMarket;  // every row's kind, or its market (0x61: the option board)
-  } cases[] = {{4353, "600001", 0x1101}, {4609, "000001", 0x1201}, {4610, "300001", 0x1202},
-               {4358, "510001", 0x1106}, {4356, "501001", 0x1104}, {24833, "10000874", 0x61},
-               {33025, "USDCNH", 0x8101},  {8449, "00801", 0x2101}};
+  } cases[] = {{4353, "600001", 0x1101}, {4609, "000001", 0x1201},  {4619, "300001", 0x120B},  {4361, "510001", 0x1109},
+               {4356, "501001", 0x1104}, {24833, "10000874", 0x61}, {33025, "USDCNH", 0x8101}, {8449, "00801", 0x2101}};
   for (const auto& c : cases) {
     auto a = rankings.marketAnswer(kvxsim::simRequest(c.action, {{"StockCode", "4352"}, {"MaxCount", "50"}}));
     ASSERT_EQ(a.fields.get("ErrorNo").text(), "") << c.action;

@@ -57,7 +57,7 @@ std::string simPrice(const Instrument& i) {
 
 }  // namespace
 
-StockSearch::StockSearch(Server& server) : handlers_(server) {
+StockSearch::StockSearch(Server& server) : changes_(demoChanges()), handlers_(server) {
   for (int action : {32, 20191, 20192, 41059, 41056, 44050, 44051})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
@@ -77,6 +77,20 @@ std::vector<std::string> StockSearch::marketTableRows() {
   std::vector<std::string> rows;
   for (size_t n = 0; n < kinds.size(); ++n) rows.push_back(std::to_string(kinds[n]) + "|" + std::to_string(n + 1));
   return rows;
+}
+
+std::vector<CodeTableChange> StockSearch::demoChanges() {
+  CodeTableChange c;
+  c.date = kSimBoardKindsDate;
+  // The old kinds' rows go (the growth board's and the ETFs' codes were filed under them),
+  // then every market in today's order, and the codes of the kinds that changed again.
+  for (int32_t old : {0x1202, 0x1106, 0x1206}) c.marketRows.push_back(std::to_string(old) + "|0|2");
+  for (const auto& row : marketTableRows()) c.marketRows.push_back(row + "|1");
+  for (const auto& i : Market::demo().instruments())
+    if (i.kind == 0x120B || i.kind == 0x1202 || i.kind == 0x1102 || i.kind == 0x1109 || i.kind == 0x1209)
+      c.codeRows.push_back(std::to_string(i.kind) + "|" + i.code + "|" + i.name + "|" + simInitialsColumn(i.name) +
+                           "|1");
+  return {c};
 }
 
 void StockSearch::setChanges(std::vector<CodeTableChange> changes) {
@@ -148,7 +162,7 @@ Answer StockSearch::hotStocks() const {
   std::vector<std::string> rows{"名称|代码|最新"};
   std::string kinds;
   for (const auto& i : Market::demo().instruments()) {
-    if (i.cls != Class::Share || (i.kind != 0x1101 && i.kind != 0x1201 && i.kind != 0x1202)) continue;
+    if (i.cls != Class::Share || (i.kind != 0x1101 && i.kind != 0x1201 && i.kind != 0x120B)) continue;
     rows.push_back("S." + i.name + "|" + i.code + "|" + simPrice(i));
     kinds += (kinds.empty() ? "" : "|") + std::to_string(i.kind);
     if (rows.size() == 11) break;

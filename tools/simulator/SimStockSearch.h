@@ -35,6 +35,10 @@ namespace kvxsim {
 
 inline constexpr const char* kSimCodeTableDate = "20170322";
 inline constexpr const char* kSimDemoSmsCode = "123456";
+// The change of the code table that gave the growth board and the ETFs their own kinds (they
+// had the B shares' and the small and medium board's) and added the B shares: a table kept
+// from before takes it at its next start.
+inline constexpr const char* kSimBoardKindsDate = "20261231";
 
 struct CodeTableChange {
   std::string date;                      // yyyymmdd
@@ -49,6 +53,8 @@ class StockSearch {
   // The rows of the full table (Market|Code|NAME|PYJC) and markets (Market|OrderID).
   static std::vector<std::string> codeTableRows();
   static std::vector<std::string> marketTableRows();
+  // The changes a kept table gets by default (the growth board's kind, the B shares).
+  static std::vector<CodeTableChange> demoChanges();
 
   void setChanges(std::vector<CodeTableChange> changes);
   // 41059 answers these fields instead of the demo table (nullopt: the demo table).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "kvxSearchTestSupport_test.h"
@@ -59,7 +60,7 @@ TEST_F(InitStockCodeTest, FirstStartStoresTheWholeTableAndTheNextAsksForChangesS
   change.codeRows = {"4353|600002|0|0|3",                  // gone
                      "4353|600001|海岳银行新|HYYHX|1",     // renamed
                      "4353|600099|新上市|XSS|1"};           // new
-  change.marketRows = {std::to_string(0x1202) + "|0|2"};  // the growth board is gone
+  change.marketRows = {std::to_string(0x120B) + "|0|2"};    // the growth board is gone
   search->setChanges({change});
   start();
   auto since = sim.requests(41056);
@@ -69,14 +70,65 @@ TEST_F(InitStockCodeTest, FirstStartStoresTheWholeTableAndTheNextAsksForChangesS
   EXPECT_EQ(cli("SELECT count(*) FROM kvxStockTable WHERE Code = '600002'"), "0\n");
   EXPECT_EQ(cli("SELECT NAME || '|' || PYJC FROM kvxStockTable WHERE Code = '600001'"), "海岳银行新|HYYHX\n");
   EXPECT_EQ(cli("SELECT NAME FROM kvxStockTable WHERE Code = '600099'"), "新上市\n");
-  EXPECT_EQ(cli("SELECT count(*) FROM kvxStockTable WHERE Market = 4610"), "0\n");
-  EXPECT_EQ(cli("SELECT count(*) FROM kvxMarketTable WHERE Market = 4610"), "0\n");
+  EXPECT_EQ(cli("SELECT count(*) FROM kvxStockTable WHERE Market = 4619"), "0\n");
+  EXPECT_EQ(cli("SELECT count(*) FROM kvxMarketTable WHERE Market = 4619"), "0\n");
   // The local search sees the merged table at once.
   auto found = codes->SearchStockLocal("600099");
   ASSERT_TRUE(found);
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ((*found)[0]->stockCode(), "600099");
   EXPECT_EQ((*found)[0]->stockType(), 0x1101);
+}
+
+// A table kept from before the growth board and the ETFs had their own kinds (filed under the
+// B shares' and the small and medium board's): the next start's changes file them under
+// theirs, and the table is the demo's whole one.
+TEST_F(InitStockCodeTest, AKeptTableOfTheOldKindsTakesTheBoardsKinds) {
+  connect();
+  // Today's rows as they were: no B shares, the boards under the old kinds.
+  auto old = [](const std::vector<std::string>& rows) {
+    std::string kept;
+    for (std::string r : rows) {
+      if (r.rfind("4610|", 0) == 0 || r.rfind("4354|", 0) == 0) continue;
+      for (auto [now, before] : {std::pair{"4619|", "4610|"}, {"4361|", "4358|"}, {"4617|", "4614|"}})
+        if (r.rfind(now, 0) == 0) r = before + r.substr(std::strlen(now));
+      kept += (kept.empty() ? "" : "\r\n") + r;
+    }
+    return kept;
+  };
+  search->setFullAnswer(ns::Dictionary{{"Grid", old(kvxsim::StockSearch::codeTableRows())},
+                                       {"BinData", old(kvxsim::StockSearch::marketTableRows())},
+                                       {"ENDDATE", kvxsim::kSimCodeTableDate}});
+  start();
+  EXPECT_EQ(cli("SELECT Market FROM kvxStockTable WHERE Code = '300001'"), "4610\n");
+  search->setFullAnswer(std::nullopt);
+  start();
+  EXPECT_EQ(sim.requests(41056).back().field("BeginDate"), kvxsim::kSimCodeTableDate);
+  EXPECT_EQ(cli("SELECT kvxDate FROM kvxUpDateTable"), std::string(kvxsim::kSimBoardKindsDate) + "\n");
+  for (auto [code, kind] : {std::pair{"300001", 0x120B},
+                            {"510001", 0x1109},
+                            {"159001", 0x1209},
+                            {"200011", 0x1202},
+                            {"900901", 0x1102},
+                            {"600001", 0x1101}}) {
+    SCOPED_TRACE(code);
+    auto found = codes->SearchStockLocal(code);
+    ASSERT_TRUE(found && !found->empty());
+    EXPECT_EQ((*found)[0]->stockType(), kind);
+  }
+  // The same rows and market order as a table downloaded whole today.
+  const std::string tables =
+      "SELECT group_concat(Market || '|' || Code, ',') FROM "
+      "(SELECT Market, Code FROM kvxStockTable ORDER BY Code, Market); "
+      "SELECT group_concat(Market || ':' || OrderID, ',') FROM "
+      "(SELECT Market, OrderID FROM kvxMarketTable ORDER BY Market)";
+  const std::string merged = cli(tables), file = path();
+  codes->Release();
+  codes.reset();
+  std::filesystem::remove(file);
+  start();
+  EXPECT_EQ(sim.requests(41059).size(), 2u);
+  EXPECT_EQ(cli(tables), merged);
 }
 
 TEST_F(InitStockCodeTest, FullAnswersWithoutDateCodesOrMarkets) {

@@ -8,6 +8,7 @@
 
 #include "BDIUtilities.h"
 #include "KVXCSystermConfig.h"
+#include "KVXInitReportMarketMenu.h"
 #include "kvxResourcePath.h"
 #include "kvxRouterSupport.h"
 #include "kvxSearchTestSupport_test.h"
@@ -241,6 +242,34 @@ TEST_F(SearchScreenTest, ASearchWithoutResultSaysSo) {
   // Emptying the text shows the lists again without the words.
   v->RequestStock("");
   EXPECT_TRUE(v->pNoResultLabel->isHidden());
+}
+
+// Each result names its board by the kind the demo server gives it: the growth board and the
+// ETFs are not taken for the B shares and the small and medium board.
+TEST_F(SearchScreenTest, EachResultNamesItsBoard) {
+  connect();
+  // The names by kind, as the start-up's menu step leaves them before a menu is loaded.
+  KVXInitReportMarketMenu::initShareInstance();
+  struct Case {
+    int64_t screen;  // 12035: the options' search
+    const char* code;
+    const char* board;
+  } cases[] = {{12057, "600001", "A股"}, {12057, "000001", "A股"},  {12057, "300001", "创业板"},
+               {12057, "200011", "B股"}, {12057, "900901", "B股"},  {12057, "510001", "ETF"},
+               {12057, "159001", "ETF"}, {12057, "501001", "基金"}, {12035, "10000873", "期权"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto vc = open(c.screen);
+    auto v = vc->pSearchStockView;
+    type(*vc, c.code);
+    ASSERT_TRUE(until([&] { return !v->pStockArray.empty() && v->pStockArray[0]->stockCode() == c.code; }));
+    screen.driver.settle();
+    auto cell = std::dynamic_pointer_cast<kvxUISearchStockTableCellEx>(v->pContentView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell && cell->marketLabel);
+    EXPECT_EQ(cell->marketLabel->text(), c.board);
+    if (std::string(c.code) == "300001") png("search_growth_board");
+  }
+  KVXInitReportMarketMenu::freeShareInstance();
 }
 
 // A server that cannot be reached: the search is not written or waits on the connect being

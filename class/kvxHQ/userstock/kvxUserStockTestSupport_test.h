@@ -30,7 +30,7 @@ inline ns::Array demoWatchList(size_t n) {
   ns::Array out;
   for (const auto& i : kvxsim::Market::demo().instruments()) {
     if (out.size() == n) break;
-    if (i.kind == 0x1101 || i.kind == 0x1201 || i.kind == 0x1202) out.push_back(watchEntry(i.code, i.kind, i.name));
+    if (i.kind == 0x1101 || i.kind == 0x1201 || i.kind == 0x120B) out.push_back(watchEntry(i.code, i.kind, i.name));
   }
   return out;
 }
