@@ -1179,6 +1179,12 @@ void kvxOptionOpenView::dealDates(kvxNewMSParse& a) {
     titles.push_back(dateTitle(d));
   }
   offerChoices(*pDateListView, titles, dates, "查无该标的合约数据!");
+  // An underlying without contracts: the list of those that have some opens under the entry,
+  // so the user sees what to type (asked for when the form has none yet).
+  if (dates.empty() && pStockCodeList) {
+    if (pStockCodeList->ayValue() && !pStockCodeList->ayValue()->empty()) pStockCodeList->doShowList();
+    else OnRequestTTypeData();
+  }
 }
 
 void kvxOptionOpenView::dealStrikes(kvxNewMSParse& a) {

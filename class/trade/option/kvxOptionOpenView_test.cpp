@@ -404,6 +404,33 @@ TEST_F(OptionForm, AContractCodeTypedIsLookedUpByItsCode) {
   EXPECT_EQ(f.pGroupType->selectedIndex, 0);  // a call
 }
 
+// An underlying the market has no contracts of (the 50ETF's usual code, where the demo's is
+// 510001) is told so, and the underlyings that have contracts open under the entry, asked for
+// when the form has none yet and kept for the next time; a pick from them lists its expiries.
+TEST_F(OptionForm, AnUnderlyingWithoutContractsOpensTheUnderlyingsThatHaveSome) {
+  loginOptions();
+  make(17610);
+  auto& f = *form;
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    closeBoxes();
+    const size_t lists = infoOfType("1").size();
+    f.pStockCodeList->doHideList();
+    // An emptied entry empties the list too; a code edited keeps it.
+    f.kvxUIBaseView_textchange(*f.pStockCodeList->textfield, time == 0 ? "" : "51005");
+    f.kvxUIBaseView_textchange(*f.pStockCodeList->textfield, "510050");
+    ASSERT_TRUE(until([&] { return lastBox() == "查无该标的合约数据!"; })) << lastBox();
+    ASSERT_TRUE(until([&] { return f.pStockCodeList->isListShown(); }));
+    EXPECT_EQ(infoOfType("1").size(), lists + (time == 0 ? 1 : 0));  // asked once, then kept
+    ASSERT_TRUE(f.pStockCodeList->ayValue());
+    EXPECT_EQ(*f.pStockCodeList->ayValue(), (std::vector<std::string>{"演示50ETF(510001)", "创业ETF(159001)"}));
+  }
+  closeBoxes();
+  f.kvxDroplistView_didSelectIndex(*f.pStockCodeList, 0);
+  ASSERT_TRUE(until([&] { return f.pDateListView->ayData() && !f.pDateListView->ayData()->empty(); }));
+  EXPECT_EQ(f.CurStockCode, "510001");
+}
+
 // --- answers by hand ----------------------------------------------------------------------
 
 TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
