@@ -28,6 +28,14 @@ std::string marketDaysAfter(const std::string& shown, const std::string& title) 
   return "";
 }
 
+// The value after the first line holding `label` (a 详细 row's "  状态"; "" when none).
+std::string marketDaysField(const std::string& shown, const std::string& label) {
+  const auto lines = kvxDumpLines(shown);
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].find(label) != std::string::npos) return lines[i + 1];
+  return "";
+}
+
 // A price read ("-0.11"); not a number when there is none.
 double marketDaysFigure(const std::string& text) {
   char* end = nullptr;
@@ -140,6 +148,157 @@ TEST(kvxappMarketDays, AClosedDayReadsTheSameFromLaterDaysAndItsCloseIsTheNextDa
     EXPECT_EQ(bar.at("高:"), marketDaysAfter(day->header, "最高")) << day->name;
     EXPECT_EQ(bar.at("低:"), marketDaysAfter(day->header, "最低")) << day->name;
   }
+}
+
+// One start on the home at a moment, its steps run and the app killed once they are done. A
+// step "dump:what" is a text read on the way (a file of the home, answered under `what`),
+// "shot:what" a screenshot.
+std::map<std::string, std::string> marketDaysRun(const std::string& homeName, const std::string& name,
+                                                 const std::string& clock, std::vector<std::string> steps) {
+  kvxAppRun app(homeName);
+  const std::filesystem::path home = app.home();
+  std::map<std::string, std::string> read;
+  std::vector<std::string> files;
+  for (auto& s : steps)
+    if (s.rfind("dump:", 0) == 0) {
+      files.push_back(s.substr(5));
+      s = (home / (name + "-" + files.back() + ".txt")).string();
+    } else if (s.rfind("shot:", 0) == 0) {
+      s = app.png("kvxapp-market-days-orders-" + name + "-" + s.substr(5));
+    }
+  for (const auto& f : files) std::filesystem::remove(home / (name + "-" + f + ".txt"));
+  const std::string done = (home / (name + "-done.txt")).string();
+  std::filesystem::remove(done);
+  kvxAppRunMode mode;
+  mode.env.push_back("KVX_CLOCK=" + clock);
+  EXPECT_TRUE(app.start(kvxWithSteps(steps, {"--screenshot", app.png("kvxapp-market-days-orders-" + name),
+                                             "--dump-text", done, "--wait", "600"}),
+                        mode));
+  bool ended = false;
+  EXPECT_TRUE(app.until([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 400))
+      << name << "\n"
+      << app.output();
+  EXPECT_FALSE(ended) << name << "\n" << app.output();
+  app.kill(SIGKILL);
+  EXPECT_EQ(app.wait(30), 128 + SIGKILL);
+  EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 30));
+  for (const auto& f : files) read[f] = kvxAppRun::read(home / (name + "-" + f + ".txt"));
+  return read;
+}
+
+// The trade login of a start, on to the order form. A later start's login keeps the account
+// typed before: it is selected and typed over.
+std::vector<std::string> marketDaysLogin(bool first) {
+  std::vector<std::string> steps = first ? kvxHomeShown : kvxLaterStart(kvxHomeShown);
+  return kvxWithSteps(kvxWithSteps(steps, kvxTradeLoginAsked),
+                      {"--tap", "150,103", "--key", "ctrl+a", "--type", "880001", "--tap", "150,150", "--type",
+                       "111111", "--tap", "187,236", "--wait-for", "资金账号:88**01"});
+}
+
+// On the order form: 100 of 600000 at its limit up (`up`) or down, the price taken by a tap
+// on the form's limit once the quote is in (its amount in 万); the confirmation and the answer read as
+// `name`-confirm and -placed.
+std::vector<std::string> marketDaysBuyAtLimit(bool up, const std::string& name) {
+  return {"--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户",
+          "--wait-for", "万", "--tap", up ? "78,276" : "190,276",
+          // A person's pace: a second tap within a double tap's time of the first is no new tap.
+          "--wait", "0.5", "--tap", "120,309", "--wait-for", "1/2仓", "--type", "100", "--tap", "120,390", "--wait-for",
+          "确认买入该证券?", "--dump-text", "dump:" + name + "-confirm", "--tap", "107,424", "--wait-for",
+          "委托成功,合同号:", "--dump-text", "dump:" + name + "-placed", "--tap", "187,370", "--wait-gone", "委托成功"};
+}
+
+// From the order form: 查询's 当日委托, each order's 详细 read as `name`-<order>, then 当日成交
+// read as `name`-fills once `fillsShow` is on it; back on 查询.
+std::vector<std::string> marketDaysOrdersAndFills(const std::vector<std::string>& orders, const std::string& name,
+                                                  const std::string& fillsShow) {
+  std::vector<std::string> steps{"--tap", "337,85",    "--wait-for", "资金查询",
+                                 "--tap", "@当日委托", "--wait-for", "合同号"};
+  for (const auto& id : orders)
+    steps = kvxWithSteps(
+        steps, {"--wait-for", id, "--tap", "@" + id, "--tap", "93,645", "--wait-for", "上条", "--dump-text",
+                "dump:" + name + "-" + id, "--screenshot", "shot:" + id, "--tap", "22,42", "--wait-gone", "上条"});
+  return kvxWithSteps(steps, {"--tap", "22,42", "--wait-for", "资金查询", "--tap", "@当日成交", "--wait-for",
+                              "成交编号", "--wait-for", fillsShow, "--dump-text", "dump:" + name + "-fills",
+                              "--screenshot", "shot:fills", "--tap", "22,42", "--wait-for", "资金查询"});
+}
+
+// From 查询: 资金查询's row in words, read as `name`-funds, and back.
+std::vector<std::string> marketDaysFunds(const std::string& name) {
+  return {"--tap",      "@资金查询", "--wait-for",  "人民币", "--tap",       "@人民币",
+          "--tap",      "93,645",    "--wait-for",  "上条",   "--dump-text", "dump:" + name + "-funds",
+          "--tap",      "22,42",     "--wait-gone", "上条",   "--tap",       "22,42",
+          "--wait-for", "资金查询"};
+}
+
+// An order placed while the market does not trade, on New Year's Day (a Friday) and on the
+// Saturday after it, is taken and waits, its money held back, with no fill on either day; at
+// Monday's open the one at the limit up fills at Monday's price, the one at the old limit
+// down (below Monday's) stays open and lapses at Monday's close, its money back.
+TEST(kvxappMarketDays, AnOrderPlacedOnTheHolidayOrSaturdayWaitsForMondaysSession) {
+  const std::string home = "kvxapp-market-days-orders";
+  std::filesystem::remove_all(kvx::testing::appHome() / home);
+  auto holiday =
+      marketDaysRun(home, "holiday", "2027-01-01T10:00",
+                    kvxWithSteps(kvxWithSteps(kvxWithSteps(marketDaysLogin(true), marketDaysBuyAtLimit(true, "up")),
+                                              marketDaysOrdersAndFills({"1001"}, "holiday", "查无记录!")),
+                                 marketDaysFunds("holiday")));
+  if (HasFatalFailure()) return;
+  auto saturday =
+      marketDaysRun(home, "saturday", "2027-01-02T10:00",
+                    kvxWithSteps(kvxWithSteps(kvxWithSteps(marketDaysLogin(false), marketDaysBuyAtLimit(false, "down")),
+                                              marketDaysOrdersAndFills({"1001", "1002"}, "saturday", "查无记录!")),
+                                 marketDaysFunds("saturday")));
+  if (HasFatalFailure()) return;
+  auto open =
+      marketDaysRun(home, "open", "2027-01-04T10:30",
+                    kvxWithSteps(marketDaysLogin(false), marketDaysOrdersAndFills({"1001", "1002"}, "open", "1001")));
+  if (HasFatalFailure()) return;
+  auto closed = marketDaysRun(
+      home, "closed", "2027-01-04T16:00",
+      kvxWithSteps(kvxWithSteps(marketDaysLogin(false), marketDaysOrdersAndFills({"1001", "1002"}, "closed", "1001")),
+                   marketDaysFunds("closed")));
+  if (HasFatalFailure()) return;
+
+  EXPECT_NE(holiday["up-placed"].find("委托成功,合同号:1001"), std::string::npos) << holiday["up-placed"];
+  EXPECT_NE(saturday["down-placed"].find("委托成功,合同号:1002"), std::string::npos) << saturday["down-placed"];
+  auto priceOf = [](const std::string& confirm) {
+    const size_t at = confirm.find("委托价格:");
+    return at == std::string::npos ? std::nan("")
+                                   : marketDaysFigure(confirm.substr(at + std::string("委托价格:").size()));
+  };
+  const double upPrice = priceOf(holiday["up-confirm"]), downPrice = priceOf(saturday["down-confirm"]);
+  ASSERT_FALSE(std::isnan(upPrice) || std::isnan(downPrice)) << holiday["up-confirm"] << saturday["down-confirm"];
+  EXPECT_GT(upPrice, downPrice);
+  struct Seen {
+    std::map<std::string, std::string>& texts;
+    const char* day;
+    const char* status1001;
+    const char* status1002;  // "" when not placed yet
+    bool filled;
+  } seen[] = {{holiday, "holiday", "已报", "", false},
+              {saturday, "saturday", "已报", "已报", false},
+              {open, "open", "已成", "已报", true},
+              {closed, "closed", "已成", "已撤", true}};
+  for (const auto& d : seen) {
+    SCOPED_TRACE(d.day);
+    const std::string& first = d.texts[std::string(d.day) + "-1001"];
+    EXPECT_EQ(marketDaysField(first, "状态"), d.status1001) << first;
+    if (*d.status1002) {
+      const std::string& second = d.texts[std::string(d.day) + "-1002"];
+      EXPECT_EQ(marketDaysField(second, "状态"), d.status1002) << second;
+    }
+    const std::string& fills = d.texts[std::string(d.day) + "-fills"];
+    EXPECT_EQ(fills.find("查无记录!") == std::string::npos, d.filled) << fills;
+    EXPECT_EQ(fills.find("1002") == std::string::npos, true) << fills;
+  }
+  // Each order's money held back until it fills or lapses (beside what the account's other
+  // open orders hold, the same on every day): none of it once one filled and the other lapsed.
+  auto frozen = [](const std::string& funds) { return marketDaysFigure(marketDaysField(funds, "冻结资金")); };
+  const double rest = frozen(closed["closed-funds"]);
+  ASSERT_FALSE(std::isnan(rest)) << closed["closed-funds"];
+  EXPECT_NEAR(frozen(holiday["holiday-funds"]) - rest, upPrice * 100, 0.005) << holiday["holiday-funds"];
+  EXPECT_NEAR(frozen(saturday["saturday-funds"]) - rest, (upPrice + downPrice) * 100, 0.005)
+      << saturday["saturday-funds"];
 }
 
 }  // namespace
