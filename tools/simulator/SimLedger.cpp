@@ -13,6 +13,10 @@ namespace kvxsim {
 namespace {
 
 constexpr int kLedgerVersion = 1;
+// The credit account once started with this much of its balance held back by no order; a
+// ledger kept from then (without "CreditHoldFreed") loses it from its balance at its next
+// read, as the account starts now.
+constexpr double kLedgerCreditSeedHold = 200000;
 
 std::string ledgerText(const ns::Value& d, const char* key) {
   const ns::Value& v = d[key];
@@ -195,8 +199,12 @@ bool TradeAccounts::keepIn(const std::string& path) {
       sound = false;
     } else {
       for (auto& [fund, c] : customers_)
-        if (const ns::Value* kept = top["Customers"].dictionary().find(fund); kept && kept->isDictionary())
+        if (const ns::Value* kept = top["Customers"].dictionary().find(fund); kept && kept->isDictionary()) {
           ledgerIntoCustomer(*kept, c);
+          if (fund == kSimCreditAccount && !top["CreditHoldFreed"].boolValue() &&
+              c.balance - c.available >= kLedgerCreditSeedHold - 0.005)
+            c.balance -= kLedgerCreditSeedHold;
+        }
       const ns::Value& next = top["NextOrder"];
       if (next.isInteger() && next.integerValue() > static_cast<int64_t>(nextOrder_))
         nextOrder_ = static_cast<uint64_t>(next.integerValue());
@@ -225,6 +233,7 @@ void TradeAccounts::saveLedgerLocked() {
     for (const auto& [key, part] : parts_->parts) parts.set(key, part.save());
   }
   ns::Value all(ns::Dictionary{{"Version", kLedgerVersion},
+                               {"CreditHoldFreed", true},
                                {"NextOrder", static_cast<long long>(nextOrder_)},
                                {"Customers", std::move(customers)},
                                {"Parts", std::move(parts)}});

@@ -236,6 +236,54 @@ TEST(SimLedger, ASaturdayOrderWaitsOverARestartAndFillsAtMondaysOpen) {
   removeLedgerFiles(file);
 }
 
+// The credit account holds nothing back that no order holds: a new ledger's from the start,
+// and a ledger kept from when it started with 200,000 held back gives that up once (its
+// balance drops to what it could use), its orders' holds and its later reads untouched.
+TEST(SimLedger, TheCreditAccountHoldsBackOnlyWhatItsOrdersHold) {
+  const auto monday = gcd::parseClockMoment("2026-12-28T10:30");
+  ASSERT_TRUE(monday);
+  gcd::TestClockScope clock(*monday);
+  const std::string file = ledgerFile("kvxsim-ledger-credit");
+  removeLedgerFiles(file);
+  auto credit = [](LedgerStart& s) { return *s.accounts.customer(kvxsim::kSimCreditAccount); };
+  // The funds' 冻结资金 of the credit login.
+  auto frozen = [](LedgerStart& s) {
+    auto a = s.accounts.answer(kvxsim::simRequest(104, {{"account", kvxsim::kSimCreditAccount},
+                                                        {"password", kvxsim::kSimTradePassword},
+                                                        {"accounttype", "RZRQZJACCOUNT"}}));
+    auto funds = s.queries.answer(kvxsim::simRequest(402, {{"Token", kvxsim::simField(a, "Token")}}));
+    auto rows = ns::componentsSeparatedByString(kvxsim::simField(funds, "Grid"), "\r\n");
+    return rows.size() > 1 ? ns::componentsSeparatedByString(rows[1], "|").at(3) : std::string();
+  };
+  {
+    LedgerStart s(file);
+    EXPECT_DOUBLE_EQ(credit(s).balance, credit(s).available);
+    EXPECT_EQ(frozen(s), "0.00");
+  }
+  // The file as such a ledger kept it: 500,000 with 300,000 usable, and a further 1,000 held
+  // by an order of its own; no mark of the hold given up.
+  auto kept = ns::readPlistFile(file);
+  ASSERT_TRUE(kept && kept->ifDictionary());
+  ns::Dictionary top = kept->dictionary();
+  ASSERT_TRUE(top.remove("CreditHoldFreed"));
+  ns::Dictionary customers = top.get("Customers").dictionary();
+  ns::Dictionary c = customers.get(kvxsim::kSimCreditAccount).dictionary();
+  c.set("Balance", 500000.0);
+  c.set("Available", 299000.0);
+  customers.set(kvxsim::kSimCreditAccount, ns::Value(std::move(c)));
+  top.set("Customers", ns::Value(std::move(customers)));
+  ASSERT_TRUE(ns::writePlistFile(file, ns::Value(std::move(top))));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    LedgerStart s(file);
+    ASSERT_TRUE(s.read);
+    EXPECT_DOUBLE_EQ(credit(s).balance, 300000);
+    EXPECT_DOUBLE_EQ(credit(s).available, 299000);
+    EXPECT_EQ(frozen(s), "1000.00");
+  }
+  removeLedgerFiles(file);
+}
+
 // A file that does not read, or reads as something else, is set aside beside it; the ledger
 // starts from the seeds and a fresh file is written.
 TEST(SimLedger, AFileThatIsNoLedgerIsSetAsideAndTheSeedsStay) {

@@ -240,8 +240,8 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
       {"204001", "SH", "GC001", 250, 248, "1000", "0.005", "", "SH", "1", "0.00001"},
       {"131810", "SZ", "R-001", 260, 255, "10", "0.001", "", "SZ", "1", "0.00001"},
   };
-  add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
-      300000);
+  add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 300000,
+      300000);  // nothing held back until an order holds it
   SimCustomer* option = add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
   simSeedOptionHoldings(*option);
   if (install) this->install();
