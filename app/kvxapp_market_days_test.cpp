@@ -164,16 +164,16 @@ std::map<std::string, std::string> marketDaysRun(const std::string& homeName, co
       files.push_back(s.substr(5));
       s = (home / (name + "-" + files.back() + ".txt")).string();
     } else if (s.rfind("shot:", 0) == 0) {
-      s = app.png("kvxapp-market-days-orders-" + name + "-" + s.substr(5));
+      s = app.png(homeName + "-" + name + "-" + s.substr(5));
     }
   for (const auto& f : files) std::filesystem::remove(home / (name + "-" + f + ".txt"));
   const std::string done = (home / (name + "-done.txt")).string();
   std::filesystem::remove(done);
   kvxAppRunMode mode;
   mode.env.push_back("KVX_CLOCK=" + clock);
-  EXPECT_TRUE(app.start(kvxWithSteps(steps, {"--screenshot", app.png("kvxapp-market-days-orders-" + name),
-                                             "--dump-text", done, "--wait", "600"}),
-                        mode));
+  EXPECT_TRUE(app.start(
+      kvxWithSteps(steps, {"--screenshot", app.png(homeName + "-" + name), "--dump-text", done, "--wait", "600"}),
+      mode));
   bool ended = false;
   EXPECT_TRUE(app.until([&] { return std::filesystem::exists(done) || (ended = app.wait(0) != -1); }, 400))
       << name << "\n"
@@ -299,6 +299,38 @@ TEST(kvxappMarketDays, AnOrderPlacedOnTheHolidayOrSaturdayWaitsForMondaysSession
   EXPECT_NEAR(frozen(holiday["holiday-funds"]) - rest, upPrice * 100, 0.005) << holiday["holiday-funds"];
   EXPECT_NEAR(frozen(saturday["saturday-funds"]) - rest, (upPrice + downPrice) * 100, 0.005)
       << saturday["saturday-funds"];
+}
+
+// At the close and over the weekend the intraday chart's 现手 is the volume of 明细's last
+// trade, the closing one stamped 15:00.
+TEST(kvxappMarketDays, TheChartsLastHandIsTheClosingTradesAfterTheClose) {
+  const std::string home = "kvxapp-market-days-hand";
+  std::filesystem::remove_all(kvx::testing::appHome() / home);
+  bool first = true;
+  for (const char* clock : {"2026-12-28T16:00", "2027-01-02T10:00"}) {
+    SCOPED_TRACE(clock);
+    std::vector<std::string> steps = first ? kvxHomeShown : kvxLaterStart(kvxHomeShown);
+    first = false;
+    steps = kvxWithSteps(kvxWithSteps(steps, kvxWatchList),
+                         {"--tap", "@示范银行", "--wait-for", "删自选", "--wait-for", "现手", "--tap", "@明细",
+                          "--wait-for", "15:00", "--dump-text", "dump:detail", "--screenshot", "shot:detail"});
+    auto read = marketDaysRun(home, clock[9] == '8' ? "monday" : "saturday", clock, steps);
+    if (HasFatalFailure()) return;
+    const std::string& shown = read["detail"];
+    // The chart's line ("均价 8.23   现手 99 ") and the closing trade's rows (time, price, hands).
+    std::string hand, closing;
+    const auto lines = kvxDumpLines(shown);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const size_t at = lines[i].find("现手 ");
+      if (lines[i].rfind("均价", 0) == 0 && at != std::string::npos) {
+        std::string rest = lines[i].substr(at + std::string("现手 ").size());
+        hand = rest.substr(0, rest.find(' '));
+      }
+      if (lines[i] == "15:00" && i + 2 < lines.size()) closing = lines[i + 2];
+    }
+    EXPECT_FALSE(hand.empty()) << shown;
+    EXPECT_EQ(hand, closing) << shown;
+  }
 }
 
 }  // namespace

@@ -267,6 +267,11 @@ int32_t hkTickAt(int32_t price, int32_t divisor) {
   return 0;
 }
 
+std::array<int64_t, 3> simMinuteTrades(int64_t traded) {
+  traded = std::max<int64_t>(traded, 3);
+  return {traded / 3, traded / 3, traded - 2 * (traded / 3)};
+}
+
 int32_t Instrument::tick() const {
   if (cls == Class::HongKong && prevClose > 0)
     if (int32_t t = hkTickAt(prevClose, divisor); t > 0) return t;
@@ -365,11 +370,11 @@ Quote Market::derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t
     uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2)) / 50 * busy / 100;
     (s % 2 ? q.outer : q.inner) += static_cast<int32_t>(v / 2);
     volume += v;
+    q.lastTradeVolume = static_cast<int32_t>(std::min<int64_t>(simMinuteTrades(v)[2], INT32_MAX));
   }
   q.volume = static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX));
   q.amount = static_cast<double>(volume) * (q.open + q.last) / 2 / i.divisor * std::max(i.contractUnit, 1);
   q.average = (q.open + q.last) / 2;
-  q.lastTradeVolume = static_cast<int32_t>(1 + hashOf(seed_, n, t.date, steps, 3) % 50);
   q.volumeRatio = 80 + static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 4) % 90);
   q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
   q.openInterest += q.openInterestChange;
@@ -783,7 +788,7 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
     q.low = std::min(q.low, price);
     volume += v;
     amount += static_cast<double>(v) * price / i.divisor;
-    q.lastTradeVolume = static_cast<int32_t>(v / (2 + hashOf(seed_, n, t.date, s, 3) % 8));
+    q.lastTradeVolume = static_cast<int32_t>(std::min<int64_t>(simMinuteTrades(v)[2], INT32_MAX));
   }
   q.last = price;
   q.volume = static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX));

@@ -15,6 +15,7 @@
 //   market.setTime({20170322, 10, 5});
 //   const kvxsim::Instrument* bank = market.find("600001");
 //   kvxsim::Quote q = market.quote(*bank);   // q.last, q.bid[0], q.volume, ...
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -115,6 +116,12 @@ struct Level {
   int32_t price = 0;
   uint32_t volume = 0;       // shares
 };
+
+// A minute's trading as its ticks tell it: three trades, the first two a third of the
+// minute's volume each and the last the rest (three shares at least in all). The quote's
+// 现手 (lastTradeVolume) is the last trade of its latest minute, so the tick list's last
+// line and the quote agree, at the close too.
+std::array<int64_t, 3> simMinuteTrades(int64_t traded);
 
 // One instrument at one moment of the market clock.
 struct Quote {

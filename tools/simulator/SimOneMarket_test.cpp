@@ -146,8 +146,9 @@ namespace {
 
 // One history across a week: each trading day is made once, at its close, and every later
 // moment up to the Monday after the New Year holiday (the holiday and the weekend included)
-// reads every past day the same: its daily bar, its minutes, its ticks, its close as the next
-// trading day's 昨收, and the lists rest on the last day's figures.
+// reads every past day the same: its daily bar, its minutes, its ticks (the last one the
+// quote's 现手), its close as the next trading day's 昨收, and the lists rest on the last
+// day's figures.
 TEST(SimOneMarket, EachPastDayReadsTheSameFromEveryLaterDay) {
   using namespace std::chrono;
   auto beijing = [](int32_t date, int hour, int minute) {
@@ -208,6 +209,10 @@ TEST(SimOneMarket, EachPastDayReadsTheSameFromEveryLaterDay) {
       }
       // The quote's previous close is the close of the trading day before its own.
       const kvxsim::Quote q = market.quote(i);
+      // The quote's 现手 is the tick list's last trade, at every moment.
+      if (const auto ticks = views.ticks(i, now); q.trading && !ticks.empty()) {
+        EXPECT_EQ(q.lastTradeVolume, ticks.back().volume);
+      }
       const auto before = kvxsim::Market::tradingDays(now.date, 2);
       if (made[code].count(before.front())) {
         EXPECT_EQ(q.prevClose, made[code][before.front()].bar.close);
@@ -223,6 +228,7 @@ TEST(SimOneMarket, EachPastDayReadsTheSameFromEveryLaterDay) {
         // The ticks end with the close: at the session's end, at the header's price.
         ASSERT_FALSE(d.ticks.empty());
         EXPECT_EQ(d.ticks.back().price, q.last);
+        EXPECT_EQ(d.ticks.back().volume, q.lastTradeVolume);
         if (i.session == kvxsim::Session::Exchange) {
           EXPECT_EQ(d.ticks.back().hour * 100 + d.ticks.back().minute, 1500);
         }
@@ -233,6 +239,7 @@ TEST(SimOneMarket, EachPastDayReadsTheSameFromEveryLaterDay) {
         EXPECT_EQ(q.last, made[code][now.date].bar.close);
         EXPECT_EQ(q.high, made[code][now.date].bar.high);
         EXPECT_EQ(q.volume, made[code][now.date].bar.volume);
+        EXPECT_EQ(q.lastTradeVolume, made[code][now.date].ticks.back().volume);
       }
     }
     // The lists (rankings, the market page, the recently viewed) show what that day showed.

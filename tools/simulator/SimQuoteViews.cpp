@@ -92,10 +92,8 @@ std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
       before = q;
       continue;
     }
-    int64_t traded = static_cast<int64_t>(q.volume) - static_cast<int64_t>(before.volume);
-    if (traded < 3) traded = 3;
+    const auto trades = simMinuteTrades(static_cast<int64_t>(q.volume) - static_cast<int64_t>(before.volume));
     uint64_t seed = mixOf(codeHash(i.code) ^ (static_cast<uint64_t>(t.date) << 16) ^ static_cast<uint64_t>(m));
-    int64_t given = 0;
     // The session's last minute ends in the closing trade, stamped at the close.
     const bool closing = i.session != Session::AllDay &&
                          Market::tradingMinutes(i.session, m + 1) == Market::tradingMinutes(i.session, 24 * 60);
@@ -107,9 +105,7 @@ std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
       tick.second = k * 20 + static_cast<int>(r % 20);
       int step = static_cast<int>(r >> 8) % 3 - 1;
       tick.price = std::max(i.tick(), q.last + (k == 2 ? 0 : step * i.tick()));
-      int64_t share = k == 2 ? traded - given : traded / 3;
-      given += share;
-      tick.volume = static_cast<int32_t>(std::clamp<int64_t>(share, 0, INT32_MAX));
+      tick.volume = static_cast<int32_t>(std::clamp<int64_t>(trades[static_cast<size_t>(k)], 0, INT32_MAX));
       tick.direction = static_cast<uint8_t>((r >> 20) % 3);
       if (closing && k == 2) tick = {(m + 1) / 60, (m + 1) % 60, 0, tick.price, tick.volume, tick.direction};
       out.push_back(tick);
