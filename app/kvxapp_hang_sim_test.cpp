@@ -71,3 +71,30 @@ TEST(kvxappHangSim, TheOrderFormsPanelIsUpAgainWithTheServerThoughNothingAsks) {
   r.expectShows("order-hung", {"立即买入", kHangSimLinkDown}, {"-10000", "-10001"});
   r.expectShows("order-back", {"立即买入", "卖五", "买五"}, {kHangSimLinkDown});
 }
+
+// The order form's figures of a code asked while the server hangs (卖出: its information,
+// then its quote, then its maximum under the busy ring, each ending at the deadline) are
+// asked again once the trade channel is back, with nothing done on the form.
+TEST(kvxappHangSim, TheOrderFormsFiguresLostInAHangAreAskedAgainWhenItEnds) {
+  const char* const busy = "正在处理,请稍候...";
+  kvxHangSimRoute r("hang-sim-order-figures");
+  r.then(kvxHomeShown)
+      .then(kvxTradeLoginAsked)
+      .then(kvxTradeLogin("880001"))
+      .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)",
+             "--wait-for", "A880001001 股东账户"})
+      .at("figures")
+      .serverStopped()
+      .then({"--tap", "112,85", "--wait-for", busy, "--wait-gone", busy, "--wait-for", kHangSimLinkDown})
+      .at("figures-hung")
+      .serverWoken()
+      .then({"--wait-gone", kHangSimLinkDown, "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"})
+      .at("figures-back");
+  ASSERT_TRUE(r.run());
+  r.expectShows("figures", {"立即买入", "600000(示范银行)"}, {kHangSimLinkDown});
+  r.expectShows("figures-hung", {"立即卖出", kHangSimLinkDown}, {"600000(示范银行)", "-10000", "-10001"});
+  r.expectShows("figures-back", {"立即卖出", "600000(示范银行)", "可用资金"}, {kHangSimLinkDown});
+  // The five levels are figures again, not dashes.
+  const std::regex level("卖五\n[0-9]+\\.[0-9]+\n");
+  EXPECT_TRUE(std::regex_search(r.shown("figures-back"), level)) << r.shown("figures-back");
+}

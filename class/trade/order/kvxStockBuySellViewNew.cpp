@@ -380,6 +380,9 @@ void kvxStockBuySellViewNew::build() {
   bookDown_->setNumberOfLines(2);
   bookDown_->setFont(cg::Font::systemFont(10));
   wudang->addSubview(bookDown_);
+  bookDown_->setOnChange([weak](bool down) {
+    if (auto s = weak.lock(); s && !down) s->askLostFigures();
+  });
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
   });
@@ -557,6 +560,7 @@ void kvxStockBuySellViewNew::ClearDataWithOutCode() {
   resetPanel();
   setQuantityPlaceholder("委托数量");
   bKeepTradeFlag = false;
+  figuresLost_ = false;
 }
 
 void kvxStockBuySellViewNew::ClearData() {
@@ -968,7 +972,14 @@ void kvxStockBuySellViewNew::InquireHQData(bool quiet) {
   hqObject->sendHQData(config.quoteFunction, d, 15);
 }
 
+void kvxStockBuySellViewNew::askLostFigures() {
+  if (!figuresLost_) return;
+  figuresLost_ = false;
+  if (bRequest && ns::utf16Length(CurStockCode) == 6) OnRefresh();
+}
+
 void kvxStockBuySellViewNew::QuoteFailed(const ns::Dictionary& request) {
+  figuresLost_ = true;
   const ns::Value* r = request.find("Reqno");
   auto reqno = kvxNewReqno::reqnoWithString(r ? std::optional<std::string>(r->stringValue()) : std::nullopt);
   if (reqno->getReqdefOne() == kChainMarker) OnRefreshWithAccountType(nsWTAccountType, "");
@@ -1295,6 +1306,10 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   // late, is dropped, so one box tells it whether or not the form asked anything since.
   if (isOrderFunction(fn) && bOrderUnknown) return 1;
   if (a.GetErrorNo() < 0) {
+    if ((a.GetErrorNo() == kvxErrorNetDown || a.GetErrorNo() == kvxErrorTimeOut) &&
+        (fn == config.infoFunction || fn == config.quoteFunction || fn == config.buyMaxFunction ||
+         fn == config.sellMaxFunction))
+      figuresLost_ = true;
     if (fn == config.infoFunction) {
       bKeepTradeFlag = true;
       InquireHQData(false);

@@ -158,6 +158,9 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void OnRefreshWithAccountType(const std::string& accountType, const std::string& marketNo, bool needReqdef = true);
   void InquireHQData(bool quiet);
   void QuoteFailed(const ns::Dictionary& request);
+  // Once the trade channel is back: the figures lost with it asked again, as for the code
+  // typed.
+  void askLostFigures();
   void requestTrend();
 
   // Price types, price and quantity.
@@ -209,6 +212,9 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   int64_t nAccountIndex = -1;
   bool bKeepTradeFlag = false;
   bool bRequestStockHQ = false;
+  // A request for the code's figures (its information, quote or maximum) ended unanswered
+  // because a channel was down or silent: the form asks again once the trade channel is back.
+  bool figuresLost_ = false;
   uint16_t nkvxReqNoHQ = 0;
   double fBuyTotal = 0, fSellTotal = 0;
   int32_t nTimerCount = 0;
