@@ -98,3 +98,29 @@ TEST(kvxappHangSim, TheOrderFormsFiguresLostInAHangAreAskedAgainWhenItEnds) {
   const std::regex level("卖五\n[0-9]+\\.[0-9]+\n");
   EXPECT_TRUE(std::regex_search(r.shown("figures-back"), level)) << r.shown("figures-back");
 }
+
+// A code's five levels on the order form, with nothing done on it while the server hangs:
+// its quote, asked again at each tick on the quote channel, goes unanswered, and the panel
+// says its figures are not current within the channel's answer deadline; once the server
+// answers the strip goes and the levels are figures again.
+TEST(kvxappHangSim, TheOrderFormsLevelsLeftUnrefreshedByAHungServerAreToldStale) {
+  kvxHangSimRoute r("hang-sim-order-levels");
+  r.then(kvxHomeShown)
+      .then(kvxTradeLoginAsked)
+      .then(kvxTradeLogin("880001"))
+      .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)",
+             "--wait-for", "A880001001 股东账户"})
+      .at("levels")
+      .serverStopped()
+      .then({"--wait-for", kHangSimLinkDown})
+      .at("levels-hung")
+      .serverWoken()
+      .then({"--wait-gone", kHangSimLinkDown})
+      .at("levels-back");
+  ASSERT_TRUE(r.run());
+  r.expectShows("levels", {"立即买入", "600000(示范银行)", "可用资金"}, {kHangSimLinkDown});
+  r.expectShows("levels-hung", {"立即买入", "600000(示范银行)", kHangSimLinkDown}, {"-10000", "-10001"});
+  r.expectShows("levels-back", {"立即买入", "600000(示范银行)", "可用资金"}, {kHangSimLinkDown});
+  const std::regex level("卖五\n[0-9]+\\.[0-9]+\n");
+  EXPECT_TRUE(std::regex_search(r.shown("levels-back"), level)) << r.shown("levels-back");
+}

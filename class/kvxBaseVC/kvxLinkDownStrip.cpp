@@ -15,9 +15,9 @@ int kvxLinkDownStrip::linkDown(int64_t flag) {
   }
 }
 
-std::shared_ptr<kvxLinkDownStrip> kvxLinkDownStrip::make(int64_t sessionBit) {
+std::shared_ptr<kvxLinkDownStrip> kvxLinkDownStrip::make(int64_t sessionBits) {
   auto s = std::shared_ptr<kvxLinkDownStrip>(new kvxLinkDownStrip());
-  s->session_ = sessionBit;
+  s->sessions_ = sessionBits;
   s->setText(kText);
   s->setFont(cg::Font::named("HelveticaNeue", 13));
   s->setTextColor(cg::Color::white());
@@ -33,11 +33,14 @@ std::shared_ptr<kvxLinkDownStrip> kvxLinkDownStrip::make(int64_t sessionBit) {
         if (!session || !flag) return;
         if (auto self = weak.lock()) self->onLinkState(session->integerValue(), flag->integerValue());
       });
-  bool down = false;
-  if (auto comm = kvxMoblieStockComm::getInstance(static_cast<int32_t>(sessionBit)))
-    if (auto socket = comm->dataSocket()) down = linkDown(socket->getSoketNetWorkState()) == 1;
-  s->down_ = !down;  // so that setDown acts
-  s->setDown(down);
+  s->down_ = true;  // so that setDown acts
+  s->setDown(false);
+  for (int64_t bit = 1; bit > 0 && bit <= sessionBits; bit <<= 1) {
+    if (!(sessionBits & bit)) continue;
+    if (auto comm = kvxMoblieStockComm::getInstance(static_cast<int32_t>(bit)))
+      if (auto socket = comm->dataSocket(); socket && linkDown(socket->getSoketNetWorkState()) == 1)
+        s->channelDown(bit, true);
+  }
   return s;
 }
 
@@ -46,8 +49,19 @@ kvxLinkDownStrip::~kvxLinkDownStrip() {
 }
 
 void kvxLinkDownStrip::onLinkState(int64_t session, int64_t flag) {
-  if (session != session_) return;
-  if (int d = linkDown(flag); d >= 0) setDown(d == 1);
+  // A single channel's bit: a notification of none, or of several, is not one to follow.
+  if (session <= 0 || (session & (session - 1)) != 0 || !(session & sessions_)) return;
+  if (int d = linkDown(flag); d >= 0) channelDown(session, d == 1);
+}
+
+void kvxLinkDownStrip::channelDown(int64_t bit, bool down) {
+  const bool was = (downBits_ & bit) != 0;
+  downBits_ = down ? downBits_ | bit : downBits_ & ~bit;
+  setDown(downBits_ != 0);
+  if (!down || was) return;
+  // Nothing else may ask while the screen only shows what it has: the channel is asked to
+  // come back, trying with its growing pause until it does.
+  if (auto comm = kvxMoblieStockComm::getInstance(static_cast<int32_t>(bit))) comm->askReconnect();
 }
 
 void kvxLinkDownStrip::setDown(bool down) {
@@ -57,7 +71,4 @@ void kvxLinkDownStrip::setDown(bool down) {
   if (onChange_) onChange_(down);
   if (!down) return;
   if (auto parent = superview()) parent->bringSubviewToFront(this);
-  // Nothing else may ask while the screen only shows what it has: the channel is asked to
-  // come back, trying with its growing pause until it does.
-  if (auto comm = kvxMoblieStockComm::getInstance(static_cast<int32_t>(session_))) comm->askReconnect();
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The strip a screen of live data lays over its top while its channel cannot be reached:
-// "网络连接断开!" and that what it shows is not current. It follows the channel's link
-// state (the data socket's "kvxSocketLinkstate" notifications, and the socket's state when
-// it is made): shown once a connect fails or the connection is lost, hidden once the channel
-// is connected again. While shown and on screen it asks the channel to reconnect, so the
-// screen's data comes back by itself when the server does.
+// "网络连接断开!" and that what it shows is not current. It follows the link state of the
+// channels its screen's data comes by (the data sockets' "kvxSocketLinkstate" notifications,
+// and the sockets' states when it is made): shown once a connect of one of them fails or
+// its connection is lost, hidden once each is connected again. A channel it is told down
+// is asked to reconnect, so the screen's data comes back by itself when the server does.
 //
 // Main queue only.
 //
 //   strip_ = kvxLinkDownStrip::make(1);                     // the quote channel
+//   panel_ = kvxLinkDownStrip::make(1 | 2);                 // quotes and trade: either down
 //   view->addSubview(strip_);
 //   strip_->setFrame(cg::Rect(0, titleBottom, width, kvxLinkDownStrip::kHeight));
 #include <cstdint>
@@ -23,7 +24,8 @@ class kvxLinkDownStrip : public ui::Label {
  public:
   static constexpr double kHeight = 24;
   static constexpr const char* kText = "网络连接断开!行情数据未更新";
-  static std::shared_ptr<kvxLinkDownStrip> make(int64_t sessionBit);
+  // sessionBits: the channel bits followed (one or more).
+  static std::shared_ptr<kvxLinkDownStrip> make(int64_t sessionBits);
   ~kvxLinkDownStrip() override;
   std::string className() const override { return "kvxLinkDownStrip"; }
 
@@ -37,8 +39,11 @@ class kvxLinkDownStrip : public ui::Label {
   kvxLinkDownStrip() = default;
   void setDown(bool down);
   void onLinkState(int64_t session, int64_t flag);
+  // The channel of that bit told down or up; a channel newly down is asked to reconnect.
+  void channelDown(int64_t bit, bool down);
 
-  int64_t session_ = 1;
+  int64_t sessions_ = 1;
+  int64_t downBits_ = 0;  // the followed channels told down
   bool down_ = false;
   ns::ObserverToken token_{};
   std::function<void(bool)> onChange_;

@@ -584,6 +584,29 @@ TEST(LinkDownStrip, LinkStatesReadAsDownUpOrNothingYet) {
   for (const auto& c : cases) EXPECT_EQ(kvxLinkDownStrip::linkDown(c.flag), c.down) << c.flag;
 }
 
+// A strip over figures that come by two channels is down while either one is, up only once
+// both are connected; a third channel's state is not its own.
+TEST(LinkDownStrip, OneOverTwoChannelsIsDownWhileEitherIs) {
+  using S = kvxGCDDataSocket;
+  auto strip = kvxLinkDownStrip::make(1 | 2);
+  std::vector<bool> told;
+  strip->setOnChange([&](bool down) { told.push_back(down); });
+  struct Step {
+    int64_t session, flag;
+    bool down;
+  } steps[] = {{1, S::kFailed, true},     {2, S::kFailed, true},   {1, S::kConnected, true},
+               {4, S::kConnected, true},  {2, S::kConnected, false}, {4, S::kFailed, false},
+               {2, S::kConnecting, false}, {2, S::kConnecting | S::kReconnect, true}, {2, S::kConnected, false}};
+  for (const auto& st : steps) {
+    ns::NotificationCenter::defaultCenter().postNotificationName(
+        kvxSocketLinkstate, ns::Value(ns::Dictionary{{"session", ns::Value(st.session)}, {"sessionflag", ns::Value(st.flag)}}));
+    gcd::drainMainQueue();
+    EXPECT_EQ(strip->down(), st.down) << st.session << " " << st.flag;
+    EXPECT_EQ(strip->isHidden(), !st.down);
+  }
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+}
+
 // The list keeps its rows when the server goes, and says they are not current; the strip
 // goes once the channel, which it asks to come back, is connected again.
 TEST_F(ReportScreenTest, AListWhoseServerWentSaysItsRowsAreNotCurrent) {

@@ -375,8 +375,10 @@ void kvxStockBuySellViewNew::build() {
       if (auto* b = this->panelButton(t)) b->setHidden(true);
   balanceBar = std::make_shared<kvxOrderBalanceBar>(2, kOrderUp, kOrderDown);
   wudang->addSubview(balanceBar);
-  // The panel keeps its last figures when the channel goes: it says they are not current.
-  bookDown_ = kvxLinkDownStrip::make(2);
+  // The panel keeps its last figures when a channel goes: it says they are not current. Its
+  // levels come by the quote channel (on the trade channel's tick), the code's information
+  // and maximum by the trade channel: either one down or silent leaves them stale.
+  bookDown_ = kvxLinkDownStrip::make(1 | 2);
   bookDown_->setNumberOfLines(2);
   bookDown_->setFont(cg::Font::systemFont(10));
   wudang->addSubview(bookDown_);

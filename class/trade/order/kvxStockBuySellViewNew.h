@@ -232,7 +232,8 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
 
   // Controls (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, wudang;
-  // Over the panel's top row while the trade channel (which brings the order quote) is down.
+  // Over the panel's top row while the quote channel (which brings the levels) or the trade
+  // channel is down.
   std::shared_ptr<kvxLinkDownStrip> bookDown_;
   std::shared_ptr<kvxUITextField> pStockCode, pStockPrice, pStockAmount;
   std::shared_ptr<kvxUIDroplistView> pAccountList, pWTTypeList;

@@ -781,7 +781,13 @@ TEST_F(OrderFormTest, AnOrderOnADeadChannelIsNotSentAndSaysSo) {
   ASSERT_TRUE(until([&] { return boxShownContaining("委托成功"); })) << lastBox();
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
-  EXPECT_TRUE(stale->isHidden());
+  // The levels' quote channel, asked back by the strip, reconnects on its own pause.
+  EXPECT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return stale->isHidden();
+      },
+      std::chrono::seconds(30)));
 }
 
 // A server that reads the order, places it and never answers (the connection stays): the
