@@ -77,5 +77,6 @@ TEST(kvxappHangSimWindow, TheNewsColumnReloadsByItselfAndTheAccountOpeningsRetry
   r.expectShows("news-back", {"央行开展逆回购操作 维护流动性合理充裕"}, {kHangSimWindowPageFailed});
   r.expectShows("open", {"欢迎在线开户"});
   r.expectShows("open-hung", {"网上开户", kHangSimWindowPageFailed});
-  r.expectShows("open-back", {"上传身份证", "拍摄人像面"}, {kHangSimWindowPageFailed, "欢迎在线开户"});
+  // The failure's toast went with the note: it does not lie over the step the retry loaded.
+  r.expectShows("open-back", {"上传身份证", "拍摄人像面"}, {kHangSimWindowPageFailed, "欢迎在线开户", "网络异常,请检查您的网络"});
 }

@@ -812,6 +812,7 @@ void QuvelWebViewController::showLoadFailed(bool show) {
   loadFailed_ = show;
   if (!show) {
     if (failedNote_) failedNote_->setHidden(true);
+    if (auto toast = failedToast_.lock()) toast->removeFromSuperview();
     return;
   }
   if (!webView_) return;
@@ -868,7 +869,7 @@ void QuvelWebViewController::didFailLoadWithError(web::WebView&, const web::WebE
 void QuvelWebViewController::loadEnded() {
   loading_ = false;
   ++loadNumber_;
-  kits::makeToast(*view(), kQuvelNetworkError, 2, kits::ToastPosition::Center);
+  failedToast_ = kits::makeToast(*view(), kQuvelNetworkError, 2, kits::ToastPosition::Center);
   showLoadFailed(true);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   if (progress_) progress_->setProgress(1, false);

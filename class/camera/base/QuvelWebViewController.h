@@ -205,6 +205,9 @@ class QuvelWebViewController : public ui::ViewController,
   std::shared_ptr<ui::ProgressView> progress_;
   // Over the page while its load failed (a white page says nothing); a tap loads again.
   std::shared_ptr<ui::Button> failedNote_;
+  // The failure's toast: a retry takes it away with the note, so it never lies over the
+  // page the retry loads.
+  std::weak_ptr<ui::View> failedToast_;
   void showLoadFailed(bool show);
   // The load that failed: the engine may finish an error page of its own for it after.
   bool loadFailed_ = false;
