@@ -80,3 +80,28 @@ TEST(kvxappHangSimWindow, TheNewsColumnReloadsByItselfAndTheAccountOpeningsRetry
   // The failure's toast went with the note: it does not lie over the step the retry loaded.
   r.expectShows("open-back", {"上传身份证", "拍摄人像面"}, {kHangSimWindowPageFailed, "欢迎在线开户", "网络异常,请检查您的网络"});
 }
+
+// A code's five levels on the order form, nothing done on it while the server is silent:
+// the panel says its figures are not current, and drops the strip with figures once the
+// server answers.
+TEST(kvxappHangSimWindow, TheOrderFormsLevelsAreToldStaleAndComeBack) {
+  if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const char* const down = "网络连接断开!行情数据未更新";
+  kvxHangSimRoute r("hang-sim-levels");
+  r.then(kvxHomeShown)
+      .then(kvxTradeLoginAsked)
+      .then(kvxTradeLogin("880001"))
+      .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)",
+             "--wait-for", "A880001001 股东账户"})
+      .at("levels")
+      .serverStopped()
+      .then({"--wait-for", down})
+      .at("levels-hung")
+      .serverWoken()
+      .then({"--wait-gone", down})
+      .at("levels-back");
+  ASSERT_TRUE(r.run(hangSimWindow()));
+  r.expectShows("levels", {"立即买入", "600000(示范银行)"}, {down});
+  r.expectShows("levels-hung", {"立即买入", "600000(示范银行)", down}, {"查询失败", "-10000", "-10001"});
+  r.expectShows("levels-back", {"立即买入", "600000(示范银行)", "卖五"}, {down});
+}
