@@ -47,7 +47,7 @@ function(kvx_unity_sources out name)
 endfunction()
 
 # kvx_folder_library(<target> [DEPS <targets...>] [TEST_DEPS <targets...>] [EXCLUDE <regex>]
-#                    [SANITIZE ALL | SANITIZE <test files...>] [THREADS])
+#                    [SANITIZE ALL | SANITIZE <test files...>] [THREADS [<test files...>]])
 # One library per folder: every *.cpp of the folder (not recursing) except *_test.cpp;
 # the *_test.cpp files form one test program <target>_tests run by ctest, labelled <target>.
 #
@@ -55,10 +55,16 @@ endfunction()
 # parses outside input or handles memory by hand), or only the listed test files (a screen
 # library's parsing and data tests). Without it the folder's tests are not part of that build.
 # THREADS puts the whole test program in the ThreadSanitizer build (code that shares state
-# between queues: dispatch, sockets, channels, the messaging engine and storage).
+# between queues: dispatch, sockets, channels, the messaging engine and storage); with test
+# files after it, only those (a folder whose other tests run on one thread: there the thread
+# sanitizer sees nothing the address sanitizer's run does not).
 # With KVX_SANITIZE_SET=all every test program is built whole under the sanitizer.
 function(kvx_folder_library target)
-  cmake_parse_arguments(ARG "THREADS" "EXCLUDE" "DEPS;TEST_DEPS;SANITIZE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;SANITIZE;THREADS" ${ARGN})
+  set(thread_set OFF)
+  if("THREADS" IN_LIST ARGN)
+    set(thread_set ON)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(REMOVE_ITEM srcs ${tests})
@@ -108,8 +114,10 @@ function(kvx_folder_library target)
 
   if(KVX_SANITIZE AND NOT KVX_SANITIZE_SET STREQUAL "all")
     if(KVX_SANITIZER STREQUAL "thread")
-      if(NOT ARG_THREADS)
+      if(NOT thread_set)
         set(tests "")
+      elseif(ARG_THREADS)
+        list(TRANSFORM ARG_THREADS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
       endif()
     elseif(NOT ARG_SANITIZE)
       set(tests "")
