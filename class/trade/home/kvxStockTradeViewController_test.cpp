@@ -230,6 +230,10 @@ TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
   };
   select(0);
   ASSERT_TRUE(until([&] { return !buy->ayAccount.empty() && buy->bRequestStockHQ; }));
+  // The chain's last step (the maximum asked once more) may still be on its way when the wait
+  // above ends: the record is read once it has come back, or the count below would take it
+  // for the next chain's and the tick would find the form still in its chain.
+  ASSERT_TRUE(channelsCaughtUp());
   auto trade = kvxMoblieStockComm::getInstance(2);
   ASSERT_TRUE(trade);
   auto quiet = [&] {
@@ -251,6 +255,7 @@ TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
   size_t maxima = sim.requestCount(150);
   tick();
   ASSERT_TRUE(until([&] { return quiet() == 1; }));
+  ASSERT_TRUE(channelsCaughtUp());
   // The positions tab in front: the buy form is hidden and the tick passes it by. A second
   // pass begins only when the first has ended, so nothing of the first is still under way.
   select(3);
@@ -261,9 +266,13 @@ TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
   // so the tick while hidden asked nothing.
   select(0);
   ASSERT_TRUE(until([&] { return sim.requestCount(150) == maxima + 1 && buy->bRequestStockHQ; }));
+  // The chain's last answer handled before the tick: a tick while it is still out would ask
+  // a quote the chain's own answer then drops.
+  ASSERT_TRUE(channelsCaughtUp());
   tick();
   ASSERT_TRUE(until([&] { return quiet() == 2; }));
   screen.driver.settle();
+  ASSERT_TRUE(channelsCaughtUp());  // whatever else the tick asked has been seen
   EXPECT_EQ(quiet(), 2u);
   EXPECT_EQ(sim.requestCount(150), maxima + 1);  // quiet quotes ask no maximum
   trade->removeObj(probe);
