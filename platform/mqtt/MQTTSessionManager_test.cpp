@@ -343,8 +343,9 @@ TEST_F(MQTTSessionTest, AHungBrokerMissesItsProbeAndTheSessionComesBackWhenItWak
   }
   clock.advance(std::chrono::seconds(1));  // the first retry
   // (Beyond the client's 10 s for a connect: a busy broker just woken may take its time.)
-  ASSERT_TRUE(
-      gcd::runMainLoopUntil([&] { return session->state() == SessionState::Connected; }, std::chrono::seconds(30)))
+  // The observers hear of each state on the session's queue, after it is set: the wait is for
+  // the observer's word, not the state.
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return probe->saw(SessionState::Connected); }, std::chrono::seconds(30)))
       << int(session->state()) << " " << (session->lastError() ? session->lastError()->description : "");
   EXPECT_EQ(probe->seen(), (std::vector<SessionState>{SessionState::Error, SessionState::Starting,
                                                       SessionState::Connecting, SessionState::Connected}));
