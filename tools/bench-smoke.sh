@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every benchmark program once, each benchmark for a moment (a smoke run, its figures not
+# Every benchmark program once, each benchmark one round (a smoke run, its figures not
 # read): a program fails when one of its benchmarks stopped because its work was not done or
 # made no check of it (its main exits 1, kvxBenchCheck.h), or when it ran no benchmark.
 # Headless, but for the programs that stop with "no display" without one (the web engine's):
@@ -21,9 +21,11 @@ one() {  # <program>: leaves its exit code and seconds in $out/<name>.rc
   if grep -q '"no display' "bench/$name.cpp" 2>/dev/null && command -v xvfb-run >/dev/null; then
     shell=(xvfb-run -a -s "-screen 0 800x1400x24")
   fi
-  # The oldest form of the flag (Debian 12's library): seconds as a bare number.
+  # The oldest form of the flag (Debian 12's library): seconds as a bare number. A microsecond
+  # ends each benchmark after its first call of one round: below the minimum the library calls
+  # the benchmark again, set-up and all, with more rounds, each checked like the first.
   # The launch benchmark starts this build's app: the optimised one may be being built beside.
-  env -u DISPLAY KVX_BENCH_KEYS=500 KVX_BENCH_ROUNDS=1 KVX_LAUNCH_APP="$app" "${shell[@]}" "$1" --benchmark_min_time=0.01 \
+  env -u DISPLAY KVX_BENCH_KEYS=500 KVX_BENCH_ROUNDS=1 KVX_LAUNCH_APP="$app" "${shell[@]}" "$1" --benchmark_min_time=0.000001 \
     >"$out/$name.log" 2>&1
   rc=$?
   # A program that ran nothing proved nothing.
