@@ -78,7 +78,8 @@ TEST(kvxappHangSimWindow, TheNewsColumnReloadsByItselfAndTheAccountOpeningsRetry
   r.expectShows("open", {"欢迎在线开户"});
   r.expectShows("open-hung", {"网上开户", kHangSimWindowPageFailed});
   // The failure's toast went with the note: it does not lie over the step the retry loaded.
-  r.expectShows("open-back", {"上传身份证", "拍摄人像面"}, {kHangSimWindowPageFailed, "欢迎在线开户", "网络异常,请检查您的网络"});
+  r.expectShows("open-back", {"上传身份证", "拍摄人像面"},
+                {kHangSimWindowPageFailed, "欢迎在线开户", "网络异常,请检查您的网络"});
 }
 
 // A code's five levels on the order form, nothing done on it while the server is silent:

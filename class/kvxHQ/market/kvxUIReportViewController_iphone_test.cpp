@@ -594,12 +594,15 @@ TEST(LinkDownStrip, OneOverTwoChannelsIsDownWhileEitherIs) {
   struct Step {
     int64_t session, flag;
     bool down;
-  } steps[] = {{1, S::kFailed, true},     {2, S::kFailed, true},   {1, S::kConnected, true},
-               {4, S::kConnected, true},  {2, S::kConnected, false}, {4, S::kFailed, false},
-               {2, S::kConnecting, false}, {2, S::kConnecting | S::kReconnect, true}, {2, S::kConnected, false}};
+  } steps[] = {{1, S::kFailed, true},      {2, S::kFailed, true},
+               {1, S::kConnected, true},   {4, S::kConnected, true},
+               {2, S::kConnected, false},  {4, S::kFailed, false},
+               {2, S::kConnecting, false}, {2, S::kConnecting | S::kReconnect, true},
+               {2, S::kConnected, false}};
   for (const auto& st : steps) {
     ns::NotificationCenter::defaultCenter().postNotificationName(
-        kvxSocketLinkstate, ns::Value(ns::Dictionary{{"session", ns::Value(st.session)}, {"sessionflag", ns::Value(st.flag)}}));
+        kvxSocketLinkstate,
+        ns::Value(ns::Dictionary{{"session", ns::Value(st.session)}, {"sessionflag", ns::Value(st.flag)}}));
     gcd::drainMainQueue();
     EXPECT_EQ(strip->down(), st.down) << st.session << " " << st.flag;
     EXPECT_EQ(strip->isHidden(), !st.down);
