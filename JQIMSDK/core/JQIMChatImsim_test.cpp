@@ -8,6 +8,9 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,11 +41,23 @@ class JQIMChatImsimTest : public ::testing::Test {
     }());
     sim = jqimStartImsim(bundle,
                          {"--script", (bundle.dir / "imsim-script.txt").string(), "--after-receipts",
-                          chatImsimBody("bob", "after the receipts", {})},
+                          chatImsimBody("bob", "after the receipts", {}), "--record", record().string()},
                          "<item key='userTypes' value='default:100|sys:102|room:103|group:104'/>" + extraConfig);
     auto result = jqimLoginAlice(im, listener);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  }
+  // The server's record of the client's messages it took as new.
+  std::filesystem::path record() const { return bundle.dir / "imsim-received.jsonl"; }
+  size_t serverGot(const std::string& id) const {
+    std::ifstream in(record());
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find("\"" + id + "\"") != std::string::npos;
+    return n;
+  }
+  bool sawStatus(size_t from, int32_t code) const {
+    return std::any_of(listener->statuses.begin() + static_cast<std::ptrdiff_t>(from), listener->statuses.end(),
+                       [code](const JQIMStatusRef& s) { return s->statusCode() == code; });
   }
   JQIMMessageRef receivedWithId(const std::string& id) {
     for (const auto& m : listener->received)
@@ -147,6 +162,105 @@ TEST_F(JQIMChatImsimTest, AHungServerIsToldByTheUnansweredPingAndItsWaitingLineF
   }));
   ASSERT_TRUE(waitFor([&] { return chatImsimLastReport(*listener, out->messageId()) != nullptr; }));
   EXPECT_EQ(chatImsimLastReport(*listener, out->messageId())->state(), JQIMMsgStateFailed);
+}
+
+// The line failed when the unanswered ping ended the connection, but the server read it once
+// woken; sent again on the next connection under its own id, it is the one message the server
+// has (acknowledged, not taken twice), and the store keeps one line, sent.
+TEST_F(JQIMChatImsimTest, ALineSentAgainAfterTheServerWokeIsOneMessageAtTheServerAndSent) {
+  start({}, "");
+  auto out = std::make_shared<JQIMMessage>();
+  {
+    kvx::testing::StoppedProcess hung(sim->pid());
+    ASSERT_TRUE(hung.stopped());
+    out->setToUser("bob");
+    out->setText("while hung, then again");
+    im->sendMessage(out);
+    ASSERT_TRUE(
+        waitFor([&] { return JQIMDBManager::shareInstance()->queryMsgById(out->messageId(), "bob") != nullptr; }));
+    const size_t before = listener->statuses.size();
+    clock.advance(10s);
+    ASSERT_TRUE(waitFor([&] { return sawStatus(before, 113); }));
+    ASSERT_TRUE(waitFor([&] { return chatImsimLastReport(*listener, out->messageId()) != nullptr; }));
+    ASSERT_EQ(chatImsimLastReport(*listener, out->messageId())->state(), JQIMMsgStateFailed);
+  }
+  // Woken, it reads what the closed connection left: the line is there.
+  ASSERT_TRUE(waitFor([&] { return serverGot(out->messageId()) == 1; }));
+  const size_t before = listener->statuses.size();
+  clock.advance(5s);  // the reconnect's first wait
+  ASSERT_TRUE(waitFor([&] { return sawStatus(before, 0); }));
+  const auto store = JQIMDBManager::shareInstance();
+  auto failed = store->queryMsgById(out->messageId(), "bob");
+  ASSERT_TRUE(failed);
+  ASSERT_EQ(failed->state(), JQIMMsgStateFailed);
+  const size_t reports = listener->sent.size();
+  im->resendMessage(failed);
+  ASSERT_TRUE(waitFor([&] {
+    return listener->sent.size() > reports && listener->sent.back()->messageId() == out->messageId() &&
+           listener->sent.back()->state() == JQIMMsgStateSent;
+  }));
+  ASSERT_TRUE(waitFor([&] { return store->queryMsgById(out->messageId(), "bob")->state() == JQIMMsgStateSent; }));
+  // The server's answer to a message of its own that follows the line came: it has read the
+  // copy by then, and took it for the one it had.
+  auto probe = std::make_shared<JQIMMessage>();
+  probe->setToUser("bob");
+  probe->setText("after it");
+  im->sendMessage(probe);
+  ASSERT_TRUE(waitFor([&] { return serverGot(probe->messageId()) == 1; }));
+  EXPECT_EQ(serverGot(out->messageId()), 1u);
+  EXPECT_EQ(store->queryMsgById(out->messageId(), "bob")->refId(), "77");
+  size_t rows = 0;
+  for (const auto& m : store->queryMsgByTargetId("bob")) rows += m->messageId() == out->messageId();
+  EXPECT_EQ(rows, 1u);
+}
+
+// With the connection kept (no ping deadline), the line fails after sendAckTimeout and is sent
+// again while the server still hangs: woken, the server reads both copies. The first copy's
+// receipt, late, acknowledges the line sent again; the server takes the second copy for the
+// first; the line ends sent, once in the store and once at the server.
+TEST_F(JQIMChatImsimTest, ALateReceiptAfterTheLineWasSentAgainLeavesOneMessageSent) {
+  start({}, "<item key='keepAliveTimeout' value='0'/>");
+  const auto store = JQIMDBManager::shareInstance();
+  auto out = std::make_shared<JQIMMessage>();
+  {
+    kvx::testing::StoppedProcess hung(sim->pid());
+    ASSERT_TRUE(hung.stopped());
+    out->setToUser("bob");
+    out->setText("late receipt");
+    im->sendMessage(out);
+    ASSERT_TRUE(waitFor([&] { return store->queryMsgById(out->messageId(), "bob") != nullptr; }));
+    clock.advance(std::chrono::duration<double>(im->chatImpl()->sendAckTimeout()));
+    ASSERT_TRUE(waitFor([&] {
+      auto last = chatImsimLastReport(*listener, out->messageId());
+      return last && last->state() == JQIMMsgStateFailed;
+    }));
+    ASSERT_TRUE(waitFor([&] { return store->queryMsgById(out->messageId(), "bob")->state() == JQIMMsgStateFailed; }));
+    im->resendMessage(store->queryMsgById(out->messageId(), "bob"));
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_EQ(im->chatImpl()->pendingCount(), 1u);
+  }
+  ASSERT_TRUE(waitFor([&] {
+    auto last = chatImsimLastReport(*listener, out->messageId());
+    return last && last->state() == JQIMMsgStateSent &&
+           store->queryMsgById(out->messageId(), "bob")->state() == JQIMMsgStateSent;
+  }));
+  auto probe = std::make_shared<JQIMMessage>();
+  probe->setToUser("bob");
+  probe->setText("after it");
+  im->sendMessage(probe);
+  ASSERT_TRUE(waitFor([&] {
+    auto last = chatImsimLastReport(*listener, probe->messageId());
+    return last && last->state() == JQIMMsgStateSent;
+  }));
+  // The second copy's receipt came before the probe's: it changed nothing.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(serverGot(out->messageId()), 1u);
+  EXPECT_EQ(store->queryMsgById(out->messageId(), "bob")->state(), JQIMMsgStateSent);
+  EXPECT_EQ(im->chatImpl()->pendingCount(), 0u);
+  size_t sentReports = 0;
+  for (const auto& m : listener->sent)
+    sentReports += m->messageId() == out->messageId() && m->state() == JQIMMsgStateSent;
+  EXPECT_EQ(sentReports, 1u);
 }
 
 TEST_F(JQIMChatImsimTest, TheSysKindIsANotificationOnlyFromTheServerOrAConfiguredAccount) {

@@ -62,12 +62,16 @@ def contact_roles(numbers, friends_now=None):
     return rows
 
 
+# How many of the user's message ids the server remembers, to know a copy sent again.
+RECEIPTS_KEPT = 1000
+
+
 class State:
     """What the demo servers keep between their answers and across runs, in one JSON file of
     the demo folder that both servers read and write (--state FILE; in memory without one):
     the friends the user gained by requests, the requests answered, the tags and likes the
     user gave, the remarks given to friends, the groups left, the service accounts no
-    longer followed, the reminder switches, what was said in the chat rooms, and the numbers of its message ids and receipts. Each change is read, made and written whole under a file lock."""
+    longer followed, the reminder switches, what was said in the chat rooms, the numbers of its message ids and receipts, and the receipts of the user's last messages. Each change is read, made and written whole under a file lock."""
 
     def __init__(self, path):
         self.path = path
@@ -116,6 +120,35 @@ class State:
             counters[name] = n + 1
         self.update(change)
         return taken[0]
+
+    def receipt(self, mid, numbered=True):
+        """What the server answers a message of the user's with id mid: (sequence number, time
+        in ms, whether it is new). A copy of one it has (the client sent it again) gets the
+        first copy's number and time; numbered=False takes no number (a group's line). The
+        last RECEIPTS_KEPT ids are kept."""
+        answer = []
+
+        def change(data):
+            kept = data.setdefault("receipts", {})
+            if not isinstance(kept, dict):
+                kept = data["receipts"] = {}
+            had = kept.get(mid)
+            if isinstance(had, list) and len(had) == 2:
+                answer.append((had[0], had[1], False))
+                return
+            ref = 0
+            if numbered:
+                counters = data.setdefault("counters", {})
+                n = counters.get("ref")
+                ref = n if isinstance(n, int) and n >= 100 else 100
+                counters["ref"] = ref + 1
+            stamp = int(now() * 1000)
+            kept[mid] = [ref, stamp]
+            for old in list(kept)[:-RECEIPTS_KEPT]:
+                del kept[old]
+            answer.append((ref, stamp, True))
+        self.update(change)
+        return answer[0]
 
     def friends(self):
         """The user's friends: the demo's own, then those gained, as (id, nickname)."""

@@ -22,7 +22,9 @@ Modes:
              separated addresses the client must ignore), then from the bare domain;
              answers each client stanza that contains the text before the tab of a line
              of --answers with the text after it ({id}: the stanza's id); prints each
-             stanza the client sends, one a line, to stderr
+             stanza the client sends, one a line, to stderr. A message under an id it
+             had (from this or an earlier connection) gets the server's receipt only.
+             With --record FILE, each new message's id is appended as a JSON line {"id"}
   demo       kvxapp's demo server (imdemo.py): many clients, one thread each; STARTTLS
              required, with the CA and certificate made under --tls-dir at the first
              start; PLAIN for the demo user with $KVX_IM_DEMO_PASSWORD; the roster with a
@@ -38,6 +40,10 @@ Modes:
              a request the user sends to a demo person is accepted after a second, a
              request of the demo's the user accepts makes a friend, and one refused is
              not asked again; the roster, the friend requests and the chats follow it.
+             A message under an id the server has is acknowledged as the first copy was
+             (same number and time), neither recorded nor answered again. An answer due
+             on a connection that has ended goes on the user's newest one, or waits for
+             the next one's first presence.
              The rooms keep what is said in them in the same file (the user's lines and
              the members'), and an entry gets what its history element asks for
              (maxstanzas, since).
@@ -186,8 +192,17 @@ def chat(c, args):
         if not m:
             continue
         mid = m.group(1)
+        # A copy under an id it has is the same message: the server's receipt again, nothing
+        # else (and not recorded twice).
+        first = mid not in args.received
+        args.received.add(mid)
+        if first and args.record:
+            with open(args.record, "a", encoding="utf-8") as f:
+                f.write(json.dumps({"id": mid}) + "\n")
         c.send("<message from='%s' to='%s'><received xmlns='urn:xmpp:receipts' id='%s' refId='%s' stamp='%s'/>"
                "</message>" % (args.domain, me, mid, args.ref_id, args.stamp))
+        if not first:
+            continue
         c.send("<message from='bob@%s/x' to='%s'><received xmlns='urn:xmpp:receipts' id='%s' refId='666' "
                "stamp='0'/></message>" % (args.domain, me, mid))
         if args.after_receipts:
@@ -330,7 +345,10 @@ class DemoSession:
                     self.alive = False
 
     def later(self, seconds, fn):
-        t = threading.Timer(seconds, fn)
+        """fn(session) after a while, on this connection, or on the user's newest one when this
+        one has ended by then (a client that gave up on a hung server comes back on a new
+        one), or at the next one's first presence when none is open (as offline messages)."""
+        t = threading.Timer(seconds, lambda: self.server.deliver(self, fn))
         t.daemon = True
         t.start()
 
@@ -493,6 +511,7 @@ class DemoSession:
             self.send("<presence type='subscribe' from='%s@%s' to=%s><nick xmlns='http://jabber.org/protocol/nick'>"
                       "%s</nick><status>%s</status></presence>"
                       % (uid, self.domain, quoteattr(self.me), escape(nick), escape(text)))
+        self.server.open(self)
 
     def asked(self, who, status):
         """The user asks a demo person to be friends: the person agrees after a second (the
@@ -504,12 +523,12 @@ class DemoSession:
             return
         nick = imdemo.nick_of(who)
 
-        def agree():
-            self.server.state.add_friend(who, nick)
-            jid = "%s@%s" % (who, self.domain)
-            self.roster_push(who, nick)
-            self.send("<presence type='subscribed' from='%s' to=%s/>" % (jid, quoteattr(self.me)))
-            self.send("<presence from='%s/demo' to=%s/>" % (jid, quoteattr(self.me)))
+        def agree(s):
+            s.server.state.add_friend(who, nick)
+            jid = "%s@%s" % (who, s.domain)
+            s.roster_push(who, nick)
+            s.send("<presence type='subscribed' from='%s' to=%s/>" % (jid, quoteattr(s.me)))
+            s.send("<presence from='%s/demo' to=%s/>" % (jid, quoteattr(s.me)))
         self.later(1.0, agree)
 
     def accepted(self, room, uid, reason):
@@ -629,6 +648,19 @@ class DemoSession:
             text = parts[0].get("msg") if kind_of_part == "txt" else "[%s]" % PART_NAMES.get(kind_of_part, kind_of_part)
         except (ValueError, AttributeError, IndexError):
             return
+        # A copy under an id the server has (sent again after the client gave up waiting for
+        # the first one's receipt) is the same message: acknowledged as the first one was,
+        # neither kept nor answered again.
+        ref, stamp, first = self.server.state.receipt(mid, numbered=kind != "groupchat")
+        if not first:
+            if kind == "groupchat":
+                self.send("<message type='groupchat' id=%s from=%s to=%s><body>%s</body></message>"
+                          % (quoteattr(mid), quoteattr(to.split("/", 1)[0] + "/" + self.room_nick),
+                             quoteattr(self.me), escape(raw)))
+            else:
+                self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' "
+                          "stamp='%d'/></message>" % (self.domain, quoteattr(self.me), quoteattr(mid), ref, stamp))
+            return
         self.server.keep(to, kind, content)
         if not isinstance(text, str):
             text = ""
@@ -650,12 +682,11 @@ class DemoSession:
             # chat room).
             if group is not None and imdemo.ADVISER[0] in dict(group[3]):
                 answer = "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text))
-                self.later(1.0, lambda: self.say_in_group(room, imdemo.ADVISER[0], imdemo.ADVISER[1], answer))
+                self.later(1.0, lambda s: s.say_in_group(room, imdemo.ADVISER[0], imdemo.ADVISER[1], answer))
             return
         # The server's delivery receipt: the sequence number and the server's time.
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"
-                  "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), self.server.state.next_number("ref", 100),
-                                  int(imdemo.now() * 1000)))
+                  "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), ref, stamp))
         if parts[0].get("type") == "cmd":
             # A command (the customer-service window's opening, a menu order) is no question:
             # the service greets, the people say nothing.
@@ -670,17 +701,17 @@ class DemoSession:
             self.server.kefu_greeted = False
             self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.kefu_answer(text))], {"channel": "chat"})
         elif partner == imdemo.ADVISER[0]:
-            self.later(1.0, lambda: self.message(imdemo.ADVISER[0], imdemo.ADVISER[1],
+            self.later(1.0, lambda s: s.message(imdemo.ADVISER[0], imdemo.ADVISER[1],
                                                  [imdemo.txt(imdemo.adviser_answer(text))]))
         elif partner == imdemo.FRIEND[0]:
-            self.later(1.0, lambda: self.message(imdemo.FRIEND[0], imdemo.FRIEND[1],
+            self.later(1.0, lambda s: s.message(imdemo.FRIEND[0], imdemo.FRIEND[1],
                                                  [imdemo.txt("[自动回复] 我在开会，稍后回复你。")]))
         elif partner in dict(self.server.state.friends()):
             nick = imdemo.nick_of(partner)
-            self.later(1.0, lambda: self.message(partner, nick, [imdemo.txt(imdemo.friend_answer(nick))]))
+            self.later(1.0, lambda s: s.message(partner, nick, [imdemo.txt(imdemo.friend_answer(nick))]))
         elif partner == imdemo.SERVICE[0]:
             # The menu's orders (and anything typed) answered after a moment.
-            self.later(1.0, lambda: self.message(imdemo.SERVICE[0], imdemo.SERVICE[1], imdemo.service_answer(text)))
+            self.later(1.0, lambda s: s.message(imdemo.SERVICE[0], imdemo.SERVICE[1], imdemo.service_answer(text)))
         elif partner == imdemo.OFFICIAL[0]:
             self.message(imdemo.OFFICIAL[0], imdemo.OFFICIAL[1], [imdemo.cards(imdemo.OFFICIAL_CARDS[:1])],
                          {"channel": "push"})
@@ -701,6 +732,10 @@ class DemoServer:
         # the customer has asked something since.
         self.kefu_greeted = True
         self.state = imdemo.State(args.state or None)
+        # The user's connections that are open, oldest first, and what waits for the next one.
+        self.sessions_lock = threading.Lock()
+        self.sessions = []
+        self.waiting = []
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
         except (OSError, ValueError, subprocess.CalledProcessError) as e:
@@ -709,6 +744,30 @@ class DemoServer:
         self.ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.ctx.minimum_version = ssl.TLSVersion.TLSv1_2
         self.ctx.load_cert_chain(cert, key)
+
+    def open(self, session):
+        """A connection the user has announced himself on: it gets what waited for one."""
+        with self.sessions_lock:
+            if session not in self.sessions:
+                self.sessions.append(session)
+            waiting, self.waiting = self.waiting, []
+        for fn in waiting:
+            fn(session)
+
+    def close(self, session):
+        with self.sessions_lock:
+            if session in self.sessions:
+                self.sessions.remove(session)
+
+    def deliver(self, session, fn):
+        """fn(session) on that connection while it is open, else on the newest open one, else
+        at the next connection's first presence."""
+        with self.sessions_lock:
+            target = session if session in self.sessions else (self.sessions[-1] if self.sessions else None)
+            if target is None:
+                self.waiting.append(fn)
+                return
+        fn(target)
 
     def keep(self, to, kind, content):
         """Appends a received message to the --record file."""
@@ -720,6 +779,7 @@ class DemoServer:
 
     def serve(self, conn):
         c = Client(conn)
+        session = None
         try:
             sid = "demo%d" % next(DemoSession.streams)
             c.open_stream(sid, self.domain, "<starttls xmlns='%s'><required/></starttls>" % TLS_NS)
@@ -755,6 +815,8 @@ class DemoServer:
             if self.verbose:
                 print("imsim: client gone (%s)" % e, file=sys.stderr, flush=True)
         finally:
+            if session is not None:
+                self.close(session)
             try:
                 c.conn.close()
             except OSError:
@@ -819,6 +881,7 @@ def main():
     p.add_argument("--from", dest="sender", default="")
     p.add_argument("--text", default="")
     args = p.parse_args()
+    args.received = set()  # the ids of the client's messages, across its connections (chat)
     if args.mode == "demo":
         return demo(args)
     if args.mode == "say":
