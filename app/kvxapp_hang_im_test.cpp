@@ -239,3 +239,64 @@ TEST(kvxappHangIm, ContactsWithTheHttpServerHungOrKilledShowTheStoredFriendsAndS
 }
 
 }  // namespace
+
+namespace {
+
+// The demo friends' rows of a dump of 通讯录, each with its presence in words.
+std::string hangAdviserRow(const std::string& text) {
+  const size_t at = text.find("投资顾问王明(");
+  if (at == std::string::npos) return "";
+  const size_t end = text.find(')', at);
+  return end == std::string::npos ? "" : text.substr(at, end + 1 - at);
+}
+
+}  // namespace
+
+// 通讯录's stored friends while the messaging server hangs, after it woke, and once it was
+// killed for good: a friend the server told online is shown offline while no connection tells
+// his presence (the head says the server does not answer), online once connected again.
+TEST(kvxappHangIm, StoredFriendsAreShownOnlineOnlyWhileTheMessagingServerAnswers) {
+  kvxAppRun app("kvxapp-hang-im-presence");
+  const auto ready = app.home() / "ready.txt", stopped = app.home() / "stopped", hungText = app.home() / "hung.txt";
+  const auto woken = app.home() / "woken", wokenText = app.home() / "woken.txt";
+  const auto killed = app.home() / "killed", killedText = app.home() / "killed.txt", upText = app.home() / "up.txt";
+  std::vector<std::string> steps = kvxWithSteps(
+      hangMessages(true),
+      {"--tap", "290,42", "--wait-for", "投资顾问王明(在线)", "--dump-text", upText.string(), "--tap", "30,42",
+       "--wait-for", "投资顾问王明", "--dump-text", ready.string(), "--wait-file", stopped.string(),
+       // A line written makes the stream ask the server (its ping) at once.
+       "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642", "--type", "anyone there\n", "--wait-for",
+       "网络未连接，消息未发出，可长按消息重发", "--tap", "22,42", "--wait-for", "服务器操作超时断开，点击重新连接",
+       "--tap", "290,42", "--wait-for", "投资顾问王明(离线)", "--screenshot", app.png("kvxapp-hang-im-presence-hung"),
+       "--dump-text", hungText.string(), "--tap", "30,42", "--wait-file", woken.string(), "--tap",
+       "@服务器操作超时断开，点击重新连接", "--wait-gone", "点击重新连接", "--tap", "290,42", "--wait-for",
+       "投资顾问王明(在线)", "--screenshot", app.png("kvxapp-hang-im-presence-woken"), "--dump-text",
+       wokenText.string(), "--tap", "30,42", "--wait-file", killed.string(), "--wait-for", "点击重新连接", "--tap",
+       "290,42", "--wait-for", "投资顾问王明(离线)", "--screenshot", app.png("kvxapp-hang-im-presence-killed"),
+       "--dump-text", killedText.string()});
+  // Killed, the server stays down.
+  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
+  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
+  const pid_t imsim = kvxMarkedServer(app.mark(), "imsim");
+  ASSERT_GT(imsim, 0);
+  {
+    kvxStoppedProcess hung(imsim);
+    ASSERT_TRUE(hung.stopped());
+    hangSignal(stopped);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungText); }, 120)) << app.output();
+    hung.wake();
+    hangSignal(woken);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(wokenText); }, 120)) << app.output();
+  }
+  ::kill(imsim, SIGKILL);
+  ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(imsim)); }, 30));
+  hangSignal(killed);
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  EXPECT_EQ(hangAdviserRow(kvxAppRun::read(upText)), "投资顾问王明(在线)") << kvxAppRun::read(upText);
+  EXPECT_EQ(hangAdviserRow(kvxAppRun::read(hungText)), "投资顾问王明(离线)") << kvxAppRun::read(hungText);
+  EXPECT_EQ(hangAdviserRow(kvxAppRun::read(wokenText)), "投资顾问王明(在线)") << kvxAppRun::read(wokenText);
+  EXPECT_EQ(hangAdviserRow(kvxAppRun::read(killedText)), "投资顾问王明(离线)") << kvxAppRun::read(killedText);
+  // Nobody (the service's account neither) shows online without a connection.
+  for (const auto& file : {hungText, killedText})
+    EXPECT_FALSE(hangShows(kvxAppRun::read(file), "(在线)")) << kvxAppRun::read(file);
+}

@@ -263,6 +263,40 @@ TEST_F(JQIMChatImsimTest, ALateReceiptAfterTheLineWasSentAgainLeavesOneMessageSe
   EXPECT_EQ(sentReports, 1u);
 }
 
+// A friend the server told online is stored online while the connection lasts: when the
+// unanswered ping ends it he is stored offline (the friend lists told), and online again once
+// the next connection told his presence.
+TEST_F(JQIMChatImsimTest, AFriendIsStoredOnlineOnlyWhileAConnectionTellsIt) {
+  start({"<presence from='bob@im.kvx.test/x' to='alice@im.kvx.test/mobile'/>"}, "");
+  const auto store = JQIMDBManager::shareInstance();
+  auto bobState = [&] {
+    auto u = store->queryAHisUserByUserId("bob");
+    return u ? u->onlineState() : std::string("(none)");
+  };
+  ASSERT_TRUE(waitFor([&] { return bobState() == "available"; }));
+  {
+    kvx::testing::StoppedProcess hung(sim->pid());
+    ASSERT_TRUE(hung.stopped());
+    auto out = std::make_shared<JQIMMessage>();
+    out->setToUser("bob");
+    out->setText("are you there");
+    im->sendMessage(out);
+    ASSERT_TRUE(waitFor([&] { return store->queryMsgById(out->messageId(), "bob") != nullptr; }));
+    EXPECT_EQ(bobState(), "available");
+    const size_t before = listener->statuses.size(), ops = listener->ops.size();
+    clock.advance(10s);
+    ASSERT_TRUE(waitFor([&] { return sawStatus(before, 113); }));
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_EQ(bobState(), "unavailable");
+    EXPECT_NE(std::find(listener->ops.begin() + static_cast<std::ptrdiff_t>(ops), listener->ops.end(), "friendGroups"),
+              listener->ops.end());
+  }
+  const size_t before = listener->statuses.size();
+  clock.advance(5s);  // the reconnect's first wait
+  ASSERT_TRUE(waitFor([&] { return sawStatus(before, 0); }));
+  ASSERT_TRUE(waitFor([&] { return bobState() == "available"; }));
+}
+
 TEST_F(JQIMChatImsimTest, TheSysKindIsANotificationOnlyFromTheServerOrAConfiguredAccount) {
   const ns::Dictionary sys{{"source", "sys"}};
   start({chatImsimStanza("sys-1", "im.kvx.test", chatImsimBody("admin", "maintenance tonight", sys)),

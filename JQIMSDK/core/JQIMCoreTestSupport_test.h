@@ -112,6 +112,7 @@ class JQIMRecordingListenerOf : public Base {
     ops.push_back("notification");
     notifications.push_back(n);
   }
+  void didReceiveFriendGroupList(const JQIMUserGroupList&) override { ops.push_back("friendGroups"); }
   void didReceiveMessageClean(const ns::Value& v) override {
     ops.push_back("clean");
     EXPECT_TRUE(v.isNull());

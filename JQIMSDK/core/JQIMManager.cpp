@@ -324,6 +324,9 @@ void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
   utilImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
   const int32_t code = status->statusCode();
+  // Without a connection (or before a new one has told them) presences are not known: a
+  // friend stored online would be shown online through a hang or an outage.
+  if (code != 0 && code != 109 && code != 110) userImpl()->forgetPresences();
   const std::optional<std::string> text = status->statusInfo();
   if (code != 0) {
     if (auto cb = std::exchange(loginCallBack_, nullptr)) cb(managerResult(-1, text));

@@ -303,6 +303,13 @@ bool JQIMUserImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr& stream, con
   return false;
 }
 
+void JQIMUserImpl::forgetPresences() {
+  auto store = JQIMDBManager::shareInstance();
+  if (!store || !store->forgetOnlineStates()) return;
+  if (auto d = listener(JQIMListenerOp::didReceiveFriendGroupList))
+    d->didReceiveFriendGroupList(store->queryUserGroup());
+}
+
 void JQIMUserImpl::xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& presence) {
   const std::string type = presence->attributeStringValue("type").value_or("available");
   if (type == "error" || presence->elementForName("x")) return;

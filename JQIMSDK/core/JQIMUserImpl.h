@@ -67,6 +67,9 @@ class JQIMUserImpl : public JQIMXmppMoudle, public xmpp::XMPPRosterDelegate {
   JQIMUserList queryHistoryFriendByName(const std::string& key);
   JQIMUserRef queryAHisUserByUserId(const std::string& userId);
   void setUserIsToTop(const JQIMUserRef& user);
+  // The connection is down: the stored friends are offline until the next one tells their
+  // presences; the friend lists are told when a row changed.
+  void forgetPresences();
 
   // ---- module hooks and stream events (main queue) ----
   void didActivate() override;

@@ -143,6 +143,8 @@ std::shared_ptr<JQIMDBManager> JQIMDBManager::build(const std::string& userName,
   // A line still sending when the last run ended was never acknowledged, and nothing sends
   // it now: failed, so that it offers to be sent again instead of waiting forever.
   m->msgDB_->updateAllMsgSendState(JQIMMsgStateFailed);
+  // Presences are those of the last run's connection: the next one tells them again.
+  m->userDB_->forgetOnlineStates();
   return m;
 }
 

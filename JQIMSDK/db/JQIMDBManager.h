@@ -144,6 +144,7 @@ class JQIMDBManager : public ns::Object {
   void updateUserIsShield(const JQIMUserRef& user) { userDB_->updateUserIsShield(user); }
   void updateUserIsAttention(const JQIMUserRef& user) { userDB_->updateUserIsAttention(user); }
   void updateUserOnlineState(const JQIMUserRef& user) { userDB_->updateUserOnlineState(user); }
+  bool forgetOnlineStates() { return userDB_->forgetOnlineStates(); }
   void updateUserExt(const JQIMUserRef& user) { userDB_->updateUserExt(user); }
   void updateUserRemark(const JQIMUserRef& user) { userDB_->updateUserRemark(user); }
   void updateUserGroupInfo(const JQIMUserGroupRef& group) { userDB_->updateUserGroupInfo(group); }

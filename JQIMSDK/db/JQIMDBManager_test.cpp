@@ -163,6 +163,34 @@ TEST(JQIMDBManager, PlainFilesOpenWithoutKey) {
   EXPECT_EQ(sqlcipher(userFile("me"), "SELECT text FROM userMsgTable;\n"), "plain\n");
 }
 
+// A presence is that of the connection that told it: a friend the last run left online opens
+// offline, until the next connection tells it again.
+TEST(JQIMDBManager, AFriendLeftOnlineOpensOffline) {
+  useContext();
+  loginAs("me");
+  auto db = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(db);
+  for (const auto& [id, state] :
+       std::vector<std::pair<std::string, std::string>>{{"bob", "available"}, {"carol", "unavailable"}}) {
+    auto u = std::make_shared<JQIMUser>();
+    u->setUserID(id);
+    u->setNickName(id);
+    u->setOnlineState(state);
+    db->insertUser(u);
+  }
+  EXPECT_EQ(db->queryAHisUserByUserId("bob")->onlineState(), "available");
+  JQIMDBManager::destroy();
+  db.reset();
+  auto back = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(back);
+  for (const char* id : {"bob", "carol"}) {
+    auto u = back->queryAHisUserByUserId(id);
+    ASSERT_TRUE(u) << id;
+    EXPECT_EQ(u->onlineState(), "unavailable") << id;
+    EXPECT_EQ(u->nickName(), id);
+  }
+}
+
 // What a run left sending never had the server's acknowledgement, and nothing sends it after
 // the next start: it opens failed (to be sent again), every other state as it was.
 TEST(JQIMDBManager, ALineLeftSendingOpensFailedTheOthersAsStored) {

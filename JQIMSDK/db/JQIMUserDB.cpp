@@ -167,6 +167,17 @@ void JQIMUserDB::updateUserOnlineState(const JQIMUserRef& u) {
       logFailure("失败", db);
   });
 }
+bool JQIMUserDB::forgetOnlineStates() {
+  bool changed = false;
+  inDatabase([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userTable SET onlineState = 'unavailable' WHERE onlineState = 'available'", {})) {
+      logFailure("失败", db);
+      return;
+    }
+    changed = db.changes() > 0;
+  });
+  return changed;
+}
 
 void JQIMUserDB::updateUserGroupInfo(const JQIMUserGroupRef& g) {
   if (!g) return;

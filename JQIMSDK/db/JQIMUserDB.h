@@ -42,6 +42,9 @@ class JQIMUserDB : public JQIMDB {
   void updateUserIsShield(const JQIMUserRef& user);
   void updateUserIsAttention(const JQIMUserRef& user);
   void updateUserOnlineState(const JQIMUserRef& user);
+  // Everyone stored online is stored offline: without a connection nobody's presence is
+  // known. Whether a row changed.
+  bool forgetOnlineStates();
   void updateUserExt(const JQIMUserRef& user);
   void updateUserRemark(const JQIMUserRef& user);
   void updateUserGroupInfo(const JQIMUserGroupRef& group);

@@ -147,6 +147,7 @@ void JQFriendListViewController::setNotice(const std::string& text) {
 bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {
   return op == JQIMListenerOp::didReceiveFriendList || op == JQIMListenerOp::didReceiveNotification ||
          op == JQIMListenerOp::didReceiveFriendRequest_requestMsg || op == JQIMListenerOp::didReceiveFriendListChange ||
+         op == JQIMListenerOp::didReceiveFriendGroupList ||
          (op == JQIMListenerOp::didReceiveServerStatus && fetchesFriends_);
 }
 
@@ -167,6 +168,20 @@ void JQFriendListViewController::didReceiveNotification(const JQIMNotifyRef& not
 
 void JQFriendListViewController::didReceiveFriendListChange() {
   if (isViewLoaded()) refresh();
+}
+
+void JQFriendListViewController::didReceiveFriendGroupList(const JQIMUserGroupList&) {
+  // The presences of a login come one by one: one reading of the store for those that came
+  // together.
+  if (!friendView_ || presenceReload_) return;
+  presenceReload_ = true;
+  std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+  gcd::async(gcd::mainQueue(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->presenceReload_ = false;
+    self->showStored();
+  });
 }
 
 void JQFriendListViewController::didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) {

@@ -57,6 +57,9 @@ class JQFriendListViewController : public ui::ViewController,
   // The server changed the friends (a request the user accepted went through, say): shown
   // again, fetched first with the server fetch on.
   void didReceiveFriendListChange() override;
+  // A presence came, or the connection went and with it every presence: the stored friends
+  // are shown again with theirs.
+  void didReceiveFriendGroupList(const JQIMUserGroupList& groups) override;
   // The login ended: with the server fetch on, a list that appeared before it (the servers
   // still starting) fetches the friends it could not ask for then.
   using JQIMManagerDelegate::didReceiveServerStatus;
@@ -85,6 +88,7 @@ class JQFriendListViewController : public ui::ViewController,
   std::vector<JQIMUserRef> dataSource_;
   bool listening_ = false;
   bool fetchesFriends_ = false;
+  bool presenceReload_ = false;  // a showing of the stored friends queued for presences
   // The server fetch out, and whether a refresh asked meanwhile wants another (main thread).
   bool fetching_ = false;
   bool fetchAgain_ = false;
