@@ -429,3 +429,75 @@ TEST(kvxappImWindow, TheMessagingServerGoneWhileTheListIsOpenAndWhileItIsNot) {
     j.expectBackOnTheTabs();
   }
 }
+
+namespace {
+
+// How often part comes in text.
+size_t imCount(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A line typed while the messaging server hangs (stopped: its socket open, nothing answers):
+// the sending mark, then, once the unanswered ping ended the connection, the failure mark
+// with 重发 and 消息中心's head 服务器操作超时断开，点击重新连接. Woken, the server has read the
+// line the closed connection left; the head's tap connects again and 重发 sends the line
+// under its id: the server takes it once, the adviser answers once, one bubble stays.
+TEST(kvxappImWindow, ALineSentIntoAHungServerFailsWithResendAndGoesOnceAfterItWakes) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  ImJourney j("im-window-hang");
+  const std::string stopped = (j.home() / "imsim-stopped").string(), woken = (j.home() / "imsim-woken").string();
+  j.intoMessages()
+      .then({"--tap", "@投资顾问王明", "--wait-for", "成交放量"})
+      .at("hang-chat")
+      .then({"--wait-file", stopped, "--tap", "150,642", "--type", "hang long\n", "--wait-for", "hang long"})
+      .at("hang-sending")
+      .then({"--wait-for", "网络未连接，消息未发出，可长按消息重发"})
+      .at("hang-failed")
+      .then({"--long-press", "@hang long", "--wait-for", "重发"})
+      .at("hang-resend-menu")
+      .then({"--tap", "22,42", "--wait-for", "服务器操作超时断开，点击重新连接"})
+      .at("hang-head")
+      .then({"--wait-file", woken, "--tap", "@服务器操作超时断开，点击重新连接", "--wait-gone", "点击重新连接",
+             "--wait-gone", "正在重新连接…"})
+      .at("hang-woken")
+      .then({"--tap", "@投资顾问王明", "--wait-for", "hang long", "--long-press", "@hang long", "--wait-for", "重发",
+             "--tap", "@重发", "--wait-for", "收到“hang long”"})
+      .at("hang-resent")
+      .then({"--long-press", "@hang long", "--wait-for", "复制"})
+      .at("hang-sent-menu")
+      // A line after it, answered: the copy of the first was read before it.
+      .then({"--tap", "187,300", "--tap", "150,642", "--type", "and then\n", "--wait-for", "收到“and then”"})
+      .at("hang-after")
+      .then({"--tap", "22,42", "--wait-for", "消息中心"})
+      .backToTheTabs();
+  ASSERT_TRUE(j.run([&](kvxAppRun& app) {
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("hang-chat")); }, 200)) << app.output();
+    const pid_t server = imDemoServer(app);
+    ASSERT_GT(server, 0);
+    kvxStoppedProcess hung(server);
+    ASSERT_TRUE(hung.stopped());
+    std::ofstream(stopped) << "stopped\n";
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("hang-head")); }, 120)) << app.output();
+    hung.wake();
+    // The line the closed connection left is read first.
+    ASSERT_TRUE(kvxPollUntil([&] { return imShows(j.demo("received.jsonl"), "\"msg\": \"hang long\""); }, 30));
+    std::ofstream(woken) << "woken\n";
+  }));
+  j.expectShows("hang-sending", {"hang long"}, {"重发", "复制"});
+  j.expectShows("hang-failed", {"hang long", "网络未连接，消息未发出，可长按消息重发"});
+  j.expectShows("hang-resend-menu", {"删除", "重发"}, {"复制"});
+  j.expectShows("hang-head", {"服务器操作超时断开，点击重新连接"});
+  j.expectShows("hang-woken", {"投资顾问王明"}, {"点击重新连接"});
+  j.expectShows("hang-sent-menu", {"删除", "复制"}, {"重发"});
+  const std::string resent = j.shown("hang-resent"), after = j.shown("hang-after");
+  EXPECT_EQ(imCount(resent, "hang long"), 2u) << resent;  // the bubble and the answer's quote
+  EXPECT_EQ(imCount(after, "收到“hang long”"), 1u) << after;
+  const std::string received = j.demo("received.jsonl");
+  EXPECT_EQ(imCount(received, "\"msg\": \"hang long\""), 1u) << received;
+  EXPECT_EQ(imCount(received, "\"msg\": \"and then\""), 1u) << received;
+  j.expectBackOnTheTabs();
+}

@@ -480,16 +480,27 @@ void JQIMChatView::showMenu(const JQIMMessageRef& msg, const std::shared_ptr<ui:
   }
   const cg::Rect over = view->convertRectToView(view->bounds(), this);
   const double w = x + 4;
-  // Above the bubble, unless that hides the time (or notice) row right above it: then above
-  // that row, else under the bubble, else (no room either way) over the bubble's top.
+  // Above the bubble, unless that hides the time (or notice) row right above it: then under
+  // the bubble, where that hides no time row under it (above the time row it would sit on
+  // the bubble before, and read as that one's menu), else above the time row, else (no room
+  // either way) over the bubble's top.
   double y = std::max(0.0, over.minY() - 40);
   const int64_t row = rowOfMessage(*msg);
-  if (row > 0 && dataSource_[static_cast<size_t>(row - 1)].isTime()) {
-    const cg::Rect timeRow = tableView_->convertRectToView(tableView_->rectForRowAtIndexPath({0, row - 1}), this);
-    if (y < timeRow.maxY() && y + kMenuHeight > timeRow.minY()) {
-      const cg::Rect list = tableView_->convertRectToView(tableView_->bounds(), this);
-      const double above = timeRow.minY() - kMenuHeight - 2, under = over.maxY() + 6;
-      y = above >= list.minY() ? above : under + kMenuHeight <= list.maxY() ? under : over.minY() + 4;
+  auto timeRowAt = [&](int64_t r) {
+    return r >= 0 && r < static_cast<int64_t>(dataSource_.size()) && dataSource_[static_cast<size_t>(r)].isTime()
+               ? std::optional<cg::Rect>(tableView_->convertRectToView(tableView_->rectForRowAtIndexPath({0, r}), this))
+               : std::nullopt;
+  };
+  auto hides = [&](const std::optional<cg::Rect>& r, double top) {
+    return r && top < r->maxY() && top + kMenuHeight > r->minY();
+  };
+  if (const auto timeRow = row > 0 ? timeRowAt(row - 1) : std::nullopt; hides(timeRow, y)) {
+    const cg::Rect list = tableView_->convertRectToView(tableView_->bounds(), this);
+    const double above = timeRow->minY() - kMenuHeight - 2, under = over.maxY() + 6;
+    if (under + kMenuHeight <= list.maxY() && !hides(timeRowAt(row + 1), under)) {
+      y = under;
+    } else {
+      y = above >= list.minY() ? above : over.minY() + 4;
     }
   }
   shown->setFrame(

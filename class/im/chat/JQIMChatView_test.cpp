@@ -365,6 +365,18 @@ TEST_F(JQIMChatViewTest, ADeletedMessageAloneUnderItsTimeTakesTheTimeRowAndTheMe
   EXPECT_FALSE(drawn.intersects(timeRow))
       << drawn.minY() << " vs the time row " << timeRow.minY() << "-" << timeRow.maxY();
   jqimsb::writePng(driver(), "chat_list_menu_under_a_time");
+  // The last one, under its time row: its menu goes under it, not onto the bubble above the
+  // time row, where it would read as that one's menu.
+  menu.setMenuVisible(false, false);
+  auto last = cellOf(e);
+  ASSERT_TRUE(last && last->bubble());
+  list->showMenu(e, last->bubble());
+  const cg::Rect lastBubble = last->bubble()->convertRectToView(last->bubble()->bounds(), list.get());
+  const cg::Rect lastMenu = list->menuView()->frame();
+  const cg::Rect lastTime = table.convertRectToView(table.rectForRowAtIndexPath({0, 7}), list.get());
+  EXPECT_GE(lastMenu.minY(), lastBubble.maxY()) << lastMenu.minY() << " vs the bubble's end " << lastBubble.maxY();
+  EXPECT_FALSE(lastMenu.intersects(lastTime));
+  list->showMenu(d, cell->bubble());
   EXPECT_TRUE(menu.pressItem("删除"));
   settle();
   EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "a", "T", "b", "c", "T", "e"}));
