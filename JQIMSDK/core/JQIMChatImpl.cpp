@@ -1,5 +1,6 @@
 #include "JQIMChatImpl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <thread>
@@ -222,9 +223,19 @@ void JQIMChatImpl::ackTimedOut(const JQIMMessageRef& msg, uint64_t attempt) {
   });
 }
 
+bool JQIMChatImpl::alreadyAcknowledged(const std::string& messageId) {
+  constexpr size_t kKept = 256;
+  std::lock_guard<std::mutex> l(mu_);
+  if (std::find(acknowledged_.begin(), acknowledged_.end(), messageId) != acknowledged_.end()) return true;
+  acknowledged_.push_back(messageId);
+  if (acknowledged_.size() > kKept) acknowledged_.pop_front();
+  return false;
+}
+
 void JQIMChatImpl::acknowledge(const std::string& messageId) {
   auto msg = pendingMsg(messageId);
   if (!msg || msg->state() != JQIMMsgStateSending) return;
+  alreadyAcknowledged(messageId);
   msg->setState(JQIMMsgStateSent);
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
   gcd::async(gcd::mainQueue(), [weak, msg] {
@@ -472,9 +483,11 @@ void JQIMChatImpl::handleReceipts(const xmpp::XMLElementRef& stanza) {
     }
     if (pendingMsg(*id)) {
       acknowledge(*id);
-    } else if (stored->state() == JQIMMsgStateSending || stored->state() == JQIMMsgStateFailed) {
+    } else if ((stored->state() == JQIMMsgStateSending || stored->state() == JQIMMsgStateFailed) &&
+               !alreadyAcknowledged(*id)) {
       // The server has it after all (it answered after the time-out, or after a restart):
-      // shown as sent, not offered again.
+      // shown as sent, not offered again. (Acknowledged already, it is being stored sent: the
+      // receipt of its other copy.)
       stored->setState(JQIMMsgStateSent);
       std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
       gcd::async(gcd::mainQueue(), [weak, stored] {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,6 +141,9 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   void settleSend(const xmpp::XMLElementRef& stanza, bool sent);
   // The server has the pending message: sent (1), reported. Chat queue.
   void acknowledge(const std::string& messageId);
+  // Whether the message was acknowledged in this run already (a receipt of its other copy, or
+  // one the server repeats, changes nothing then), marking it so.
+  bool alreadyAcknowledged(const std::string& messageId);
   // No acknowledgement for this write of the message in time: failed (3), reported.
   void ackTimedOut(const JQIMMessageRef& msg, uint64_t attempt);
   // Pending messages still waiting for the server fail, with why (writtenOnly: only those
@@ -177,6 +181,8 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   // The latest write of each pending message: a time-out of an earlier one does not count.
   std::map<std::string, uint64_t> sendAttempts_;
   uint64_t nextSendAttempt_ = 0;
+  // The last messages acknowledged, oldest first (of alreadyAcknowledged).
+  std::deque<std::string> acknowledged_;
   std::vector<JQIMMessageRef> inbox_;
   bool drainQueued_ = false;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
