@@ -627,7 +627,7 @@ void JQIMManager::didReceiveNotification(const JQIMNotifyRef& notify) {
 
 void JQIMManager::didReceiveGroupList(const JQIMRoomList& groups) {
   if (auto store = JQIMDBManager::shareInstance()) {
-    store->insertRooms(groups);
+    store->insertListedRooms(groups);
     // A group's stored conversation counts once its group is stored: the unread total moves.
     if (chatImpl_) chatImpl_->SendNoit(false);
   }

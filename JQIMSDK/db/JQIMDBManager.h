@@ -171,6 +171,7 @@ class JQIMDBManager : public ns::Object {
   // JQIMRoomDB
   void insertRoom(const JQIMRoomRef& room) { roomDB_->insertRoom(room); }
   void insertRooms(const JQIMRoomList& rooms) { roomDB_->insertRooms(rooms); }
+  void insertListedRooms(const JQIMRoomList& rooms) { roomDB_->insertListedRooms(rooms); }
   void updateRoom(const JQIMRoomRef& room) { roomDB_->updateRoom(room); }
   void updateRooms(const JQIMRoomList& rooms) { roomDB_->updateRooms(rooms); }
   void updateRoomIsAcceptPush(const JQIMRoomRef& room) { roomDB_->updateRoomIsAcceptPush(room); }

@@ -66,6 +66,32 @@ void JQIMRoomDB::insertRooms(const JQIMRoomList& rooms) {
   });
 }
 
+void JQIMRoomDB::insertListedRooms(const JQIMRoomList& rooms) {
+  inTransaction([&](JQIMDatabase& db) {
+    for (const auto& listed : rooms) {
+      if (!listed) continue;
+      const JQIMRows rows = db.executeQuery("SELECT * FROM roomTable WHERE roomId = ?", {listed->roomId()});
+      if (rows.empty()) {
+        insertRoom(listed, db);
+        continue;
+      }
+      const JQIMRoomRef stored = parseRoom(rows.front());
+      auto room = std::make_shared<JQIMRoom>(*listed);
+      room->setRoomDescription(stored->roomDescription());
+      room->setIsMembersOnly(stored->isMembersOnly());
+      room->setMaxUsers(stored->maxUsers());
+      room->setIsAllowInvites(stored->isAllowInvites());
+      room->setIsPublic(stored->isPublic());
+      room->setMemberCount(stored->memberCount());
+      room->setMembers(stored->members());
+      room->setIsNeedVerify(stored->isNeedVerify());
+      if (room->roomOwner().empty()) room->setRoomOwner(stored->roomOwner());
+      if (!room->avatarUrl()) room->setAvatarUrl(stored->avatarUrl());
+      insertRoom(room, db);
+    }
+  });
+}
+
 void JQIMRoomDB::removeAConverse(const std::string& roomId, JQIMDatabase& db) {
   if (!db.executeUpdate("DELETE FROM converseTable WHERE targetUser = ?", {roomId})) logFailure("失败", db);
 }

@@ -27,6 +27,10 @@ class JQIMRoomDB : public JQIMDB {
   void insertRoom(const JQIMRoomRef& room);
   void insertRooms(const JQIMRoomList& rooms);
   void insertRoom(const JQIMRoomRef& room, JQIMDatabase& db);
+  // The groups of a list (names, membership, mute), which carries none of a group's details:
+  // a stored one keeps its members, counts, description, settings, and its owner and avatar
+  // where the list has none, so that its information shows while its server cannot be asked.
+  void insertListedRooms(const JQIMRoomList& rooms);
   void removeRoom(const JQIMRoomRef& room);
   void removeRooms(const JQIMRoomList& rooms);
   void removeAConverse(const std::string& roomId, JQIMDatabase& db);

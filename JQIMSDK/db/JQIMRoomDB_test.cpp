@@ -41,6 +41,7 @@ TEST_F(RoomTableTest, TheConversationListTakesTheRoomsNewName) {
       {"updateRoom", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.updateRoom(r); }},
       {"updateRooms", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.updateRooms({r}); }},
       {"insertRooms", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.insertRooms({r}); }},
+      {"insertListedRooms", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.insertListedRooms({r}); }},
       {"updateConverseNickName", [&](JQIMRoomDB&, const JQIMRoomRef& r) { byConverse(r); }},
   };
   int n = 0;
@@ -111,6 +112,58 @@ TEST_F(RoomTableTest, RowsRoundTripAndUpdatesKeepTheirColumns) {
   EXPECT_FALSE(t->queryARoom("r2")->members());
   t->updateRoom(room("nothere", "X"));
   EXPECT_FALSE(t->queryARoom("nothere"));
+}
+
+// A group list names the groups and their mute, none of their details: a stored group keeps
+// what its information stored (shown while its server cannot be asked), a new one is stored
+// as listed.
+TEST_F(RoomTableTest, AListedGroupKeepsWhatItsInformationStored) {
+  auto t = db->roomDB();
+  auto detail = room("g1", "Traders");
+  detail->setMembers(ns::Array{ns::Dictionary{{"username", "bob"}}, ns::Dictionary{{"username", "carol"}}});
+  detail->setMemberCount(2);
+  detail->setMaxUsers(200);
+  detail->setRoomDescription("daily notes");
+  detail->setRoomOwner("bob");
+  detail->setAvatarUrl("http://g1.png");
+  detail->setIsPublic(true);
+  detail->setIsAllowInvites(true);
+  detail->setIsMembersOnly(true);
+  detail->setIsNeedVerify(false);
+  t->insertRoom(detail);
+
+  auto listed = room("g1", "Desk");  // as the conference service lists it: no owner, no avatar
+  listed->setIsGag(true);
+  auto fresh = room("g2", "New");
+  t->insertListedRooms({listed, fresh});
+  auto s = t->queryARoom("g1");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->roomName(), "Desk");
+  EXPECT_TRUE(s->isGag());
+  ASSERT_TRUE(s->members());
+  EXPECT_EQ(s->members()->size(), 2u);
+  EXPECT_EQ(s->memberCount(), 2);
+  EXPECT_EQ(s->maxUsers(), 200);
+  EXPECT_EQ(s->roomDescription(), "daily notes");
+  EXPECT_EQ(s->roomOwner(), "bob");
+  EXPECT_EQ(s->avatarUrl(), "http://g1.png");
+  EXPECT_TRUE(s->isPublic());
+  EXPECT_TRUE(s->isAllowInvites());
+  EXPECT_TRUE(s->isMembersOnly());
+  EXPECT_FALSE(s->isNeedVerify());
+  // The list's own owner and avatar (the HTTP list has them) win.
+  auto withOwner = room("g1", "Desk");
+  withOwner->setRoomOwner("carol");
+  withOwner->setAvatarUrl("http://g1-new.png");
+  t->insertListedRooms({withOwner});
+  EXPECT_EQ(t->queryARoom("g1")->roomOwner(), "carol");
+  EXPECT_EQ(t->queryARoom("g1")->avatarUrl(), "http://g1-new.png");
+  EXPECT_EQ(t->queryARoom("g1")->memberCount(), 2);
+  auto n = t->queryARoom("g2");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->roomName(), "New");
+  EXPECT_FALSE(n->members());
+  EXPECT_EQ(db->queryTargetNameById("g2"), "New");
 }
 
 TEST_F(RoomTableTest, QueriesByKindJoinedAndName) {
