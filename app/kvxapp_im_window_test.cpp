@@ -52,8 +52,9 @@ class ImJourney {
     return then({"--tap", "22,42", "--wait-for", "涨幅榜"}).at("back-on-quotes").then({"--tap", "31,645", "--wait-for", "龙虎榜"}).at("home-tab");
   }
 
-  // during runs beside the app, from its start.
-  ::testing::AssertionResult run(const std::function<void(kvxAppRun&)>& during = nullptr) {
+  // during runs beside the app, from its start; the app ends with status (a run during kills
+  // ends with its signal's).
+  ::testing::AssertionResult run(const std::function<void(kvxAppRun&)>& during = nullptr, int status = 0) {
     kvxAppRunMode mode;
     mode.window = true;
     mode.env = {"KVX_SCALE=1"};
@@ -61,7 +62,7 @@ class ImJourney {
     if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
     if (during) during(app_);
     const int rc = app_.wait(300);
-    if (rc != 0) return ::testing::AssertionFailure() << "kvxapp ended with " << rc << "\n" << app_.output();
+    if (rc != status) return ::testing::AssertionFailure() << "kvxapp ended with " << rc << "\n" << app_.output();
     return ::testing::AssertionSuccess();
   }
   std::string shown(const std::string& name) const { return kvxAppRun::read(file(name)); }
@@ -499,5 +500,104 @@ TEST(kvxappImWindow, ALineSentIntoAHungServerFailsWithResendAndGoesOnceAfterItWa
   const std::string received = j.demo("received.jsonl");
   EXPECT_EQ(imCount(received, "\"msg\": \"hang long\""), 1u) << received;
   EXPECT_EQ(imCount(received, "\"msg\": \"and then\""), 1u) << received;
+  j.expectBackOnTheTabs();
+}
+
+// The group information and a line of the adviser's chat across a hang that ends with the app
+// killed. The messaging HTTP server hung: the group information shows the stored group and
+// says the server is not reachable. The messaging server hung too: a line typed shows the
+// sending mark, and the app is killed before any answer. Started again on the same home, the
+// line is failed with 重发, never sent; the HTTP server then killed for good, the group
+// information shows the stored group and says so again.
+TEST(kvxappImWindow, TheStoredGroupThroughAHungAndAKilledServerAndALineLeftSendingByAKilledApp) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  constexpr const char* kGroupNotice = "服务器连接异常，显示的是已保存的群信息";
+  constexpr const char* kGroupLine = "大家好，今天的成交量很大。";
+  const std::string home = "im-window-hang-killed";
+  std::string membersUp;
+  {
+    ImJourney j(home);
+    const std::string httpStopped = (j.home() / "imhttp-stopped").string();
+    const std::string imStopped = (j.home() / "imsim-stopped").string();
+    j.intoMessages()
+        .then({"--tap", "@价值投资交流群", "--wait-for", kGroupLine, "--tap", "350,42", "--wait-for", "全部群成员(",
+               "--wait-for", "群创建者", "--wait-gone", "全部群成员(0)"})
+        .at("group-up")
+        .then({"--tap", "22,42", "--wait-for", kGroupLine})
+        .at("group-chat")
+        .then({"--wait-file", httpStopped, "--tap", "350,42", "--wait-for", kGroupNotice})
+        .at("group-hung")
+        .then({"--tap", "22,42", "--wait-for", kGroupLine, "--tap", "22,42", "--wait-for", "投资顾问王明", "--tap",
+               "@投资顾问王明", "--wait-for", "成交放量"})
+        .at("adviser-chat")
+        .then({"--wait-file", imStopped, "--tap", "150,642", "--type", "hang then killed\n", "--wait-for",
+               "hang then killed"})
+        .at("kill-sending")
+        .then({"--wait", "600"});
+    ASSERT_TRUE(j.run(
+        [&](kvxAppRun& app) {
+          ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("group-chat")); }, 200)) << app.output();
+          const pid_t httpPid = kvxMarkedServer(app.mark(), "imhttp");
+          kvxStoppedProcess http(httpPid);
+          ASSERT_TRUE(http.stopped());
+          std::ofstream(httpStopped) << "stopped\n";
+          ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("adviser-chat")); }, 120)) << app.output();
+          const pid_t imPid = imDemoServer(app);
+          kvxStoppedProcess im(imPid);
+          ASSERT_TRUE(im.stopped());
+          std::ofstream(imStopped) << "stopped\n";
+          ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("kill-sending")); }, 60)) << app.output();
+          // As a phone ends an app, with the line still waiting for the server.
+          app.kill(SIGKILL);
+          ASSERT_TRUE(kvxPollUntil([&] { return !app.running(); }, 30));
+          // Its demo servers end with it, before they read the line: the next start's take it
+          // new (a server that read it late is the hang case above).
+          ::kill(httpPid, SIGKILL);
+          ::kill(imPid, SIGKILL);
+          EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 30));
+        },
+        128 + SIGKILL));
+    membersUp = j.shown("group-up");
+    j.expectShows("group-up", {"群创建者"}, {kGroupNotice, "全部群成员(0)"});
+    j.expectShows("group-hung", {kGroupNotice, "群创建者"}, {"0/0"});
+    j.expectShows("kill-sending", {"hang then killed"}, {"重发", "网络未连接"});
+  }
+  const size_t at = membersUp.find("全部群成员(");
+  ASSERT_NE(at, std::string::npos) << membersUp;
+  const std::string members = membersUp.substr(at, membersUp.find(')', at) + 1 - at);
+  EXPECT_TRUE(imShows(ImJourney(home).shown("group-hung"), members));
+
+  ImJourney j(home);
+  j.withEnv("KVX_DEMO_RESTART=0");  // the HTTP server killed stays down
+  const std::string httpKilled = (j.home() / "imhttp-killed").string();
+  j.then({"--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for", "涨幅榜", "--tap", "32,42", "--wait-for",
+          "投资顾问王明", "--wait-for", "价值投资交流群"})
+      .at("restart-list")
+      .then({"--tap", "@投资顾问王明", "--wait-for", "hang then killed", "--long-press", "@hang then killed",
+             "--wait-for", "重发"})
+      .at("restart-failed")
+      // 重发 sends it under its id: answered (after its receipt), its menu is a sent line's.
+      .then({"--tap", "@重发", "--wait-for", "收到“hang then killed”", "--long-press", "@hang then killed",
+             "--wait-for", "复制"})
+      .at("restart-resent")
+      .then({"--tap", "187,300", "--tap", "22,42", "--wait-for", "价值投资交流群", "--wait-file", httpKilled, "--tap",
+             "@价值投资交流群", "--wait-for", kGroupLine, "--tap", "350,42", "--wait-for", kGroupNotice})
+      .at("group-killed")
+      .then({"--tap", "22,42", "--wait-for", kGroupLine, "--tap", "22,42", "--wait-for", "消息中心"})
+      .backToTheTabs();
+  ASSERT_TRUE(j.run([&](kvxAppRun& app) {
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(j.file("restart-resent")); }, 200)) << app.output();
+    const pid_t http = kvxMarkedServer(app.mark(), "imhttp");
+    ASSERT_GT(http, 0);
+    ::kill(http, SIGKILL);
+    ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(http)); }, 30));
+    std::ofstream(httpKilled) << "killed\n";
+  }));
+  j.expectShows("restart-list", {"投资顾问王明"});
+  j.expectShows("restart-failed", {"hang then killed", "删除", "重发"}, {"复制"});
+  j.expectShows("restart-resent", {"hang then killed", "删除", "复制"}, {"重发"});
+  const std::string received = j.demo("received.jsonl");
+  EXPECT_EQ(imCount(received, "\"msg\": \"hang then killed\""), 1u) << received;
+  j.expectShows("group-killed", {kGroupNotice, "群创建者", members.c_str()}, {"0/0"});
   j.expectBackOnTheTabs();
 }
