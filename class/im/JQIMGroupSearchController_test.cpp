@@ -52,11 +52,16 @@ class JQIMGroupSearchTest : public GroupScreenTest {
   }
   std::vector<JQIMHttpRecord> asked() { return calls("1003018"); }
   // Waits for n requests and the answers of all of them (the busy indicator gone, the
-  // footer's load ended).
+  // footer's load ended). The footer ends its load once its closing animation has run, on
+  // the test clock, which stands while the loop is pumped: once no transfer is out (the
+  // answer is in), the clock is moved on by that animation.
   bool answered(size_t n) {
     return waitFor([&] {
-      return asked().size() == n && !search->layerutils()->isShowing() &&
-             !search->refreshFooter()->indicatorView()->isAnimating();
+      if (asked().size() != n || search->layerutils()->isShowing()) return false;
+      auto spinner = search->refreshFooter()->indicatorView();
+      if (spinner->isAnimating() && net::HttpClient::shared().runningCount() == 0)
+        driver().advance(JQIMRefreshFooterView::kEndDuration);
+      return !spinner->isAnimating();
     });
   }
   std::vector<std::string> shown() {
@@ -127,8 +132,12 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
     const char* tip;  // nullptr: none
   };
   const std::vector<Case> cases = {
-      {"a failed first page shows its text", {failure("服务繁忙")},
-       [this] { ASSERT_TRUE(answered(1)); }, {}, 1, "服务繁忙"},
+      {"a failed first page shows its text",
+       {failure("服务繁忙")},
+       [this] { ASSERT_TRUE(answered(1)); },
+       {},
+       1,
+       "服务繁忙"},
       {"a later page after a new search only ends the footer",
        {page("甲", 15), page("乙", 15, true), page("丙", 2)},
        [this] {
@@ -143,14 +152,20 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
          ASSERT_TRUE(answered(3));
          ASSERT_TRUE(waitForAnswers());
        },
-       {"丙1", "丙2"}, 1, nullptr},
+       {"丙1", "丙2"},
+       1,
+       nullptr},
       {"a failed third page leaves page 2 and the next pull asks for 3 again",
-       {page("甲", 15), page("乙", 15), failure("网络错误"), page("丁", 1)},
+       {page("甲", 15), page("乙", 15), jqimHttpHeld("page", failure("网络错误")), page("丁", 1)},
        [this] {
          ASSERT_TRUE(answered(1));
          pullUp(*search->resultTableView());
          ASSERT_TRUE(answered(2));
+         // The failure comes after the pull is over (as from a slow server): nothing new to
+         // show, the footer closes over the rows it had.
+         auto held = sim->hold("page");
          pullUp(*search->resultTableView());
+         held.release();
          ASSERT_TRUE(answered(3));
          EXPECT_TRUE(showsText("网络错误"));
          EXPECT_EQ(search->page(), 2);
@@ -159,7 +174,9 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
          ASSERT_TRUE(answered(4));
          EXPECT_EQ(asked()[3].fields()["pageNo"], "3");
        },
-       {}, 3, nullptr},
+       {},
+       3,
+       nullptr},
       {"a late first page of an earlier keyword is dropped",
        {page("甲", 15), page("旧", 3, true), page("新", 2)},
        [this] {
@@ -178,7 +195,9 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
            return svc && svc->netHelper()->pendingCount() == 0;
          }));
        },
-       {"新1", "新2"}, 1, nullptr},
+       {"新1", "新2"},
+       1,
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
