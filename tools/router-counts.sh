@@ -61,8 +61,24 @@ printf 'hand-written login sets (range tests in the router)\t%s\n' \
 printf 'outside allow list rows (kvxRouterAllowList.cpp)\t%s\n' \
   "$(grep -cE '^ *\{[0-9]+, [0-9]+, A::' class/kvxSysterm/kvxRouterAllowList.cpp || true)"
 
+# Neighbouring stretches that walk alike, as one line: how rows are cut does not count.
+merged() {
+  python3 -c '
+import re, sys
+rows = []
+for line in open(sys.argv[1], encoding="utf-8"):
+    span, hook, walk = (line.rstrip("\n").split("\t") + ["", ""])[:3]
+    first, last = map(int, re.fullmatch(r"(-?\d+)-(-?\d+)", span).groups())
+    if rows and rows[-1][1] + 1 == first and rows[-1][2:] == [hook, walk]:
+        rows[-1][1] = last
+    else:
+        rows.append([first, last, hook, walk])
+for r in rows:
+    print(f"{r[0]}-{r[1]}\t{r[2]}\t{r[3]}")
+' "$1"
+}
 if [ -n "$same" ]; then
-  if diff <(cut -f1-3 "$same/router-walks.txt") <(cut -f1-3 "$out/router-walks.txt") >"$out/walks.diff"; then
+  if diff <(merged "$same/router-walks.txt") <(merged "$out/router-walks.txt") >"$out/walks.diff"; then
     echo "== every stretch's walk is as in $same"
   else
     echo "== walks differ from $same:"; head -40 "$out/walks.diff"; exit 1

@@ -89,6 +89,13 @@ TEST_F(kvxRouterTable, EveryNumberIsTakenByOneRow) {
   const char* keep = std::getenv("KVX_PNG_DIR");
   std::ofstream out((keep && *keep ? std::filesystem::path(keep) : kvx::testing::appHome()) / "router-walks.txt");
   size_t numbers = 0;
+  // Neighbouring stretches that walk alike are written as one: how the rows are cut does not
+  // show, only what each number's walk asks.
+  struct Walked {
+    int64_t first, last;
+    std::string hook, walk;
+  };
+  std::vector<Walked> walked;
   for (auto [first, last] : routeStretches()) {
     std::string walk, hook;
     std::vector<const kvxRoute*> takers;
@@ -102,7 +109,9 @@ TEST_F(kvxRouterTable, EveryNumberIsTakenByOneRow) {
     std::vector<const kvxRoute*> hookTakers;
     for (const kvxRoute* r : kvxRoutesFor(first))
       if (r->run && r->part == kvxRouteHookPart) hookTakers.push_back(r);
-    out << first << "-" << last << "\t" << hook << "\t" << walk << "\n";
+    if (!walked.empty() && walked.back().last + 1 == first && walked.back().hook == hook && walked.back().walk == walk)
+      walked.back().last = last;
+    else walked.push_back({first, last, hook, walk});
     // A range's "nothing" row is the fallback of the numbers in it without a row of their own.
     std::erase_if(takers, [](const kvxRoute* r) { return r->handler.rfind("nothing", 0) == 0; });
     if (takers.empty() && hookTakers.empty()) continue;
@@ -120,6 +129,7 @@ TEST_F(kvxRouterTable, EveryNumberIsTakenByOneRow) {
     EXPECT_LE(hookTakers.size(), 1u);
   }
   EXPECT_GT(numbers, 100u);
+  for (const Walked& w : walked) out << w.first << "-" << w.last << "\t" << w.hook << "\t" << w.walk << "\n";
 }
 
 TEST_F(kvxRouterTable, NumbersFindTheHandlerTheirPartRegistered) {

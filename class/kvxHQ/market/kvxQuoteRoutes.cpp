@@ -37,37 +37,8 @@ namespace {
 // 3400 and 12053 make the history-trend screen by name: it is linked and registered.
 [[maybe_unused]] const bool kHQMsgHisTrendScreen = kvxUIHisTrendViewControllerRegistered();
 
-// The menu id an older quote-tab number stands for.
-const char* hqMenuId(int64_t n) {
-  switch (n) {
-    case 3202:
-    case 12100: return "1";
-    case 3203:
-    case 12001: return "12";
-    case 3204:
-    case 12003: return "2";
-    case 3205:
-    case 12009: return "9";
-    case 3206:
-    case 12013: return "4";
-    case 3213:
-    case 12005: return "6";
-    case 3214:
-    case 12006: return "7";
-    case 3220:
-    case 12004: return "3";
-    case 3250:
-    case 12015: return "10";
-    case 12007: return "11";
-    case 12008: return "8";
-    case 12011: return "14";
-    case 12014: return "13";
-    default: return nullptr;
-  }
-}
-
-// The quote-side web pages. Pop-over sizes on a tablet: kind 0 view width - 200 by view
-// height, 1 600 by 650, 2 view width - 400 by view height.
+// A quote-side web page, as its row gives it. Pop-over sizes on a tablet: kind 0 view width
+// - 200 by view height, 1 600 by 650, 2 view width - 400 by view height.
 struct HQWebPage {
   const char* key;
   bool local;
@@ -76,22 +47,8 @@ struct HQWebPage {
   bool toolbarOff;
   int32_t page;
   int padSize;
+  bool pushed = false;  // the configured address is a template the pushed text fills
 };
-
-std::optional<HQWebPage> hqWebPage(int64_t n) {
-  switch (n) {
-    case 3208:
-    case 10319: return HQWebPage{"kvxurl_hudong", false, "互动社区", 2, true, kvxPageHome, 0};
-    case 3209:
-    case 10414: return HQWebPage{"kvxurl_tzkd_main", true, "投资快递", 3, false, kvxPagePopover, 1};
-    case 3210:
-    case 10415: return HQWebPage{"kvxurl_inbox", true, "收件箱", 5, false, kvxPagePopover, 2};
-    case 3211:
-    case 10416: return HQWebPage{"kvxurl_collect", true, "收藏夹", 6, false, kvxPagePopover, 2};
-    case 3216: return HQWebPage{"kvxurl_pushinfo", true, "详细信息", 5, true, kvxPagePopover, 0};
-    default: return std::nullopt;
-  }
-}
 
 cg::Size hqPadSize(int kind) {
   auto top = kvxCurrentTopScreen();
@@ -120,11 +77,11 @@ void hqShowWebPage(int64_t n, const HQWebPage& p, const std::string& address) {
     if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
 }
 
-// The page of the number; the pushed detail (3216) fills its configured address as a
-// template with the first two parts of the pushed text, never read as a format.
+// The page of the number; a pushed detail fills its configured address as a template with
+// the first two parts of the pushed text, never read as a format.
 void hqOpenWebPage(int64_t n, const HQWebPage& page, const ns::Value& w) {
   std::string value = kvxAppHttpValue(page.key);
-  if (n != 3216) {
+  if (!page.pushed) {
     hqShowWebPage(n, page, page.local ? kvxLocalHttpUrl(value) : kvxConfiguredWebAddress(value));
     return;
   }
@@ -399,31 +356,43 @@ void kvxRegisterQuoteScreenRoutes() {
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
     return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)};
   };
+  // A market menu by its id, as 12002 with the id.
+  auto menu = [&](kvxRouteNumbers numbers, const char* id) {
+    kvxRouteEntry e = row(std::move(numbers), "行情菜单 (a market menu, as 12002 with its id)",
+                          [id](int64_t, const ns::Value&, const ns::Value&) {
+                            KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string(id)), ns::Value());
+                            return true;
+                          });
+    e.settings = ns::Dictionary{{"menu", ns::Value(id)}};
+    return e;
+  };
+  auto page = [&](kvxRouteNumbers numbers, HQWebPage p) {
+    kvxRouteEntry e =
+        row(std::move(numbers), "资讯页 (互动社区, 投资快递, 收件箱, 收藏夹, a pushed detail)",
+            kvxRouteTaking([p](int64_t n, const ns::Value& w, const ns::Value&) { hqOpenWebPage(n, p, w); }));
+    e.settings = ns::Dictionary{{"title", ns::Value(p.title)}};
+    return e;
+  };
   kvxRegisterRoutes({
-      row({3202,
-           3203,
-           3204,
-           3205,
-           3206,
-           3213,
-           3214,
-           3220,
-           3250,
-           {12001},
-           {12003, 12009},
-           12011,
-           12013,
-           12014,
-           12015,
-           12100},
-          "行情菜单 (a market menu, as 12002 with its id)",
-          [](int64_t n, const ns::Value&, const ns::Value&) {
-            KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string(hqMenuId(n))), ns::Value());
-            return true;
-          }),
-      row({3208, 3209, 3210, 3211, 3216, 10319, 10414, 10415, 10416},
-          "资讯页 (互动社区, 投资快递, 收件箱, 收藏夹, a pushed detail)",
-          done([](int64_t n, const ns::Value& w, const ns::Value&) { hqOpenWebPage(n, *hqWebPage(n), w); })),
+      // The older quote-tab numbers and their twins: each the market menu id it stands for.
+      menu({3202, 12100}, "1"),
+      menu({3203, 12001}, "12"),
+      menu({3204, 12003}, "2"),
+      menu({3205, 12009}, "9"),
+      menu({3206, 12013}, "4"),
+      menu({3213, 12005}, "6"),
+      menu({3214, 12006}, "7"),
+      menu({3220, 12004}, "3"),
+      menu({3250, 12015}, "10"),
+      menu({12007}, "11"),
+      menu({12008}, "8"),
+      menu({12011}, "14"),
+      menu({12014}, "13"),
+      page({3208, 10319}, {"kvxurl_hudong", false, "互动社区", 2, true, kvxPageHome, 0}),
+      page({3209, 10414}, {"kvxurl_tzkd_main", true, "投资快递", 3, false, kvxPagePopover, 1}),
+      page({3210, 10415}, {"kvxurl_inbox", true, "收件箱", 5, false, kvxPagePopover, 2}),
+      page({3211, 10416}, {"kvxurl_collect", true, "收藏夹", 6, false, kvxPagePopover, 2}),
+      page({3216}, {"kvxurl_pushinfo", true, "详细信息", 5, true, kvxPagePopover, 0, true}),
       // A market menu that asked for the mobile number first is not taken.
       row({3201, 12002}, "行情菜单 (a market menu or report list)", hqMarketMenu),
       row({3212, 12050}, "综合排名 (the ranking menu)", done([](int64_t n, const ns::Value&, const ns::Value&) {
