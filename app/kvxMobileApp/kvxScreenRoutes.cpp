@@ -1,6 +1,8 @@
 #include "kvxScreenRoutes.h"
 
+#include "JQIMRoutes.h"
 #include "kvxPageRoutes.h"
+#include "kvxRouterTable.h"
 #include "kvxQuoteRoutes.h"
 #include "kvxSettingRoutes.h"
 #include "kvxTradeRoutes.h"
@@ -8,6 +10,12 @@
 void kvxRegisterScreenRoutes() {
   kvxRegisterQuoteScreenRoutes();
   kvxRegisterPageScreenRoutes();
+  // The folders beside the router hand their rows over.
+  static bool besideRegistered = false;
+  if (!besideRegistered) {
+    besideRegistered = true;
+    kvxRegisterRoutes(JQIMScreenRoutes());
+  }
   kvxRegisterSettingScreenRoutes();
   kvxRegisterTradeScreenRoutes();
 }

@@ -95,6 +95,8 @@ std::shared_ptr<KVXAppObj> KVXAppObj::getShareInstance() {
     kvxCheckProxyMode();
     // The screens below this layer open numbers through the router.
     kvxSetRouterHandler([](int64_t msg, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(msg, w, l); });
+    // The messaging screens keep their root on the application's delegate.
+    kvxSetAppDelegateHandler([] { return g_app ? g_app->appDelegate() : nullptr; });
     // Their native links too, as the page's or the chat message's own.
     kvxSetLinkHandler([](const kvxNativeLink& link, kvxLinkCaller caller, const ns::Value& sender) {
       return KVXUIBaseVCMsg::OpenLink(link, caller == kvxLinkCaller::Page ? kvxMsgOrigin::Page : kvxMsgOrigin::Message,

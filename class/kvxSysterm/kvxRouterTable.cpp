@@ -1,7 +1,6 @@
 #include "kvxRouterTable.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "KVXUIBaseVCMsg.h"
 #include "kvxRouterParts.h"
@@ -42,14 +41,6 @@ bool routeLoginTook(kvxRouteLogin login, int64_t n, const ns::Value& w, const ns
   return false;
 }
 
-// The file from the source tree's top: the part of the path from its first top folder on.
-std::string routeSourceFile(std::string_view path) {
-  for (const char* top : {"/class/", "/app/", "/frameworks/", "/kvxbase/", "/platform/"})
-    if (size_t at = path.rfind(top); at != std::string_view::npos) return std::string(path.substr(at + 1));
-  const size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 bool routeWalk(const std::vector<const kvxRoute*>& found, int64_t n, const ns::Value& w, const ns::Value& l) {
   // Copied first: a handler may register further entries, which moves the table.
   std::vector<std::pair<kvxRouteLogin, kvxRouteHandler>> steps;
@@ -63,36 +54,6 @@ bool routeWalk(const std::vector<const kvxRoute*>& found, int64_t n, const ns::V
 }
 
 }  // namespace
-
-const char* kvxRouteLoginName(kvxRouteLogin login) {
-  switch (login) {
-    case kvxRouteLogin::None: return "none";
-    case kvxRouteLogin::Mobile: return "mobile";
-    case kvxRouteLogin::Both: return "mobile+trade";
-    case kvxRouteLogin::Trade: return "trade";
-    case kvxRouteLogin::Margin: return "margin";
-    case kvxRouteLogin::Option: return "option";
-    case kvxRouteLogin::Own: return "by parameters";
-  }
-  return "?";
-}
-
-kvxRouteHandler kvxRouteTaking(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {
-  return [fn = std::move(fn)](int64_t n, const ns::Value& w, const ns::Value& l) {
-    fn(n, w, l);
-    return true;
-  };
-}
-
-kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::function<bool(int64_t)>& holds) {
-  kvxRouteNumbers out;
-  for (int64_t n = first; n <= last; ++n) {
-    if (!holds(n)) continue;
-    if (!out.empty() && out.back().last == n - 1) out.back().last = n;
-    else out.emplace_back(n, n);
-  }
-  return out;
-}
 
 kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<bool(int64_t)>& holds) {
   kvxRouteNumbers out;
@@ -109,11 +70,11 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries, std::source_location 
   // The router's own rows come first in every part, so that a screen folder's rows follow the
   // gates of their numbers.
   routeEnsureBuiltins();
-  const std::string where = routeSourceFile(at.file_name());
+  const std::string called = kvxRouteSourceFile(at.file_name());
   auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
     auto& routes = entry.order == kvxRouteOrder::Start ? startTable() : routeTable();
     routes.push_back(kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run,
-                              g_routeSeq++, entry.opens, entry.settings, where});
+                              g_routeSeq++, entry.opens, entry.settings, entry.where.empty() ? called : entry.where});
   };
   for (auto& entry : entries)
     for (const kvxRouteRange& range : entry.numbers) {

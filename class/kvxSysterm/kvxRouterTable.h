@@ -37,73 +37,11 @@
 
 #include "foundation/Value.h"
 #include "kvxAccountKind.h"
+#include "kvxRouteRows.h"
 
-// The router's parts in the order it asks them. Entries of one part keep the order they were
-// registered in.
-enum class kvxRouteOrder : int32_t {
-  Early = 0,        // the payload paths and the menu's own action
-  HookGate = 10,    // the application's two logins before its hook
-  Hook = 20,        // the application's hook
-  MobileGate = 30,  // the mobile-number login
-  MenuAction = 40,  // the menu-action block
-  Option = 50,      // stock options
-  Menu = 60,        // going home and back
-  Online = 70,      // the online customer service
-  Quote = 80,       // the quote side
-  Trade = 90,       // the trade step and the account kinds
-  Settings = 100,   // the settings screens
-  Own = 110,        // the router's own table
-  Added = 200,      // parts a higher layer registered at start-up
-  Start = 300,      // the start numbers: a table of their own, never walked
-};
-
-// The login an entry asks before its handler runs.
-enum class kvxRouteLogin : int32_t {
-  None,    // nothing
-  Mobile,  // the mobile-number login (KVXUIBaseVCMsg::SystermLogin)
-  Both,    // the mobile number and the trade login of the number's account kind (the hook's check)
-  Trade,   // the ordinary account's trade login (type 0)
-  Margin,  // the credit account's (type 1)
-  Option,  // the options account's (type 8)
-  Own,     // the handler asks the login its parameters name
-};
-const char* kvxRouteLoginName(kvxRouteLogin login);
-
-using kvxRouteHandler = std::function<bool(int64_t n, const ns::Value& wParam, const ns::Value& lParam)>;
-// A handler that runs fn and takes every number it is given.
-kvxRouteHandler kvxRouteTaking(std::function<void(int64_t n, const ns::Value& wParam, const ns::Value& lParam)> fn);
-
-// Numbers as closed ranges; {n} is the single number n.
-struct kvxRouteRange {
-  int64_t first = 0, last = 0;
-  kvxRouteRange(int64_t n) : first(n), last(n) {}  // NOLINT: a number is a range of one
-  kvxRouteRange(int64_t a, int64_t b) : first(a), last(b) {}
-};
-using kvxRouteNumbers = std::vector<kvxRouteRange>;
-// The numbers of [first, last] the test holds for, as ranges.
-kvxRouteNumbers kvxRouteNumbersWhere(int64_t first, int64_t last, const std::function<bool(int64_t)>& holds);
 // The numbers of an account kind other than the ordinary one, where the test holds (none
 // given: all of them).
 kvxRouteNumbers kvxRouteNumbersOfKind(kvxAccountKind kind, const std::function<bool(int64_t)>& holds = nullptr);
-
-// The application hook's part. The router asks the hook by name (so an application may put
-// its own in its place); the hook's entries are walked by the hook, not by the router.
-inline constexpr const char* kvxRouteHookPart = "hook";
-// The start numbers' part (registered with kvxRouteOrder::Start).
-inline constexpr const char* kvxRouteStartPart = "start";
-
-// One registration: numbers with one handler.
-struct kvxRouteEntry {
-  kvxRouteNumbers numbers;
-  kvxRouteOrder order = kvxRouteOrder::Added;
-  kvxRouteLogin login = kvxRouteLogin::None;
-  std::string part;     // who registered it: "own", "trade", "quote" ...
-  std::string handler;  // what it does, for the listing
-  kvxRouteHandler run;  // empty: a login gate only
-  int64_t opens = 0;    // a start number's: the router number it opens (0: a service of its own)
-  // What the number's screen is set up with, for the screen to ask (its view, title ...).
-  ns::Dictionary settings = {};
-};
 
 // One entry of the table: one range of one registration.
 struct kvxRoute {

@@ -129,24 +129,6 @@ int64_t functionList(int64_t n) {
   return 1;
 }
 
-int64_t messaging() {
-  auto delegate = KVXAppObj::getShareInstance()->appDelegate();
-  ui::ViewControllerPtr root;
-  if (auto c = kvxTell(delegate, "contr")) root = c->objectAs<ui::ViewController>();
-  if (!root) {
-    root = kvxMakeScreen("JQIMRootViewController");
-    if (!root) return 1;
-    kvxTell(delegate, "setContr:", {ns::Value(root)});
-  }
-  auto nav = kvxCurrentNavController();
-  if (!nav) return 1;
-  auto top = nav->topViewController();
-  if (top && top->className() == root->className()) return 1;
-  SetHidesBottomBarWhenPushed(*root, true);
-  nav->pushViewController(root, true);
-  return 1;
-}
-
 int64_t loadingAnimation(const ns::Value& a) {
   auto manager = kvxperformClassSelector("LoadingGifManager", "sharedManager");
   if (manager) kvxTell(*manager, kvxTextOf(a) == "show=1" ? "show" : "hide");
@@ -383,8 +365,6 @@ void kvxRegisterHookRoutes() {
       h({3306, 10105}, "合并自选 (merge the watch list)", afterBoth([] { kvxUserStock::MergerUserStock(); }), L::Both),
       h({3818, 4000, 12301, 12701}, "功能列表 (a trade function list)",
         took([](int64_t n, const ns::Value&, const ns::Value&) { return functionList(n); })),
-      h({5813}, "消息 (the messaging root)",
-        took([](int64_t, const ns::Value&, const ns::Value&) { return messaging(); })),
       h({8801}, "the loading animation",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return loadingAnimation(a); })),
       h({8810}, "开户 (the account-opening page)",

@@ -40,10 +40,10 @@ struct HookTest : RouterFixture {
   std::vector<int> confirms;  // tags of the watch-list confirmations asked for
   void SetUp() override {
     RouterFixture::SetUp();
-    for (const char* n : {"kvxUIChaoGenKlineViewController", "kvxUIFuctionListViewController", "JQIMRootViewController",
-                          "QuvelWebViewController", "kvxCameraViewController", "KVXIndexViewController",
-                          "kvxUISysLoginViewController", "kvxUITradeLogindViewController", "UQChatControllerAC",
-                          "kvxWebViewController", "kvx_qorb_pemu_LeftViewController", "ZRLNews"})
+    for (const char* n : {"kvxUIChaoGenKlineViewController", "kvxUIFuctionListViewController", "QuvelWebViewController",
+                          "kvxCameraViewController", "KVXIndexViewController", "kvxUISysLoginViewController",
+                          "kvxUITradeLogindViewController", "UQChatControllerAC", "kvxWebViewController",
+                          "kvx_qorb_pemu_LeftViewController", "ZRLNews"})
       registerScreen(n);
     kvxRegisterClass("QuvelWebViewNavigationViewController", "UINavigationController",
                      [] { return std::make_shared<FakeNav>("QuvelWebViewNavigationViewController"); });
@@ -108,27 +108,6 @@ TEST_F(HookTest, TradeFunctionListsBehindBothLogins) {
   EXPECT_EQ(lists[1]->arg("setProfileName:"), ns::Value("kvxUITradeFundListSetting"));
   EXPECT_EQ(names(home->viewControllers()),
             "HomeRoot,kvxUITradeLogindViewController,kvxUIFuctionListViewController,kvxUIFuctionListViewController");
-}
-
-TEST_F(HookTest, MessagingRootIsKeptByTheAppDelegateAndPushedOnce) {
-  auto delegate = kvxCreateObjectAs<FakeObject>("kvxMobileAppAppDelegate");
-  KVXAppObj::getShareInstance()->setAppDelegate(delegate);
-  ns::Value kept;
-  kvxRegisterSelector("kvxMobileAppAppDelegate", "contr", [&](ns::Object&, const ns::Array&) { return kept; });
-  kvxRegisterSelector("kvxMobileAppAppDelegate", "setContr:", [&](ns::Object&, const ns::Array& a) {
-    kept = a.at(0);
-    return ns::Value();
-  });
-  EXPECT_EQ(hook(5813), 1);
-  settle();
-  auto root = lastMade("JQIMRootViewController");
-  ASSERT_TRUE(root);
-  EXPECT_EQ(kept.object(), root);
-  EXPECT_TRUE(root->hidesBottomBarWhenPushed);
-  EXPECT_EQ(hook(5813), 1);  // already on top: nothing more
-  settle();
-  EXPECT_EQ(names(home->viewControllers()), "HomeRoot,JQIMRootViewController");
-  EXPECT_EQ(madeCount("JQIMRootViewController"), 1u);
 }
 
 TEST_F(HookTest, LoadingAnimationAndAccountOpeningPage) {

@@ -14,6 +14,7 @@ struct Routes {
   kvxRouterHandler router;
   kvxLinkHandler link;
   std::function<kvxSidePanelState()> side;
+  std::function<ns::ObjectRef()> appDelegate;
   std::function<void(bool, bool)> menuBar;
   int32_t startType = 0;
 };
@@ -36,6 +37,8 @@ void kvxSelectTabPage(int32_t pageID, const ns::Value& options) {
 }
 
 void kvxSetRouterHandler(kvxRouterHandler handler) { routes().router = std::move(handler); }
+void kvxSetAppDelegateHandler(std::function<ns::ObjectRef()> handler) { routes().appDelegate = std::move(handler); }
+ns::ObjectRef kvxAppDelegate() { return routes().appDelegate ? routes().appDelegate() : nullptr; }
 bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
   if (!routes().router) return false;
   routes().router(msg, wParam, lParam);

@@ -93,6 +93,11 @@ struct kvxSidePanelState {
 void kvxSetSidePanelHandler(std::function<kvxSidePanelState()> handler);
 kvxSidePanelState kvxSidePanel();
 
+// The application's delegate object, which keeps the messaging root ("contr", "setContr:");
+// nullptr until the application installs it.
+void kvxSetAppDelegateHandler(std::function<ns::ObjectRef()> handler);
+ns::ObjectRef kvxAppDelegate();
+
 // The page id the application starts on (the application object's nStartType).
 int32_t kvxStartType();
 void kvxSetStartType(int32_t type);

@@ -1,0 +1,97 @@
+// The messaging screens' rows: the messaging root made once, kept by the application's
+// delegate and pushed on the current tab unless it is already on top.
+#include "JQIMRoutes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kvxAppRoutes.h"
+#include "kvxSelector.h"
+#include "ui/ViewController.h"
+
+namespace {
+
+// A screen or object known by the name it was made under.
+class NamedScreen : public ui::ViewController {
+ public:
+  explicit NamedScreen(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+
+ private:
+  std::string name_;
+};
+class NamedObject : public ns::Object {
+ public:
+  std::string className() const override { return "kvxMobileAppAppDelegate"; }
+};
+
+struct MessagingRoutes : ::testing::Test {
+  kvxRegistryScope registry;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<NamedObject> delegate = std::make_shared<NamedObject>();
+  ns::Value kept;
+  int made = 0;
+
+  void SetUp() override {
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<NamedScreen>("HomeRoot"));
+    kvxSetCurrentNavController(nav);
+    kvxRegisterClass("JQIMRootViewController", "UIViewController", [this] {
+      ++made;
+      return std::make_shared<NamedScreen>("JQIMRootViewController");
+    });
+    kvxRegisterSelector("kvxMobileAppAppDelegate", "contr", [this](ns::Object&, const ns::Array&) { return kept; });
+    kvxRegisterSelector("kvxMobileAppAppDelegate", "setContr:", [this](ns::Object&, const ns::Array& a) {
+      kept = a.at(0);
+      return ns::Value();
+    });
+    kvxSetAppDelegateHandler([this] { return delegate; });
+  }
+  void TearDown() override {
+    kvxSetAppDelegateHandler(nullptr);
+    kvxSetCurrentNavController(nullptr);
+  }
+  static bool send(int64_t n) {
+    for (const kvxRouteEntry& row : JQIMScreenRoutes())
+      for (const kvxRouteRange& r : row.numbers)
+        if (n >= r.first && n <= r.last) return row.run(n, ns::Value(), ns::Value());
+    return false;
+  }
+  std::string names() const {
+    std::string out;
+    for (const auto& vc : nav->viewControllers()) out += (out.empty() ? "" : ",") + vc->className();
+    return out;
+  }
+};
+
+TEST_F(MessagingRoutes, TheRowsAreTheHooksAndNameTheirFile) {
+  const auto rows = JQIMScreenRoutes();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].part, kvxRouteHookPart);
+  EXPECT_EQ(rows[0].order, kvxRouteOrder::Hook);
+  EXPECT_EQ(rows[0].login, kvxRouteLogin::None);
+  EXPECT_EQ(rows[0].where, "class/im/JQIMRoutes.cpp");
+}
+
+TEST_F(MessagingRoutes, MessagingRootIsKeptByTheAppDelegateAndPushedOnce) {
+  EXPECT_TRUE(send(5813));
+  auto root = nav->topViewController();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->className(), "JQIMRootViewController");
+  EXPECT_EQ(kept.object(), root);
+  EXPECT_TRUE(root->hidesBottomBarWhenPushed);
+  EXPECT_TRUE(send(5813));  // already on top: nothing more
+  EXPECT_EQ(names(), "HomeRoot,JQIMRootViewController");
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(MessagingRoutes, WithoutADelegateOrATabTheRowStillTakesTheNumber) {
+  kvxSetAppDelegateHandler(nullptr);
+  kvxSetCurrentNavController(nullptr);
+  EXPECT_TRUE(send(5813));
+  EXPECT_EQ(made, 1);  // made, kept nowhere, pushed nowhere
+  EXPECT_EQ(names(), "HomeRoot");
+}
+
+}  // namespace
