@@ -56,8 +56,10 @@ for f in $(grep -rlE 'switch \((n|msg|number|tabMsg|nMsg|type|webType|nWebType)\
                           s > 0 && /case [0-9][0-9][0-9][0-9]/ {c++; s = 0; next} s > 0 {s--} END {print c + 0}' "$f")))
 done
 printf 'switch on the number under another name\t%s\n' "$other"
-printf 'hand-written login sets (range tests in the router)\t%s\n' \
-  "$(count 'n >= [0-9]{4,} && n <= [0-9]{4,}|>> \(n - [0-9]{4}\)' | cut -f1)"
+# Ranges and bit masks of router numbers written in the router's code instead of its rows.
+printf 'hand-written login sets (range tests and masks in the router)\t%s\n' \
+  "$(grep -hcE 'n >= [0-9]{4,} && n <= [0-9]{4,}|n >= [0-9]{4,} && n <= [0-9]{4,} && n != |>> \(n - [0-9]{4}\)' \
+    $(ls class/kvxSysterm/*.cpp | grep -v '_test\.') | paste -sd+ | bc)"
 printf 'outside allow list rows (kvxRouterAllowList.cpp)\t%s\n' \
   "$(grep -cE '^ *\{[0-9]+, [0-9]+, A::' class/kvxSysterm/kvxRouterAllowList.cpp || true)"
 

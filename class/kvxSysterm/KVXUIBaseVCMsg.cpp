@@ -188,13 +188,10 @@ void kvxApplyPageLinkParams(const ns::ObjectRef& screen, const kvxPageLinkParams
 // --- number sets ---
 
 bool kvxIsMobileLoginNumber(int64_t n) {
-  if (n >= 12301 && n <= 20099) return true;
-  if (n >= 3800 && n <= 4800) return n != 3802;
-  if (n >= 3209 && n <= 3228) return (0x98007 >> (n - 3209)) & 1;
-  if (n >= 3304 && n <= 3308) return n != 3307;
-  if (n == 3606 || n == 3701) return true;
-  if (n >= 5807 && n <= 5817) return (0x403 >> (n - 5807)) & 1;
-  return n >= 10103 && n <= 10105;
+  // The numbers of the mobile-number gate's row.
+  for (const kvxRoute* r : kvxRoutesFor(n))
+    if (r->login == kvxRouteLogin::Mobile && !r->run) return true;
+  return false;
 }
 
 bool kvxIsOptionNumber(int64_t n) { return kvxAccountKindOf(n) == kvxAccountKind::Option; }
@@ -334,8 +331,27 @@ void kvxRegisterEarlyRoutes() {
          auto r = kvxperformClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", {ns::Value(n), w, l});
          return r && r->integerValue() != 0;
        }},
-      {kvxRouteNumbersWhere(3000, 20099, kvxIsMobileLoginNumber), O::MobileGate, L::Mobile, "login",
-       "the mobile-number login", nullptr},
+      // The numbers that ask for the mobile number first: quote pages, the watch list's
+      // upload, download and merge, the finance centre, the price alert, the trade numbers
+      // but the trade logout, the recommendation and validity pages.
+      {{{3209, 3211},
+        {3224, 3225},
+        3228,
+        {3304, 3306},
+        3308,
+        3606,
+        3701,
+        {3800, 3801},
+        {3803, 4800},
+        {5807, 5808},
+        5817,
+        {10103, 10105},
+        {12301, 20099}},
+       O::MobileGate,
+       L::Mobile,
+       "login",
+       "the mobile-number login",
+       nullptr},
       // Of the menu-action block only 3101 does something; the others end here.
       {{{3101, 3199}},
        O::MenuAction,

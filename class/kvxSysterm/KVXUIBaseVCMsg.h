@@ -70,7 +70,8 @@ void kvxApplyPageLinkParams(const ns::ObjectRef& screen, const kvxPageLinkParams
 
 // --- number sets ---
 
-// Numbers that need the mobile-number login before they run.
+// Numbers that need the mobile-number login before they run: those of its gate's row in the
+// router's table (KVXUIBaseVCMsg.cpp).
 bool kvxIsMobileLoginNumber(int64_t n);
 // The options account's numbers (kvxAccountKind.h), which the option sub-dispatcher takes.
 bool kvxIsOptionNumber(int64_t n);

@@ -354,8 +354,9 @@ void kvxRegisterHookRoutes() {
     return kvxRouteEntry{std::move(numbers), O::Hook, login, "hook", what, std::move(run)};
   };
   kvxRegisterRoutes({
-      {kvxRouteNumbersWhere(3000, 50220, [](int64_t n) { return Self::IsNeedJYLogin(n); }), O::HookGate, L::Both,
-       "hook", "the mobile number and the trade login", nullptr},
+      // The trade numbers but the trade logout, the trade lists and forms, the funds.
+      {{{3800, 3801}, {3803, 4800}, {12250, 20100}, {50000, 50220}}, O::HookGate, L::Both, "hook",
+       "the mobile number and the trade login", nullptr},
       h({3226}, "跟投 K 线 (follow-trade chart)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return followTradeKLine(a); })),
       h({3304, 10103}, "上传自选 (upload the watch list)", afterBoth([] { kvxUserStock::UploadUserStock(true); }),
@@ -389,7 +390,10 @@ void kvxRegisterHookRoutes() {
 // --- logins ---
 
 bool kvxUIBaseVCOtherMsg::IsNeedJYLogin(int64_t n) {
-  return (n >= 3800 && n <= 4800 && n != 3802) || (n >= 12250 && n <= 20100) || (n >= 50000 && n <= 50220);
+  // The numbers of the hook's gate of both logins.
+  for (const kvxRoute* r : kvxRoutesFor(n))
+    if (r->part == kvxRouteHookPart && r->login == kvxRouteLogin::Both && !r->run) return true;
+  return false;
 }
 
 int64_t kvxUIBaseVCOtherMsg::SysAndTradeLoginType(int64_t n) { return kvxAccountKindLoginType(kvxAccountKindOf(n)); }

@@ -38,6 +38,7 @@ class kvxUIBaseVCOtherMsg : public ns::Object {
   static void ExitCurrentAccount(const std::optional<std::string>& account);
   // Both logins in one call; YES when the message may go on.
   static bool CheckSysAndTradeLogin(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // The numbers of the gate of both logins, the hook's row in the router's table.
   static bool IsNeedJYLogin(int64_t msg);
   // The login type CheckSysAndTradeLogin asks for (1 margin, 8 options, else 0).
   static int64_t SysAndTradeLoginType(int64_t msg);
