@@ -355,8 +355,12 @@ void kvxRegisterHookRoutes() {
   };
   kvxRegisterRoutes({
       // The trade numbers but the trade logout, the trade lists and forms, the funds.
-      {{{3800, 3801}, {3803, 4800}, {12250, 20100}, {50000, 50220}}, O::HookGate, L::Both, "hook",
-       "the mobile number and the trade login", nullptr},
+      {{{3800, 3801}, {3803, 4800}, {12250, 20100}, {50000, 50220}},
+       O::HookGate,
+       L::Both,
+       "hook",
+       "the mobile number and the trade login",
+       nullptr},
       h({3226}, "跟投 K 线 (follow-trade chart)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return followTradeKLine(a); })),
       h({3304, 10103}, "上传自选 (upload the watch list)", afterBoth([] { kvxUserStock::UploadUserStock(true); }),
