@@ -1,6 +1,7 @@
 #include "kvxScreenRoutes.h"
 
 #include "JQIMRoutes.h"
+#include "ZRLRoutes.h"
 #include "kvxPageRoutes.h"
 #include "kvxRouterTable.h"
 #include "kvxQuoteRoutes.h"
@@ -15,6 +16,7 @@ void kvxRegisterScreenRoutes() {
   if (!besideRegistered) {
     besideRegistered = true;
     kvxRegisterRoutes(JQIMScreenRoutes());
+    kvxRegisterRoutes(ZRLScreenRoutes());
   }
   kvxRegisterSettingScreenRoutes();
   kvxRegisterTradeScreenRoutes();

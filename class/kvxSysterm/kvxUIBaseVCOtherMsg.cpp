@@ -14,7 +14,6 @@
 #include "dispatch/TestReset.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
-#include "foundation/UserDefaults.h"
 #include "kvxAccountKind.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
@@ -258,43 +257,6 @@ int64_t logOut(const ns::Value& l) {
   return 1;
 }
 
-// The news module's root, when the app has it.
-int64_t newsHome() {
-  auto vc = kvxMakeScreen("ZRLNews");
-  if (!vc) return 0;
-  push(vc);
-  return 1;
-}
-
-int64_t quoteHome() {
-  auto vc = kvxMakeScreen("KVXIndexViewController");
-  if (!vc) return 1;
-  kvxTell(vc, "setNTitleType:", {ns::Value(257)});
-  SetHidesBottomBarWhenPushed(*vc, true);
-  push(vc);
-  return 1;
-}
-
-// The dragon-tiger list (the home grid's item 10000): its host screen when the app has
-// one, else the list home by itself. 0 when neither is registered.
-int64_t winnersHome() {
-  ui::ViewControllerPtr vc;
-  if (auto made = kvxperformClassSelector("ZRLWinners", "shareVC"); made && made->isObject())
-    vc = std::dynamic_pointer_cast<ui::ViewController>(made->object());
-  if (!vc) vc = kvxMakeScreen("ZRLWinners");
-  if (!vc) {
-    // The user id the news screens keep stays as it is.
-    const ns::Value uid = ns::UserDefaults::standardUserDefaults()->objectForKey("ZK_SaveUIDKey");
-    auto made = kvxperformClassSelector("ZRLWinnersHomeController", "shareVCWithZRLDelegate:UserID:",
-                                        {ns::Value(), ns::Value(uid.isText() ? uid.stringValue() : std::string())});
-    if (made && made->isObject()) vc = std::dynamic_pointer_cast<ui::ViewController>(made->object());
-  }
-  if (!vc) return 0;
-  SetHidesBottomBarWhenPushed(*vc, true);
-  push(vc);
-  return 1;
-}
-
 }  // namespace
 
 std::shared_ptr<kvxUIBaseVCOtherMsg> kvxUIBaseVCOtherMsg::getShareInstance() {
@@ -374,9 +336,6 @@ void kvxRegisterHookRoutes() {
         took([](int64_t, const ns::Value& a, const ns::Value&) { return loadingAnimation(a); })),
       h({8810}, "开户 (the account-opening page)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return accountOpeningPage(a); })),
-      h({10000}, "龙虎榜 (the dragon-tiger list)",
-        took([](int64_t, const ns::Value&, const ns::Value&) { return winnersHome(); })),
-      h({10005}, "资讯 (the news root)", took([](int64_t, const ns::Value&, const ns::Value&) { return newsHome(); })),
       h({10020}, "短信 (a text message)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return textMessage(a); })),
       h({10048}, "nothing (kept from the page opener)",
@@ -386,8 +345,6 @@ void kvxRegisterHookRoutes() {
       h({10051}, "拍照 (a photo for the page)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return photoCapture(a); })),
       h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); })),
-      h({10601, 100001}, "行情 (the quote home)",
-        took([](int64_t, const ns::Value&, const ns::Value&) { return quoteHome(); })),
   });
 }
 

@@ -43,7 +43,7 @@ struct HookTest : RouterFixture {
     for (const char* n : {"kvxUIChaoGenKlineViewController", "kvxUIFuctionListViewController", "QuvelWebViewController",
                           "kvxCameraViewController", "KVXIndexViewController", "kvxUISysLoginViewController",
                           "kvxUITradeLogindViewController", "UQChatControllerAC", "kvxWebViewController",
-                          "kvx_qorb_pemu_LeftViewController", "ZRLNews"})
+                          "kvx_qorb_pemu_LeftViewController"})
       registerScreen(n);
     kvxRegisterClass("QuvelWebViewNavigationViewController", "UINavigationController",
                      [] { return std::make_shared<FakeNav>("QuvelWebViewNavigationViewController"); });
@@ -229,53 +229,9 @@ TEST_F(HookTest, VideoWitnessAndPhotoCapture) {
   }
 }
 
-TEST_F(HookTest, QuoteHomeAndUnknownNumbers) {
-  EXPECT_EQ(hook(10601), 1);
-  EXPECT_EQ(hook(100001), 1);
+TEST_F(HookTest, UnknownNumbersAreLeftToTheRouter) {
   EXPECT_EQ(hook(3200), 0);
-  settle();
-  auto index = lastMade("KVXIndexViewController");
-  EXPECT_EQ(index->arg("setNTitleType:"), ns::Value(257));
-  EXPECT_TRUE(index->hidesBottomBarWhenPushed);
-  EXPECT_EQ(madeCount("KVXIndexViewController"), 2u);
-}
-
-TEST_F(HookTest, DragonTigerListHostElseItsHomeAlone) {
-  // Nothing registered: the number is left to the router.
-  EXPECT_EQ(hook(10000), 0);
-  // The list home alone, made for no host and the user id the news screens keep.
-  ns::UserDefaults::standardUserDefaults()->setObject(ns::Value("uid-9"), "ZK_SaveUIDKey");
-  ns::Array args;
-  registerScreen("ZRLWinnersHomeController", "UIViewController");
-  kvxRegisterClassSelector("ZRLWinnersHomeController", "shareVCWithZRLDelegate:UserID:", [&](const ns::Array& a) {
-    args = a;
-    return ns::Value(kvxCreateObject("ZRLWinnersHomeController"));
-  });
-  EXPECT_EQ(hook(10000), 1);
-  settle();
-  ASSERT_EQ(args.size(), 2u);
-  EXPECT_TRUE(args[0].isNull());
-  EXPECT_EQ(args[1], ns::Value("uid-9"));
-  auto alone = lastMade("ZRLWinnersHomeController");
-  ASSERT_TRUE(alone);
-  EXPECT_TRUE(alone->hidesBottomBarWhenPushed);
-  EXPECT_EQ(names(home->viewControllers()), "HomeRoot,ZRLWinnersHomeController");
-  // The host screen when the app has one.
-  registerScreen("ZRLWinners", "UIViewController");
-  EXPECT_EQ(hook(10000), 1);
-  settle();
-  EXPECT_EQ(names(home->viewControllers()), "HomeRoot,ZRLWinnersHomeController,ZRLWinners");
-  EXPECT_EQ(madeCount("ZRLWinnersHomeController"), 1u);
-}
-
-TEST_F(HookTest, TheNewsRootOnTheCurrentPageWhenTheAppHasIt) {
-  EXPECT_EQ(hook(10005), 1);
-  settle();
-  auto news = lastMade("ZRLNews");
-  ASSERT_TRUE(news);
-  EXPECT_EQ(home->topViewController(), news);
-  kvxUnregisterClass("ZRLNews");
-  EXPECT_EQ(hook(10005), 0);
+  EXPECT_EQ(hook(99999), 0);
 }
 
 TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {

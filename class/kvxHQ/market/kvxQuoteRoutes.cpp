@@ -1,7 +1,7 @@
 // The quote screens' rows of the router's table: the quotes tab's market menus and report
 // lists, the quote pages, the service telephone, the watch-list detail screen, the stock
 // search and the historical trend; the watch list's editor and its upload, download and
-// merge, the ranking lists, a page's stock search and market menu item.
+// merge, the ranking lists, a page's stock search and market menu item; the quote home.
 #include "kvxQuoteRoutes.h"
 
 #include <algorithm>
@@ -341,6 +341,14 @@ void quoteRankingList(const ns::Value& w, const ns::Value& l) {
   if (isNew) kvxPushOnCurrent(vc, false);
 }
 
+void quoteHome() {
+  auto vc = kvxMakeScreen("KVXIndexViewController");
+  if (!vc) return;
+  kvxTell(vc, "setNTitleType:", {ns::Value(257)});
+  SetHidesBottomBarWhenPushed(*vc, true);
+  if (auto nav = kvxCurrentNavController()) nav->pushViewController(vc, true);
+}
+
 }  // namespace
 
 void kvxRegisterQuoteScreenRoutes() {
@@ -428,5 +436,8 @@ void kvxRegisterQuoteScreenRoutes() {
           done([](int64_t, const ns::Value& w, const ns::Value&) { quoteMarketMenuItem(w); })),
       row({1193046}, "排名列表 (a ranking list)",
           done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteRankingList(w, l); })),
+      // The quote home over the current screen, in the application hook's part.
+      {{10601, 100001}, kvxRouteOrder::Hook, kvxRouteLogin::None, kvxRouteHookPart, "行情 (the quote home)",
+       done([](int64_t, const ns::Value&, const ns::Value&) { quoteHome(); })},
   });
 }

@@ -8,6 +8,7 @@
 #include "KVXInitReportMarketMenu.h"
 #include "kvxResourcePath.h"
 #include "kvxRouterSupport.h"
+#include "kvxRouterTable.h"
 #include "kvxStockInfo.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxSystermTestSupport_test.h"
@@ -54,6 +55,18 @@ struct HQTest : RouterFixture {
     return s;
   }
 };
+
+TEST_F(HQTest, TheQuoteHomeFromTheHooksPart) {
+  registerScreen("KVXIndexViewController");
+  for (int64_t n : {10601, 100001}) EXPECT_TRUE(kvxRouteRunPart(kvxRouteHookPart, n, ns::Value(), ns::Value())) << n;
+  settle();
+  auto index = lastMade("KVXIndexViewController");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->arg("setNTitleType:"), ns::Value(257));
+  EXPECT_TRUE(index->hidesBottomBarWhenPushed);
+  EXPECT_EQ(home->topViewController(), index);
+  EXPECT_EQ(madeCount("KVXIndexViewController"), 2u);
+}
 
 TEST_F(HQTest, OlderNumbersForwardTheirMenuIds) {
   std::vector<std::string> forwarded;
