@@ -197,21 +197,21 @@ bool kvxIsMobileLoginNumber(int64_t n) {
 bool kvxIsOptionNumber(int64_t n) { return kvxAccountKindOf(n) == kvxAccountKind::Option; }
 
 std::optional<int64_t> kvxTradeActionLoginType(int64_t n) {
-  // The login of the number's gate in the router's table: the credit and options accounts'
+  // The login of the number's gate in the router's table. The credit and options accounts'
   // gates leave out what needs the ordinary account (the credit function list, the logout
-  // pages) or no login (the options quotes).
+  // pages): a trade number of theirs (the hook's gate of both logins) that their gate leaves
+  // out asks the ordinary login.
+  bool ordinary = false, trade = false;
   for (const kvxRoute* r : kvxRoutesFor(n)) {
+    if (r->run) continue;
     if (r->login == kvxRouteLogin::Margin) return 1;
     if (r->login == kvxRouteLogin::Option) return 8;
+    if (r->login == kvxRouteLogin::Trade) ordinary = true;
+    if (r->login == kvxRouteLogin::Both && r->part == kvxRouteHookPart) trade = true;
   }
-  if ((n >= 12301 && n <= 20099) || (n >= 3800 && n <= 4800)) {
-    switch (n) {
-      case 3801: case 3802: case 3818: case 3841: case 3842: case 4000: case 4199: case 4799:
-        return std::nullopt;
-      default:
-        return 0;
-    }
-  }
+  if (ordinary) return 0;
+  const kvxAccountKind kind = kvxAccountKindOf(n);
+  if (trade && (kind == kvxAccountKind::Credit || kind == kvxAccountKind::Option)) return 0;
   return std::nullopt;
 }
 
