@@ -14,15 +14,15 @@
 namespace {
 
 // A screen or object known by the name it was made under.
-class NamedScreen : public ui::ViewController {
+class JQIMRoutesScreen : public ui::ViewController {
  public:
-  explicit NamedScreen(std::string name) : name_(std::move(name)) {}
+  explicit JQIMRoutesScreen(std::string name) : name_(std::move(name)) {}
   std::string className() const override { return name_; }
 
  private:
   std::string name_;
 };
-class NamedObject : public ns::Object {
+class JQIMRoutesDelegate : public ns::Object {
  public:
   std::string className() const override { return "kvxMobileAppAppDelegate"; }
 };
@@ -30,16 +30,16 @@ class NamedObject : public ns::Object {
 struct MessagingRoutes : ::testing::Test {
   kvxRegistryScope registry;
   std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<NamedObject> delegate = std::make_shared<NamedObject>();
+  std::shared_ptr<JQIMRoutesDelegate> delegate = std::make_shared<JQIMRoutesDelegate>();
   ns::Value kept;
   int made = 0;
 
   void SetUp() override {
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<NamedScreen>("HomeRoot"));
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<JQIMRoutesScreen>("HomeRoot"));
     kvxSetCurrentNavController(nav);
     kvxRegisterClass("JQIMRootViewController", "UIViewController", [this] {
       ++made;
-      return std::make_shared<NamedScreen>("JQIMRootViewController");
+      return std::make_shared<JQIMRoutesScreen>("JQIMRootViewController");
     });
     kvxRegisterSelector("kvxMobileAppAppDelegate", "contr", [this](ns::Object&, const ns::Array&) { return kept; });
     kvxRegisterSelector("kvxMobileAppAppDelegate", "setContr:", [this](ns::Object&, const ns::Array& a) {
