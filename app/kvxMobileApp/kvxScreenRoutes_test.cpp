@@ -15,6 +15,7 @@
 #include <set>
 
 #include "KVXUIBaseVCMsg.h"
+#include "kvxRouterAllowList.h"
 #include "kvxRouterTable.h"
 #include "kvx_testing.h"
 
@@ -48,13 +49,15 @@ TEST_F(kvxRouterTable, EveryRegisteredNumberIsListedWithItsHandler) {
     EXPECT_LE(r.first, r.last);
     EXPECT_FALSE(r.part.empty());
     EXPECT_FALSE(r.handler.empty());
-    // A gate asks a login; an entry without one does something.
-    EXPECT_TRUE(r.run || r.login != kvxRouteLogin::None);
+    // A gate asks a login; an entry without one does something, or says what pages may ask
+    // of a number the page link's payload handles.
+    EXPECT_TRUE(r.run || r.login != kvxRouteLogin::None || r.outside != kvxOutsideAccess::Dropped);
     parts.insert(r.part);
     EXPECT_FALSE(r.where.empty());
     out << r.first << (r.first == r.last ? "" : "-" + std::to_string(r.last)) << '\t' << r.part << '\t'
         << kvxAccountKindName(r.account) << '\t' << kvxRouteLoginName(r.login) << '\t'
-        << (r.run ? r.handler : "(login only) " + r.handler) << '\t' << r.where << '\n';
+        << (r.run ? r.handler : "(login only) " + r.handler) << '\t' << r.where << '\t'
+        << kvxOutsideAccessName(r.outside) << '\n';
   }
   for (const kvxRoute& r : kvxRegisteredStartRoutes())
     out << "start " << r.first << '\t' << (r.opens ? "opens " + std::to_string(r.opens) : "") << '\t' << r.handler
@@ -242,6 +245,43 @@ TEST_F(kvxRouterTable, APagesTradeActionAsksTheLoginOfTheNumbersGate) {
     EXPECT_EQ(type == 1, margin) << n;
     EXPECT_EQ(type == 8, option) << n;
   }
+}
+
+// What a page, an app link, a push or a chat message may do with a number is its rows' word.
+TEST_F(kvxRouterTable, WhatOutsideCallersMayDoIsSaidByTheNumbersRows) {
+  using A = kvxOutsideAccess;
+  const std::pair<int64_t, A> cases[] = {
+      {3201, A::Screen},     {12002, A::Screen},       {12100, A::Screen},       {3230, A::Screen},
+      {3101, A::Screen},     {12310, A::Screen},       {3217, A::PageFunction},  {3304, A::PageFunction},
+      {10103, A::PageFunction}, {3599, A::PageFunction}, {10002, A::PageFunction}, {10049, A::PageFunction},
+      {10020, A::PageFunction}, {10050, A::PageFunction}, {10302, A::PageFunction}, {3802, A::PageFunction},
+      {10090, A::PageFunction}, {10074, A::Confirm},    {10073, A::Confirm},      {5811, A::Confirm},
+      {10314, A::Confirm},   {8808, A::Confirm},       {1901, A::Confirm},       {10316, A::Screen},
+      {10321, A::Screen},    {5813, A::Screen},        {10601, A::Screen},       {10322, A::Screen},
+      {0, A::Dropped},       {3100, A::Dropped},       {3102, A::Dropped},       {6808, A::Dropped},
+      {3606, A::Dropped},    {3601, A::Dropped},       {10005, A::Dropped},      {99999, A::Dropped},
+      {8814, A::Dropped},
+      // Old page numbers lead where their translation leads.
+      {1000, A::Screen},     {1515, A::Confirm},       {1064, A::Confirm},       {1964, A::Screen},
+      {3413, A::PageFunction}, {1074, A::Dropped},     {10084, A::Screen},       {2608, A::Screen},
+  };
+  for (auto [n, a] : cases) EXPECT_EQ(kvxOutsideAccessOf(n), a) << n;
+  // Each number's rows that say something say the same; a confirmed one says its box's text.
+  for (const kvxRoute& row : kvxRegisteredRoutes()) {
+    if (row.outside == A::Dropped || row.last - row.first > 100000) continue;
+    for (int64_t n = row.first; n <= row.last; ++n) {
+      for (const kvxRoute* r : kvxRoutesFor(n))
+        if (r->outside != A::Dropped)
+          EXPECT_EQ(r->outside, row.outside) << n << ": " << r->handler << " / " << row.handler;
+    }
+    if (row.outside == A::Confirm) {
+      const ns::Value* text = row.settings.find("confirm");
+      ASSERT_TRUE(text && text->isText()) << row.handler;
+      EXPECT_EQ(kvxOutsideConfirmText(row.first), text->text());
+    }
+  }
+  EXPECT_EQ(kvxOutsideConfirmText(10074), "页面请求清除本机保存的文件，确定继续？");
+  EXPECT_EQ(kvxOutsideConfirmText(1064), kvxOutsideConfirmText(kvxPageLinkTarget(1064).value_or(0)));
 }
 
 }  // namespace

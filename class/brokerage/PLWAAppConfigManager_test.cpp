@@ -10,6 +10,7 @@
 #include "SimAccountOpening.h"
 #include "foundation/FileManager.h"
 #include "kvxRouterAllowList.h"
+#include "kvxRouterStandIn_test.h"
 #include "kvx_testing.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_F(ConfigTest, MissingOrBrokenFilesLeaveTheRecord) {
 // The shipped documents: the home sections 10 to 17, the trade menus and the catalogue, whose
 // router links name numbers the router opens and whose pages and pictures exist.
 TEST(PLWAShippedConfig, LinksNameRouterNumbersPagesAndPicturesThatExist) {
+  systest::registerScreenFoldersOutsideStandIn();
   auto& manager = PLWAAppConfigManager::defaultAppConfigManager();
   auto home = manager.getFinacingHomeConfigInfo();
   std::vector<int64_t> kinds;

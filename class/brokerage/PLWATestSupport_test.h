@@ -21,6 +21,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "graphics/Image.h"
+#include "kvxRouterStandIn_test.h"
 #include "kvxTestBundle.h"
 #include "net/TestServers.h"
 #include "ui/TestDriver.h"
@@ -60,7 +61,12 @@ inline ::testing::AssertionResult RectsNear(const char* ea, const char* eb, cons
 
 // A bundle made in the app home; pictures and settings are looked up in it until it goes.
 struct Bundle : kvx::testing::TestBundle {
-  Bundle() { refresh(); }
+  // The brokerage screens' links open numbers of the screen folders above them: their rows'
+  // word for outside callers is stood in.
+  Bundle() {
+    refresh();
+    systest::registerScreenFoldersOutsideStandIn();
+  }
   ~Bundle() { refresh(); }
   static void refresh() {
     cg::Image::resetCache();

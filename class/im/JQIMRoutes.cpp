@@ -47,6 +47,8 @@ std::vector<kvxRouteEntry> JQIMScreenRoutes() {
        "消息 (the messaging root)",
        kvxRouteTaking([](int64_t, const ns::Value&, const ns::Value&) { JQIMOpenRoot(); })},
   };
+  // Outside callers may open the messaging root.
+  rows[0].outside = kvxOutsideAccess::Screen;
   for (kvxRouteEntry& row : rows) row.where = where;
   return rows;
 }

@@ -38,9 +38,11 @@ void kvxRegisterSettingScreenRoutes() {
       return true;
     };
   };
+  // Every settings screen may be opened from outside.
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings", what,
-                         std::move(run)};
+    return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), kvxRouteOrder::Settings, kvxRouteLogin::None, "settings",
+                                        what, std::move(run)},
+                          kvxOutsideAccess::Screen);
   };
   // The settings host's numbers: each row names the view the host shows and its title.
   auto host = [&](kvxRouteNumbers numbers, const char* what, const char* view, const char* title) {

@@ -79,7 +79,9 @@ bool payloadMayRun(const kvxLinkPayload& p, const std::function<void()>& again, 
   kvxMsgOrigin origin = kvxCurrentMsgOrigin();
   if (origin == kvxMsgOrigin::Internal) return true;
   if (!kvxOutsideMayRun(origin, p.number)) {
-    reportLink(kvxLinkOutcome::Refused);
+    // A number no row takes is one this version does not know, whoever asks.
+    const int64_t target = kvxPageLinkTarget(p.number).value_or(p.number);
+    reportLink(kvxRouteKnows(p.number) || kvxRouteKnows(target) ? kvxLinkOutcome::Refused : kvxLinkOutcome::Unknown);
     return false;
   }
   if (kvxOriginLoadsNoWebAddress(origin) && p.params && carriesWebAddress(*p.params)) {
@@ -289,19 +291,31 @@ void kvxRegisterEarlyRoutes() {
   using L = kvxRouteLogin;
   using O = kvxRouteOrder;
   using M = KVXUIBaseVCMsg;
+  using A = kvxOutsideAccess;
   kvxRegisterRoutes({
-      {{3101},
-       O::Early,
-       L::None,
-       "menu",
-       "功能中心 (the function hub)",
-       [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMenuActionMsg(n, w, l); }},
-      {{3413, 1964},
-       O::Early,
-       L::None,
-       "ajax",
-       "back (3413), an address (1964)",
-       [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMsgAjax(n, w, l) != 0; }},
+      kvxRouteOpenTo({{3101},
+                      O::Early,
+                      L::None,
+                      "menu",
+                      "功能中心 (the function hub)",
+                      [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMenuActionMsg(n, w, l); }},
+                     A::Screen),
+      kvxRouteOpenTo({{3413, 1964},
+                      O::Early,
+                      L::None,
+                      "ajax",
+                      "back (3413), an address (1964)",
+                      [](int64_t n, const ns::Value& w, const ns::Value& l) { return M::OnMsgAjax(n, w, l) != 0; }},
+                     A::PageFunction),
+      // What a page link's payload does on the spot (OnAjaxAction: the progress overlay, a
+      // download, the badge, the system browser): no message of its own, only what pages may ask.
+      kvxRouteOpenTo({{10049, 10054, 10071, 10330},
+                      O::Early,
+                      L::None,
+                      "link",
+                      "a page link's own function (in its payload)",
+                      nullptr},
+                     A::PageFunction),
       {{3102},
        O::Early,
        L::None,

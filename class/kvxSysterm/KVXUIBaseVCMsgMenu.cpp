@@ -54,6 +54,7 @@ bool KVXUIBaseVCMsg::OnSysMsg(int64_t msg, const ns::Value& w, const ns::Value& 
 void kvxRegisterMenuRoutes() {
   using L = kvxRouteLogin;
   using O = kvxRouteOrder;
+  using A = kvxOutsideAccess;
   auto run = [](void (*fn)()) -> kvxRouteHandler {
     return [fn](int64_t, const ns::Value&, const ns::Value&) {
       fn();
@@ -61,17 +62,18 @@ void kvxRegisterMenuRoutes() {
     };
   };
   kvxRegisterRoutes({
-      {{3200, 3215, 10001}, O::Menu, L::None, "menu", "首页 (the home tab)", run(menuHome)},
-      {{3599, 10002}, O::Menu, L::None, "menu", "返回 (back)", run(menuBack)},
-      {{10316, 10320, 10321, 10327, 10420},
-       O::Online,
-       L::None,
-       "online",
-       "在线客服 (the online service page)",
-       [](int64_t n, const ns::Value&, const ns::Value&) {
-         kvxOpenOnlineService(n);
-         return true;
-       }},
+      kvxRouteOpenTo({{3200, 3215, 10001}, O::Menu, L::None, "menu", "首页 (the home tab)", run(menuHome)}, A::Screen),
+      kvxRouteOpenTo({{3599, 10002}, O::Menu, L::None, "menu", "返回 (back)", run(menuBack)}, A::PageFunction),
+      kvxRouteOpenTo({{10316, 10320, 10321, 10327, 10420},
+                      O::Online,
+                      L::None,
+                      "online",
+                      "在线客服 (the online service page)",
+                      [](int64_t n, const ns::Value&, const ns::Value&) {
+                        kvxOpenOnlineService(n);
+                        return true;
+                      }},
+                     A::Screen),
   });
 }
 

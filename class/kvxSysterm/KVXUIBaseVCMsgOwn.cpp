@@ -237,8 +237,11 @@ void kvxSetCurrentTradeAccountKind(int32_t kind) { g_tradeAccountKind = kind; }
 
 namespace {
 
-kvxRouteEntry ownRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-  return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "own", what, std::move(run)};
+kvxRouteEntry ownRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run,
+                     kvxOutsideAccess outside = kvxOutsideAccess::Dropped, std::string_view confirm = {}) {
+  return kvxRouteOpenTo(
+      kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "own", what, std::move(run)}, outside,
+      confirm);
 }
 
 kvxRouteHandler ownDone(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {
@@ -306,28 +309,37 @@ void ownLoginAgain(const ns::Value& w) {
 }  // namespace
 
 void kvxRegisterOwnRoutes() {
+  using A = kvxOutsideAccess;
   kvxRegisterRoutes({
       ownRow({3230}, "网页 (an address: a page link, a telephone, a page)",
-             ownWithSender([](const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::openAddress(w, l); })),
-      ownRow({1901}, "the tab bar's state", ownWith(ownTabBarState)),
-      ownRow({3601, 10318}, "发现 (the discover tab)", ownRun([] { ownSelectTabRoot(kvxPageDiscover); })),
-      ownRow({5801, 10310}, "设置 (the settings tab)", ownRun([] { ownSelectTabRoot(kvxPageSettings); })),
-      ownRow({5804, 10301}, "登录 (the system login)", ownRun(ownSystemLogin)),
+             ownWithSender([](const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::openAddress(w, l); }),
+             A::Screen),
+      ownRow({1901}, "the tab bar's state", ownWith(ownTabBarState), A::Confirm, "页面请求修改底部菜单，确定继续？"),
+      ownRow({3601}, "发现 (the discover tab)", ownRun([] { ownSelectTabRoot(kvxPageDiscover); })),
+      ownRow({10318}, "发现 (the discover tab)", ownRun([] { ownSelectTabRoot(kvxPageDiscover); }), A::Screen),
+      ownRow({5801, 10310}, "设置 (the settings tab)", ownRun([] { ownSelectTabRoot(kvxPageSettings); }), A::Screen),
+      ownRow({5804, 10301}, "登录 (the system login)", ownRun(ownSystemLogin), A::Screen),
       ownRow({5808}, "有效期查询 (the validity query)",
-             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownValidityQuery(n); })),
-      ownRow({5811, 10314}, "重新注册 (forget the mobile number, register again)", ownRun(ownForgetMobile)),
+             ownDone([](int64_t n, const ns::Value&, const ns::Value&) { ownValidityQuery(n); }), A::Screen),
+      ownRow({5811, 10314}, "重新注册 (forget the mobile number, register again)", ownRun(ownForgetMobile),
+             A::Confirm, "页面请求退出手机号登录，确定继续？"),
       ownRow({6808}, "行详情 (a list row's detail)", ownWith(ownRowDetail)),
-      ownRow({8808}, "重新登录 (log in again)", ownWith(ownLoginAgain)),
-      ownRow({8821}, "分享图片 (share a picture card)", ownWith(ownPictureCard)),
-      ownRow({10055}, "分享 (share)", ownWith(ownShare)),
-      ownRow({10073}, "打开应用 (open an app)", ownWith(ownOpenApp)),
-      ownRow({10074}, "清除缓存 (clear the caches)", ownWithSender(ownClearFiles)),
-      ownRow({10079}, "账户类型 (the account kind for pages)", ownWithSender(ownAccountKind)),
-      ownRow({10083}, "换肤 (the skin)", ownWith(ownTheme)),
-      ownRow({10090}, "登录后打开 (log in, then open the address)", ownWithSender(ownLoginThenOpen)),
+      ownRow({8808}, "重新登录 (log in again)", ownWith(ownLoginAgain), A::Confirm,
+             "页面请求重新注册登录，确定继续？"),
+      ownRow({8821}, "分享图片 (share a picture card)", ownWith(ownPictureCard), A::PageFunction),
+      ownRow({10055}, "分享 (share)", ownWith(ownShare), A::PageFunction),
+      ownRow({10073}, "打开应用 (open an app)", ownWith(ownOpenApp), A::Confirm, "页面请求打开其他应用，确定继续？"),
+      ownRow({10074}, "清除缓存 (clear the caches)", ownWithSender(ownClearFiles), A::Confirm,
+             "页面请求清除本机保存的文件，确定继续？"),
+      ownRow({10079}, "账户类型 (the account kind for pages)", ownWithSender(ownAccountKind), A::PageFunction),
+      ownRow({10083}, "换肤 (the skin)", ownWith(ownTheme), A::PageFunction),
+      ownRow({10090}, "登录后打开 (log in, then open the address)", ownWithSender(ownLoginThenOpen),
+             // Asked first when it logs trading out (kvxOutsideNeedsConfirm).
+             A::PageFunction, "页面请求退出当前交易账号，确定继续？"),
       ownRow({10430, 10431}, "侧栏 (a side panel)", ownDone([](int64_t n, const ns::Value&, const ns::Value&) {
                if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
                  kvxTell(tabs, n == 10430 ? "ShowLeftVC" : "ShowRightVC");
-             })),
+             }),
+             A::Screen),
   });
 }

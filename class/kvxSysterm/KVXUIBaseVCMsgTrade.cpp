@@ -197,8 +197,11 @@ bool KVXUIBaseVCMsg::OnTradeFundMsg(int64_t n, const ns::Value& w, const ns::Val
 
 void kvxRegisterTradeRoutes() {
   using L = kvxRouteLogin;
-  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
-    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Trade, login, "trade", what, std::move(run)};
+  using A = kvxOutsideAccess;
+  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None,
+                A outside = A::Dropped) {
+    return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), kvxRouteOrder::Trade, login, "trade", what, std::move(run)},
+                          outside);
   };
   // The credit account's gate first: its numbers ask its own login.
   kvxRegisterMarginRoutes();
@@ -211,17 +214,21 @@ void kvxRegisterTradeRoutes() {
           "the ordinary trade login", nullptr, L::Trade),
       row({3801, 10401}, "交易登录 (the trade login)",
           kvxRouteTaking(
-              [](int64_t n, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::kvxTradeLogin(n, w, l); })),
+              [](int64_t n, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::kvxTradeLogin(n, w, l); }),
+          L::None, A::Screen),
       row({3802, 10402}, "退出交易 (a page logs the account out)",
           kvxRouteTaking(
-              [](int64_t, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnPageTradeLogout(w, l, false); })),
+              [](int64_t, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnPageTradeLogout(w, l, false); }),
+          L::None, A::PageFunction),
       row({4799}, "交易 tab (a tab page behind the login it names)",
-          kvxRouteTaking([](int64_t, const ns::Value& w, const ns::Value& l) { tradeTabSwitch(w, l); }), L::Own),
+          kvxRouteTaking([](int64_t, const ns::Value& w, const ns::Value& l) { tradeTabSwitch(w, l); }), L::Own,
+          A::Screen),
       row({10405}, "退出交易 (log the ordinary account out)",
           kvxRouteTaking([](int64_t, const ns::Value&, const ns::Value&) {
             KVXUserInfoDeal::SetTradeLogState(0, 1);
             kvxJYLoginInfo::SetLoginAllOut();
-          })),
+          }),
+          L::None, A::Screen),
   });
   kvxRegisterTradePageRoutes();
 }

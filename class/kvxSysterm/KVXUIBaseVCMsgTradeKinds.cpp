@@ -80,7 +80,7 @@ bool hkRightsGate(int64_t, const ns::Value&, const ns::Value&) {
 
 void kvxRegisterTradePageRoutes() {
   kvxRegisterRoutes({
-      kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)",
+      kvxRouteOpenTo(kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)",
               kvxRouteTaking([](int64_t n, const ns::Value& w, const ns::Value&) {
                 // The configured page text is filled as a template: the code comes from outside
                 // and is never read as a format.
@@ -88,7 +88,10 @@ void kvxRegisterTradePageRoutes() {
                                                        {sbStockCode(w), n == 13091 ? "1" : "0"});
                 KVXUIBaseVCMsg::OnMsg(3100, ns::Value(page), ns::Value());
               })),
-      kindRow({{16001, 16499}}, "港股通交易 (Hong Kong connect: the opening page without the right)", hkRightsGate),
+                     kvxOutsideAccess::Screen),
+      kvxRouteOpenTo(
+          kindRow({{16001, 16499}}, "港股通交易 (Hong Kong connect: the opening page without the right)", hkRightsGate),
+          kvxOutsideAccess::Screen),
   });
 }
 
@@ -97,10 +100,11 @@ void kvxRegisterMarginRoutes() {
       kindRow(kvxRouteNumbersOfKind(kvxAccountKind::Credit,
                                     [](int64_t n) { return n != 3921 && n != 3999 && n != 15001 && n != 15499; }),
               "the credit account's trade login", nullptr, L::Margin),
-      kindRow({3999, 10407, 15499}, "退出信用 (a page logs the credit account out)",
-              kvxRouteTaking([](int64_t, const ns::Value& w, const ns::Value& l) {
-                KVXUIBaseVCMsg::OnPageTradeLogout(w, l, true);
-              })),
+      kvxRouteOpenTo(kindRow({3999, 10407, 15499}, "退出信用 (a page logs the credit account out)",
+                             kvxRouteTaking([](int64_t, const ns::Value& w, const ns::Value& l) {
+                               KVXUIBaseVCMsg::OnPageTradeLogout(w, l, true);
+                             })),
+                     kvxOutsideAccess::PageFunction),
   });
 }
 
@@ -110,13 +114,14 @@ void kvxRegisterOptionRoutes() {
   };
   kvxRegisterRoutes({
       row({{17606, 17997}}, "the options account's trade login", nullptr, L::Option),
-      row({17998}, "退出期权 (log the options account out)",
-          kvxRouteTaking([](int64_t, const ns::Value&, const ns::Value&) {
-            kvxShowMessageBox("确定退出个股期权账户？", "", {}, 3, [](int64_t index) {
-              if (index != 0) return;
-              KVXUserInfoDeal::SetTradeLogState(0, 64);
-              if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(true);
-            });
-          })),
+      kvxRouteOpenTo(row({17998}, "退出期权 (log the options account out)",
+                         kvxRouteTaking([](int64_t, const ns::Value&, const ns::Value&) {
+                           kvxShowMessageBox("确定退出个股期权账户？", "", {}, 3, [](int64_t index) {
+                             if (index != 0) return;
+                             KVXUserInfoDeal::SetTradeLogState(0, 64);
+                             if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(true);
+                           });
+                         })),
+                     kvxOutsideAccess::Screen),
   });
 }

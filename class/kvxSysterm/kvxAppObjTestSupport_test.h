@@ -100,6 +100,7 @@ struct AppFixture : ::testing::Test {
     kvxResetResourceCachesForTests();
     KVXServerListDeal::resetForTests();
     kvxUserData::getShareClass();
+    systest::registerScreenFoldersOutsideStandIn();
     kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
       routed.push_back({a.at(0).integerValue(), a.size() > 1 ? a[1] : ns::Value(), a.size() > 2 ? a[2] : ns::Value()});
       return ns::Value(int64_t(1));

@@ -1,7 +1,7 @@
 #pragma once
 // What messages from outside may do. A page, an app link, a pushed detail or a chat
 // message's card or link names the number it wants as text, so the router checks every such
-// number against one table before it runs: app links, pushed details and chat messages may
+// number against its rows in the router's table before it runs: app links, pushed details and chat messages may
 // open screens only; pages may also run the page
 // functions made for them, a few of which (clearing files, logging the mobile number out,
 // registering again, changing the tab bar, opening other applications, logging out of
@@ -20,17 +20,14 @@
 #include <string>
 #include <string_view>
 
+#include "kvxRouteRows.h"
+
 // Message: what a chat partner or a service account sent (a card's or a text's link).
 enum class kvxMsgOrigin : int32_t { Internal = 0, Page = 1, AppLink = 2, Push = 3, Message = 4 };
 
-enum class kvxOutsideAccess : int32_t {
-  Dropped = 0,       // not for outside callers
-  Screen = 1,        // opens a screen: any origin
-  PageFunction = 2,  // a function pages may ask for
-  Confirm = 3,       // a page function that runs after the user confirms
-};
-
-// The table entry of a number (translated page numbers take their target's entry).
+// What the number's rows in the router's table say (kvxRouteEntry::outside: the first row in
+// the walk's order that says anything; translated page numbers take their target's). A number
+// no row opens is dropped.
 kvxOutsideAccess kvxOutsideAccessOf(int64_t number);
 // Whether a message of that origin may run the number (Confirm counts as allowed: the
 // caller asks first). Internal messages always may. A refusal is logged.

@@ -10,24 +10,22 @@ namespace {
 using namespace systest;
 using A = kvxOutsideAccess;
 
-TEST(kvxOutsideAccessOf, TableRows) {
+TEST(kvxOutsideAccessOf, TheRoutersOwnRowsSayIt) {
+  // The whole table's numbers: the app's tests of the table (kvxScreenRoutes_test.cpp).
   const std::pair<int64_t, A> cases[] = {
-      {3201, A::Screen},     {12002, A::Screen},       {3230, A::Screen},        {3101, A::Screen},
-      {12310, A::Screen},    {3217, A::PageFunction},  {3304, A::PageFunction},  {10103, A::PageFunction},
-      {3599, A::PageFunction}, {10002, A::PageFunction}, {10049, A::PageFunction}, {10020, A::PageFunction},
-      {10050, A::PageFunction}, {10302, A::PageFunction}, {3802, A::PageFunction}, {10090, A::PageFunction},
-      {10074, A::Confirm},   {10073, A::Confirm},      {5811, A::Confirm},       {10314, A::Confirm},
-      {8808, A::Confirm},    {1901, A::Confirm},       {10316, A::Screen},       {10321, A::Screen},
-      {0, A::Dropped},       {3100, A::Dropped},       {3102, A::Dropped},       {6808, A::Dropped},
-      {99999, A::Dropped},   {8814, A::Dropped},
-      // Old page numbers lead where their translation leads.
-      {1000, A::Screen},     {1515, A::Confirm},       {1064, A::Confirm},       {1964, A::Screen},
-      {3413, A::PageFunction}, {1074, A::Dropped},     {10084, A::Screen},       {2608, A::Screen},
+      {3230, A::Screen},        {3101, A::Screen},        {3599, A::PageFunction}, {10049, A::PageFunction},
+      {10020, A::PageFunction}, {10302, A::PageFunction}, {3802, A::PageFunction}, {10090, A::PageFunction},
+      {10074, A::Confirm},      {1901, A::Confirm},       {5811, A::Confirm},      {10316, A::Screen},
+      {0, A::Dropped},          {3100, A::Dropped},       {6808, A::Dropped},      {99999, A::Dropped},
+      {1964, A::Screen},        {3413, A::PageFunction},  {1074, A::Dropped},
   };
   for (auto [n, a] : cases) EXPECT_EQ(kvxOutsideAccessOf(n), a) << n;
+  EXPECT_EQ(kvxOutsideConfirmText(5811), "页面请求退出手机号登录，确定继续？");
+  EXPECT_EQ(kvxOutsideConfirmText(10090), "页面请求退出当前交易账号，确定继续？");
 }
 
 TEST(kvxOutsideMayRun, ByOrigin) {
+  registerScreenFoldersOutsideStandIn();
   EXPECT_TRUE(kvxOutsideMayRun(kvxMsgOrigin::Internal, 6808));
   EXPECT_TRUE(kvxOutsideMayRun(kvxMsgOrigin::AppLink, 12100));
   EXPECT_FALSE(kvxOutsideMayRun(kvxMsgOrigin::AppLink, 10074));
@@ -181,6 +179,7 @@ TEST_F(AllowListTest, AMessagesLinkOpensScreensOnlyAndSaysWhatCameOfIt) {
   } cases[] = {
       {"http://action:12100", kvxMsgOrigin::Message, O::Ran, {12100, 12002}},    // a screen the quote part takes
       {"HTTP://ACTION:12150/?a=1", kvxMsgOrigin::Message, O::Unknown, {12150}},  // a screen number nobody takes
+      {"http://action:99998", kvxMsgOrigin::Message, O::Unknown, {}},  // ... nor says is for outside callers: not handed on
       {"http://action:6808/?a=1", kvxMsgOrigin::Message, O::Refused, {}},        // for no outside caller
       {"http://action:10049/?show=1", kvxMsgOrigin::Message, O::Refused, {}},    // for pages only
       {"http://action:10049/?show=0", kvxMsgOrigin::Page, O::Ran, {}},           // ... which run it

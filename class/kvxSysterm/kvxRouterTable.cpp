@@ -74,7 +74,8 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries, std::source_location 
   auto add = [&](const kvxRouteEntry& entry, int64_t first, int64_t last, kvxAccountKind kind) {
     auto& routes = entry.order == kvxRouteOrder::Start ? startTable() : routeTable();
     routes.push_back(kvxRoute{first, last, kind, entry.order, entry.login, entry.part, entry.handler, entry.run,
-                              g_routeSeq++, entry.opens, entry.settings, entry.where.empty() ? called : entry.where});
+                              g_routeSeq++, entry.opens, entry.settings, entry.where.empty() ? called : entry.where,
+                              entry.outside});
   };
   for (auto& entry : entries)
     for (const kvxRouteRange& range : entry.numbers) {
@@ -108,6 +109,12 @@ std::vector<const kvxRoute*> kvxRoutesFor(int64_t n) {
   for (const kvxRoute& r : routeTable())
     if (n >= r.first && n <= r.last) out.push_back(&r);
   return out;
+}
+
+bool kvxRouteKnows(int64_t n) {
+  for (const kvxRoute* r : kvxRoutesFor(n))
+    if ((r->run || r->outside != kvxOutsideAccess::Dropped) && r->part != "app") return true;
+  return false;
 }
 
 const kvxRoute* kvxRouteOfPart(const std::string& part, int64_t n) {

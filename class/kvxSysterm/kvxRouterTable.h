@@ -55,6 +55,7 @@ struct kvxRoute {
   int64_t opens = 0;
   ns::Dictionary settings = {};
   std::string where;  // the source file that registered it, from the source tree's top ("class/kvxHQ/...")
+  kvxOutsideAccess outside = kvxOutsideAccess::Dropped;
 };
 
 // The file of the call is each row's where: what the listing and the count of rows by folder read.
@@ -64,6 +65,9 @@ void kvxRegisterRoutes(std::vector<kvxRouteEntry> entries, std::source_location 
 const std::vector<kvxRoute>& kvxRegisteredRoutes();
 // The entries that cover the number, in that order.
 std::vector<const kvxRoute*> kvxRoutesFor(int64_t n);
+// Whether a row but the application hook's by-name entry has a handler for the number or
+// says what outside callers may do with it.
+bool kvxRouteKnows(int64_t n);
 // The first entry of the part that covers the number, or nullptr: what a screen opened with
 // the number asks of its row. Valid until the next registration.
 const kvxRoute* kvxRouteOfPart(const std::string& part, int64_t n);

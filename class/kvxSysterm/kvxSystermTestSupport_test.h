@@ -19,6 +19,7 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
 #include "kvxMainViewController.h"
+#include "kvxRouterStandIn_test.h"
 #include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
@@ -220,15 +221,16 @@ inline void registerQuoteMenuStandIn() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  kvxRegisterRoutes({{{12100},
-                      kvxRouteOrder::Quote,
-                      kvxRouteLogin::None,
-                      "quote",
-                      "行情菜单 (the quote folder's row, stood in)",
-                      [](int64_t, const ns::Value&, const ns::Value&) {
-                        KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string("1")), ns::Value());
-                        return true;
-                      }}});
+  kvxRegisterRoutes({kvxRouteOpenTo({{12100},
+                                      kvxRouteOrder::Quote,
+                                      kvxRouteLogin::None,
+                                      "quote",
+                                      "行情菜单 (the quote folder's row, stood in)",
+                                      [](int64_t, const ns::Value&, const ns::Value&) {
+                                        KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string("1")), ns::Value());
+                                        return true;
+                                      }},
+                                     kvxOutsideAccess::Screen)});
 }
 
 // A key window with the root tab bar: home (0x10001), quotes (0x10002), trade (0x10004)
@@ -262,6 +264,7 @@ struct RouterFixture : ::testing::Test {
     KVXAppObj::getShareInstance()->setRootTabBarController(tabs);
     kvxSetCurrentNavController(home);
     kvxSetRouterHandler([](int64_t m, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(m, w, l); });
+    registerScreenFoldersOutsideStandIn();
     screen.driver.settle();
   }
   void TearDown() override { made().clear(); }

@@ -312,8 +312,9 @@ void kvxRegisterHookRoutes() {
       return true;
     };
   };
-  auto h = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
-    return kvxRouteEntry{std::move(numbers), O::Hook, login, "hook", what, std::move(run)};
+  using A = kvxOutsideAccess;
+  auto h = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, A outside, L login = L::None) {
+    return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), O::Hook, login, "hook", what, std::move(run)}, outside);
   };
   kvxRegisterRoutes({
       // The trade numbers but the trade logout, the trade lists and forms, the funds.
@@ -324,27 +325,28 @@ void kvxRegisterHookRoutes() {
        "the mobile number and the trade login",
        nullptr},
       h({3226}, "跟投 K 线 (follow-trade chart)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return followTradeKLine(a); })),
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return followTradeKLine(a); }), A::Screen),
       h({3304, 10103}, "上传自选 (upload the watch list)", afterBoth([] { kvxUserStock::UploadUserStock(true); }),
-        L::Both),
+        A::PageFunction, L::Both),
       h({3305, 10104}, "下载自选 (download the watch list)", afterBoth([] { kvxUserStock::DownloadUserStock(); }),
-        L::Both),
-      h({3306, 10105}, "合并自选 (merge the watch list)", afterBoth([] { kvxUserStock::MergerUserStock(); }), L::Both),
+        A::PageFunction, L::Both),
+      h({3306, 10105}, "合并自选 (merge the watch list)", afterBoth([] { kvxUserStock::MergerUserStock(); }),
+        A::PageFunction, L::Both),
       h({3818, 4000, 12301, 12701}, "功能列表 (a trade function list)",
-        took([](int64_t n, const ns::Value&, const ns::Value&) { return functionList(n); })),
+        took([](int64_t n, const ns::Value&, const ns::Value&) { return functionList(n); }), A::Screen),
       h({8801}, "the loading animation",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return loadingAnimation(a); })),
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return loadingAnimation(a); }), A::PageFunction),
       h({8810}, "开户 (the account-opening page)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return accountOpeningPage(a); })),
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return accountOpeningPage(a); }), A::Screen),
       h({10020}, "短信 (a text message)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return textMessage(a); })),
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return textMessage(a); }), A::PageFunction),
       h({10048}, "nothing (kept from the page opener)",
-        [](int64_t, const ns::Value&, const ns::Value&) { return true; }),
+        [](int64_t, const ns::Value&, const ns::Value&) { return true; }, A::Screen),
       h({10050}, "视频见证 (the video witness, else a photo)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return videoWitness(a); })),
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return videoWitness(a); }), A::PageFunction),
       h({10051}, "拍照 (a photo for the page)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return photoCapture(a); })),
-      h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); })),
+        took([](int64_t, const ns::Value& a, const ns::Value&) { return photoCapture(a); }), A::PageFunction),
+      h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); }), A::PageFunction),
   });
 }
 

@@ -300,8 +300,11 @@ void pageTitle(const ns::Value& w) {
     kvxSetScreenTitle(top, pageText(*d, "title"));
 }
 
-kvxRouteEntry pageRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-  return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "page", what, std::move(run)};
+// A page screen outside callers may open, unless the row says otherwise.
+kvxRouteEntry pageRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run,
+                      kvxOutsideAccess outside = kvxOutsideAccess::Screen) {
+  return kvxRouteOpenTo(
+      kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "page", what, std::move(run)}, outside);
 }
 
 }  // namespace
@@ -323,20 +326,22 @@ void kvxRegisterPageScreenRoutes() {
     return kvxRouteTaking([fn](int64_t n, const ns::Value& w, const ns::Value&) { fn(n, w); });
   };
   kvxRegisterRoutes({
-      pageRow({3606, 10322}, "财经中心 (the finance centre)", ofNumberWith(pageFinanceCentre)),
+      // 3606 is the app's own: only 10322 opens it from outside.
+      pageRow({3606}, "财经中心 (the finance centre)", ofNumberWith(pageFinanceCentre), kvxOutsideAccess::Dropped),
+      pageRow({10322}, "财经中心 (the finance centre)", ofNumberWith(pageFinanceCentre)),
       pageRow({3701, 10419}, "股价提醒 (the price alert)", ofNumberWith(pagePriceAlert)),
       pageRow({3702}, "模拟交易 (simulated trading)", ofNumberWith(pageSimulatedTrade)),
       pageRow({5805, 10315}, "版本信息 (the version page)", ofNumber(pageVersionPage)),
       pageRow({5806, 10317}, "免责条款 (the disclaimer)", ofNumber(pageDisclaimer)),
       pageRow({5813}, "联系方式 (the contact page)", ofNumber(pageContactPage)),
       pageRow({8805}, "网页 (a page, rebuilt from its link)", withSender(pageRebuiltPage)),
-      pageRow({8809}, "the page's title", with(pageTitle)),
+      pageRow({8809}, "the page's title", with(pageTitle), kvxOutsideAccess::PageFunction),
       pageRow({10048, 10061}, "资讯页 (a content page)",
               kvxRouteTaking([](int64_t n, const ns::Value& w, const ns::Value& l) {
                 if (auto d = pagePairs(w)) pageShowPage(n, "kvxWebInfoContentViewController", *d, l, false);
               })),
       pageRow({10060}, "原生网页 (a native page)", with(pageNativePage)),
-      pageRow({10062}, "定位网页 (a page with the position)", with(pagePositionPage)),
-      pageRow({10081}, "键盘 (the page's keyboard)", withSender(pageKeyboard)),
+      pageRow({10062}, "定位网页 (a page with the position)", with(pagePositionPage), kvxOutsideAccess::PageFunction),
+      pageRow({10081}, "键盘 (the page's keyboard)", withSender(pageKeyboard), kvxOutsideAccess::PageFunction),
   });
 }

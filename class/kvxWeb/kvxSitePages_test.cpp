@@ -16,7 +16,9 @@
 #include "foundation/Text.h"
 #include "foundation/Value.h"
 #include "kvxHTTPConnection.h"
+#include "kvxPageRoutes.h"
 #include "kvxRouterAllowList.h"
+#include "kvxRouterStandIn_test.h"
 #include "kvx_testing.h"
 
 namespace {
@@ -100,8 +102,11 @@ bool sitePagesChainFunction(int64_t n) {
 // The information server's detail of a pushed message (the push detail page asks it).
 constexpr int64_t kSitePagesPushDetail = 41048;
 
-// "" when the link goes somewhere, else why not.
+// "" when the link goes somewhere, else why not. A router number is judged by its rows: the
+// page screens' own, the quote and trade screens' stood in (the whole table's test checks those).
 std::string sitePagesWhyNot(const SitePagesLink& l) {
+  kvxRegisterPageScreenRoutes();
+  systest::registerScreenFoldersOutsideStandIn();
   const std::string& t = l.target;
   const std::string lower = ns::lowercaseString(t);
   if (lower.rfind("/reqaction", 0) == 0) {

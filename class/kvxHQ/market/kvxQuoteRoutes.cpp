@@ -361,9 +361,14 @@ void kvxRegisterQuoteScreenRoutes() {
       return true;
     };
   };
-  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)};
+  // A quote screen outside callers may open, unless the row says otherwise.
+  auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run,
+                kvxOutsideAccess outside = kvxOutsideAccess::Screen) {
+    return kvxRouteOpenTo(
+        kvxRouteEntry{std::move(numbers), kvxRouteOrder::Quote, kvxRouteLogin::None, "quote", what, std::move(run)},
+        outside);
   };
+  using A = kvxOutsideAccess;
   // A market menu by its id, as 12002 with the id.
   auto menu = [&](kvxRouteNumbers numbers, const char* id) {
     kvxRouteEntry e = row(std::move(numbers), "行情菜单 (a market menu, as 12002 with its id)",
@@ -413,7 +418,7 @@ void kvxRegisterQuoteScreenRoutes() {
             if (isNew) kvxPushOnCurrent(menu, false);
           })),
       row({3217}, "拨打电话 (the service telephone)",
-          done([](int64_t, const ns::Value& w, const ns::Value&) { hqDial(w); })),
+          done([](int64_t, const ns::Value& w, const ns::Value&) { hqDial(w); }), A::PageFunction),
       row({3300, 12051}, "个股详情 (the watch-list detail)",
           done([](int64_t, const ns::Value& w, const ns::Value& l) { hqWatchListDetail(w, l); })),
       row({3302, 12057}, "个股查询 (the stock search)",
@@ -425,19 +430,20 @@ void kvxRegisterQuoteScreenRoutes() {
       row({3303, 10100}, "编辑自选 (edit the watch list)",
           done([](int64_t n, const ns::Value&, const ns::Value&) { quoteEditWatchList(n); })),
       row({3304, 10103}, "上传自选 (upload the watch list)",
-          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::UploadUserStock(true); })),
+          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::UploadUserStock(true); }), A::PageFunction),
       row({3305, 10104}, "下载自选 (download the watch list)",
-          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::DownloadUserStock(); })),
+          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::DownloadUserStock(); }), A::PageFunction),
       row({3306, 10105}, "合并自选 (merge the watch list)",
-          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::MergerUserStock(); })),
+          done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::MergerUserStock(); }), A::PageFunction),
       row({10063}, "个股查询 (a stock search for the page)",
-          done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteStockSearch(w, l); })),
+          done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteStockSearch(w, l); }), A::PageFunction),
       row({10075}, "行情菜单 (a market menu item)",
           done([](int64_t, const ns::Value& w, const ns::Value&) { quoteMarketMenuItem(w); })),
       row({1193046}, "排名列表 (a ranking list)",
           done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteRankingList(w, l); })),
       // The quote home over the current screen, in the application hook's part.
-      {{10601, 100001}, kvxRouteOrder::Hook, kvxRouteLogin::None, kvxRouteHookPart, "行情 (the quote home)",
-       done([](int64_t, const ns::Value&, const ns::Value&) { quoteHome(); })},
+      kvxRouteOpenTo({{10601, 100001}, kvxRouteOrder::Hook, kvxRouteLogin::None, kvxRouteHookPart, "行情 (the quote home)",
+                      done([](int64_t, const ns::Value&, const ns::Value&) { quoteHome(); })},
+                     A::Screen),
   });
 }

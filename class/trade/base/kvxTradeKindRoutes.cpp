@@ -219,9 +219,11 @@ bool hkRoute(int64_t n, const ns::Value& w, const ns::Value&) {
 
 using L = kvxRouteLogin;
 
+// Every screen of an account kind may be opened from outside, behind the logins its gates ask.
 kvxRouteEntry kindRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None,
                       kvxRouteOrder order = kvxRouteOrder::Trade, const char* part = "trade") {
-  return kvxRouteEntry{std::move(numbers), order, login, part, what, std::move(run)};
+  return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), order, login, part, what, std::move(run)},
+                        kvxOutsideAccess::Screen);
 }
 
 bool kindNothing(int64_t, const ns::Value&, const ns::Value&) { return true; }

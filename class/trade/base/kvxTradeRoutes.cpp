@@ -196,8 +196,11 @@ void kvxRegisterTradeScreenRoutes() {
   static bool registered = false;
   if (registered) return;
   registered = true;
+  // Every trade screen may be opened from outside, behind the trade logins its gates ask.
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
-    return kvxRouteEntry{std::move(numbers), kvxRouteOrder::Trade, kvxRouteLogin::None, "trade", what, std::move(run)};
+    return kvxRouteOpenTo(
+        kvxRouteEntry{std::move(numbers), kvxRouteOrder::Trade, kvxRouteLogin::None, "trade", what, std::move(run)},
+        kvxOutsideAccess::Screen);
   };
   auto nothing = [](int64_t, const ns::Value&, const ns::Value&) { return true; };
   // The credit account's screens first, then the funds, the other kinds and the ordinary

@@ -13,6 +13,22 @@ const char* kvxRouteLoginName(kvxRouteLogin login) {
   return "?";
 }
 
+const char* kvxOutsideAccessName(kvxOutsideAccess access) {
+  switch (access) {
+    case kvxOutsideAccess::Dropped: return "-";
+    case kvxOutsideAccess::Screen: return "screen";
+    case kvxOutsideAccess::PageFunction: return "page";
+    case kvxOutsideAccess::Confirm: return "page, confirmed";
+  }
+  return "?";
+}
+
+kvxRouteEntry kvxRouteOpenTo(kvxRouteEntry entry, kvxOutsideAccess access, std::string_view confirm) {
+  entry.outside = access;
+  if (!confirm.empty()) entry.settings.set("confirm", ns::Value(std::string(confirm)));
+  return entry;
+}
+
 kvxRouteHandler kvxRouteTaking(std::function<void(int64_t, const ns::Value&, const ns::Value&)> fn) {
   return [fn = std::move(fn)](int64_t n, const ns::Value& w, const ns::Value& l) {
     fn(n, w, l);

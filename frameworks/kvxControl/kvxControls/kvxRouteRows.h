@@ -47,6 +47,17 @@ enum class kvxRouteLogin : int32_t {
 };
 const char* kvxRouteLoginName(kvxRouteLogin login);
 
+// What a message from outside the app may do with a row's numbers (kvxRouterAllowList.h asks
+// the rows): app links, pushed details and chat messages open screens only; pages may also
+// run the functions made for them, some only after the user confirms.
+enum class kvxOutsideAccess : int32_t {
+  Dropped = 0,       // not for outside callers (what a row says unless it says otherwise)
+  Screen = 1,        // opens a screen: any origin
+  PageFunction = 2,  // a function pages may ask for
+  Confirm = 3,       // a page function that runs after the user confirms (the row's "confirm" setting: the box's text)
+};
+const char* kvxOutsideAccessName(kvxOutsideAccess access);
+
 using kvxRouteHandler = std::function<bool(int64_t n, const ns::Value& wParam, const ns::Value& lParam)>;
 // A handler that runs fn and takes every number it is given.
 kvxRouteHandler kvxRouteTaking(std::function<void(int64_t n, const ns::Value& wParam, const ns::Value& lParam)> fn);
@@ -79,7 +90,12 @@ struct kvxRouteEntry {
   ns::Dictionary settings = {};
   // The file that wrote the row, when another registers it; empty: the registering call's.
   std::string where = {};
+  // Whether a page, an app link, a push or a chat message may ask for the numbers.
+  kvxOutsideAccess outside = kvxOutsideAccess::Dropped;
 };
+// The entry with what outside callers may do with its numbers; confirm: the text of the box a
+// page's request asks first (the "confirm" setting).
+kvxRouteEntry kvxRouteOpenTo(kvxRouteEntry entry, kvxOutsideAccess access, std::string_view confirm = {});
 
 // A source file's path from the source tree's top ("class/im/JQIMRoutes.cpp").
 std::string kvxRouteSourceFile(std::string_view path);
