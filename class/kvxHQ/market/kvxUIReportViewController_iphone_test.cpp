@@ -2,6 +2,7 @@
 // sort codes as the server receives them, the parameter cut at "#", the market bar and its
 // sub-menu drop-down, row taps, the sector header filled from the sector's own row, and
 // the header heights.
+#include "kvxQuoteRoutes.h"
 #include "kvxUIReportViewController_iphone.h"
 
 #include <gtest/gtest.h>
@@ -523,6 +524,7 @@ namespace {
 
 // The home section's "• • •" as the section sends it: the whole market's risers.
 TEST_F(ReportScreenTest, TheGainersMoreOpensTheWholeMarketsRankingFilled) {
+  kvxRegisterQuoteScreenRoutes();
   auto root = std::make_shared<KVXUIBaseViewController>();
   auto nav = kvxUINavigationController::make(root);
   ui::setRootViewController(*screen.window, nav);
