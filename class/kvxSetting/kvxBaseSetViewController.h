@@ -57,7 +57,8 @@ class kvxBaseSetViewController : public KVXUIBaseViewController {
   const std::shared_ptr<ui::Button>& addButton() const { return addButton_; }
 
  private:
-  bool isServerSetting() const { return nMsgType() == 5810 || nMsgType() == 10311; }
+  // The server list (its number's row names the view): its title bar has the add button.
+  bool isServerSetting() const { return kvxSetViewClass_ == "kvxServerSettingView"; }
   void placeAddButton();
   std::shared_ptr<ui::Button> addButton_;
   std::string kvxSetViewClass_ = "kvxUIBaseSetView";
