@@ -34,6 +34,8 @@ echo "== rows by folder"
 awk -F'\t' '$6 != "" {n = split($6, p, "/"); d = p[1]; for (i = 2; i < n; i++) d = d "/" p[i]; print d}' \
   "$out/router-table.txt" | sort | uniq -c | sort -rn
 printf '%s\t%s\n' "rows in all" "$(awk -F'\t' '$6 != ""' "$out/router-table.txt" | wc -l)"
+echo "== rows saying what outside callers may do, by what they say"
+awk -F'\t' '$6 != "" && $7 != "" && $7 != "-" {print $7}' "$out/router-table.txt" | sort | uniq -c | sort -rn
 
 src() { grep -rlE "$1" --include='*.cpp' --include='*.h' class frameworks app | grep -v '_test\.' || true; }
 count() { # pattern: matches, files
