@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "KVXUIBaseVCMsg.h"
 
 namespace {
@@ -34,15 +36,19 @@ TEST(kvxRouterTable, AStartNumberRowSaysWhatItOpensAndIsNeverWalked) {
 }
 
 TEST(kvxRouterTable, AHigherLayerAddsNumbersAndAnUntakenOnePassesOn) {
-  const int64_t n = 987654;  // registered by nobody else
-  std::vector<std::string> ran;
+  // Rows stay registered for the program's life: each run takes numbers nobody else has, and
+  // its handlers keep what they record alive.
+  static int64_t next = 987654;
+  const int64_t n = next;
+  next += 2;
+  auto ran = std::make_shared<std::vector<std::string>>();
   kvxRegisterRoutes({{{n},
                       kvxRouteOrder::Added,
                       kvxRouteLogin::None,
                       "test",
                       "declines",
-                      [&](int64_t, const ns::Value&, const ns::Value&) {
-                        ran.push_back("declines");
+                      [ran](int64_t, const ns::Value&, const ns::Value&) {
+                        ran->push_back("declines");
                         return false;
                       }},
                      {{{n, n + 1}},
@@ -50,13 +56,13 @@ TEST(kvxRouterTable, AHigherLayerAddsNumbersAndAnUntakenOnePassesOn) {
                       kvxRouteLogin::None,
                       "test",
                       "takes",
-                      [&](int64_t m, const ns::Value& w, const ns::Value&) {
-                        ran.push_back("takes " + std::to_string(m) + " " + w.stringValue());
+                      [ran, n](int64_t m, const ns::Value& w, const ns::Value&) {
+                        ran->push_back("takes " + std::to_string(m - n) + " " + w.stringValue());
                         return true;
                       }}});
   KVXUIBaseVCMsg::OnMsg(n, ns::Value("x"), ns::Value());
   KVXUIBaseVCMsg::OnMsg(n + 1, ns::Value("y"), ns::Value());
-  EXPECT_EQ(ran, (std::vector<std::string>{"declines", "takes 987654 x", "takes 987655 y"}));
+  EXPECT_EQ(*ran, (std::vector<std::string>{"declines", "takes 0 x", "takes 1 y"}));
   EXPECT_TRUE(kvxRouteRunPart("test", n + 1, ns::Value("z"), ns::Value()));
   EXPECT_FALSE(kvxRouteRunPart("own", n + 1, ns::Value("z"), ns::Value()));
 }
