@@ -81,13 +81,13 @@ bool hkRightsGate(int64_t, const ns::Value&, const ns::Value&) {
 void kvxRegisterTradePageRoutes() {
   kvxRegisterRoutes({
       kvxRouteOpenTo(kindRow({13090, 13091}, "股转确认买卖 (the confirmed-trade page)",
-              kvxRouteTaking([](int64_t n, const ns::Value& w, const ns::Value&) {
-                // The configured page text is filled as a template: the code comes from outside
-                // and is never read as a format.
-                std::string page = kvxFillPlaceholders(kvxAppHttpValue("kvxurl_gz_qrbuysell"),
-                                                       {sbStockCode(w), n == 13091 ? "1" : "0"});
-                KVXUIBaseVCMsg::OnMsg(3100, ns::Value(page), ns::Value());
-              })),
+                             kvxRouteTaking([](int64_t n, const ns::Value& w, const ns::Value&) {
+                               // The configured page text is filled as a template: the code comes from outside
+                               // and is never read as a format.
+                               std::string page = kvxFillPlaceholders(kvxAppHttpValue("kvxurl_gz_qrbuysell"),
+                                                                      {sbStockCode(w), n == 13091 ? "1" : "0"});
+                               KVXUIBaseVCMsg::OnMsg(3100, ns::Value(page), ns::Value());
+                             })),
                      kvxOutsideAccess::Screen),
       kvxRouteOpenTo(
           kindRow({{16001, 16499}}, "港股通交易 (Hong Kong connect: the opening page without the right)", hkRightsGate),

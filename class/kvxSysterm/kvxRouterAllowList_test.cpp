@@ -179,10 +179,13 @@ TEST_F(AllowListTest, AMessagesLinkOpensScreensOnlyAndSaysWhatCameOfIt) {
   } cases[] = {
       {"http://action:12100", kvxMsgOrigin::Message, O::Ran, {12100, 12002}},    // a screen the quote part takes
       {"HTTP://ACTION:12150/?a=1", kvxMsgOrigin::Message, O::Unknown, {12150}},  // a screen number nobody takes
-      {"http://action:99998", kvxMsgOrigin::Message, O::Unknown, {}},  // ... nor says is for outside callers: not handed on
-      {"http://action:6808/?a=1", kvxMsgOrigin::Message, O::Refused, {}},        // for no outside caller
-      {"http://action:10049/?show=1", kvxMsgOrigin::Message, O::Refused, {}},    // for pages only
-      {"http://action:10049/?show=0", kvxMsgOrigin::Page, O::Ran, {}},           // ... which run it
+      {"http://action:99998",
+       kvxMsgOrigin::Message,
+       O::Unknown,
+       {}},  // ... nor says is for outside callers: not handed on
+      {"http://action:6808/?a=1", kvxMsgOrigin::Message, O::Refused, {}},      // for no outside caller
+      {"http://action:10049/?show=1", kvxMsgOrigin::Message, O::Refused, {}},  // for pages only
+      {"http://action:10049/?show=0", kvxMsgOrigin::Page, O::Ran, {}},         // ... which run it
       {"http://action:10061/?url=https%3A%2F%2Fevil.example", kvxMsgOrigin::Message, O::Refused, {}},
       {"http://action:", kvxMsgOrigin::Message, O::Unknown, {}},
       {"https://www.kvx.test/a", kvxMsgOrigin::Message, O::NotALink, {}},

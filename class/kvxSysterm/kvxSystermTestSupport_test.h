@@ -222,15 +222,15 @@ inline void registerQuoteMenuStandIn() {
   if (registered) return;
   registered = true;
   kvxRegisterRoutes({kvxRouteOpenTo({{12100},
-                                      kvxRouteOrder::Quote,
-                                      kvxRouteLogin::None,
-                                      "quote",
-                                      "行情菜单 (the quote folder's row, stood in)",
-                                      [](int64_t, const ns::Value&, const ns::Value&) {
-                                        KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string("1")), ns::Value());
-                                        return true;
-                                      }},
-                                     kvxOutsideAccess::Screen)});
+                                     kvxRouteOrder::Quote,
+                                     kvxRouteLogin::None,
+                                     "quote",
+                                     "行情菜单 (the quote folder's row, stood in)",
+                                     [](int64_t, const ns::Value&, const ns::Value&) {
+                                       KVXUIBaseVCMsg::OnMsg(12002, ns::Value(std::string("1")), ns::Value());
+                                       return true;
+                                     }},
+                                    kvxOutsideAccess::Screen)});
 }
 
 // A key window with the root tab bar: home (0x10001), quotes (0x10002), trade (0x10004)

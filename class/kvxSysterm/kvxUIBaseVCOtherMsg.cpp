@@ -340,13 +340,15 @@ void kvxRegisterHookRoutes() {
         took([](int64_t, const ns::Value& a, const ns::Value&) { return accountOpeningPage(a); }), A::Screen),
       h({10020}, "短信 (a text message)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return textMessage(a); }), A::PageFunction),
-      h({10048}, "nothing (kept from the page opener)",
-        [](int64_t, const ns::Value&, const ns::Value&) { return true; }, A::Screen),
+      h(
+          {10048}, "nothing (kept from the page opener)",
+          [](int64_t, const ns::Value&, const ns::Value&) { return true; }, A::Screen),
       h({10050}, "视频见证 (the video witness, else a photo)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return videoWitness(a); }), A::PageFunction),
       h({10051}, "拍照 (a photo for the page)",
         took([](int64_t, const ns::Value& a, const ns::Value&) { return photoCapture(a); }), A::PageFunction),
-      h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); }), A::PageFunction),
+      h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); }),
+        A::PageFunction),
   });
 }
 

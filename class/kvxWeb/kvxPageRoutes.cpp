@@ -304,7 +304,8 @@ void pageTitle(const ns::Value& w) {
 kvxRouteEntry pageRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run,
                       kvxOutsideAccess outside = kvxOutsideAccess::Screen) {
   return kvxRouteOpenTo(
-      kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "page", what, std::move(run)}, outside);
+      kvxRouteEntry{std::move(numbers), kvxRouteOrder::Own, kvxRouteLogin::None, "page", what, std::move(run)},
+      outside);
 }
 
 }  // namespace

@@ -4,6 +4,6 @@
 // 12002), the ranking menu, the quote pages, the service telephone, the watch-list detail
 // (3300, 12051), the stock search, the historical trend, the watch list's editor and its
 // upload, download and merge, the ranking lists (1193046), a page's stock search (10063) and
-// market menu item (10075); the quote home (10601, 100001, in the hook's part). The screens are made by class name. Registered once, by the
-// app's start (kvxScreenRoutes.h) and by this folder's tests; again: nothing.
+// market menu item (10075); the quote home (10601, 100001, in the hook's part). The screens are made by class name.
+// Registered once, by the app's start (kvxScreenRoutes.h) and by this folder's tests; again: nothing.
 void kvxRegisterQuoteScreenRoutes();
