@@ -484,19 +484,21 @@ bool kvxGCDDataSocket::onDisReconnect() {
   return r;
 }
 
-void kvxGCDDataSocket::dropUnanswered() {
+void kvxGCDDataSocket::dropUnanswered(gcd::Block closed) {
   if (dataQueue_ && !gcd::isCurrent(dataQueue_)) {
     auto self = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this());
-    gcd::async(dataQueue_, [self] { self->dropUnanswered(); });
+    gcd::async(dataQueue_, [self, closed = std::move(closed)]() mutable { self->dropUnanswered(std::move(closed)); });
     return;
   }
   auto t = tcp();
-  if (!t || !t->isConnected()) return;
-  // Set before the close: the failure it brings is told, and so is the next connection, as
-  // down until bytes come in.
-  unanswered_.store(true);
-  trace("服务器无应答,重新连接");
-  t->disconnect();
+  if (t && t->isConnected()) {
+    // Set before the close: the failure it brings is told, and so is the next connection, as
+    // down until bytes come in.
+    unanswered_.store(true);
+    trace("服务器无应答,重新连接");
+    t->disconnect();
+  }
+  if (closed) closed();
 }
 
 void kvxGCDDataSocket::onDisConnect() {

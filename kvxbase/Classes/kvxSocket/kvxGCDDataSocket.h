@@ -135,8 +135,9 @@ class kvxGCDDataSocket : public ns::Object,
   double connectedTime() const { return connectedAt_.load(); }
   // The server took requests and has sent nothing for too long (a stopped process, a
   // half-open connection): the connection is closed and made again, and the channel is told
-  // down until the server answers on a connection.
-  void dropUnanswered();
+  // down until the server answers on a connection. closed runs on the data queue after
+  // that (also when the connection had gone already), when awaitingServer holds.
+  void dropUnanswered(gcd::Block closed = {});
   bool awaitingServer() const { return unanswered_.load(); }
   // Whether a connect is under way or a deferred one is due.
   bool isConnecting() const { return (sessionflag_.load() & kConnecting) != 0 || deferredConnect_.load(); }

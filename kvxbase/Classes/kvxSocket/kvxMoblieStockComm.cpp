@@ -1051,12 +1051,16 @@ bool kvxMoblieStockComm::checkAnswerDeadline() {
       }
     }
   }
-  s->dropUnanswered();
-  for (auto& [reqno, obj] : lost) DealSendDataError(obj, 0, reqno);
   // The socket tries the same address once; should that fail (a stopped server's queue of
   // connections full, say), its fail-over leaves a single address alone. Nothing may have
-  // to ask for the channel to come back with its server.
-  askReconnect();
+  // to ask for the channel to come back with its server. Asked once the connection is
+  // marked as awaiting its server: asked before, it found the old one live and answering,
+  // and no reconnecting started.
+  std::weak_ptr<kvxMoblieStockComm> weak = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
+  s->dropUnanswered([weak] {
+    if (auto self = weak.lock()) self->askReconnect();
+  });
+  for (auto& [reqno, obj] : lost) DealSendDataError(obj, 0, reqno);
   return true;
 }
 
