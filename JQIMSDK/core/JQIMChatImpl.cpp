@@ -309,6 +309,14 @@ void JQIMChatImpl::didSendMessage(const JQIMMessageRef& msg, const JQIMError& er
     if (it != pendingMsgs_.end() && (it->second == msg || msg->state() != JQIMMsgStateSending)) {
       pendingMsgs_.erase(it);
       sendAttempts_.erase(msg->messageId());
+      const uint64_t n = ++nextSettled_;
+      settledMsgs_[msg->messageId()] = {msg, n};
+      settledOrder_.emplace_back(msg->messageId(), n);
+      while (settledOrder_.size() > kSettledKept) {
+        auto old = settledMsgs_.find(settledOrder_.front().first);
+        if (old != settledMsgs_.end() && old->second.second == settledOrder_.front().second) settledMsgs_.erase(old);
+        settledOrder_.pop_front();
+      }
     }
   }
   if (auto d = delegate()) d->didSendMessage(msg, error);
@@ -483,15 +491,24 @@ void JQIMChatImpl::handleReceipts(const xmpp::XMLElementRef& stanza) {
     }
     if (pendingMsg(*id)) {
       acknowledge(*id);
-    } else if ((stored->state() == JQIMMsgStateSending || stored->state() == JQIMMsgStateFailed) &&
-               !alreadyAcknowledged(*id)) {
+      return;
+    }
+    // Settled here already (its ping answered first, say): the row may still be as it was
+    // inserted, before the upload's address, so the message itself tells what it is.
+    JQIMMessageRef settled;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      if (auto it = settledMsgs_.find(*id); it != settledMsgs_.end()) settled = it->second.first.lock();
+    }
+    JQIMMessageRef late = settled ? settled : stored;
+    if ((late->state() == JQIMMsgStateSending || late->state() == JQIMMsgStateFailed) && !alreadyAcknowledged(*id)) {
       // The server has it after all (it answered after the time-out, or after a restart):
       // shown as sent, not offered again. (Acknowledged already, it is being stored sent: the
       // receipt of its other copy.)
-      stored->setState(JQIMMsgStateSent);
+      late->setState(JQIMMsgStateSent);
       std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-      gcd::async(gcd::mainQueue(), [weak, stored] {
-        if (auto self = weak.lock()) self->didSendMessage(stored, std::nullopt);
+      gcd::async(gcd::mainQueue(), [weak, late] {
+        if (auto self = weak.lock()) self->didSendMessage(late, std::nullopt);
       });
     }
     return;

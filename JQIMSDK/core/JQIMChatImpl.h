@@ -16,8 +16,8 @@
 //   chat->sendMessage(msg);   // stored in state 2, then didSendMessage on the facade
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,13 +176,21 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   double receivePause_ = 0.05;
   double readReceiptTimeout_ = 10.0;
   double sendAckTimeout_ = 15.0;
-  mutable std::mutex mu_;  // pendingMsgs_, sendAttempts_, decoder_, uploader_, service_
+  mutable std::mutex mu_;  // pendingMsgs_, sendAttempts_, settledMsgs_, decoder_, uploader_, service_
   std::map<std::string, JQIMMessageRef> pendingMsgs_;
   // The latest write of each pending message: a time-out of an earlier one does not count.
   std::map<std::string, uint64_t> sendAttempts_;
   uint64_t nextSendAttempt_ = 0;
   // The last messages acknowledged, oldest first (of alreadyAcknowledged).
   std::deque<std::string> acknowledged_;
+  // The last kSettledKept messages reported settled (sent or failed), with the number of
+  // their settling: a receipt for one is read against it, not against its row, whose write
+  // is queued behind the report and may not have run. Held weakly: that write holds it
+  // until it has run, and after that the row tells.
+  std::map<std::string, std::pair<std::weak_ptr<JQIMMessage>, uint64_t>> settledMsgs_;
+  std::deque<std::pair<std::string, uint64_t>> settledOrder_;
+  uint64_t nextSettled_ = 0;
+  static constexpr size_t kSettledKept = 256;
   std::vector<JQIMMessageRef> inbox_;
   bool drainQueued_ = false;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;

@@ -4,6 +4,7 @@
 // with their progress, transfers stopped on 102/106/107, the server conversations with
 // their counts, the unread sync and the badge, server deletion.
 #include <filesystem>
+#include <future>
 
 #include "JQIMHttpEngineServices.h"
 #include "JQIMHttpTestSupport_test.h"
@@ -187,6 +188,66 @@ TEST_F(JQIMHttpEngineTest, MediaGoesUpFirstWithItsProgressThenTheStanza) {
     EXPECT_EQ(media->remoteUrl()->rfind("/files/len/", 0), 0u) << *media->remoteUrl();
   }
   EXPECT_EQ(sim->requests("/UploadFile").size(), 2u);
+}
+
+// The ping written after a line may be answered before the server's receipt reaches the
+// chat module (they come by different queues). A receipt that finds the line settled
+// already, while the row's write of that is still queued, leaves the line as settled: told
+// sent once, its row written with the upload's address, not again from the row as inserted.
+TEST_F(JQIMHttpEngineTest, AReceiptAfterTheLineWasSettledKeepsTheUploadsAddress) {
+  login();
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store);
+  // The row's writes queue behind this until released (on every way out); the reads do not.
+  struct Hold {
+    std::promise<void> release;
+    bool released = false;
+    void letGo() {
+      if (!std::exchange(released, true)) release.set_value();
+    }
+    ~Hold() { letGo(); }
+  } hold;
+  gcd::async(store->queue(), [until = hold.release.get_future().share()] { until.wait(); });
+  auto img = std::make_shared<JQIMImageMessage>();
+  img->setToUser("bob");
+  img->setFileName("late.jpg");
+  img->setOriginImage(cg::Image::withColor(cg::Color(0, 0, 1, 1), {16, 16}));
+  im->sendMessage(img);
+  auto chat = im->chatImpl();
+  // Acknowledged and reported to the manager, which waits for the store.
+  ASSERT_TRUE(waitFor([&] { return img->state() == JQIMMsgStateSent && !chat->pendingMsg(img->messageId()); }));
+  const std::string id = img->messageId();
+  auto stored = store->queryMsgById(id, "bob");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->state(), JQIMMsgStateSending);  // the row as inserted
+  // The server's own receipt handled (whichever came first, it or the ping's answer).
+  ASSERT_TRUE(waitFor([&] { return store->queryMsgById(id, "bob")->refId() == "77"; }));
+  // The server's receipt, twice (the second one says the first was handled).
+  for (const char* ref : {"78", "79"}) {
+    const std::string receipt =
+        "<message from='im.kvx.test' to='me@im.kvx.test'><received xmlns='urn:xmpp:receipts' id='" + id + "' refId='" +
+        ref + "' stamp='1700000000000'/></message>";
+    chat->xmppStreamDidReceiveMessage(nullptr, xmpp::XMLElement::parse(receipt));
+  }
+  ASSERT_TRUE(waitFor([&] { return store->queryMsgById(id, "bob")->refId() == "79"; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  hold.letGo();
+  ASSERT_TRUE(waitFor([&] { return listener->sentIndex(id) < listener->sent.size(); }));
+  // Whatever the receipts queued has been written and told.
+  auto drained = std::make_shared<std::atomic<bool>>(false);
+  gcd::async(store->queue(), [drained] { drained->store(true); });
+  ASSERT_TRUE(waitFor([&] { return drained->load(); }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(std::count_if(listener->sent.begin(), listener->sent.end(),
+                          [&](const JQIMMessageRef& m) { return m->messageId() == id; }),
+            1);
+  stored = store->queryMsgById(id, "bob");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->state(), JQIMMsgStateSent);
+  auto media = std::dynamic_pointer_cast<JQIMMediaMessage>(stored);
+  ASSERT_TRUE(media);
+  ASSERT_TRUE(media->remoteUrl());
+  EXPECT_EQ(media->remoteUrl()->rfind("/files/len/", 0), 0u) << *media->remoteUrl();
 }
 
 TEST_F(JQIMHttpEngineTest, StreamErrorLogoutAndLoginElsewhereStopRunningUploads) {
