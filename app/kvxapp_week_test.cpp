@@ -458,4 +458,73 @@ TEST(kvxappWeek, ARepoLendFillsAndComesBackOnItsDueDayAfterTheHoliday) {
   tuesday.run();
 }
 
+// The January contracts' exercise day and the trading day after it, on one home: a call in the
+// money and a February call bought, part of the January one exercised (no out-of-the-money
+// warning, the answer says it settles after the close); the next day the January lots, the
+// exercised, the rest and the seeded ones, are gone from the positions and the February lot
+// keeps its code, name, quantity and cost.
+TEST(kvxappWeek, AfterTheExpiryTheJanuaryLotsAreGoneAndAFebruaryLotKeepsItsContract) {
+  const std::string home = "kvxapp-week-options";
+  std::filesystem::remove_all(kvx::testing::appHome() / home);
+  // A screen opened by its message behind the options login (the account typed over the one
+  // the login keeps) and the risk page; the disclaimer is asked on the home's first trade
+  // screen only.
+  auto options = [](const char* msg, bool first = false) {
+    std::vector<std::string> steps{"--msg", msg};
+    if (first) steps = kvxWithSteps(steps, {"--wait-for", "免责条款", "--tap", "@确定"});
+    return kvxWithSteps(
+        steps,
+        {"--wait-for", "登 录",        "--tap",  "150,103",       "--key",       "ctrl+a",      "--type",      "880801",
+         "--tap",      "150,150",      "--type", "111111",        "--tap",       "187,236",     "--wait-gone", "登 录",
+         "--wait-for", "进入股票期权", "--tap",  "@进入股票期权", "--wait-gone", "进入股票期权"});
+  };
+
+  // The exercise day in the morning: 3 of the call at 2.30 bought by its code.
+  kvxWeekDay bought(home, "options-bought", "2027-01-27T10:00");
+  bought.then(options("17610", true))
+      .then({"--wait-for",     "买入开仓",   "--tap",       "112,85",     "--type",  "10001110", "--wait-for",
+             "50ETF购1月2300", "--wait-for", "限价GFD",     "--tap",      "112,331", "--type",   "3",
+             "--tap",          "@确定",      "--wait-gone", "隐藏",       "--tap",   "187,375",  "--wait-for",
+             "确认进行该委托", "--tap",      "@确定",       "--wait-for", "委托成功"})
+      .check("the buy", {"委托成功"})
+      .then({"--tap",  "@确定",  "--wait-gone", "委托成功",   "--tap",          "112,85", "--key",
+             "ctrl+a", "--type", "10001250",    "--wait-for", "50ETF购2月2500", "--tap",  "112,331",
+             "--key",  "ctrl+a", "--type",      "1",          "--tap",          "@确定",  "--wait-gone",
+             "隐藏",   "--tap",  "187,375",     "--wait-for", "确认进行该委托"})
+      .check("the February buy", {"合约代码:10001250", "委托数量:1"})
+      .then({"--tap", "@确定", "--wait-for", "委托成功"});
+  bought.run();
+  if (HasFatalFailure()) return;
+
+  // Later that morning: 2 of the 3 exercised.
+  kvxWeekDay exercised(home, "options-exercised", "2027-01-27T10:30");
+  exercised.then(options("17618"))
+      .then({"--wait-for", "行权价格", "--tap", "117,85", "--wait-for", "10001110(50ETF购1月2300)", "--tap",
+             "@10001110(50ETF购1月2300)", "--wait-for", "最大可行:3", "--tap", "117,250", "--type", "2", "--tap",
+             "117,294", "--wait-for", "确认进行该委托"})
+      .check("the exercise asked", {"合约代码:10001110", "行权价格:2.3000", "委托数量:2", "行权日期:2027-01-27"},
+             {"价外"})
+      .then({"--tap", "@确定", "--wait-for", "行权委托成功"})
+      .check("the exercise taken", {"行权委托成功", "收市后交收"});
+  exercised.run();
+  if (HasFatalFailure()) return;
+
+  // The next trading day: 持仓查询 lists the February lot alone; its 详细 in words.
+  kvxWeekDay held(home, "options-held", "2027-01-28T10:00");
+  held.then(options("17622"))
+      .then({"--wait-for", "10001250"})
+      .check("the positions", {"10001250"}, {"10001110", "10001150", "10001151", "10001170", "1月"})
+      .then({"--tap", "@10001250", "--tap", "93,645", "--wait-for", "上条"})
+      .check("the February lot", {"10001250\n", "50ETF购2月2500\n", "权利仓\n"}, {"1月"});
+  held.run();
+  if (HasFatalFailure()) return;
+  // The February lot as bought: one, at the price it was bought at.
+  const std::string asked = bought.shown("the February buy"), lot = held.shown("the February lot");
+  const auto price = asked.find("委托价格:");
+  ASSERT_NE(price, std::string::npos) << asked;
+  EXPECT_EQ(weekFigure(lot, "持仓数量"), "1") << lot;
+  EXPECT_EQ(weekFigure(lot, "成本价"), asked.substr(price + std::string("委托价格:").size(), 6)) << asked << "\n"
+                                                                                                 << lot;
+}
+
 }  // namespace
