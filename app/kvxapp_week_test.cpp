@@ -462,7 +462,7 @@ TEST(kvxappWeek, ARepoLendFillsAndComesBackOnItsDueDayAfterTheHoliday) {
 // money and a February call bought, part of the January one exercised (no out-of-the-money
 // warning, the answer says it settles after the close); the next day the January lots, the
 // exercised, the rest and the seeded ones, are gone from the positions and the February lot
-// keeps its code, name, quantity and cost.
+// keeps its code, name, quantity and cost; the expired code, typed, is no contract.
 TEST(kvxappWeek, AfterTheExpiryTheJanuaryLotsAreGoneAndAFebruaryLotKeepsItsContract) {
   const std::string home = "kvxapp-week-options";
   std::filesystem::remove_all(kvx::testing::appHome() / home);
@@ -517,6 +517,14 @@ TEST(kvxappWeek, AfterTheExpiryTheJanuaryLotsAreGoneAndAFebruaryLotKeepsItsContr
       .then({"--tap", "@10001250", "--tap", "93,645", "--wait-for", "上条"})
       .check("the February lot", {"10001250\n", "50ETF购2月2500\n", "权利仓\n"}, {"1月"});
   held.run();
+  if (HasFatalFailure()) return;
+
+  // The expired code, typed in the opening form, is no contract now: not the February one.
+  kvxWeekDay expired(home, "options-expired-code", "2027-01-28T10:10");
+  expired.then(options("17610"))
+      .then({"--wait-for", "买入开仓", "--tap", "112,85", "--type", "10001110", "--wait-for", "查无数据!"})
+      .check("the expired code", {"查无数据!"}, {"2月", "1月"});
+  expired.run();
   if (HasFatalFailure()) return;
   // The February lot as bought: one, at the price it was bought at.
   const std::string asked = bought.shown("the February buy"), lot = held.shown("the February lot");
