@@ -1,9 +1,8 @@
 #include "kvxIMDemo.h"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,31 +30,38 @@ std::string imDemoPassword() {
   return out;
 }
 
-// The broker's password file for the one user: written owner-only, then hashed in place by
-// mosquitto_passwd (the password never on a command line). False when it could not be made.
+// One line of the broker's password file: the user and the password hashed as the broker's
+// own tool hashes it ("$7$": PBKDF2 with SHA-512, 101 rounds, a 12-byte salt, both in
+// base64). Made here, not by that tool: its process was waited for at every start, before
+// the broker could start. Empty when no salt could be drawn.
+std::string imDemoBrokerUserLine(const std::string& user, const std::string& password) {
+  unsigned char salt[12], hash[64];
+  if (RAND_bytes(salt, sizeof salt) != 1 ||
+      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, sizeof salt, 101, EVP_sha512(),
+                        sizeof hash, hash) != 1)
+    return {};
+  auto base64 = [](const unsigned char* bytes, int n) {
+    std::string out(static_cast<size_t>(4 * ((n + 2) / 3)), '\0');
+    out.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, n)));
+    return out;
+  };
+  return user + ":$7$101$" + base64(salt, sizeof salt) + "$" + base64(hash, sizeof hash) + "\n";
+}
+
+// The broker's password file for the one user, owner-only from its making. False when it
+// could not be made.
 bool imDemoBrokerUsers(const std::string& file, const std::string& user, const std::string& password) {
+  const std::string line = imDemoBrokerUserLine(user, password);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
   {
     std::ofstream out(file, std::ios::trunc);
-    out << user << ":" << password << "\n";
-    if (!out) return false;
+    ::chmod(file.c_str(), 0600);
+    out << line;
+    if (!line.empty() && out.flush()) return true;
   }
-  ::chmod(file.c_str(), 0600);
-  pid_t pid = 0;
-  const char* argv[] = {"mosquitto_passwd", "-U", file.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const int spawned =
-      posix_spawnp(&pid, "mosquitto_passwd", &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);  // no clear password left behind
-    return false;
-  }
-  return true;
+  std::filesystem::remove(file, ec);
+  return false;
 }
 
 void imDemoOffline(const std::string& what, const std::string& log) {
