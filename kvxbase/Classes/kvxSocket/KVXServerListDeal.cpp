@@ -851,7 +851,8 @@ void KVXServerListDeal::onSendJHAction(const std::function<void()>& block) {
   while (bJHLoop_.load()) {
     int32_t n = nJHCount_.load();
     if (!(n <= 2 * nJHMax_ && t * n < 15)) bJHLoop_.store(false);
-    gcd::runMainLoopFor(std::chrono::milliseconds(10));
+    // Back as soon as the answer ended the loop: the start-up screen's count-down waits for it.
+    gcd::runMainLoopUntil([this] { return !bJHLoop_.load(); }, std::chrono::milliseconds(10));
   }
   OnJHFinish();
   if (block) block();
