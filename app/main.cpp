@@ -21,6 +21,7 @@
 #include "web/WebView.h"
 #include "dispatch/Queue.h"
 #include "dispatch/Clock.h"
+#include "graphics/Font.h"
 #include "kvxAppSession.h"
 #include "kvxAppSteps.h"
 #include "ui/View.h"
@@ -266,6 +267,9 @@ int main(int argc, char** argv) {
   // every library sees it; a session that has a bus, or the helper, is left as it is.
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && ::access("/usr/bin/dbus-launch", X_OK) != 0)
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // The fonts' set-up runs beside the demo servers' starts and the settings' reads: the start-up
+  // screen's first measurements no longer wait for it.
+  cg::Font::prepare();
   Options o;
   if (!parse(argc, argv, o)) return 2;
   kvxAppSession app;
