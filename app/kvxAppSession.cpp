@@ -16,6 +16,7 @@
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUserStockDetailViewController.h"
+#include "PLWAFinacingHomeViewModel.h"
 #include "PLWASettings.h"
 #include "QuvelWebViewController.h"
 #include "WZGuideViewController.h"
@@ -209,6 +210,8 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
     stop();
     return false;
   }
+  // The home's banner pictures of the last run, decoded while the start-up screen counts down.
+  PLWAFinacingHomeViewModel::prepareStoredBannerPictures();
   // The web engine's libraries, opened for the first page while nothing needs them.
   web::WebView::preloadEngine();
   // The local stock-code table: downloaded once, then kept current by its changes.

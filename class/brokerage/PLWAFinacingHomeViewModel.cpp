@@ -14,8 +14,10 @@
 #include "PLWAUtils.h"
 #include "ZNetwork.h"
 #include "ZRLModel.h"
+#include "dispatch/Queue.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
+#include "graphics/Image.h"
 #include "kvxPrivate.h"
 #include "kvxUserStock.h"
 
@@ -82,8 +84,13 @@ std::optional<std::string> PLWAFinacingHomeViewModel::bannerPictureName(const ns
 }
 
 ns::Array PLWAFinacingHomeViewModel::bannerData() {
+  if (auto stored = storedBannerData()) return std::move(*stored);
+  return getBannerWithConfig();
+}
+
+std::optional<ns::Array> PLWAFinacingHomeViewModel::storedBannerData() {
   const std::string path = PLWAUtils::getDocumentFilePath(kPLWAHomeBannerFile);
-  if (!ns::FileManager::fileExists(path)) return getBannerWithConfig();
+  if (!ns::FileManager::fileExists(path)) return std::nullopt;
   ns::Array out;
   auto cached = PLWAKeyedArchiver::unarchiveObjectWithFile(path);
   if (!cached || !cached->isArray()) {
@@ -102,6 +109,26 @@ ns::Array PLWAFinacingHomeViewModel::bannerData() {
     out.push_back(ns::Value(std::move(record)));
   }
   return out;
+}
+
+void PLWAFinacingHomeViewModel::prepareStoredBannerPictures() {
+  // The decoded pictures are kept by their files (cg::Image::fromFile): the banner's own read
+  // of an unchanged file takes them from there.
+  gcd::async(gcd::globalQueue(), [] {
+    const auto rows = storedBannerData();
+    if (!rows) return;
+    // As the banner picks a row's picture: a named one first, else its file.
+    auto text = [](const ns::Dictionary& row, const char* key) {
+      const ns::Value* v = row.find(key);
+      return v ? v->stringValue() : std::string();
+    };
+    for (const auto& row : *rows) {
+      const auto* d = row.ifDictionary();
+      if (!d) continue;
+      if (const std::string name = text(*d, "imageName"); !name.empty()) cg::Image::named(name);
+      else if (const std::string path = text(*d, "imageDocumentPath"); !path.empty()) cg::Image::fromFile(path);
+    }
+  });
 }
 
 ns::Array PLWAFinacingHomeViewModel::getBannerWithConfig() const {

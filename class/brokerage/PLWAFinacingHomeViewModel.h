@@ -69,6 +69,11 @@ class PLWAFinacingHomeViewModel : public ns::Object {
   // The cached list (a file that exists is all that counts, even when it holds none), else
   // the configured one.
   ns::Array bannerData();
+  // The cached list alone; nullopt when no file holds one.
+  static std::optional<ns::Array> storedBannerData();
+  // The cached list's pictures read and decoded on a queue of their own and returns at once:
+  // started while the start-up screen counts down, the first home screen finds them made.
+  static void prepareStoredBannerPictures();
   ns::Array getBannerWithConfig() const;
   bool saveBannerData(const ns::Array& banners) const;
 
