@@ -1,7 +1,7 @@
 #include "kvxIMDemo.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +16,14 @@
 
 namespace {
 
+// Bytes from the kernel's random source (not OpenSSL's generator, whose set-up at its first
+// use costs the start a few milliseconds); false when it gave fewer.
+bool imDemoRandom(unsigned char* out, size_t n) { return ::getrandom(out, n, 0) == static_cast<ssize_t>(n); }
+
 // A fresh password for the demo user of this run, handed to both servers.
 std::string imDemoPassword() {
   unsigned char bytes[12] = {};
-  std::ifstream random("/dev/urandom", std::ios::binary);
-  random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+  imDemoRandom(bytes, sizeof bytes);
   static const char* hex = "0123456789abcdef";
   std::string out;
   for (unsigned char b : bytes) {
@@ -32,13 +35,12 @@ std::string imDemoPassword() {
 
 // One line of the broker's password file: the user and the password hashed as the broker's
 // own tool hashes it ("$7$": PBKDF2 with SHA-512, 101 rounds, a 12-byte salt, both in
-// base64). Made here, not by that tool: its process was waited for at every start, before
-// the broker could start. Empty when no salt could be drawn.
+// base64). Made here: the tool's process would be waited for at every start, before the
+// broker could start. Empty when no salt could be drawn.
 std::string imDemoBrokerUserLine(const std::string& user, const std::string& password) {
   unsigned char salt[12], hash[64];
-  if (RAND_bytes(salt, sizeof salt) != 1 ||
-      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, sizeof salt, 101, EVP_sha512(),
-                        sizeof hash, hash) != 1)
+  if (!imDemoRandom(salt, sizeof salt) || PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
+                                                            sizeof salt, 101, EVP_sha512(), sizeof hash, hash) != 1)
     return {};
   auto base64 = [](const unsigned char* bytes, int n) {
     std::string out(static_cast<size_t>(4 * ((n + 2) / 3)), '\0');
