@@ -106,6 +106,29 @@ PLWAImgFetches& plwaImgFetches() {
   return *f;
 }
 
+// Fetch `id` of a picture. Its answer is taken off the main queue (the bytes written to the
+// file at `path` when one is named, the picture decoded: on the main queue a banner's three
+// held the first home screen's frame some 15 ms), then done runs on the main queue unless
+// the fetch was stopped meanwhile.
+void plwaFetchPicture(uint64_t id, const std::string& url, std::string path, std::function<void(cg::ImagePtr)> done) {
+  net::HttpClientRequest req;
+  req.url = url;
+  req.timeoutSeconds = 60;
+  net::HttpCallbacks cb;
+  // done goes on with the picture to the main queue, where what it holds is let go.
+  cb.onComplete = [id, path = std::move(path), done = std::move(done)](const net::HttpResult& r) mutable {
+    cg::ImagePtr image;
+    if (r.ok() && r.response.status < 400 && !r.response.body.empty()) {
+      if (!path.empty()) ns::writeFile(path, r.response.body, true);
+      image = cg::Image::fromData(r.response.body);
+    }
+    gcd::async(gcd::mainQueue(), [id, image = std::move(image), done = std::move(done)] {
+      if (plwaImgFetches().http.erase(id) && done) done(image);
+    });
+  };
+  plwaImgFetches().http[id] = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::globalQueue());
+}
+
 }  // namespace
 
 uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::function<void(cg::ImagePtr)> done) {
@@ -125,17 +148,7 @@ uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::function<vo
     });
     return id;
   }
-  net::HttpClientRequest req;
-  req.url = address;
-  req.timeoutSeconds = 60;
-  net::HttpCallbacks cb;
-  cb.onComplete = [id, done = std::move(done)](const net::HttpResult& r) {
-    plwaImgFetches().http.erase(id);
-    cg::ImagePtr image;
-    if (r.ok() && r.response.status < 400 && !r.response.body.empty()) image = cg::Image::fromData(r.response.body);
-    if (done) done(image);
-  };
-  f.http[id] = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::mainQueue());
+  plwaFetchPicture(id, address, "", std::move(done));
   return id;
 }
 
@@ -153,10 +166,8 @@ uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::string_view
   }
   auto& f = plwaImgFetches();
   const uint64_t id = f.next++;
-  net::HttpClientRequest req;
-  req.url = std::string(url);
-  req.timeoutSeconds = 60;
-  const bool web = req.url.rfind("http://", 0) == 0 || req.url.rfind("https://", 0) == 0;
+  const std::string address(url);
+  const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
   if (!web) {
     f.files.insert(id);
     gcd::async(gcd::mainQueue(), [id, done = std::move(done)] {
@@ -164,17 +175,7 @@ uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::string_view
     });
     return id;
   }
-  net::HttpCallbacks cb;
-  cb.onComplete = [id, path = getDocumentFilePath(pictureName), done = std::move(done)](const net::HttpResult& r) {
-    plwaImgFetches().http.erase(id);
-    cg::ImagePtr image;
-    if (r.ok() && r.response.status < 400 && !r.response.body.empty()) {
-      ns::writeFile(path, r.response.body, true);
-      image = cg::Image::fromData(r.response.body);
-    }
-    if (done) done(image);
-  };
-  f.http[id] = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::mainQueue());
+  plwaFetchPicture(id, address, getDocumentFilePath(pictureName), std::move(done));
   return id;
 }
 

@@ -279,6 +279,44 @@ TEST(PLWAUtils, PicturesFetchedWithoutWaitingComeOnTheMainQueue) {
   EXPECT_EQ(got.size(), 5u);
 }
 
+// Fetched into a file of the documents folder: the bytes are there by the time the picture
+// comes, on the main queue; a failed fetch leaves no file, a stopped one delivers nothing.
+TEST(PLWAUtils, PicturesFetchedIntoTheDocumentsComeOnTheMainQueue) {
+  plwatest::RecordingPeer peer;
+  const std::string png = plwaUtilsPNG();
+  peer.reply(200, png, "image/png");
+  std::vector<cg::ImagePtr> got;
+  std::vector<std::string> written;
+  std::vector<bool> onMain;
+  auto keep = [&](const std::string& name) {
+    return [&, name](cg::ImagePtr image) {
+      got.push_back(std::move(image));
+      auto bytes = ns::FileManager::contentsAtPath(ns::documentsDirectory() + "/" + name);
+      written.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : std::string());
+      onMain.push_back(gcd::isMainThread());
+    };
+  };
+  ns::FileManager::createDirectory(ns::documentsDirectory());
+  PLWAUtils::getImgFromWebURLAsync(peer.url("/7.png"), "7.png", keep("7.png"));
+  EXPECT_TRUE(got.empty());
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 1; }));
+  ASSERT_TRUE(got[0]);
+  EXPECT_EQ(got[0]->size(), cg::Size(3, 2));
+  EXPECT_EQ(written[0], png);
+  EXPECT_TRUE(onMain[0]);
+  peer.reply(404, "missing", "text/plain");
+  PLWAUtils::getImgFromWebURLAsync(peer.url("/8.png"), "8.png", keep("8.png"));
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 2; }));
+  EXPECT_FALSE(got[1]);
+  EXPECT_EQ(written[1], "");
+  EXPECT_TRUE(onMain[1]);
+  const uint64_t stopped = PLWAUtils::getImgFromWebURLAsync(peer.url("/9.png"), "9.png", keep("9.png"));
+  PLWAUtils::cancelImgFetch(stopped);
+  ASSERT_TRUE(plwatest::until([] { return net::HttpClient::shared().runningCount() == 0; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(got.size(), 2u);
+}
+
 TEST(PLWAUtils, TheAlertHasATitleAndOneButton) {
   plwatest::Screen screen;
   PLWAShowAlert("", "网络异常");
