@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   // The fonts' set-up runs beside the demo servers' starts and the settings' reads: the start-up
   // screen's first measurements no longer wait for it.
-  cg::Font::prepare();
+  gcd::async(gcd::globalQueue(), [] { cg::Font::prepare(); });
   Options o;
   if (!parse(argc, argv, o)) return 2;
   kvxAppSession app;

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "TextInternal.h"
 
@@ -118,16 +117,14 @@ double Font::lineHeight() const {
 void Font::prepare() {
   // fontconfig's configuration and its caches, and cairo's faces, are process-wide: a first
   // layout of Latin and Chinese text here loads them for every thread's later context.
-  std::thread([] {
-    PangoLayout* l = pango_layout_new(detail::pangoContext());
-    PangoFontDescription* d = detail::describe(Font::systemFont(Font::systemFontSize()));
-    pango_layout_set_font_description(l, d);
-    pango_layout_set_text(l, "Aa 0.5% 行情", -1);
-    PangoRectangle ink;
-    pango_layout_get_extents(l, &ink, nullptr);
-    pango_font_description_free(d);
-    g_object_unref(l);
-  }).detach();
+  PangoLayout* l = pango_layout_new(detail::pangoContext());
+  PangoFontDescription* d = detail::describe(Font::systemFont(Font::systemFontSize()));
+  pango_layout_set_font_description(l, d);
+  pango_layout_set_text(l, "Aa 0.5% 行情", -1);
+  PangoRectangle ink;
+  pango_layout_get_extents(l, &ink, nullptr);
+  pango_font_description_free(d);
+  g_object_unref(l);
 }
 double Font::capHeight() const { return metricsOf(*this).cap; }
 double Font::xHeight() const { return metricsOf(*this).x; }

@@ -48,8 +48,8 @@ class Font {
   // A fontconfig family list, for pango: "DejaVu Sans,WenQuanYi Micro Hei".
   std::string fontconfigFamilies() const;
 
-  // Starts reading the installed fonts (fontconfig's set-up, on a thread of its own) and
-  // returns at once: called early in a program's start, the first text measured waits less.
+  // Reads the installed fonts (fontconfig's set-up) and lays out a first text: run on a
+  // background queue early in a program's start, the first text measured waits less.
   static void prepare();
 
   friend bool operator==(const Font& a, const Font& b) { return a.name_ == b.name_ && a.size_ == b.size_; }
