@@ -309,6 +309,12 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       }
       continue;
     }
+    if (s.kind == K::Tap || s.kind == K::Drag || s.kind == K::LongPress || s.kind == K::Press || s.kind == K::Wheel) {
+      // A screen in its push or pop takes no touch: the finger comes once it has come to
+      // rest, as a person's does, instead of being lost on it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kvxStepSettleSeconds);
+      while (p.alive() && ui::navigationTransitionOnScreen() && std::chrono::steady_clock::now() < until) p.wait(0.02);
+    }
     switch (s.kind) {
       case K::Tap: p.tap(at); break;
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;

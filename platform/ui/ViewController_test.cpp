@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "Controls.h"
+#include "Window.h"
 
 #include "TestSupport_test.h"
 
@@ -127,6 +129,51 @@ TEST_F(NavFixture, BackButtonPops) {
   screen.driver.tap(back);
   screen.clock.advance(500ms);
   EXPECT_EQ(nav->topViewController(), a);
+}
+
+// A screen in its push or pop takes no touch, neither the one sliding in nor the one
+// sliding away nor the bar's back button; once the move is over touches land again.
+TEST_F(NavFixture, TouchesGoNowhereWhileAPushOrPopRuns) {
+  auto a = make("a"), b = make("b");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  int aTaps = 0, bTaps = 0;
+  for (auto [vc, taps] : {std::pair{a.get(), &aTaps}, std::pair{b.get(), &bTaps}}) {
+    auto button = std::make_shared<ui::Button>(cg::Rect(0, 80, 375, 500));
+    button->addTarget(
+        button.get(), [taps](ui::Control&, const ui::Event*) { ++*taps; }, ui::ControlEventTouchUpInside);
+    vc->view()->addSubview(button);
+  }
+  const cg::Point content{187, 300}, back{30, nav->navigationBar()->frame().midY()};
+  struct Move {
+    const char* name;
+    std::function<void()> start;
+    int aTaps, bTaps;  // after a tap once it is over
+  };
+  const Move moves[] = {{"push", [&] { nav->pushViewController(b, true); }, 0, 1},
+                        {"pop", [&] { nav->popViewControllerAnimated(true); }, 1, 1}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    const int aBefore = aTaps, bBefore = bTaps;
+    m.start();
+    const auto depth = nav->viewControllers().size();
+    ASSERT_TRUE(nav->isTransitioning());
+    for (int i = 0; i < 3; ++i) {  // a tap takes 50 ms: the last lifts 300 ms in
+      ASSERT_TRUE(nav->isTransitioning());
+      EXPECT_TRUE(ui::navigationTransitionOnScreen());
+      screen.driver.tapAt(content);
+      screen.driver.tapAt(back);
+    }
+    EXPECT_EQ(aTaps, aBefore);
+    EXPECT_EQ(bTaps, bBefore);
+    EXPECT_EQ(nav->viewControllers().size(), depth);  // the back button popped nothing more
+    screen.clock.advance(400ms);
+    ASSERT_FALSE(nav->isTransitioning());
+    EXPECT_FALSE(ui::navigationTransitionOnScreen());
+    screen.driver.tapAt(content);
+    EXPECT_EQ(aTaps, m.aTaps);
+    EXPECT_EQ(bTaps, m.bTaps);
+  }
 }
 
 // The back button's words: the screen below's back item, a bare arrow when it is given an

@@ -8,6 +8,7 @@
 #include "ScrollView.h"
 #include "ApplicationDelegate.h"
 #include "UserNotificationSettings.h"
+#include "ViewController.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
@@ -95,6 +96,30 @@ Point Window::convertPointToWindow(Point p, const Window* w) const {
   return {screen.x - w->frame().x(), screen.y - w->frame().y()};
 }
 
+bool insideNavigationTransition(const View* v) {
+  for (; v; v = v->superviewPtr()) {
+    auto* nav = dynamic_cast<NavigationController*>(v->viewControllerResponder().get());
+    if (nav && nav->isTransitioning()) return true;
+  }
+  return false;
+}
+
+bool navigationTransitionOnScreen() {
+  bool moving = false;
+  std::function<void(const View&)> walk = [&](const View& v) {
+    if (moving || v.isHidden()) return;
+    auto* nav = dynamic_cast<NavigationController*>(v.viewControllerResponder().get());
+    if (nav && nav->isTransitioning()) {
+      moving = true;
+      return;
+    }
+    for (const auto& s : v.subviews()) walk(*s);
+  };
+  for (const auto& w : Application::shared().windows())
+    if (w) walk(*w);
+  return moving;
+}
+
 void Window::sendEvent(const Event& e) {
   auto keep = weak_from_this().lock();
   std::vector<std::shared_ptr<GestureRecognizer>> involved;
@@ -106,7 +131,7 @@ void Window::sendEvent(const Event& e) {
     if (t->phase != TouchPhase::Began) continue;
     t->window = std::static_pointer_cast<Window>(shared_from_this());
     View* hit = hitTest(t->windowLocation, &e);
-    if (!hit) continue;
+    if (!hit || insideNavigationTransition(hit)) continue;
     t->view = std::static_pointer_cast<View>(hit->shared_from_this());
     // Scroll views above the touched view may keep the touch from it.
     for (View* a = hit->superview().get(); a; a = a->superviewPtr())

@@ -45,7 +45,9 @@ class Window : public View {
 
   Responder* firstResponder() const { return firstResponderRef_.expired() ? nullptr : firstResponder_; }
   // Delivers the event: recognisers of the touched view and its ancestors see the touches
-  // first; the view gets them unless a recogniser that cancels touches recognised.
+  // first; the view gets them unless a recogniser that cancels touches recognised. A touch
+  // that begins on the views of a navigation controller in its push or pop goes nowhere, as
+  // on the phone: a tap meant for the screen coming in never lands on the one sliding away.
   void sendEvent(const Event& e);
 
   Responder* nextResponder() const override;
@@ -87,6 +89,12 @@ inline constexpr const char* KeyboardAnimationCurveUserInfoKey = "UIKeyboardAnim
 cg::Rect rectFromString(const std::string& s);
 std::string stringFromRect(const cg::Rect& r);
 cg::Rect keyboardFrame(const ns::Dictionary& userInfo, const char* key = KeyboardFrameEndUserInfoKey);
+
+// Whether v is inside the views of a navigation controller in its push or pop (touches that
+// begin there are not delivered); whether any visible window shows such a transition (what
+// a scripted touch waits for, as a person would).
+bool insideNavigationTransition(const View* v);
+bool navigationTransitionOnScreen();
 
 class Application {
  public:

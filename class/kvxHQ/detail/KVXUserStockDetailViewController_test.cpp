@@ -169,7 +169,7 @@ TEST_F(StockDetailScreenTest, ClosingTheScreenTakesItsViewsOffEveryChannelAndFre
   }
 }
 
-TEST_F(StockDetailScreenTest, BackTappedWhileTheScreenSlidesInStillFreesIt) {
+TEST_F(StockDetailScreenTest, BackAskedForWhileTheScreenSlidesInStillFreesIt) {
   ns::Array rows{listRow("600000", 0x1101, "浦发银行"), listRow("600001", 0x1101, "邯郸钢铁")};
   kvxLevel2RightManager::getShareInstance();
   kvxAutoPushObj::getShareInstance();
@@ -181,10 +181,12 @@ TEST_F(StockDetailScreenTest, BackTappedWhileTheScreenSlidesInStillFreesIt) {
     auto vc = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(quoteNav->topViewController());
     ASSERT_TRUE(vc);
     weakScreen = vc;
-    // The push is still sliding in: the pop waits for it.
-    auto* back = screen.driver.findByTag(KVXUIBaseTitleView::kTagBack, vc->view().get());
+    // The push is still sliding in (a finger would go nowhere): the back asked for meanwhile,
+    // as a page's own back does, waits for it.
+    auto* back = dynamic_cast<ui::Control*>(screen.driver.findByTag(KVXUIBaseTitleView::kTagBack, vc->view().get()));
     ASSERT_TRUE(back);
-    screen.driver.tap(back);
+    ASSERT_TRUE(quoteNav->isTransitioning());
+    back->sendActionsForControlEvents(ui::ControlEventTouchUpInside, nullptr);
   }
   screen.driver.advance(1);
   EXPECT_EQ(quoteNav->viewControllers().size(), 1u);
