@@ -5,7 +5,8 @@
 // here they are combined: a news topic subscribed, a trade login and a buy before messaging,
 // the holding and its money the next day and a log-out, chats with the adviser and a friend,
 // a group left before the history is replayed again, the messaging server away for a day and
-// back.
+// back, 开户 left at its ID-card step one day and gone on with the next (its pages run the
+// engine: those days have the display).
 //
 // Reset at every start on purpose, and checked as reset here: the trade login (asked again;
 // only the account typed is kept), the quote refresh interval (3 s again) and the messaging
@@ -61,6 +62,17 @@ class kvxWeekDay {
     env_.push_back(e);
     return *this;
   }
+  // A picture of the screen now (in KVX_PNG_DIR when set, else in the home).
+  kvxWeekDay& shot(const std::string& name) {
+    const auto png = kvx::testing::pngPath("kvxapp-week-" + name);
+    steps_ = kvxWithSteps(steps_, {"--screenshot", png ? *png : (home_ / ("kvxapp-week-" + name + ".png")).string()});
+    return *this;
+  }
+  // The day's web pages run the engine (开户's steps need their scripts).
+  kvxWeekDay& onDisplay() {
+    display_ = true;
+    return *this;
+  }
   // The kill waits until the app has kept this value on its own (as it keeps a draft a
   // second after the typing), not for a set time.
   kvxWeekDay& killOnceKept(std::string key, std::string value) {
@@ -72,6 +84,7 @@ class kvxWeekDay {
   void run() {
     kvxAppRun app(homeName_);
     kvxAppRunMode mode;
+    mode.display = display_;
     mode.env = env_;
     mode.env.push_back("KVX_CLOCK=" + clock_);
     const std::string done = (home_ / (name_ + "-done.txt")).string();
@@ -125,6 +138,7 @@ class kvxWeekDay {
   std::vector<std::string> steps_, env_;
   std::vector<Check> checks_;
   std::string shot_;
+  bool display_ = false;
 };
 
 // 行情's logo: the message centre with the demo's rows in.
@@ -170,6 +184,30 @@ const std::vector<std::string> kWeekFunds{"--tap",     "337,85",     "--wait-for
 // From the funds' 详细 back to the order form.
 const std::vector<std::string> kWeekFundsLeft{"--tap",    "22,42", "--wait-gone", "上条",       "--wait-for",
                                               "冻结资金", "--tap", "22,42",       "--wait-for", "资金查询"};
+
+// 开户 from the home. Its pages run their scripts only with a display (the program has a
+// virtual one); without it the week runs without them.
+bool weekHasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+// (The home builds its parts again as their answers come: the tap waits for the last, the
+// function chosen on Monday.)
+const std::vector<std::string> kWeekOpening{"--wait-for", "我的资讯", "--wait-for", "国债逆回购",
+                                            "--tap",      "187,487",  "--wait-for", "联系客服"};
+// On its first step: 下一步, then both sides of the ID card by the automatic scan, each read
+// and confirmed (核对无误); the page shows both pictures and the name and number read.
+const std::vector<std::string> kWeekIdCardTaken{
+    "--wait-for", "欢迎在线开户", "--wait-for", "下一步",          "--tap", "187,392",   "--wait-for",  "拍摄人像面",
+    "--tap",      "187,246",      "--tap",      "@自动扫描(推荐)", "--tap", "@核对无误", "--wait-gone", "拍摄人像面",
+    "--tap",      "187,378",      "--tap",      "@自动扫描(推荐)", "--tap", "@核对无误", "--wait-gone", "拍摄国徽面"};
+// The ID-card step with both pictures in their boxes (their link texts gone) and the items read.
+const std::vector<std::string> kWeekIdCardShown{"2 上传身份证", "姓名\n样例", "990101200001010011"};
+const std::vector<std::string> kWeekIdCardNotShown{"拍摄人像面", "拍摄国徽面", "拍摄后自动识别", "欢迎在线开户"};
+// 关闭 asks first, and 确定 leaves for the home.
+const std::vector<std::string> kWeekOpeningClosed{"--tap",      "@关闭",   "--wait-for",  "已完成的步骤会保留",
+                                                  "--tap",      "@确定",   "--wait-gone", "联系客服",
+                                                  "--wait-for", "我的资讯"};
 
 // The figure under a label of a 详细 dump ("资金余额" -> "199010.00").
 std::string weekFigure(const std::string& shown, const std::string& label) {
@@ -292,8 +330,16 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       .check("the refresh interval", {"刷新间隔(秒)\n3\n"})
       .then({"--tap", "22,42", "--wait-for", "行情刷新设置", "--tap", "22,42", "--wait-for", "银证转账"})
       .then({"--tap", "31,645", "--wait-for", "我的资讯", "--wait-for", "国债逆回购"})
-      .check("the home", {"国债逆回购", "定制"})
-      .then(kWeekSubscriptions)
+      .check("the home", {"国债逆回购", "定制"});
+  // 开户 as far as its ID-card step, both sides taken, then left by 关闭.
+  if (weekHasDisplay())
+    tuesday.onDisplay()
+        .then(kWeekOpening)
+        .then(kWeekIdCardTaken)
+        .check("开户 left at the ID step", kWeekIdCardShown, kWeekIdCardNotShown)
+        .shot("opening-left")
+        .then(kWeekOpeningClosed);
+  tuesday.then(kWeekSubscriptions)
       .then({"--wait-for", "均线多头"})
       .check("Monday's subscription", {"我的订阅", "均线多头"})
       .then({"--tap", "22,42", "--wait-for", "个股雷达", "--tap", "22,42", "--wait-for", "国债逆回购"})
@@ -337,13 +383,31 @@ TEST(kvxappWeek, OneHomeFromMondayToSaturday) {
       << bought << "\n"
       << held;
   EXPECT_TRUE(weekBlueBar(tuesday.screenshot())) << "the skin is the blue one again";
+  if (weekHasDisplay()) {
+    // 开户's steps and pictures are the user's identity: in the home, his alone.
+    const auto kept = kvx::testing::appHome() / home / "Library/kvxAccountOpeningProgress.json";
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(std::filesystem::status(kept).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
 
   // Wednesday afternoon with the messaging server away: trading asks for its login again;
   // the list says the server is away and offers its retry; the chat keeps its history, a
   // line written is told as not sent.
   kvxWeekDay wednesday(home, "wednesday", "2026-12-30T14:00");
-  wednesday.then({"--im-server", "127.0.0.1:1"})
-      .then(kvxTradeLoginAsked)
+  wednesday.then({"--im-server", "127.0.0.1:1"});
+  // 开户 again: at the ID-card step left yesterday, both pictures and the items read there,
+  // so its 下一步 goes on to the video witness.
+  if (weekHasDisplay())
+    wednesday.onDisplay()
+        .then(kWeekOpening)
+        .then({"--wait-for", "990101200001010011"})
+        .check("开户 the next day", kWeekIdCardShown, kWeekIdCardNotShown)
+        .shot("opening-next-day")
+        .then({"--tap", "187,581", "--wait-for", "与见证人员视频通话"})
+        .check("开户 on to the witness", {"3 视频见证", "开始视频见证"}, {"拍摄本人二代身份证"})
+        .then(kWeekOpeningClosed);
+  wednesday.then(kvxTradeLoginAsked)
       .check("the trade login after the log-out", {"登 录"}, {"资金账号:"})
       .then({"--tap", "22,42", "--wait-for", "融资融券"})
       .then(kWeekMessages)
