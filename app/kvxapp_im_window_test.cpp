@@ -111,8 +111,9 @@ const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是�
 // The adviser's chat: his head opens 聊天设置, its header his card, 贴标签 a tag given and
 // kept by the server; 资料设置 puts him on the black list, which 设置 (消息设置's 更多) lists
 // and empties with 移除; 切换皮肤's two themes; his chat again, a slip typed, selected, cut and
-// pasted back with the window's keys, a question typed over it and sent with its return key, answered, then held and
-// deleted; a row of 消息中心 dragged open and put back; and back to the tabs.
+// pasted back with the window's keys, a question typed over it and sent with its return key, answered, + opening its
+// panel at the first tap over the keyboard, the question held and deleted; a row of 消息中心 dragged open and put back;
+// and back to the tabs.
 TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSkins) {
   if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   ImJourney j("im-window-chat");
@@ -160,6 +161,10 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
       .then({"--key", "ctrl+v", "--wait-for", "写错了", "--key", "ctrl+a", "--type", "今天适合加仓吗\n", "--wait-for",
              kAdviserAnswer})
       .at("chat")
+      // The keyboard still up after the send: the first tap on + (over the keyboard) opens its
+      // panel in the keyboard's place.
+      .then({"--tap", "351,426", "--wait-for", "照片"})
+      .at("chat-panel-over-keyboard")
       // The question held: its menu, 删除.
       .then({"--long-press", "@今天适合加仓吗", "--wait-for", "复制"})
       .at("chat-menu")
@@ -182,6 +187,7 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
   j.expectShows("chat-selected", {"写错了"}, {"照片"});
   j.expectShows("chat-cut", {"投资顾问王明"}, {"写错了"});
   j.expectShows("chat", {"今天适合加仓吗", kAdviserAnswer, "消息"}, {"写错了"});
+  j.expectShows("chat-panel-over-keyboard", {"照片", "拍照", kAdviserAnswer});
   // The selection is drawn over the input's text (the input's bar above the keyboard).
   auto selected = j.image("chat-selected");
   ASSERT_TRUE(selected);
