@@ -100,6 +100,8 @@ TEST_F(JQIMGroupCreateTest, ThePublicSwitchGoesIntoTheRoomsFormAndTheListShowsTh
     if (!c.on) writePng("group-create");
     create->navigationItem()->rightBarButtonItem()->press();
     ASSERT_TRUE(waitFor([&] { return nav->topViewController() == list; })) << c.name;
+    driver().advance(1);  // the slide back ends: a tap meanwhile would go nowhere
+    ASSERT_FALSE(nav->isTransitioning());
     ASSERT_FALSE(publicFlags(*sent).empty());
     EXPECT_EQ(publicFlags(*sent).back(), c.flag) << c.name;
     // The list shows the new group from the store at once.

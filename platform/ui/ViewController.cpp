@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "dispatch/Queue.h"
 #include "foundation/Log.h"
 
 namespace ui {
@@ -745,6 +746,32 @@ void NavigationController::transition(std::vector<ViewControllerPtr> newStack, b
       if (std::find(stack_.begin(), stack_.end(), c) == stack_.end()) c->removeFromParentViewController();
     return;
   }
+  bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+  if (!onScreen) animated = false;
+  if (animated && !isPush) {
+    // As on the phone, an animated pop's move begins on the next turn: what its caller does
+    // in the same turn (the bar shown again for the screen below, say) comes before that
+    // screen's viewWillAppear, which has the last word on its bar. Touches and requests wait
+    // meanwhile as during the slide.
+    transitioning_ = true;
+    gcd::async(gcd::mainQueue(), [weak = std::weak_ptr<ViewController>(sharedSelf()),
+                                  from = std::weak_ptr<ViewController>(from), to = std::weak_ptr<ViewController>(to),
+                                  old = weakAll(old)] {
+      auto keep = weak.lock();
+      if (!keep) return;
+      auto* self = static_cast<NavigationController*>(keep.get());
+      std::vector<ViewControllerPtr> gone;
+      for (auto& c : old) gone.push_back(c.lock());
+      self->transitioning_ = false;
+      self->startTransition(from.lock(), to.lock(), gone, true, false);
+    });
+    return;
+  }
+  startTransition(from, to, old, animated, isPush);
+}
+
+void NavigationController::startTransition(const ViewControllerPtr& from, const ViewControllerPtr& to,
+                                           const std::vector<ViewControllerPtr>& old, bool animated, bool isPush) {
   bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
   if (!onScreen) animated = false;
   if (to) {

@@ -17,7 +17,9 @@
 // - Animated transitions and presentations run on the dispatch clock (the view animation
 //   blocks; 0.35 s a push or pop, 0.3 s a presentation); tests advance the test clock
 //   (ui::TestDriver) instead of waiting. A navigation controller off screen changes its
-//   stack at once, without animation.
+//   stack at once, without animation. An animated pop changes the stack at once and starts
+//   its appearance calls and slide on the next turn of the main queue, as the phone does:
+//   the screen below has the last word on the bar over what the pop's caller set meanwhile.
 // - A navigation controller runs one transition at a time: a push, pop or set asked for
 //   while one is on screen is queued and runs when it ends, in order; the pops then return
 //   nothing. A controller already on the stack is not pushed again (logged, ignored).
@@ -351,6 +353,9 @@ class NavigationController : public ViewController {
     std::vector<ViewControllerPtr> vcs;
   };
   void transition(std::vector<ViewControllerPtr> newStack, bool animated, bool isPush);
+  // The appearance calls and the slide of a transition whose stack is already set.
+  void startTransition(const ViewControllerPtr& from, const ViewControllerPtr& to,
+                       const std::vector<ViewControllerPtr>& old, bool animated, bool isPush);
   void finishTransition(const ViewControllerPtr& from, const ViewControllerPtr& to, bool animated);
   void runQueued();
   void layoutBars();

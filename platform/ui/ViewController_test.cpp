@@ -131,6 +131,51 @@ TEST_F(NavFixture, BackButtonPops) {
   EXPECT_EQ(nav->topViewController(), a);
 }
 
+// A screen that hides the bar when it appears, back from a page above it whose back shows the
+// bar right after its pop (for a screen below that is not its own): the screen below has the
+// last word, its content at the top, no stray bar over it; as before, a pop without animation
+// is at once and the caller's word comes last.
+class BarHider : public ViewControllerRecorder {
+ public:
+  using ViewControllerRecorder::ViewControllerRecorder;
+  void viewWillAppear(bool animated) override {
+    ViewControllerRecorder::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+  }
+};
+
+TEST_F(NavFixture, TheScreenBelowAPopHasTheLastWordOnTheBar) {
+  const struct {
+    bool animated, barHidden;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.animated ? "animated" : "at once");
+    log.clear();
+    auto a = std::make_shared<BarHider>("a", &log);
+    auto b = make("b");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    ui::setRootViewController(*screen.window, nav);
+    ASSERT_TRUE(nav->isNavigationBarHidden());
+    const cg::Rect top = a->view()->frame();
+    nav->pushViewController(b, true);
+    nav->setNavigationBarHidden(false);
+    screen.clock.advance(500ms);
+    ASSERT_EQ(nav->topViewController(), b);
+    nav->popViewControllerAnimated(c.animated);
+    EXPECT_EQ(nav->topViewController(), a);  // the stack at once
+    nav->setNavigationBarHidden(false);
+    screen.clock.advance(500ms);
+    EXPECT_FALSE(nav->isTransitioning());
+    EXPECT_EQ(nav->isNavigationBarHidden(), c.barHidden);
+    if (c.barHidden) {
+      EXPECT_EQ(a->view()->frame(), top);
+      EXPECT_TRUE(nav->navigationBar()->isHidden());
+    }
+    EXPECT_EQ(log.back(), "a.didAppear");
+    EXPECT_EQ(b->parentViewController(), nullptr);
+  }
+}
+
 // A screen in its push or pop takes no touch, neither the one sliding in nor the one
 // sliding away nor the bar's back button; once the move is over touches land again.
 TEST_F(NavFixture, TouchesGoNowhereWhileAPushOrPopRuns) {

@@ -46,17 +46,8 @@ void JQIMRootViewController::viewWillAppear(bool animated) {
     // The holder's own state, taken when this screen comes onto it (back from a screen above,
     // the bar is this screen's own doing or that screen's).
     if (isMovingToParentViewController()) holderBarWasHidden_ = holder->isNavigationBarHidden();
+    // Back from a page above, this comes after what that page's back did to the bar.
     holder->setNavigationBarHidden(true, animated);
-    // A page popped off above this one may show the bar again once it is gone (the
-    // framework's back shows it for a top screen not its own, after this call): hidden again
-    // on the next turn, before anything is drawn or tapped.
-    std::weak_ptr<ui::ViewController> weak = sharedSelf();
-    gcd::async(gcd::mainQueue(), [weak] {
-      auto self = weak.lock();
-      auto* nav = self ? self->navigationController() : nullptr;
-      if (nav && nav->topViewController() == self && !nav->isNavigationBarHidden())
-        nav->setNavigationBarHidden(true, false);
-    });
   }
   view();  // the branches exist from here on
   // The view data goes to the list once.
