@@ -160,6 +160,29 @@ TEST_F(JQIMToolBarTest, ModeButtonsSwapPanelsAndTellTheirHeights) {
   EXPECT_DOUBLE_EQ(bar->keyBoarHeight(), 0);
 }
 
+// With the keyboard up, one tap on + or the face opens its panel in the keyboard's place: the
+// keyboard goes, the panel sits at the chat's bottom under the bar.
+TEST_F(JQIMToolBarTest, OneTapOnAModeButtonOverTheKeyboardOpensItsPanel) {
+  makeBar();
+  const double bottom = barBottom();
+  for (auto* button : {&bar->tool(), &bar->expression()}) {
+    driver().tap(bar->input().get());
+    driver().advance(0.5);
+    ASSERT_TRUE(bar->input()->isFirstResponder());
+    ASSERT_NEAR(barBottom(), bottom - 216, 1e-9);
+    driver().tap(button->get());
+    driver().advance(0.5);
+    EXPECT_NE(bar->keyBoardType(), JQIMToolBar::kModeKeyboard);
+    ASSERT_NE(bar->activeBottomView(), nullptr);
+    EXPECT_EQ(bar->activeBottomView()->superviewPtr(), bar.get());
+    EXPECT_FALSE(bar->input()->isFirstResponder());
+    EXPECT_NEAR(barBottom(), bottom, 1e-9);
+    EXPECT_NEAR(bar->frame().height(), 50 + bar->activeBottomView()->frame().height(), 1e-9);
+    bar->resignInputFirstResponder();
+    driver().advance(0.5);
+  }
+}
+
 // A tap in the field under an open panel: the chat view closes the panel as the finger goes
 // down (its touch climbs out of the field), the field takes the keyboard as it lifts, in the
 // one turn. The keyboard comes up at once, the bar above it, the panel gone.
