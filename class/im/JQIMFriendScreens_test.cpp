@@ -534,4 +534,28 @@ TEST_F(JQIMFriendScreensTest, FriendRemarkEditorSaving) {
   EXPECT_EQ(calls("1003029").size(), 2u);
 }
 
+// A friend known here only by the roster's name (in the remark slot, no nickname stored): a
+// remark given him takes that slot, the sender table and the conversation, yet 聊天设置's
+// 昵称 line still says the name he had, not his account, from the stored record too.
+TEST_F(JQIMFriendScreensTest, TheNicknameLineKeepsTheNameARemarkReplaced) {
+  login();
+  auto user = storedFriend("bob", "", "王明");
+  auto editor = std::make_shared<JQIMNameMarkModifyController>();
+  editor->setUser(user);
+  push(editor);
+  sim->script("{\"1003029\": " + replyOf(0, "") + "}");
+  editor->textField()->setText("老王");
+  editor->finish();
+  ASSERT_TRUE(waitFor([&] { return nav->topViewController() != editor; }));
+  ASSERT_EQ(JQIMDBManager::shareInstance()->queryAHisUserByUserId("bob")->remark(), "老王");
+  for (const auto& shown : {user, JQIMDBManager::shareInstance()->queryAHisUserByUserId("bob")}) {
+    auto info = openInformation(shown);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->desLabel()->text(), "老王");
+    EXPECT_EQ(info->nickLabel()->text(), "昵称:  王明");
+    nav->popToRootViewControllerAnimated(false);
+    driver().advance(1);
+  }
+}
+
 }  // namespace

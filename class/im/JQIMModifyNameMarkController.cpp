@@ -94,11 +94,14 @@ void JQIMSendFriendRemark(const std::shared_ptr<ui::ViewController>& editor,
                           std::string restore, std::string text) {
   // By value: callers pass the record's own remark, which the next line overwrites.
   if (loading) loading->showLoading(true);
+  // His own name as known before the remark takes its place (from the roster's name in the
+  // remark slot, say).
+  const std::string ownName = JQIMHelper::nickNameOfUser(*user);
   user->setRemark(text);
   std::weak_ptr<ui::ViewController> weakEditor = editor;
   std::weak_ptr<JQIMLayerUtils> weakLoading = loading;
   JQIMManager::shareInstance()->userImpl()->modifyFriendRemark(
-      user, [weakEditor, weakLoading, user, restore, text](const JQIMResultVoRef& r) {
+      user, [weakEditor, weakLoading, user, restore, text, ownName](const JQIMResultVoRef& r) {
         if (auto shown = weakLoading.lock()) shown->showLoading(false);
         if (!r || r->errorNo != 0) {
           user->setRemark(restore);
@@ -107,6 +110,7 @@ void JQIMSendFriendRemark(const std::shared_ptr<ui::ViewController>& editor,
         }
         // Only the remark changes; the nickname stays the friend's own.
         user->setRemark(text);
+        JQIMHelper::rememberOwnName(user->userID(), ownName);
         JQIMHelper::rememberGivenRemark(user->userID(), text);
         ns::NotificationCenter::defaultCenter().postNotificationName(
             kJQIMModifyNicknameNotification, ns::Value(std::static_pointer_cast<ns::Object>(user)));

@@ -412,6 +412,16 @@ void JQIMHelper::rememberGivenRemark(const std::string& userId, const std::strin
 }
 
 namespace {
+std::string helperOwnNameKey(const std::string& userId) {
+  return "JQIMOwnName:" + JQIMSDKHelper::getLoginUserName().value_or("") + ":" + userId;
+}
+}  // namespace
+
+void JQIMHelper::rememberOwnName(const std::string& userId, const std::string& name) {
+  if (!userId.empty() && !name.empty() && name != userId) JQIMCacheHelper::setValue(ns::Value(name), helperOwnNameKey(userId));
+}
+
+namespace {
 // Any record of him may hold it (a group member's record has none).
 std::string helperRemarkAmong(const JQIMUserList& records) {
   for (const auto& u : records)
@@ -482,6 +492,9 @@ std::string JQIMHelper::nickNameOfUser(const JQIMUser& user) {
     if (auto last = store->queryLastMsgByTargetId(id); last && !last->isSender())
       if (const std::string name = last->senderName().value_or(""); own(name)) return name;
   }
+  // Known here only by the name the remark replaced.
+  if (const ns::Value kept = JQIMCacheHelper::valueForKey(helperOwnNameKey(id)); kept.isText() && own(kept.text()))
+    return kept.text();
   if (own(user.userName())) return user.userName();
   return id;
 }

@@ -104,6 +104,9 @@ class JQIMHelper {
   // Keeps the remark the server took for the person (empty: none any more), for the login
   // user, across starts: the stored records cannot tell a remark from a name.
   static void rememberGivenRemark(const std::string& userId, const std::string& remark);
+  // Keeps the name he was known by when a remark was given him (the remark then takes its place
+  // in the records, the sender table and the conversation), for the 昵称 line.
+  static void rememberOwnName(const std::string& userId, const std::string& name);
   // Without the first character when longer than two characters (counted as characters).
   static std::optional<std::string> formatHeadName(const std::optional<std::string>& name);
 
