@@ -754,17 +754,17 @@ void NavigationController::transition(std::vector<ViewControllerPtr> newStack, b
     // screen's viewWillAppear, which has the last word on its bar. Touches and requests wait
     // meanwhile as during the slide.
     transitioning_ = true;
-    gcd::async(gcd::mainQueue(), [weak = std::weak_ptr<ViewController>(sharedSelf()),
-                                  from = std::weak_ptr<ViewController>(from), to = std::weak_ptr<ViewController>(to),
-                                  old = weakAll(old)] {
-      auto keep = weak.lock();
-      if (!keep) return;
-      auto* self = static_cast<NavigationController*>(keep.get());
-      std::vector<ViewControllerPtr> gone;
-      for (auto& c : old) gone.push_back(c.lock());
-      self->transitioning_ = false;
-      self->startTransition(from.lock(), to.lock(), gone, true, false);
-    });
+    gcd::async(gcd::mainQueue(),
+               [weak = std::weak_ptr<ViewController>(sharedSelf()), from = std::weak_ptr<ViewController>(from),
+                to = std::weak_ptr<ViewController>(to), old = weakAll(old)] {
+                 auto keep = weak.lock();
+                 if (!keep) return;
+                 auto* self = static_cast<NavigationController*>(keep.get());
+                 std::vector<ViewControllerPtr> gone;
+                 for (auto& c : old) gone.push_back(c.lock());
+                 self->transitioning_ = false;
+                 self->startTransition(from.lock(), to.lock(), gone, true, false);
+               });
     return;
   }
   startTransition(from, to, old, animated, isPush);

@@ -145,9 +145,7 @@ class BarHider : public ViewControllerRecorder {
 };
 
 TEST_F(NavFixture, TheScreenBelowAPopHasTheLastWordOnTheBar) {
-  const struct {
-    bool animated, barHidden;
-  } cases[] = {{true, true}, {false, false}};
+  const struct { bool animated, barHidden; } cases[] = {{true, true}, {false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.animated ? "animated" : "at once");
     log.clear();

@@ -418,7 +418,8 @@ std::string helperOwnNameKey(const std::string& userId) {
 }  // namespace
 
 void JQIMHelper::rememberOwnName(const std::string& userId, const std::string& name) {
-  if (!userId.empty() && !name.empty() && name != userId) JQIMCacheHelper::setValue(ns::Value(name), helperOwnNameKey(userId));
+  if (!userId.empty() && !name.empty() && name != userId)
+    JQIMCacheHelper::setValue(ns::Value(name), helperOwnNameKey(userId));
 }
 
 namespace {
