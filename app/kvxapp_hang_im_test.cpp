@@ -43,6 +43,32 @@ std::vector<std::string> hangAdviserChat(bool first) {
 // Writes the file the app waits for (--wait-file).
 void hangSignal(const std::filesystem::path& file) { std::ofstream(file) << "go\n"; }
 
+// The app started with `steps` (KVX_DEMO_RESTART=0: killed, the server stays down), its
+// server `name` hung, woken, then killed, each step told to the script once done (stopped,
+// woken, killed) and what the script writes after it (hungText, wokenText) waited for.
+void hangWakeAndKill(kvxAppRun& app, const std::vector<std::string>& steps, const char* name,
+                     const std::filesystem::path& ready, const std::filesystem::path& stopped,
+                     const std::filesystem::path& hungText, const std::filesystem::path& woken,
+                     const std::filesystem::path& wokenText, const std::filesystem::path& killed, int showWait) {
+  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
+  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
+  const pid_t server = kvxMarkedServer(app.mark(), name);
+  ASSERT_GT(server, 0);
+  {
+    kvxStoppedProcess hung(server);
+    ASSERT_TRUE(hung.stopped());
+    hangSignal(stopped);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungText); }, showWait)) << app.output();
+    hung.wake();
+    hangSignal(woken);
+    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(wokenText); }, showWait)) << app.output();
+  }
+  ::kill(server, SIGKILL);
+  ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(server)); }, 30));
+  hangSignal(killed);
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+}
+
 // A line typed while the messaging server is hung: no menu on it while it is sending (a sent
 // line offers 删除 | 复制), then, once the unanswered ping ends the connection, the failure
 // with 重发 and the chat's words; 消息中心's head says the connection failed.
@@ -211,23 +237,8 @@ TEST(kvxappHangIm, ContactsWithTheHttpServerHungOrKilledShowTheStoredFriendsAndS
                                         "--screenshot", app.png("kvxapp-hang-im-contacts-killed"),
                                         "--dump-text",  killedText.string()});
   // Killed, the server stays down: the page is seen without it.
-  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
-  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
-  const pid_t imhttp = kvxMarkedServer(app.mark(), "imhttp");
-  ASSERT_GT(imhttp, 0);
-  {
-    kvxStoppedProcess hung(imhttp);
-    ASSERT_TRUE(hung.stopped());
-    hangSignal(stopped);
-    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungText); }, 60)) << app.output();
-    hung.wake();
-    hangSignal(woken);
-    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(wokenText); }, 60)) << app.output();
-  }
-  ::kill(imhttp, SIGKILL);
-  ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(imhttp)); }, 30));
-  hangSignal(killed);
-  ASSERT_EQ(app.wait(150), 0) << app.output();
+  hangWakeAndKill(app, steps, "imhttp", ready, stopped, hungText, woken, wokenText, killed, 60);
+  if (HasFatalFailure()) return;
   for (const auto& file : {hungText, wokenText, killedText}) {
     const std::string shown = kvxAppRun::read(file);
     SCOPED_TRACE(file.filename().string());
@@ -275,23 +286,8 @@ TEST(kvxappHangIm, StoredFriendsAreShownOnlineOnlyWhileTheMessagingServerAnswers
        "290,42", "--wait-for", "投资顾问王明(离线)", "--screenshot", app.png("kvxapp-hang-im-presence-killed"),
        "--dump-text", killedText.string()});
   // Killed, the server stays down.
-  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
-  ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
-  const pid_t imsim = kvxMarkedServer(app.mark(), "imsim");
-  ASSERT_GT(imsim, 0);
-  {
-    kvxStoppedProcess hung(imsim);
-    ASSERT_TRUE(hung.stopped());
-    hangSignal(stopped);
-    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(hungText); }, 120)) << app.output();
-    hung.wake();
-    hangSignal(woken);
-    ASSERT_TRUE(app.until([&] { return std::filesystem::exists(wokenText); }, 120)) << app.output();
-  }
-  ::kill(imsim, SIGKILL);
-  ASSERT_TRUE(kvxPollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(imsim)); }, 30));
-  hangSignal(killed);
-  ASSERT_EQ(app.wait(150), 0) << app.output();
+  hangWakeAndKill(app, steps, "imsim", ready, stopped, hungText, woken, wokenText, killed, 120);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(hangAdviserRow(kvxAppRun::read(upText)), "投资顾问王明(在线)") << kvxAppRun::read(upText);
   EXPECT_EQ(hangAdviserRow(kvxAppRun::read(hungText)), "投资顾问王明(离线)") << kvxAppRun::read(hungText);
   EXPECT_EQ(hangAdviserRow(kvxAppRun::read(wokenText)), "投资顾问王明(在线)") << kvxAppRun::read(wokenText);
