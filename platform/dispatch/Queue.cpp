@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,15 +69,46 @@ constexpr int kMaxConcurrentThreads = 64;
 const std::thread::id gMainThreadId = std::this_thread::get_id();
 
 // Queues the current thread holds, innermost last. The main thread also holds the main
-// queue whenever it runs (not listed).
-thread_local std::vector<QueueCore*> tlsStack;
+// queue whenever it runs (not listed). Kept in the thread's own storage, with no heap block
+// and no destructor: the queues' threads run until the process ends, and what they hold must
+// not be a block the leak check at exit finds owned by no one.
+class QueueStack {
+ public:
+  static constexpr size_t kCapacity = 64;
+  QueueCore* const* begin() const { return items_; }
+  QueueCore* const* end() const { return items_ + size_; }
+  std::reverse_iterator<QueueCore* const*> rbegin() const { return std::reverse_iterator(end()); }
+  std::reverse_iterator<QueueCore* const*> rend() const { return std::reverse_iterator(begin()); }
+  bool empty() const { return size_ == 0; }
+  QueueCore* back() const { return items_[size_ - 1]; }
+  // Beyond the capacity a queue is counted but not listed: only that deep a nesting loses
+  // the check that a sync onto a queue the thread holds is refused.
+  void push(QueueCore* c) {
+    if (depth_ < kCapacity) items_[size_++] = c;
+    else if (depth_ == kCapacity) std::fprintf(stderr, "gcd: more than %zu queues held by one thread\n", kCapacity);
+    ++depth_;
+  }
+  void pop() {
+    --depth_;
+    if (depth_ < kCapacity) --size_;
+  }
+
+ private:
+  QueueCore* items_[kCapacity];
+  size_t size_ = 0;
+  size_t depth_ = 0;
+};
+static_assert(std::is_trivially_destructible_v<QueueStack>);
+thread_local QueueStack tlsStack;
 
 struct StackPush {
-  explicit StackPush(QueueCore* c) { tlsStack.push_back(c); }
+  explicit StackPush(QueueCore* c) { tlsStack.push(c); }
   explicit StackPush(const std::vector<QueueCore*>& cs) : count(cs.size()) {
-    tlsStack.insert(tlsStack.end(), cs.begin(), cs.end());
+    for (auto* c : cs) tlsStack.push(c);
   }
-  ~StackPush() { tlsStack.resize(tlsStack.size() - count); }
+  ~StackPush() {
+    for (size_t i = 0; i < count; ++i) tlsStack.pop();
+  }
   StackPush(const StackPush&) = delete;
   StackPush& operator=(const StackPush&) = delete;
   size_t count = 1;
@@ -301,7 +334,7 @@ void syncMainFromWorker(const Block& fn) {
   auto& mc = mainCore();
   SyncRequest req;
   req.fn = &fn;
-  req.callerStack = tlsStack;
+  req.callerStack.assign(tlsStack.begin(), tlsStack.end());
   {
     std::unique_lock lk(mc.m);
     mc.items.push_back(Item{nullptr, &req});
