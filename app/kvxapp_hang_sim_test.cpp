@@ -85,7 +85,9 @@ TEST(kvxappHangSim, TheOrderFormsFiguresLostInAHangAreAskedAgainWhenItEnds) {
              "--wait-for", "A880001001 股东账户"})
       .at("figures")
       .serverStopped()
-      .then({"--tap", "112,85", "--wait-for", busy, "--wait-gone", busy, "--wait-for", kHangSimLinkDown})
+      // The busy ring shows only when the tap comes before a channel has told the hang; either
+      // way the hang is told and nothing stays busy.
+      .then({"--tap", "112,85", "--wait-for", "立即卖出", "--wait-for", kHangSimLinkDown, "--wait-gone", busy})
       .at("figures-hung")
       .serverWoken()
       .then({"--wait-gone", kHangSimLinkDown, "--wait-for", "600000(示范银行)", "--wait-for", "A880001001 股东账户"})
