@@ -334,6 +334,13 @@ class UserFeltApp {
     ui::View* back = driver.findByTag(KVXUIBaseTitleView::kTagBack, d->view().get());
     if (!back) return false;
     d.reset();
+    // A screen still sliding in takes no touch: the back is tapped once it is in place, as a
+    // person would.
+    if (!pumpUntil([&] {
+          auto nav = quoteNav();
+          return nav && !nav->isTransitioning();
+        }))
+      return false;
     ui::Application::shared().renderScreen();
     driver.tap(back);
     return pumpUntil([&] {
