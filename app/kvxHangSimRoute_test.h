@@ -19,6 +19,16 @@ class kvxHangSimRoute {
  public:
   explicit kvxHangSimRoute(const std::string& home) : app_(home) {}
 
+  // The demo account's order form with 600000 typed and its figures in: where the order
+  // form's hang cases begin.
+  kvxHangSimRoute& orderFormWithACode() {
+    return then(kvxHomeShown)
+        .then(kvxTradeLoginAsked)
+        .then(kvxTradeLogin("880001"))
+        .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for",
+               "600000(示范银行)", "--wait-for", "A880001001 股东账户"});
+  }
+
   kvxHangSimRoute& then(const std::vector<std::string>& steps) {
     steps_.insert(steps_.end(), steps.begin(), steps.end());
     return *this;

@@ -78,11 +78,7 @@ TEST(kvxappHangSim, TheOrderFormsPanelIsUpAgainWithTheServerThoughNothingAsks) {
 TEST(kvxappHangSim, TheOrderFormsFiguresLostInAHangAreAskedAgainWhenItEnds) {
   const char* const busy = "正在处理,请稍候...";
   kvxHangSimRoute r("hang-sim-order-figures");
-  r.then(kvxHomeShown)
-      .then(kvxTradeLoginAsked)
-      .then(kvxTradeLogin("880001"))
-      .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)",
-             "--wait-for", "A880001001 股东账户"})
+  r.orderFormWithACode()
       .at("figures")
       .serverStopped()
       // The busy ring shows only when the tap comes before a channel has told the hang; either
@@ -107,11 +103,7 @@ TEST(kvxappHangSim, TheOrderFormsFiguresLostInAHangAreAskedAgainWhenItEnds) {
 // answers the strip goes and the levels are figures again.
 TEST(kvxappHangSim, TheOrderFormsLevelsLeftUnrefreshedByAHungServerAreToldStale) {
   kvxHangSimRoute r("hang-sim-order-levels");
-  r.then(kvxHomeShown)
-      .then(kvxTradeLoginAsked)
-      .then(kvxTradeLogin("880001"))
-      .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)",
-             "--wait-for", "A880001001 股东账户"})
+  r.orderFormWithACode()
       .at("levels")
       .serverStopped()
       .then({"--wait-for", kHangSimLinkDown})

@@ -89,11 +89,7 @@ TEST(kvxappHangSimWindow, TheOrderFormsLevelsAreToldStaleAndComeBack) {
   if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   const char* const down = "网络连接断开!行情数据未更新";
   kvxHangSimRoute r("hang-sim-levels");
-  r.then(kvxHomeShown)
-      .then(kvxTradeLoginAsked)
-      .then(kvxTradeLogin("880001"))
-      .then({"--wait-for", "资金账号:88**01", "--tap", "120,127", "--type", "600000", "--wait-for", "600000(示范银行)",
-             "--wait-for", "A880001001 股东账户"})
+  r.orderFormWithACode()
       .at("levels")
       .serverStopped()
       .then({"--wait-for", down})
