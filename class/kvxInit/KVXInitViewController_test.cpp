@@ -95,7 +95,9 @@ TEST_F(StepTest, TipsOfTheStepsAndTheTimeOuts) {
   EXPECT_EQ(sim.requestCount(20190), 1u);  // tried once
   EXPECT_EQ(sim.requestCount(44802), 1u);
   // The silent connection is ended at its answer deadline, before the id's time-out: the
-  // menu's request ends then, and its notice starts nothing over.
+  // menu's request ends then (the close runs on the socket's queue), and its notice starts
+  // nothing over.
+  gcd::runMainLoopUntil([&] { return notices.size() >= 2; }, std::chrono::seconds(5));
   EXPECT_EQ(notices, (std::vector<std::string>{"KVXOnInitReportMarketInfo", "token:FinishInit"}));
 }
 
