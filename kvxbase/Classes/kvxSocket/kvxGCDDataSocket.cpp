@@ -271,6 +271,9 @@ bool kvxGCDDataSocket::onConnect() {
     ConnectSucess();
     return true;
   }
+  // A connection already being made or made is not asked again: the socket would refuse
+  // it and the flag would say connecting for ever.
+  if (auto t = tcp(); t && !t->isDisconnected()) return true;
   if (!mayConnectNow()) return false;
   setSessionFlagValue(kConnecting);
   double whole = std::floor(connectTimeOut_.load());
@@ -340,6 +343,9 @@ void kvxGCDDataSocket::socketDidConnectToHost(const net::AsyncSocketPtr& sock, c
   cutter_.reset();
   gotData_.store(false);
   trace("连接建立");
+  // Made, whatever an earlier connection's loss, heard since this one was asked for, set
+  // the flag to: otherwise it would never be told connected nor send its probe.
+  if (!(sessionflag_.load() & kConnecting)) setSessionFlagValue(kConnecting, false);
   sock->readDataWithTimeout(-1, recvtag_.fetch_add(1));
   ConnectSucess();
 }
@@ -419,11 +425,13 @@ void kvxGCDDataSocket::socketDidWriteData(const net::AsyncSocketPtr&, int64_t ta
   if (sendpack_ && sendpack_->OnCheckPackage(tag)) sendpack_.reset();
 }
 
-void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>& err) {
+void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr& sock, const std::optional<net::SocketError>& err) {
   losses_.fetch_add(1);
   cutter_.reset();
   trace(std::string("连接中断;err=") + (err ? err->text() : std::string("(null)")));
-  ConnectFail();
+  // Heard after the next connection was asked for (a send found the socket closed first):
+  // that connection's own outcome is what counts, not a failure and reconnect of this one.
+  if (sock->isDisconnected()) ConnectFail();
   // After the failure path, so an owner that hears of the loss finds the reconnect (or its
   // deferral) already under way.
   std::weak_ptr<kvxSocketDataDelegate> weak;

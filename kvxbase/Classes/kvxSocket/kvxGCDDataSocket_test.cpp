@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string_view>
 #include <thread>
 
@@ -518,6 +519,52 @@ TEST_F(DataSocketTest, AfterASilentServerTheBareAnswerToTheProbeTellsItUp) {
   EXPECT_EQ(ch->socket->getSoketNetWorkState(), uint32_t{kvxGCDDataSocket::kConnected});
   ch->socket->freeDataSocket();
   ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// A connection lost while the socket's queue is busy, and made again (a send finding the
+// socket closed) before that queue hears of the loss: the late report of the old
+// connection's end is not the new connection's failure. The new one is told connected,
+// sends its keep-alive probe, and no other connection is made.
+TEST_F(DataSocketTest, ALossHeardAfterTheNextConnectionWasMadeLeavesThatConnectionUp) {
+  gcd::TestClockScope clock;
+  std::atomic<int> connections{0}, probes{0};
+  std::promise<void> drop;
+  std::shared_future<void> dropped = drop.get_future().share();
+  net::testing::LoopbackServer server([&](int fd) {
+    const int n = ++connections;
+    if (n == 1) {
+      dropped.wait();
+      ::shutdown(fd, SHUT_RDWR);
+      return;
+    }
+    WireFrame f;
+    while (readFrame(fd, f, 10000))
+      if (f.body.empty()) ++probes;
+  });
+  auto ch = channel(server.port(), 2);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return ch->socket->getSoketNetWorkState() == kvxGCDDataSocket::kConnected; }));
+  clock.advance(std::chrono::seconds(2));  // past the interval between connects
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  gcd::async(ch->socket->dataSocketQueue(), [released] { released.wait(); });
+  drop.set_value();
+  ASSERT_TRUE(until([&] { return ch->socket->isDisConnected(); }));
+  EXPECT_TRUE(ch->socket->onConnect());
+  ASSERT_TRUE(until([&] { return connections.load() == 2; }));
+  release.set_value();
+
+  EXPECT_TRUE(until([&] { return ch->socket->getSoketNetWorkState() == kvxGCDDataSocket::kConnected; }))
+      << ch->socket->getSoketNetWorkState();
+  EXPECT_TRUE(until([&] { return probes.load() >= 1; }));
+  // A reconnect the late report might have put off would be due by now.
+  clock.advance(std::chrono::seconds(2));
+  gcd::sync(ch->socket->dataSocketQueue(), [] {});
+  gcd::drainMainQueue();
+  EXPECT_EQ(ch->socket->getSoketNetWorkState(), uint32_t{kvxGCDDataSocket::kConnected});
+  EXPECT_EQ(connections.load(), 2);
+  ch->socket->freeDataSocket();
 }
 
 // Frames that arrive together reach the main queue in their order, each frame's link state
