@@ -274,7 +274,10 @@ TEST_F(WatchTableTest, EachTradedMinuteThePushedTableShowsTheMarketsPrice) {
   views = std::make_unique<kvxsim::QuoteViews>(sim, demo);
   views->pushEachMinute();
   auto t = showPushedTable();
-  ASSERT_TRUE(until([&] { return sim.requestCount(20253) == 1 && rowPrice(*t, 1) != "--"; }));
+  // The clock moves only once every request is answered: one left out when it jumps a
+  // minute is past its deadline, and the channel is made again (and subscribes again).
+  auto answered = [] { return kvxMoblieStockComm::getSharehqInstance()->sendObjectCount() == 0; };
+  ASSERT_TRUE(until([&] { return sim.requestCount(20253) == 1 && rowPrice(*t, 1) != "--" && answered(); }));
   auto ledger = [&](size_t row) {
     const kvxsim::Instrument* i = demo.find(rowCode(*t, row));
     if (!i) return std::string("<unknown>");
@@ -289,7 +292,7 @@ TEST_F(WatchTableTest, EachTradedMinuteThePushedTableShowsTheMarketsPrice) {
     const size_t asked = sim.requestCount(60);
     screen.clock->advance(60s);
     ASSERT_TRUE(until([&] { return sim.requestCount(60) == asked + 1; }));
-    ASSERT_TRUE(until([&] { return rowPrice(*t, 0) == ledger(0) && rowPrice(*t, 1) == ledger(1); }))
+    ASSERT_TRUE(until([&] { return rowPrice(*t, 0) == ledger(0) && rowPrice(*t, 1) == ledger(1) && answered(); }))
         << rowPrice(*t, 0) << " " << ledger(0) << ", " << rowPrice(*t, 1) << " " << ledger(1);
     shown.insert(rowPrice(*t, 0) + " " + rowPrice(*t, 1));
   }
