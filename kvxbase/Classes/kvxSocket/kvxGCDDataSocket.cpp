@@ -425,7 +425,8 @@ void kvxGCDDataSocket::socketDidWriteData(const net::AsyncSocketPtr&, int64_t ta
   if (sendpack_ && sendpack_->OnCheckPackage(tag)) sendpack_.reset();
 }
 
-void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr& sock, const std::optional<net::SocketError>& err) {
+void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr& sock,
+                                           const std::optional<net::SocketError>& err) {
   losses_.fetch_add(1);
   cutter_.reset();
   trace(std::string("连接中断;err=") + (err ? err->text() : std::string("(null)")));
