@@ -980,11 +980,11 @@ void kvxStockBuySellViewNew::askLostFigures() {
   if (bRequest && ns::utf16Length(CurStockCode) == 6) OnRefresh();
 }
 
-void kvxStockBuySellViewNew::QuoteFailed(const ns::Dictionary& request) {
+void kvxStockBuySellViewNew::QuoteFailed(const ns::Dictionary&) {
+  // Not sent or not answered: as a quote lost at its channel's deadline, the chain ends here
+  // and is asked again once the channel is back.
   figuresLost_ = true;
-  const ns::Value* r = request.find("Reqno");
-  auto reqno = kvxNewReqno::reqnoWithString(r ? std::optional<std::string>(r->stringValue()) : std::nullopt);
-  if (reqno->getReqdefOne() == kChainMarker) OnRefreshWithAccountType(nsWTAccountType, "");
+  kvxUIProgressView::hidden();
 }
 
 void kvxStockBuySellViewNew::requestTrend() {
@@ -1310,8 +1310,14 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   if (a.GetErrorNo() < 0) {
     if ((a.GetErrorNo() == kvxErrorNetDown || a.GetErrorNo() == kvxErrorTimeOut) &&
         (fn == config.infoFunction || fn == config.quoteFunction || fn == config.buyMaxFunction ||
-         fn == config.sellMaxFunction))
+         fn == config.sellMaxFunction)) {
+      // The channel is down or its server silent: the rest of the code's chain would wait the
+      // same deadline again, each under the busy ring. All of it is asked again once the
+      // channel is back.
       figuresLost_ = true;
+      kvxUIProgressView::hidden();
+      return 1;
+    }
     if (fn == config.infoFunction) {
       bKeepTradeFlag = true;
       InquireHQData(false);

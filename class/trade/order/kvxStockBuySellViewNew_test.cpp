@@ -823,6 +823,40 @@ TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtTheAnswerDeadline) {
 // the order is held behind today's orders and the user hears it did not go; hung once the
 // order is written, the order is unknown at the channel's answer deadline and looked up by its identity,
 // the look-up asking again while the server stays silent, until it answers.
+// A code typed while its server is silent: the stock information, lost at the channel's
+// answer deadline, ends the code's chain and its busy ring. The quote and the maximum are not
+// asked on a channel that has just gone silent (each would wait the same deadline again);
+// the whole chain is asked again once the channel is back, and fills the form.
+TEST_F(OrderFormTest, TheFirstFigureLostInAHangEndsTheChainUntilTheChannelIsBack) {
+  open(12311);
+  auto hang = std::make_unique<kvxsim::Hold>(sim.hold("hang"));
+  sim.onFunction(5061, [&](const kvxsim::Request& r) { return accounts->answer(r).heldBy("hang"); });
+  form->setStockCode("600000");
+  ASSERT_TRUE(until([&] { return sim.held("hang") >= 1; }));
+  screen.driver.advance(kvxMoblieStockComm::answerDeadline() - 1);
+  ASSERT_TRUE(until(
+      [&] {
+        screen.driver.advance(1);
+        return form->figuresLost_ || sim.requestCount(33) > 0;
+      },
+      std::chrono::seconds(10)));
+  EXPECT_TRUE(until([] { return kvxUIProgressView::sharedOverlay() == nullptr; }));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
+  EXPECT_EQ(sim.requestCount(33), 0u);
+  EXPECT_EQ(sim.requestCount(151), 0u);
+  sim.onFunction(5061, [&](const kvxsim::Request& r) { return accounts->answer(r); });
+  hang.reset();
+  ASSERT_TRUE(until(
+      [&] {
+        if (form->pStockCode->text() == "600000(示范银行)" && sim.requestCount(151) == 1) return true;
+        screen.driver.advance(1);
+        return false;
+      },
+      std::chrono::seconds(20)))
+      << form->pStockCode->text();
+  EXPECT_EQ(sim.requestCount(33), 1u);
+}
+
 class OrderServerHangTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(OrderServerHangTest, AHungServersOrderIsToldAndLookedUpWhenItGoesOn) {
