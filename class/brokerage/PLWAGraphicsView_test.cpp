@@ -1,5 +1,7 @@
 #include "PLWAGraphicsView.h"
 
+#include "KVXUIBaseVCMsg.h"
+#include "PLWABrokerageRoutes.h"
 #include "kvxBase64.h"
 #include "kvxSystermTestSupport_test.h"
 #include "ui/Window.h"
@@ -12,9 +14,13 @@ struct CardTest : systest::RouterFixture {
   void SetUp() override {
     systest::RouterFixture::SetUp();
     PLWAGraphicsView::registerByName();
-    kvxRegisterClassSelector("KVXShareObject", "addShareViewin:withDelegate:andInfo:", [this](const ns::Array& a) {
-      shared.push_back(a.at(2).dictionary());
-      return ns::Value();
+    kvxRegisterBrokerageScreenRoutes();
+    // The share panel's row (10055) is the share folder's: the payload is read where the
+    // router first asks, at the application's hook.
+    kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
+      if (a.at(0).integerValue() == 10055)
+        shared.push_back(GetDictFromParam(a.at(1).stringValue(), true).value_or(ns::Dictionary()));
+      return ns::Value(0);
     });
   }
   static ns::Dictionary content(const std::string& body) {
@@ -51,7 +57,7 @@ TEST_F(CardTest, ThePictureEndsTenPointsBelowTheQRCodeHoweverLongTheText) {
   EXPECT_TRUE(card->graphicsImage());
 }
 
-TEST_F(CardTest, TheRoutersShareCardHandsTheCardsPictureToTheSharePanel) {
+TEST_F(CardTest, TheRoutersShareCardSendsTheCardsPictureAsTheSharePayload) {
   send(8821, ns::Value("title=%E6%B2%AA%E6%8C%87&&time=15%3A00&&content=%E5%9B%9E%E6%9A%96"));
   settle();
   ASSERT_EQ(shared.size(), 1u);

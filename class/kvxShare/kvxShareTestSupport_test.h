@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the share and speech tests: the router's key window on the test clock, the
-// shipped share and speech pictures and the voice table in the test bundle, the app's
-// chat-app ids in its information property list, and the settings the tests change.
+// Shared by the share and speech tests: the router's key window on the test clock with the
+// share rows, the shipped share and speech pictures and the voice table in the test bundle,
+// the app's chat-app ids in its information property list, and the settings the tests change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "kvxResourcePath.h"
 #include "kvxShareAnswers.h"
 #include "kvxShareInstall.h"
+#include "kvxShareRoutes.h"
 #include "kvxSystermTestSupport_test.h"
 #include "ui/Alert.h"
 
@@ -42,6 +43,8 @@ struct ShareFixture : systest::RouterFixture {
     cg::Image::resetCache();
     KVXCSystermConfig::getShareClass()->setStrMainTitle("KVX证券");
     kvxShareInstall();
+    // The share numbers the tests send.
+    kvxRegisterShareScreenRoutes();
   }
   // Adds system settings to the loaded ones.
   static void setting(const std::string& key, const ns::Value& v) {

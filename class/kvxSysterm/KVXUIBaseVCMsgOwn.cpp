@@ -6,7 +6,6 @@
 
 #include "FileUtilities.h"
 #include "KVXAppObj.h"
-#include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseViewController.h"
 #include "KVXUIToolBarView.h"
@@ -18,7 +17,6 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "ui/ScrollView.h"
 #include "kvxAppRoutes.h"
-#include "kvxBase64.h"
 #include "kvxFormatFill.h"
 #include "kvxHttpPrivate.h"
 #include "kvxHttpStringExt.h"
@@ -84,43 +82,6 @@ void ownRowDetail(const ns::Value& w) {
   }
   if (isNew) kvxPushOnCurrent(vc, false);
   else kvxTell(vc, "LoadLayoutView");
-}
-
-void ownShare(const ns::Value& w) {
-  auto d = GetDictFromParam(kvxTextOf(w), true).value_or(ns::Dictionary());
-  std::string crcKey;
-  for (const auto& [k, v] : d) {
-    if (ns::equalsIgnoreCase(k, "KVXREQUESTCRC") || ns::equalsIgnoreCase(k, "&KVXREQUESTCRC")) {
-      crcKey = k;
-      break;
-    }
-  }
-  if (!crcKey.empty()) d.remove(crcKey);
-  if (d.empty()) {
-    auto config = KVXCSystermConfig::getShareClass();
-    // The default address is a setting; "lumivest" when it is not configured.
-    std::string url = config->pDict() ? ownText(*config->pDict(), "kvxDefaultShareURL") : std::string();
-    d.set("url", ns::Value(url.empty() ? std::string("lumivest") : url));
-    d.set("title", ns::Value(config->strMainTitle()));
-    d.set("message", ns::Value(config->strMainTitle()));
-  }
-  auto nav = kvxCurrentNavController();
-  auto* key = ui::Application::shared().keyWindow();
-  kvxperformClassSelector("KVXShareObject", "addShareViewin:withDelegate:andInfo:",
-                          {key ? ns::Value(key->shared_from_this()) : ns::Value(),
-                           nav && nav->topViewController() ? ns::Value(nav->topViewController()) : ns::Value(),
-                           ns::Value(d)});
-}
-
-void ownPictureCard(const ns::Value& w) {
-  auto card = kvxCreateObjectAs<ui::View>("PLWAGraphicsView");
-  if (!card) return;
-  if (auto* win = ui::Application::shared().keyWindow()) card->setFrame(win->bounds());
-  kvxTell(card, "viewContent:", {ns::Value(GetDictFromParam(kvxTextOf(w), true).value_or(ns::Dictionary()))});
-  auto jpeg = kvxTell(card, "graphicsJPEGData:", {ns::Value(1.0)});
-  if (!jpeg || !jpeg->isData()) return;
-  std::string image = kvxencodeURLStringEx(kvxbase64EncodedString(jpeg->data()));
-  KVXUIBaseVCMsg::OnMsg(3100, ns::Value(kvxFillPlaceholders("10055/?contenttype=1&&image=%@", {image})), ns::Value());
 }
 
 void ownOpenApp(const ns::Value& w) {
@@ -325,8 +286,6 @@ void kvxRegisterOwnRoutes() {
              "页面请求退出手机号登录，确定继续？"),
       ownRow({6808}, "行详情 (a list row's detail)", ownWith(ownRowDetail)),
       ownRow({8808}, "重新登录 (log in again)", ownWith(ownLoginAgain), A::Confirm, "页面请求重新注册登录，确定继续？"),
-      ownRow({8821}, "分享图片 (share a picture card)", ownWith(ownPictureCard), A::PageFunction),
-      ownRow({10055}, "分享 (share)", ownWith(ownShare), A::PageFunction),
       ownRow({10073}, "打开应用 (open an app)", ownWith(ownOpenApp), A::Confirm, "页面请求打开其他应用，确定继续？"),
       ownRow({10074}, "清除缓存 (clear the caches)", ownWithSender(ownClearFiles), A::Confirm,
              "页面请求清除本机保存的文件，确定继续？"),

@@ -60,21 +60,6 @@ TEST_F(OwnTableTest, MobileLogoutClearsTheStoredNumberAndAsksTheGate) {
   EXPECT_EQ(hookTrace, std::vector<std::string>{"mobile:0"});
 }
 
-TEST_F(OwnTableTest, ShareDropsTheCheckKeyOrSharesTheDefault) {
-  KVXCSystermConfig::getShareClass()->setStrMainTitle("Main");
-  send(10055, ns::Value("KVXREQUESTCRC=1"));
-  send(10055, ns::Value("&kvxrequestcrc=1&&title=t%20x"));
-  KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"kvxDefaultShareURL", ns::Value("http://s.example")}});
-  send(10055);
-  ASSERT_EQ(shared.size(), 3u);
-  EXPECT_EQ(shared[0]["url"], ns::Value("lumivest"));
-  EXPECT_EQ(shared[0]["title"], ns::Value("Main"));
-  EXPECT_EQ(shared[0]["message"], ns::Value("Main"));
-  EXPECT_EQ(shared[1].size(), 1u);
-  EXPECT_EQ(shared[1]["title"], ns::Value("t x"));
-  EXPECT_EQ(shared[2]["url"], ns::Value("http://s.example"));
-}
-
 TEST_F(OwnTableTest, OtherApplicationsAndTheme) {
   send(10073, ns::Value("appurl=nope%3A%2F%2Fx&&downloadurl=https%3A%2F%2Fd.example%2Fapp"));
   send(10073, ns::Value("appurl=&&downloadurl="));
@@ -201,18 +186,6 @@ TEST_F(OwnTableTest, ValidityQueryIsReusedAndRowDetailLaysOutAgain) {
   settle();
   EXPECT_EQ(madeCount("kvxUIListDetailViewController"), 1u);
   EXPECT_TRUE(detail->told("LoadLayoutView"));
-}
-
-TEST_F(OwnTableTest, PictureCardIsSharedAsAPayload) {
-  std::vector<std::string> payloads;
-  kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [&](const ns::Array& a) {
-    if (a.at(0).integerValue() == 10055) payloads.push_back(a.at(1).stringValue());
-    return ns::Value(0);
-  });
-  send(8821, ns::Value("title=a"));
-  ASSERT_EQ(payloads.size(), 1u);
-  EXPECT_EQ(payloads[0], "contenttype=1&&image=%2F9j%2F%2Bw%3D%3D");
-  EXPECT_EQ(lastMade<FakeView>("PLWAGraphicsView")->arg("viewContent:")["title"], ns::Value("a"));
 }
 
 TEST_F(OwnTableTest, PageRequestsOfDestructiveNumbersWaitForTheConfirmation) {
