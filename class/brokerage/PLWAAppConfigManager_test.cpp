@@ -9,6 +9,7 @@
 #include "PLWAUtils.h"
 #include "SimAccountOpening.h"
 #include "foundation/FileManager.h"
+#include "kvxPageRoutes.h"
 #include "kvxRouterAllowList.h"
 #include "kvxRouterStandIn_test.h"
 #include "kvx_testing.h"
@@ -79,6 +80,7 @@ TEST_F(ConfigTest, MissingOrBrokenFilesLeaveTheRecord) {
 // router links name numbers the router opens and whose pages and pictures exist.
 TEST(PLWAShippedConfig, LinksNameRouterNumbersPagesAndPicturesThatExist) {
   systest::registerScreenFoldersOutsideStandIn();
+  kvxRegisterPageScreenRoutes();  // the account-opening page's 8810
   auto& manager = PLWAAppConfigManager::defaultAppConfigManager();
   auto home = manager.getFinacingHomeConfigInfo();
   std::vector<int64_t> kinds;

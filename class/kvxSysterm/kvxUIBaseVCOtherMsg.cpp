@@ -31,11 +31,8 @@
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"
-#include "kvxUserStock.h"
 #include "kvxZJAccountInfo.h"
 #include "kvxlocalHTTPServer.h"
-#include "kits/MessageCompose.h"
-#include "ui/Alert.h"
 #include "ui/Window.h"
 
 namespace {
@@ -83,37 +80,9 @@ const bool kUIBaseVCOtherMsgRegistered = [] {
 
 ns::Array uiBaseVCOtherMsgKept(int64_t msg, const ns::Value& w, const ns::Value& l) { return {ns::Value(msg), w, l}; }
 
-// A part without its leading prefix; nullopt when the part is shorter than the prefix.
-std::optional<std::string> afterPrefix(const std::string& part, std::string_view prefix) {
-  if (ns::utf16Length(part) < prefix.size()) return std::nullopt;
-  return ns::substringFromIndex(part, prefix.size());
-}
-
 void push(const ui::ViewControllerPtr& vc, bool animated = true) {
   if (!vc) return;
   if (auto nav = kvxCurrentNavController()) nav->pushViewController(vc, animated);
-}
-
-void presentFromTop(const ui::ViewControllerPtr& vc, bool animated) {
-  if (!vc) return;
-  if (auto top = kvxCurrentTopScreen()) top->presentViewController(vc, animated);
-}
-
-int64_t followTradeKLine(const ns::Value& a) {
-  auto parts = ns::componentsSeparatedByString(kvxTextOf(a), "&");
-  if (parts.size() != 3) return 0;
-  auto phone = afterPrefix(parts[0], "mobilecode_bz=");
-  auto code = afterPrefix(parts[1], "stockcode=");
-  auto date = afterPrefix(parts[2], "date=");
-  // A part too short for its prefix is not a follow-trade request: nothing is cut out of range.
-  if (!phone || !code || !date) return 0;
-  auto vc = kvxMakeScreen("kvxUIChaoGenKlineViewController");
-  if (!vc) return 1;
-  kvxTell(vc, "setNsBZPhone:", {ns::Value(*phone)});
-  kvxTell(vc, "setNsStockCode:", {ns::Value(*code)});
-  kvxTell(vc, "setNsDate:", {ns::Value(ns::replaceOccurrences(*date, "-", ""))});
-  push(vc);
-  return 1;
 }
 
 int64_t functionList(int64_t n) {
@@ -125,102 +94,6 @@ int64_t functionList(int64_t n) {
   kvxTell(vc, "setProfileName:",
           {ns::Value((n == 3818 || n == 12301) ? "kvxUIStockTradeListSetting" : "kvxUITradeFundListSetting")});
   if (isNew) push(vc);
-  return 1;
-}
-
-int64_t loadingAnimation(const ns::Value& a) {
-  auto manager = kvxperformClassSelector("LoadingGifManager", "sharedManager");
-  if (manager) kvxTell(*manager, kvxTextOf(a) == "show=1" ? "show" : "hide");
-  return 1;
-}
-
-int64_t accountOpeningPage(const ns::Value& a) {
-  std::string address = ns::replaceOccurrences(kvxDecodedText(kvxTextOf(a)), "url=", "");
-  // Without the page to open there is nothing to present (an empty container otherwise).
-  if (address.empty()) return 0;
-  // An app link or push names the address: the router's check, and never this machine
-  // unless it is one of the app's own pages (its cookies ignore ports).
-  if (!kvxRouterMayLoad(address)) return 0;
-  if (kvxNamesLocalHost(address) && !kvxIsLocalPageURL(address)) {
-    kvxLogIf(kvxLogBitDump, "router: an account-opening address on this machine not loaded");
-    return 0;
-  }
-  auto page = kvxMakeScreen("QuvelWebViewController");
-  auto nav = kvxCreateObjectAs<ui::NavigationController>("QuvelWebViewNavigationViewController");
-  if (!page || !nav) return 0;
-  kvxTell(page, "initWithUrl:", {ns::Value(address)});
-  nav->initWithRootViewController(page);
-  presentFromTop(nav, false);
-  return 0;
-}
-
-int64_t textMessage(const ns::Value& a) {
-  auto params = GetDictFromParam(kvxTextOf(a)).value_or(ns::Dictionary());
-  const ns::Value* content = kvxObjectForKey(params, "content");
-  const ns::Value* mobile = kvxObjectForKey(params, "mobilecode");
-  ui::ViewControllerPtr shown;
-  if (!kits::MessageComposeViewController::isAvailable()) {
-    auto alert = ui::AlertController::alertControllerWithTitle("提示", "iOS版本过低（iOS4.0以后）",
-                                                               ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
-    alert->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
-    shown = alert;
-  } else if (!kits::MessageComposeViewController::canSendText()) {
-    auto alert = ui::AlertController::alertControllerWithTitle("提示", "该设备没有发送短信的功能~",
-                                                               ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
-    shown = alert;
-  } else {
-    auto composer = std::make_shared<kits::MessageComposeViewController>();
-    composer->body = content ? kvxDecodedText(content->stringValue()) : "";
-    if (mobile) composer->recipients = {mobile->stringValue()};
-    std::weak_ptr<ui::ViewController> top = kvxCurrentTopScreen();
-    composer->finishHandler = [top](int64_t result) {
-      if (auto* base = dynamic_cast<KVXUIBaseViewController*>(top.lock().get()))
-        base->messageComposeViewControllerDidFinishWithResult(result);
-    };
-    shown = composer;
-  }
-  if (auto nav = kvxCurrentNavController()) nav->presentViewController(shown, true);
-  return 0;
-}
-
-int64_t photoCapture(const ns::Value& a) {
-  ns::Dictionary outer = kvxSplitParamList(kvxTextOf(a), "&&", false);
-  std::string u = kvxTextOf(outer.get("url"));
-  ns::Dictionary inner = kvxSplitParamList(u, "&", false);
-  std::string back = u.substr(0, u.find('&'));
-  int64_t kind = 1;
-  if (size_t q = back.find('?'); q != std::string::npos)
-    if (kvxTextOf(kvxParseParamList(back.substr(q + 1), false).get("type")) == "1") kind = 0;
-  auto camera = kvxMakeScreen("kvxCameraViewController");
-  if (!camera) return 1;
-  auto top = kvxCurrentTopScreen();
-  kvxTell(camera, "setKvxDelegate:", {top ? ns::Value(top) : ns::Value()});
-  kvxTell(camera, "setNsURL:", {inner.get("val")});
-  kvxTell(camera, "setBackURL:", {ns::Value(back)});
-  kvxTell(camera, "setNPicType:", {ns::Value(kind)});
-  presentFromTop(camera, true);
-  return 1;
-}
-
-int64_t videoWitness(const ns::Value& a) {
-  // The queue server's address carries the session id: it is passed on, never logged.
-  ns::Dictionary p = kvxSplitParamList(kvxDecodedText(kvxTextOf(a)), "&&", false);
-  if (kvxTextOf(p.get("type")) != "1") return photoCapture(a);
-  std::string host = kvxTextOf(p.get("hostUrl"));
-  size_t b = host.find_first_not_of('?'), e = host.find_last_not_of('?');
-  host = b == std::string::npos ? "" : host.substr(b, e - b + 1);
-  std::string address = host + ";jsessionid=" + kvxTextOf(p.get("jsessionIdpram")) + "?";
-  const ns::Value* type = p.find("userType");
-  // The call screen is made by name: account opening registers it at start-up, above the router.
-  auto call = kvxCreateObject("UQChatControllerAC");
-  if (!call) return 1;
-  auto top = kvxCurrentTopScreen();
-  kvxTell(call, "initChatWithDelegate:hostUrl:userId:nickName:orgId:userType:",
-          {top ? ns::Value(top) : ns::Value(), ns::Value(address), p.get("userId"), p.get("nickName"), p.get("orgId"),
-           ns::Value(type ? ns::textIntegerValue(type->stringValue()) : int64_t{1})});
-  presentFromTop(std::dynamic_pointer_cast<ui::ViewController>(call), true);
   return 1;
 }
 
@@ -305,13 +178,6 @@ void kvxRegisterHookRoutes() {
   auto took = [](std::function<int64_t(int64_t, const ns::Value&, const ns::Value&)> fn) -> kvxRouteHandler {
     return [fn](int64_t n, const ns::Value& w, const ns::Value& l) { return fn(n, w, l) != 0; };
   };
-  // Run behind both logins (the entry asks them).
-  auto afterBoth = [](std::function<void()> run) -> kvxRouteHandler {
-    return [run](int64_t, const ns::Value&, const ns::Value&) {
-      run();
-      return true;
-    };
-  };
   using A = kvxOutsideAccess;
   auto h = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, A outside, L login = L::None) {
     return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), O::Hook, login, "hook", what, std::move(run)}, outside);
@@ -324,29 +190,11 @@ void kvxRegisterHookRoutes() {
        "hook",
        "the mobile number and the trade login",
        nullptr},
-      h({3226}, "跟投 K 线 (follow-trade chart)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return followTradeKLine(a); }), A::Screen),
-      h({3304, 10103}, "上传自选 (upload the watch list)", afterBoth([] { kvxUserStock::UploadUserStock(true); }),
-        A::PageFunction, L::Both),
-      h({3305, 10104}, "下载自选 (download the watch list)", afterBoth([] { kvxUserStock::DownloadUserStock(); }),
-        A::PageFunction, L::Both),
-      h({3306, 10105}, "合并自选 (merge the watch list)", afterBoth([] { kvxUserStock::MergerUserStock(); }),
-        A::PageFunction, L::Both),
       h({3818, 4000, 12301, 12701}, "功能列表 (a trade function list)",
         took([](int64_t n, const ns::Value&, const ns::Value&) { return functionList(n); }), A::Screen),
-      h({8801}, "the loading animation",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return loadingAnimation(a); }), A::PageFunction),
-      h({8810}, "开户 (the account-opening page)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return accountOpeningPage(a); }), A::Screen),
-      h({10020}, "短信 (a text message)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return textMessage(a); }), A::PageFunction),
       h(
           {10048}, "nothing (kept from the page opener)",
           [](int64_t, const ns::Value&, const ns::Value&) { return true; }, A::Screen),
-      h({10050}, "视频见证 (the video witness, else a photo)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return videoWitness(a); }), A::PageFunction),
-      h({10051}, "拍照 (a photo for the page)",
-        took([](int64_t, const ns::Value& a, const ns::Value&) { return photoCapture(a); }), A::PageFunction),
       h({10302}, "退出登录 (log out)", took([](int64_t, const ns::Value&, const ns::Value& l) { return logOut(l); }),
         A::PageFunction),
   });

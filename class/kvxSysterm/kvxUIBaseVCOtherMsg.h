@@ -1,9 +1,10 @@
 #pragma once
 // This application's hook into the framework's page router, login gates and tab pages. The
-// framework asks it first, by name: the router its OnMsg (messaging, the news root, the account-opening
-// video witness and photo pages, the dragon-tiger list, text messages, watch-list
-// synchronisation behind both logins, trade function lists, logout), the gates its login
-// handlers, the tab bar its page builders. It also logs the current account out, supplies
+// framework asks it first, by name: the router its OnMsg (the rows of the hook's part: the
+// trade function lists and the logout here; messaging, the news root, the dragon-tiger list,
+// the account-opening pages' functions and text messages, the follow-trade chart and the
+// watch list's synchronisation behind both logins registered by their folders), the gates
+// its login handlers, the tab bar its page builders. It also logs the current account out, supplies
 // the message box's style, and follows login-state changes. One shared instance; main
 // queue only.
 //

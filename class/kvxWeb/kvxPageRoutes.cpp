@@ -2,7 +2,8 @@
 // the price alert, simulated trading, the version page, the disclaimer, the contact page), the
 // pages a link or a page asks for (8805 rebuilt from its link, the content pages 10048 and
 // 10061, a native page, a page with the position), a page's title and its keyboard. They
-// stand where the router's own table stood in its walk (kvxRouteOrder::Own).
+// stand where the router's own table stood in its walk (kvxRouteOrder::Own); the
+// account-opening pages' functions stand in the application hook's part.
 #include "kvxPageRoutes.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@
 #include "kvxTradeRouting.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxlocalHTTPServer.h"
+#include "kits/MessageCompose.h"
+#include "ui/Alert.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
 
@@ -300,6 +303,109 @@ void pageTitle(const ns::Value& w) {
     kvxSetScreenTitle(top, pageText(*d, "title"));
 }
 
+// The application hook's page functions: each answers nonzero when it took the number (the
+// account-opening page goes on down the walk either way).
+void pagePresentFromTop(const ui::ViewControllerPtr& vc, bool animated) {
+  if (!vc) return;
+  if (auto top = kvxCurrentTopScreen()) top->presentViewController(vc, animated);
+}
+
+int64_t pageLoadingAnimation(const ns::Value& a) {
+  auto manager = kvxperformClassSelector("LoadingGifManager", "sharedManager");
+  if (manager) kvxTell(*manager, kvxTextOf(a) == "show=1" ? "show" : "hide");
+  return 1;
+}
+
+int64_t pageAccountOpening(const ns::Value& a) {
+  std::string address = ns::replaceOccurrences(kvxDecodedText(kvxTextOf(a)), "url=", "");
+  // Without the page to open there is nothing to present (an empty container otherwise).
+  if (address.empty()) return 0;
+  // An app link or push names the address: the router's check, and never this machine
+  // unless it is one of the app's own pages (its cookies ignore ports).
+  if (!kvxRouterMayLoad(address)) return 0;
+  if (kvxNamesLocalHost(address) && !kvxIsLocalPageURL(address)) {
+    kvxLogIf(kvxLogBitDump, "router: an account-opening address on this machine not loaded");
+    return 0;
+  }
+  auto page = kvxMakeScreen("QuvelWebViewController");
+  auto nav = kvxCreateObjectAs<ui::NavigationController>("QuvelWebViewNavigationViewController");
+  if (!page || !nav) return 0;
+  kvxTell(page, "initWithUrl:", {ns::Value(address)});
+  nav->initWithRootViewController(page);
+  pagePresentFromTop(nav, false);
+  return 0;
+}
+
+int64_t pageTextMessage(const ns::Value& a) {
+  auto params = GetDictFromParam(kvxTextOf(a)).value_or(ns::Dictionary());
+  const ns::Value* content = kvxObjectForKey(params, "content");
+  const ns::Value* mobile = kvxObjectForKey(params, "mobilecode");
+  ui::ViewControllerPtr shown;
+  if (!kits::MessageComposeViewController::isAvailable()) {
+    auto alert = ui::AlertController::alertControllerWithTitle("提示", "iOS版本过低（iOS4.0以后）",
+                                                               ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
+    alert->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
+    shown = alert;
+  } else if (!kits::MessageComposeViewController::canSendText()) {
+    auto alert = ui::AlertController::alertControllerWithTitle("提示", "该设备没有发送短信的功能~",
+                                                               ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
+    shown = alert;
+  } else {
+    auto composer = std::make_shared<kits::MessageComposeViewController>();
+    composer->body = content ? kvxDecodedText(content->stringValue()) : "";
+    if (mobile) composer->recipients = {mobile->stringValue()};
+    std::weak_ptr<ui::ViewController> top = kvxCurrentTopScreen();
+    composer->finishHandler = [top](int64_t result) {
+      if (auto* base = dynamic_cast<KVXUIBaseViewController*>(top.lock().get()))
+        base->messageComposeViewControllerDidFinishWithResult(result);
+    };
+    shown = composer;
+  }
+  if (auto nav = kvxCurrentNavController()) nav->presentViewController(shown, true);
+  return 0;
+}
+
+int64_t pagePhotoCapture(const ns::Value& a) {
+  ns::Dictionary outer = kvxSplitParamList(kvxTextOf(a), "&&", false);
+  std::string u = kvxTextOf(outer.get("url"));
+  ns::Dictionary inner = kvxSplitParamList(u, "&", false);
+  std::string back = u.substr(0, u.find('&'));
+  int64_t kind = 1;
+  if (size_t q = back.find('?'); q != std::string::npos)
+    if (kvxTextOf(kvxParseParamList(back.substr(q + 1), false).get("type")) == "1") kind = 0;
+  auto camera = kvxMakeScreen("kvxCameraViewController");
+  if (!camera) return 1;
+  auto top = kvxCurrentTopScreen();
+  kvxTell(camera, "setKvxDelegate:", {top ? ns::Value(top) : ns::Value()});
+  kvxTell(camera, "setNsURL:", {inner.get("val")});
+  kvxTell(camera, "setBackURL:", {ns::Value(back)});
+  kvxTell(camera, "setNPicType:", {ns::Value(kind)});
+  pagePresentFromTop(camera, true);
+  return 1;
+}
+
+int64_t pageVideoWitness(const ns::Value& a) {
+  // The queue server's address carries the session id: it is passed on, never logged.
+  ns::Dictionary p = kvxSplitParamList(kvxDecodedText(kvxTextOf(a)), "&&", false);
+  if (kvxTextOf(p.get("type")) != "1") return pagePhotoCapture(a);
+  std::string host = kvxTextOf(p.get("hostUrl"));
+  size_t b = host.find_first_not_of('?'), e = host.find_last_not_of('?');
+  host = b == std::string::npos ? "" : host.substr(b, e - b + 1);
+  std::string address = host + ";jsessionid=" + kvxTextOf(p.get("jsessionIdpram")) + "?";
+  const ns::Value* type = p.find("userType");
+  // The call screen is made by name: account opening registers it at start-up, above the router.
+  auto call = kvxCreateObject("UQChatControllerAC");
+  if (!call) return 1;
+  auto top = kvxCurrentTopScreen();
+  kvxTell(call, "initChatWithDelegate:hostUrl:userId:nickName:orgId:userType:",
+          {top ? ns::Value(top) : ns::Value(), ns::Value(address), p.get("userId"), p.get("nickName"), p.get("orgId"),
+           ns::Value(type ? ns::textIntegerValue(type->stringValue()) : int64_t{1})});
+  pagePresentFromTop(std::dynamic_pointer_cast<ui::ViewController>(call), true);
+  return 1;
+}
+
 // A page screen outside callers may open, unless the row says otherwise.
 kvxRouteEntry pageRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run,
                       kvxOutsideAccess outside = kvxOutsideAccess::Screen) {
@@ -323,6 +429,11 @@ void kvxRegisterPageScreenRoutes() {
   auto ofNumber = [](void (*fn)(int64_t)) {
     return kvxRouteTaking([fn](int64_t n, const ns::Value&, const ns::Value&) { fn(n); });
   };
+  auto hookRow = [](kvxRouteNumbers numbers, const char* what, int64_t (*fn)(const ns::Value&), kvxOutsideAccess outside) {
+    return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), kvxRouteOrder::Hook, kvxRouteLogin::None, kvxRouteHookPart,
+                                        what, [fn](int64_t, const ns::Value& w, const ns::Value&) { return fn(w) != 0; }},
+                          outside);
+  };
   auto ofNumberWith = [](void (*fn)(int64_t, const ns::Value&)) {
     return kvxRouteTaking([fn](int64_t n, const ns::Value& w, const ns::Value&) { fn(n, w); });
   };
@@ -344,5 +455,11 @@ void kvxRegisterPageScreenRoutes() {
       pageRow({10060}, "原生网页 (a native page)", with(pageNativePage)),
       pageRow({10062}, "定位网页 (a page with the position)", with(pagePositionPage), kvxOutsideAccess::PageFunction),
       pageRow({10081}, "键盘 (the page's keyboard)", withSender(pageKeyboard), kvxOutsideAccess::PageFunction),
+      // The account-opening pages' functions, in the application hook's part.
+      hookRow({8801}, "the loading animation", pageLoadingAnimation, kvxOutsideAccess::PageFunction),
+      hookRow({8810}, "开户 (the account-opening page)", pageAccountOpening, kvxOutsideAccess::Screen),
+      hookRow({10020}, "短信 (a text message)", pageTextMessage, kvxOutsideAccess::PageFunction),
+      hookRow({10050}, "视频见证 (the video witness, else a photo)", pageVideoWitness, kvxOutsideAccess::PageFunction),
+      hookRow({10051}, "拍照 (a photo for the page)", pagePhotoCapture, kvxOutsideAccess::PageFunction),
   });
 }

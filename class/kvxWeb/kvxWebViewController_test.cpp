@@ -25,6 +25,7 @@
 #include "kvxHttpPrivate.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxResourcePath.h"
+#include "kvxPageRoutes.h"
 #include "kvxUIBaseVCOtherMsg.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
@@ -536,6 +537,7 @@ namespace {
 
 TEST_F(WebScreenTest, ThePhotoScreenOfAPageStoresThePictureAndThePagePreviewsIt) {
   kvxRegisterCameraViewController();
+  kvxRegisterPageScreenRoutes();  // 10051's row
   vc->setWebURL(base + "/web/photo.htm");
   show();
   ASSERT_TRUE(loaded());

@@ -369,6 +369,12 @@ void kvxRegisterQuoteScreenRoutes() {
         outside);
   };
   using A = kvxOutsideAccess;
+  // A page function of the application hook's part behind both logins.
+  auto hook = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run) {
+    return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), kvxRouteOrder::Hook, kvxRouteLogin::Both, kvxRouteHookPart,
+                                        what, std::move(run)},
+                          A::PageFunction);
+  };
   // A market menu by its id, as 12002 with the id.
   auto menu = [&](kvxRouteNumbers numbers, const char* id) {
     kvxRouteEntry e = row(std::move(numbers), "行情菜单 (a market menu, as 12002 with its id)",
@@ -443,6 +449,14 @@ void kvxRegisterQuoteScreenRoutes() {
           done([](int64_t, const ns::Value& w, const ns::Value&) { quoteMarketMenuItem(w); })),
       row({1193046}, "排名列表 (a ranking list)",
           done([](int64_t, const ns::Value& w, const ns::Value& l) { quoteRankingList(w, l); })),
+      // The watch list on the server: the application hook's part asks the mobile number
+      // and the trade login before the quote part's rows below could run.
+      hook({3304, 10103}, "上传自选 (upload the watch list)",
+           done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::UploadUserStock(true); })),
+      hook({3305, 10104}, "下载自选 (download the watch list)",
+           done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::DownloadUserStock(); })),
+      hook({3306, 10105}, "合并自选 (merge the watch list)",
+           done([](int64_t, const ns::Value&, const ns::Value&) { kvxUserStock::MergerUserStock(); })),
       // The quote home over the current screen, in the application hook's part.
       kvxRouteOpenTo({{10601, 100001},
                       kvxRouteOrder::Hook,

@@ -10,6 +10,8 @@
 #include "kvxRouterSupport.h"
 #include "kvxRouterTable.h"
 #include "kvxStockInfo.h"
+#include "kvxUIBaseVCOtherMsg.h"
+#include "kvxUserinfoEnv.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxSystermTestSupport_test.h"
 #include "foundation/Plist.h"
@@ -159,6 +161,38 @@ TEST_F(HQTest, TheWatchListNeedsTheMobileLoginWhenTheSettingsSaySo) {
   // Another menu id passes.
   EXPECT_TRUE(KVXUIBaseVCMsg::OnHQMsg(12002, ns::Value("2"), ns::Value("2|排行|3201|x#y|1")));
   EXPECT_EQ(madeCount("kvxUIReportViewController_iphone"), 1u);
+}
+
+// The watch list on the server: the mobile number and the trade login of the application
+// hook's part first, then the upload's confirmation.
+struct WatchListServerTest : HQTest {
+  std::vector<int> confirms;  // tags of the watch-list confirmations asked for
+  void SetUp() override {
+    HQTest::SetUp();
+    for (const char* n : {"kvxUITradeLogindViewController", "kvxWebViewController"}) registerScreen(n);
+    registerObject("kvxMobileAppAppDelegate");
+    kvxUserinfoEnvironment().confirm = [this](const std::string&, const std::string&, int tag, std::function<void()>) {
+      confirms.push_back(tag);
+    };
+    KVXCSystermConfig::getShareClass()->setBNeedRegist(1);
+    kvxKeyChain::save("com.kvx.logmobile", ns::Value("13800000000"));
+  }
+  void TearDown() override {
+    kvxUserinfoEnvironment() = kvxUserinfoEnv{};
+    HQTest::TearDown();
+  }
+  static int64_t hook(int64_t n) { return kvxUIBaseVCOtherMsg::OnMsg(n, ns::Value(), ns::Value()); }
+};
+
+TEST_F(WatchListServerTest, WatchListNumbersPassBothLoginsFirst) {
+  EXPECT_EQ(hook(3304), 1);  // no ordinary login: the login page keeps the number
+  settle();
+  EXPECT_TRUE(confirms.empty());
+  EXPECT_EQ(lastMade("kvxUITradeLogindViewController")->last("setMsgID:MsgInfo:LPARAM:").at(0), ns::Value(3304));
+  KVXUserInfoDeal::SetTradeLogState(1, 1);
+  EXPECT_EQ(hook(3304), 1);
+  EXPECT_EQ(hook(10103), 1);
+  EXPECT_EQ(confirms, (std::vector<int>{4627, 4627}));  // the upload asks before it overwrites
 }
 
 TEST_F(HQTest, WebPagesAndTheirTabletSizes) {

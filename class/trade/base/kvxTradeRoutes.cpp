@@ -6,7 +6,9 @@
 #include "kvxTradeRoutes.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseViewController.h"
@@ -190,6 +192,30 @@ void tradeAddAccount(int64_t n, const ns::Value& w, const ns::Value& l) {
   if (isNew) kvxPushOnCurrent(vc, false);
 }
 
+// A part without its leading prefix; nullopt when the part is shorter than the prefix.
+std::optional<std::string> tradeAfterPrefix(const std::string& part, std::string_view prefix) {
+  if (ns::utf16Length(part) < prefix.size()) return std::nullopt;
+  return ns::substringFromIndex(part, prefix.size());
+}
+
+// The follow-trade K-line of "mobilecode_bz=..&stockcode=..&date=..": whether it was one.
+bool tradeFollowKLine(const ns::Value& a) {
+  auto parts = ns::componentsSeparatedByString(kvxTextOf(a), "&");
+  if (parts.size() != 3) return false;
+  auto phone = tradeAfterPrefix(parts[0], "mobilecode_bz=");
+  auto code = tradeAfterPrefix(parts[1], "stockcode=");
+  auto date = tradeAfterPrefix(parts[2], "date=");
+  // A part too short for its prefix is not a follow-trade request: nothing is cut out of range.
+  if (!phone || !code || !date) return false;
+  auto vc = kvxMakeScreen("kvxUIChaoGenKlineViewController");
+  if (!vc) return true;
+  kvxTell(vc, "setNsBZPhone:", {ns::Value(*phone)});
+  kvxTell(vc, "setNsStockCode:", {ns::Value(*code)});
+  kvxTell(vc, "setNsDate:", {ns::Value(ns::replaceOccurrences(*date, "-", ""))});
+  if (auto nav = kvxCurrentNavController()) nav->pushViewController(vc, true);
+  return true;
+}
+
 }  // namespace
 
 void kvxRegisterTradeScreenRoutes() {
@@ -248,6 +274,15 @@ void kvxRegisterTradeScreenRoutes() {
   });
   kvxRegisterTradeKindScreenRoutes();
   kvxRegisterRoutes({
+      // The follow-trade chart (class/trade/followtrade), in the application hook's part: a
+      // text that is not a follow-trade request leaves the number to the router's next rows.
+      kvxRouteOpenTo({{3226},
+                      kvxRouteOrder::Hook,
+                      kvxRouteLogin::None,
+                      kvxRouteHookPart,
+                      "跟投 K 线 (follow-trade chart)",
+                      [](int64_t, const ns::Value& w, const ns::Value&) { return tradeFollowKLine(w); }},
+                     kvxOutsideAccess::Screen),
       row({3803, 3804, 3805, 3822, 12310, 12311, 12319, 12340, 12342}, "委托 (the order form)",
           kvxRouteTaking(tradeOrderScreen)),
       row({3807, 12312}, "修改密码 (change the password)", kvxRouteTaking(tradeChangePassword)),

@@ -5,6 +5,7 @@
 #include "kvxStockInfo.h"
 #include "kvxSystermTestSupport_test.h"
 #include "kvxTradeRoutes.h"
+#include "kvxUIBaseVCOtherMsg.h"
 #include "kvxUserStock.h"
 
 namespace {
@@ -384,6 +385,26 @@ TEST_F(TradeTest, OptionWatchList) {
   settle();
   EXPECT_EQ(top()->className(), "kvxUserStockEditViewController");
   EXPECT_EQ(top()->nsTitle(), "编辑股票期权自选");
+}
+
+TEST_F(TradeTest, FollowTradeKLineFromTheHooksPart) {
+  registerScreen("kvxUIChaoGenKlineViewController");
+  auto hook = [](int64_t n, const ns::Value& w) { return kvxUIBaseVCOtherMsg::OnMsg(n, w, ns::Value()); };
+  EXPECT_EQ(hook(3226, ns::Value("mobilecode_bz=139&stockcode=600000&date=2016-12-08")), 1);
+  settle();
+  auto k = lastMade("kvxUIChaoGenKlineViewController");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->arg("setNsBZPhone:"), ns::Value("139"));
+  EXPECT_EQ(k->arg("setNsStockCode:"), ns::Value("600000"));
+  EXPECT_EQ(k->arg("setNsDate:"), ns::Value("20161208"));
+  EXPECT_EQ(trade->topViewController(), k);
+  // Anything but three parts, or a part shorter than its prefix, is not handled and nothing
+  // is cut out of range.
+  for (const char* bad :
+       {"a&b", "a&b&c&d", "", "x&stockcode=1&date=1", "mobilecode_bz=1&s&date=1", "mobilecode_bz=&stockcode=&date="}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(hook(3226, ns::Value(bad)), std::string(bad) == "mobilecode_bz=&stockcode=&date=" ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxThemeColor.h"
+#include "kvxTradeRoutes.h"
 #include "kvxUIBaseVCOtherMsg.h"
 #include "kvxUINavigationController.h"
 #include "kvx_testing.h"
@@ -316,6 +317,7 @@ TEST_F(ChaoGenKLineTest, TheDayTableHasAtLeastSevenRuledRows) {
 
 TEST_F(ChaoGenKLineTest, TheRouterOpensTheScreenOf3226) {
   kvxRegisterFollowTradeChartScreens();
+  kvxRegisterTradeScreenRoutes();  // 3226's row
   auto root = std::make_shared<KVXUIBaseViewController>();
   auto nav = kvxUINavigationController::make(root);
   nav->setNavigationBarHidden(true);
@@ -358,6 +360,7 @@ struct ChaoGenScreenTest : ChaoGenKLineTest {
   void SetUp() override {
     ChaoGenKLineTest::SetUp();
     kvxRegisterFollowTradeChartScreens();
+    kvxRegisterTradeScreenRoutes();  // 3226's row
     auto root = std::make_shared<KVXUIBaseViewController>();
     nav = kvxUINavigationController::make(root);
     nav->setNavigationBarHidden(true);
