@@ -13,11 +13,11 @@ using A = kvxOutsideAccess;
 TEST(kvxOutsideAccessOf, TheRoutersOwnRowsSayIt) {
   // The whole table's numbers: the app's tests of the table (kvxScreenRoutes_test.cpp).
   const std::pair<int64_t, A> cases[] = {
-      {3230, A::Screen},        {3101, A::Screen},        {3599, A::PageFunction}, {10049, A::PageFunction},
-      {10302, A::PageFunction}, {3802, A::PageFunction},  {10090, A::PageFunction},
-      {10074, A::Confirm},      {1901, A::Confirm},       {5811, A::Confirm},      {10316, A::Screen},
-      {0, A::Dropped},          {3100, A::Dropped},       {6808, A::Dropped},      {99999, A::Dropped},
-      {1964, A::Screen},        {3413, A::PageFunction},  {1074, A::Dropped},
+      {3230, A::Screen},        {3101, A::Screen},       {3599, A::PageFunction},  {10049, A::PageFunction},
+      {10302, A::PageFunction}, {3802, A::PageFunction}, {10090, A::PageFunction}, {10074, A::Confirm},
+      {1901, A::Confirm},       {5811, A::Confirm},      {0, A::Dropped},          {3100, A::Dropped},
+      {6808, A::Dropped},       {99999, A::Dropped},     {1964, A::Screen},        {3413, A::PageFunction},
+      {1074, A::Dropped},
   };
   for (auto [n, a] : cases) EXPECT_EQ(kvxOutsideAccessOf(n), a) << n;
   EXPECT_EQ(kvxOutsideConfirmText(5811), "页面请求退出手机号登录，确定继续？");

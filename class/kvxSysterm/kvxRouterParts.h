@@ -5,7 +5,7 @@
 void kvxRegisterRouterParts();
 void kvxRegisterEarlyRoutes();      // KVXUIBaseVCMsg.cpp: payload paths, gates, the menu action
 void kvxRegisterHookRoutes();       // kvxUIBaseVCOtherMsg.cpp: the application's hook
-void kvxRegisterMenuRoutes();       // KVXUIBaseVCMsgMenu.cpp: home, back, online service
+void kvxRegisterMenuRoutes();       // KVXUIBaseVCMsgMenu.cpp: home and back
 void kvxRegisterTradeRoutes();      // KVXUIBaseVCMsgTrade.cpp: the trade gates, login, logouts and tab;
                                     // it registers the credit account's below first
 void kvxRegisterMarginRoutes();     // KVXUIBaseVCMsgTradeKinds.cpp: the credit account's gate, logout

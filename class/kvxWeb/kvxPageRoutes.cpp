@@ -2,8 +2,9 @@
 // the price alert, simulated trading, the version page, the disclaimer, the contact page), the
 // pages a link or a page asks for (8805 rebuilt from its link, the content pages 10048 and
 // 10061, a native page, a page with the position), a page's title and its keyboard. They
-// stand where the router's own table stood in its walk (kvxRouteOrder::Own); the
-// account-opening pages' functions stand in the application hook's part.
+// stand where the router's own table stood in its walk (kvxRouteOrder::Own); the online
+// service pages in its online part, the account-opening pages' functions in the application
+// hook's part.
 #include "kvxPageRoutes.h"
 
 #include <algorithm>
@@ -406,6 +407,31 @@ int64_t pageVideoWitness(const ns::Value& a) {
   return 1;
 }
 
+// The online service page of the number: the page its row names in the "kvxapphttp" table,
+// else the general one.
+void pageOnlineService(int64_t msg, const std::string& key) {
+  std::string page = kvxAppHttpValue(key);
+  if (page.empty()) page = kvxAppHttpValue("kvxurl_online");
+  std::string address = kvxLocalHttpUrl(page);
+  bool isNew = false;
+  auto web = kvxFindOrCreateViewController("kvxWebViewController", kvxPageSettings, "1", &isNew, true);
+  if (!web) return;
+  kvxSetScreenMsgType(web, msg);
+  kvxTell(web, "setNWebType:", {ns::Value(1)});
+  kvxSetScreenTitle(web, "在线客服");
+  kvxTell(web, "setWebURL:", {ns::Value(address)});
+  if (kvxIsPadIdiom()) {
+    auto top = std::dynamic_pointer_cast<KVXUIBaseViewController>(kvxCurrentTopScreen());
+    if (top) {
+      cg::Size s = top->view()->frame().size;
+      top->PopViewControllerWithoutArrow(web, cg::Rect(s.width / 2, s.height / 2, s.width - 200, s.height));
+    }
+    return;
+  }
+  if (isNew)
+    if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
+}
+
 // A page screen outside callers may open, unless the row says otherwise.
 kvxRouteEntry pageRow(kvxRouteNumbers numbers, const char* what, kvxRouteHandler run,
                       kvxOutsideAccess outside = kvxOutsideAccess::Screen) {
@@ -429,10 +455,23 @@ void kvxRegisterPageScreenRoutes() {
   auto ofNumber = [](void (*fn)(int64_t)) {
     return kvxRouteTaking([fn](int64_t n, const ns::Value&, const ns::Value&) { fn(n); });
   };
-  auto hookRow = [](kvxRouteNumbers numbers, const char* what, int64_t (*fn)(const ns::Value&), kvxOutsideAccess outside) {
-    return kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), kvxRouteOrder::Hook, kvxRouteLogin::None, kvxRouteHookPart,
-                                        what, [fn](int64_t, const ns::Value& w, const ns::Value&) { return fn(w) != 0; }},
-                          outside);
+  auto hookRow = [](kvxRouteNumbers numbers, const char* what, int64_t (*fn)(const ns::Value&),
+                    kvxOutsideAccess outside) {
+    return kvxRouteOpenTo(
+        kvxRouteEntry{std::move(numbers), kvxRouteOrder::Hook, kvxRouteLogin::None, kvxRouteHookPart, what,
+                      [fn](int64_t, const ns::Value& w, const ns::Value&) { return fn(w) != 0; }},
+        outside);
+  };
+  // An online service page, in the router's online part: its row's "page" setting names it.
+  auto onlineRow = [](kvxRouteNumbers numbers, const char* key) {
+    kvxRouteEntry e = kvxRouteOpenTo(kvxRouteEntry{std::move(numbers), kvxRouteOrder::Online, kvxRouteLogin::None,
+                                                   "online", "在线客服 (the online service page)",
+                                                   kvxRouteTaking([key](int64_t n, const ns::Value&, const ns::Value&) {
+                                                     pageOnlineService(n, key);
+                                                   })},
+                                     kvxOutsideAccess::Screen);
+    e.settings = ns::Dictionary{{"page", ns::Value(std::string(key))}};
+    return e;
   };
   auto ofNumberWith = [](void (*fn)(int64_t, const ns::Value&)) {
     return kvxRouteTaking([fn](int64_t n, const ns::Value& w, const ns::Value&) { fn(n, w); });
@@ -455,6 +494,10 @@ void kvxRegisterPageScreenRoutes() {
       pageRow({10060}, "原生网页 (a native page)", with(pageNativePage)),
       pageRow({10062}, "定位网页 (a page with the position)", with(pagePositionPage), kvxOutsideAccess::PageFunction),
       pageRow({10081}, "键盘 (the page's keyboard)", withSender(pageKeyboard), kvxOutsideAccess::PageFunction),
+      onlineRow({10316}, "kvxurl_onlinehot"),
+      onlineRow({10320, 10327}, "kvxurl_onlinecjwt"),
+      onlineRow({10321}, "kvxurl_online"),
+      onlineRow({10420}, "kvxurl_onlinemy"),
       // The account-opening pages' functions, in the application hook's part.
       hookRow({8801}, "the loading animation", pageLoadingAnimation, kvxOutsideAccess::PageFunction),
       hookRow({8810}, "开户 (the account-opening page)", pageAccountOpening, kvxOutsideAccess::Screen),

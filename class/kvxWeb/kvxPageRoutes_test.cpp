@@ -19,6 +19,8 @@
 #include "kvxNSLocation.h"
 #include "kvxOwnTableTestSupport_test.h"
 #include "kvxResourcePath.h"
+#include "kvxRouterAllowList.h"
+#include "kvxRouterTable.h"
 #include "kvxThemeIndex.h"
 #include "kvx_testing.h"
 #include "ui/Pasteboard.h"
@@ -266,6 +268,55 @@ TEST_F(PageRoutesTest, PageKeyboardIsReusedAndScrollsThePage) {
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(kb->nsInputID, "price");
   kb->removeFromSuperview();
+}
+
+TEST_F(PageRoutesTest, OnlineServicePages) {
+  bundle.table("kvxapphttp",
+               "\"kvxurl_online\" = \"service/online.htm\";\n\"kvxurl_onlinecjwt\" = \"service/faq.htm\";\n"
+               "\"kvxurl_onlinehot\" = \"service/hot.htm\";\n");
+  auto settings = page(0x10006, "SettingsRoot");
+  tabs->setViewControllers({home, quote, settings});
+  kvxSetCurrentNavController(settings);
+  EXPECT_TRUE(KVXUIBaseVCMsg::OnSysMsg(10327, ns::Value(), ns::Value()));
+  settle();
+  auto web = lastMade("kvxWebViewController");
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->nMsgType(), 10327);
+  EXPECT_EQ(web->arg("setWebURL:"), ns::Value("http://127.0.0.1:8080/service/faq.htm"));
+  EXPECT_EQ(web->arg("setNWebType:"), ns::Value(1));
+  EXPECT_EQ(web->nsTitle(), "在线客服");
+  EXPECT_EQ(settings->topViewController(), web);
+  // Missing from the table: the general page. The screen is reused, not pushed again.
+  EXPECT_TRUE(KVXUIBaseVCMsg::OnSysMsg(10420, ns::Value(), ns::Value()));
+  settle();
+  EXPECT_EQ(madeCount("kvxWebViewController"), 1u);
+  EXPECT_EQ(web->arg("setWebURL:"), ns::Value("http://127.0.0.1:8080/service/online.htm"));
+  EXPECT_EQ(names(settings->viewControllers()), "SettingsRoot,kvxWebViewController");
+  EXPECT_FALSE(KVXUIBaseVCMsg::OnSysMsg(10322, ns::Value(), ns::Value()));
+  EXPECT_FALSE(KVXUIBaseVCMsg::OnSysMsg(10400, ns::Value(), ns::Value()));
+  // The page each number opens is its row's.
+  const kvxRoute* row = kvxRouteOfPart("online", 10327);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->settings.get("page"), ns::Value("kvxurl_onlinecjwt"));
+  EXPECT_EQ(kvxOutsideAccessOf(10316), kvxOutsideAccess::Screen);
+}
+
+TEST_F(PageRoutesTest, OnlineServiceOnATablet) {
+  auto facts = dev::facts();
+  facts.idiom = dev::InterfaceIdiom::Pad;
+  dev::setFacts(facts);
+  bundle.table("kvxapphttp", "\"kvxurl_online\" = \"service/online.htm\";\n");
+  EXPECT_TRUE(KVXUIBaseVCMsg::OnSysMsg(10321, ns::Value(), ns::Value()));
+  settle();
+  // No settings page in this tab bar: the mine page stands in and shows the pop-over.
+  EXPECT_EQ(kvxCurrentNavController(), mine);
+  auto top = std::dynamic_pointer_cast<KVXUIBaseViewController>(mine->topViewController());
+  ASSERT_TRUE(top);
+  ASSERT_TRUE(top->popoverController());
+  // Anchored at the centre of the top screen's view, its width less 200 by its height.
+  cg::Point c = top->popoverAnchor().origin;
+  EXPECT_EQ(top->popoverController()->popoverContentSize, cg::Size(c.x * 2 - 200, c.y * 2));
+  EXPECT_DOUBLE_EQ(c.x * 2, top->view()->frame().size.width);
 }
 
 }  // namespace
