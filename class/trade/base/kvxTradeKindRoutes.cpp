@@ -330,6 +330,18 @@ void kvxRegisterOptionScreenRoutes() {
   auto row = [](kvxRouteNumbers numbers, const char* what, kvxRouteHandler run, L login = L::None) {
     return kindRow(std::move(numbers), what, std::move(run), login, kvxRouteOrder::Option, "option");
   };
+  // A close form's row: the order button's title, the holdings' "optionside", the order's
+  // direction, the covered flag and the side of the quote it asks (kvxOptionPositionView).
+  auto closeRow = [&row](int64_t n, const char* button, const char* side, const char* direction, const char* covered,
+                         const char* quoteSide) {
+    kvxRouteEntry e = row({n}, "期权委托 (an options order form)", kvxRouteTaking(optionOrderScreen));
+    e.settings = ns::Dictionary{{"button", ns::Value(button)},
+                                {"optionside", ns::Value(side)},
+                                {"direction", ns::Value(direction)},
+                                {"covered", ns::Value(covered)},
+                                {"quoteside", ns::Value(quoteSide)}};
+    return e;
+  };
   auto withStock = [](void (*fn)(const kvxStockInfo&)) {
     return kvxRouteTaking([fn](int64_t, const ns::Value& w, const ns::Value&) {
       if (auto stock = w.objectAs<kvxStockInfo>()) fn(*stock);
@@ -376,8 +388,12 @@ void kvxRegisterOptionScreenRoutes() {
             kvxSetScreenTitle(vc, "合约查询");
             kvxPushOnCurrent(vc, true);
           })),
-      row({{17609, 17613}, 17616, 17617, 17618, 17619}, "期权委托 (an options order form)",
+      row({17609, 17610, 17612, 17616, 17618, 17619}, "期权委托 (an options order form)",
           kvxRouteTaking(optionOrderScreen)),
+      // The forms closing a position: what each sends and its button say, as the form reads them.
+      closeRow(17611, "买入平仓", "1", "B", "0", "0"),
+      closeRow(17613, "卖出平仓", "0", "S", "0", "1"),
+      closeRow(17617, "备兑平仓", "2", "B", "1", "1"),
       row({{17620, 17623}}, "期权查询 (the options lists of the day)",
           kvxRouteTaking([](int64_t n, const ns::Value& w, const ns::Value&) {
             kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);

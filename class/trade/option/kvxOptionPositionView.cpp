@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
@@ -12,6 +13,7 @@
 #include "kvxGroupRadioView.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxRouterTable.h"
 #include "kvxSelector.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
@@ -23,6 +25,14 @@
 #include "kvxTradeFormCommon.h"
 
 namespace {
+
+// What the number's row says the close form sends or shows; otherwise when it says nothing
+// (the exercise form's numbers).
+std::string posRowSetting(int64_t n, std::string_view key, const char* otherwise) {
+  for (const kvxRoute* r : kvxRoutesFor(n))
+    if (const ns::Value* v = r->settings.find(key)) return v->stringValue();
+  return otherwise;
+}
 
 // The name of a "code-name" entry: everything after the first "-" (names may hold "-").
 std::string posEntryName(const std::string& entry) {
@@ -39,14 +49,7 @@ void kvxOptionPositionView::setNMsgType(int64_t type) {
   _bBuyFlag = type == 17611;
 }
 
-std::string kvxOptionPositionView::orderButtonTitle() const {
-  switch (nMsgType) {
-    case 17611: return "买入平仓";
-    case 17613: return "卖出平仓";
-    case 17617: return "备兑平仓";
-    default: return "确定";
-  }
-}
+std::string kvxOptionPositionView::orderButtonTitle() const { return posRowSetting(nMsgType, "button", "确定"); }
 
 std::string kvxOptionPositionView::codeListProperty() const {
   return "tag=1000|placeholder=选择合约代码|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropDel.png|"
@@ -60,18 +63,13 @@ std::string kvxOptionExerciseView::codeListProperty() const {
          "transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1";
 }
 
-std::string kvxOptionPositionView::orderDirection() const {
-  return nMsgType == 17611 || nMsgType == 17617 ? "B" : "S";
-}
+std::string kvxOptionPositionView::orderDirection() const { return posRowSetting(nMsgType, "direction", "S"); }
 
-std::string kvxOptionPositionView::optionSide() const {
-  switch (nMsgType) {
-    case 17611: return "1";
-    case 17613: return "0";
-    case 17617: return "2";
-    default: return "";
-  }
-}
+std::string kvxOptionPositionView::coveredFlag() const { return posRowSetting(nMsgType, "covered", "0"); }
+
+std::string kvxOptionPositionView::quoteBuySell() const { return posRowSetting(nMsgType, "quoteside", "1"); }
+
+std::string kvxOptionPositionView::optionSide() const { return posRowSetting(nMsgType, "optionside", ""); }
 
 void kvxOptionPositionView::build() {
   kvxOptionOpenView::build();

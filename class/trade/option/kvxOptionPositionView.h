@@ -4,7 +4,9 @@
 // option order form and keep its panel, steppers, keys, money tip, order types, quote,
 // confirmation, captured order and paged area; they differ in how the contract is chosen (a
 // list of held contracts, 5411 or 5456, or an 8-character code) and in the fields of the
-// quantity and order requests. Main queue only.
+// quantity and order requests. A close form's button, direction, covered flag, quote side and
+// holdings side are its number's row's (class/trade/base/kvxTradeKindRoutes.cpp). Main queue
+// only.
 //
 //   auto close = kvxOptionOpenView::make<kvxOptionPositionView>();
 //   close->setNMsgType(17613);
@@ -40,8 +42,8 @@ class kvxOptionPositionView : public kvxOptionOpenView {
   std::string codeListProperty() const override;
   std::string orderDirection() const override;
   std::string orderOCType() const override { return "C"; }
-  std::string coveredFlag() const override { return nMsgType == 17617 ? "1" : "0"; }
-  std::string quoteBuySell() const override { return nMsgType == 17611 ? "0" : "1"; }
+  std::string coveredFlag() const override;
+  std::string quoteBuySell() const override;
   bool busyRingForOrder() const override { return false; }
   bool busyRingForUsable() const override { return false; }
   bool reAskUsableOnPriceChange() const override { return false; }
