@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -517,6 +518,11 @@ void TradeAccounts::dropAfterReading(int function, bool apply) {
   drops_[function] = apply;
 }
 
+void TradeAccounts::afterNextOrder(AfterOrder fault) {
+  std::lock_guard<std::mutex> l(mu_);
+  afterOrder_ = fault;
+}
+
 Answer TradeAccounts::answer(const Request& req) {
   switch (req.action) {
     case 100:
@@ -674,9 +680,12 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
     saveLedgerLocked();
     return Answer::close();
   }
+  const size_t ordersBefore = c->second.orders.size();
   Answer a = fn(c->second);
   stampNew(c->second);
   saveLedgerLocked();
+  if (afterOrder_ != AfterOrder::Answer && c->second.orders.size() > ordersBefore)
+    std::raise(std::exchange(afterOrder_, AfterOrder::Answer) == AfterOrder::Stop ? SIGSTOP : SIGKILL);
   return a;
 }
 

@@ -271,6 +271,11 @@ class TradeAccounts {
   // The next request of that function closes the connection after it was read, with its
   // change applied (apply) or not; the client never sees the answer.
   void dropAfterReading(int function, bool apply);
+  // A test rig's fault: right after the next request that records an order, its change kept
+  // (the ledger written), the process stops itself (SIGSTOP: its sockets stay open and
+  // nothing is answered until SIGCONT) or ends as if killed (SIGKILL), before the answer goes.
+  enum class AfterOrder { Answer, Stop, End };
+  void afterNextOrder(AfterOrder fault);
 
   // The function numbers served, for the program's help text.
   static const char* kHelp;
@@ -320,6 +325,7 @@ class TradeAccounts {
   std::vector<SimSecurity> securities_;
   const Market* market_ = nullptr;
   std::map<int, bool> drops_;  // function -> apply the change
+  AfterOrder afterOrder_ = AfterOrder::Answer;
   std::shared_ptr<SimLedgerParts> parts_ = std::make_shared<SimLedgerParts>();
   std::string ledgerFile_, ledgerWritten_;  // the kept file, what it holds
   std::shared_ptr<SimRestingOpeners> openers_ = std::make_shared<SimRestingOpeners>();

@@ -10,6 +10,10 @@
 // --idle-timeout, --http-idle-timeout, --partial-timeout S: seconds before a silent frame
 // connection (180), an HTTP connection between requests (60) or a request half sent (30)
 // is closed; --max-request BYTES: the longest request frame or POST body read (1 MiB).
+// KVXSIM_AFTER_ORDER=stop|end (environment; a test rig's, no screen sets it): right after
+// the first request that records an order, its change kept, the server stops itself
+// (SIGSTOP, woken by SIGCONT) or ends as if killed, before it answers. Once a run: a server
+// started again with it fires again at its first order.
 #include "dispatch/Clock.h"
 #include <chrono>
 #include <csignal>
@@ -55,6 +59,8 @@ void usage() {
       stderr,
       "usage: kvxsim [port] [--files DIR] [--site DIR] [--state DIR] [--no-sm2] [--ciphers FILE] [--listen-fd "
       "N]\n              [--idle-timeout S] [--http-idle-timeout S] [--partial-timeout S] [--max-request BYTES]\n"
+      "  KVXSIM_AFTER_ORDER=stop|end (test rigs): after the first order it records, the server stops "
+      "itself (SIGSTOP) or ends as if killed, before it answers\n"
       "  %s\n  %s\n  %s\n",
       kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
 }
@@ -122,6 +128,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::optional<kvxsim::TradeAccounts::AfterOrder> afterOrder;
+  if (const char* fault = std::getenv("KVXSIM_AFTER_ORDER"); fault && *fault) {
+    const std::string f = fault;
+    if (f == "stop") afterOrder = kvxsim::TradeAccounts::AfterOrder::Stop;
+    else if (f == "end") afterOrder = kvxsim::TradeAccounts::AfterOrder::End;
+    else {
+      std::fprintf(stderr, "kvxsim: KVXSIM_AFTER_ORDER is \"stop\" or \"end\", not \"%s\"\n", fault);
+      return 2;
+    }
+  }
+
   // Signals are taken by sigwait below, not by a handler.
   sigset_t set;
   sigemptyset(&set);
@@ -146,6 +163,7 @@ int main(int argc, char** argv) {
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
   tradeAccounts.priceFrom(&kvxsim::Market::demo());  // the order forms quote what the quote screens do
+  if (afterOrder) tradeAccounts.afterNextOrder(*afterOrder);
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   kvxsim::TradeQueries::seedCreditHoldings(tradeAccounts);
