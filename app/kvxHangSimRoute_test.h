@@ -38,18 +38,33 @@ class kvxHangSimRoute {
     return then({"--screenshot", app_.png("hang-sim-" + name), "--dump-text", file(name)});
   }
   // The server stopped here, before the next step; woken here.
-  kvxHangSimRoute& serverStopped() { return gate(true); }
-  kvxHangSimRoute& serverWoken() { return gate(false); }
+  kvxHangSimRoute& serverStopped() { return gate(Gate::Stop); }
+  kvxHangSimRoute& serverWoken() { return gate(Gate::Wake); }
+  // Here the server has stopped itself (KVXSIM_AFTER_ORDER=stop) and is held so until woken.
+  kvxHangSimRoute& serverStoppedItself() { return gate(Gate::StoppedItself); }
 
   // Runs the route to its end; the server is woken whatever happens.
   ::testing::AssertionResult run(const kvxAppRunMode& mode = {}) {
     if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
     std::unique_ptr<kvxStoppedProcess> held;
+    // One that stopped itself before its gate was reached (the route failed) is woken too.
+    struct WakeSelfStopped {
+      const kvxAppRun& app;
+      ~WakeSelfStopped() {
+        if (const pid_t sim = kvxMarkedServer(app.mark(), "kvxsim"); sim > 0 && kvxStoppedProcess::isStopped(sim))
+          ::kill(sim, SIGCONT);
+      }
+    } wakeSelfStopped{app_};
     for (const Gate& g : gates_) {
       if (!app_.until([&] { return std::filesystem::exists(g.file + ".arrived") || !app_.running(); }, 200) ||
           !app_.running())
         return ::testing::AssertionFailure() << "kvxapp did not reach " << g.file << "\n" << app_.output();
-      if (g.stop) {
+      if (g.kind == Gate::StoppedItself) {
+        const pid_t sim = kvxMarkedServer(app_.mark(), "kvxsim");
+        if (!kvxPollUntil([&] { return kvxStoppedProcess::isStopped(sim); }, 10))
+          return ::testing::AssertionFailure() << "kvxsim (pid " << sim << ") did not stop itself";
+        held = std::make_unique<kvxStoppedProcess>(sim);
+      } else if (g.kind == Gate::Stop) {
         const pid_t sim = kvxMarkedServer(app_.mark(), "kvxsim");
         held = std::make_unique<kvxStoppedProcess>(sim);
         if (!held->stopped()) return ::testing::AssertionFailure() << "kvxsim (pid " << sim << ") not stopped";
@@ -67,6 +82,13 @@ class kvxHangSimRoute {
   }
 
   std::string shown(const std::string& name) const { return kvxAppRun::read(file(name)); }
+  // When the checkpoint's texts were written (a gate's name, "gate-N": when the test let the
+  // app past it), for the seconds a user waits between two of them.
+  std::filesystem::file_time_type writtenAt(const std::string& name) const {
+    std::error_code ec;
+    const std::filesystem::path p = name.rfind("gate-", 0) == 0 ? (app_.home() / ("hang-sim-" + name)).string() : file(name);
+    return std::filesystem::last_write_time(p, ec);
+  }
   void expectShows(const std::string& name, std::initializer_list<const char*> parts,
                    std::initializer_list<const char*> gone = {}) const {
     const std::string text = shown(name);
@@ -77,11 +99,12 @@ class kvxHangSimRoute {
 
  private:
   struct Gate {
+    enum Kind { Stop, StoppedItself, Wake };
     std::string file;
-    bool stop;
+    Kind kind;
   };
-  kvxHangSimRoute& gate(bool stop) {
-    Gate g{(app_.home() / ("hang-sim-gate-" + std::to_string(gates_.size()))).string(), stop};
+  kvxHangSimRoute& gate(Gate::Kind kind) {
+    Gate g{(app_.home() / ("hang-sim-gate-" + std::to_string(gates_.size()))).string(), kind};
     then({"--dump-text", g.file + ".arrived", "--wait-file", g.file});
     gates_.push_back(std::move(g));
     return *this;
