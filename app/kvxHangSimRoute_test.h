@@ -6,6 +6,7 @@
 // from the checkpoints' texts, with no race against the app.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Plist.h"
 #include "kvxAppTestSupport_test.h"
 
 class kvxHangSimRoute {
@@ -86,7 +88,8 @@ class kvxHangSimRoute {
   // app past it), for the seconds a user waits between two of them.
   std::filesystem::file_time_type writtenAt(const std::string& name) const {
     std::error_code ec;
-    const std::filesystem::path p = name.rfind("gate-", 0) == 0 ? (app_.home() / ("hang-sim-" + name)).string() : file(name);
+    const std::filesystem::path p =
+        name.rfind("gate-", 0) == 0 ? (app_.home() / ("hang-sim-" + name)).string() : file(name);
     return std::filesystem::last_write_time(p, ec);
   }
   void expectShows(const std::string& name, std::initializer_list<const char*> parts,
@@ -114,3 +117,115 @@ class kvxHangSimRoute {
   std::vector<std::string> steps_;
   std::vector<Gate> gates_;
 };
+
+// --- an order whose answer the server never sent ---
+
+inline constexpr const char* kvxHangSimOrderUnknown =
+    "委托结果未知：网络中断前委托可能已经提交，请勿重复下单，正在查询当日委托确认。";
+inline constexpr const char* kvxHangSimOrderFound = "当日委托中已有该笔委托";
+inline constexpr const char* kvxHangSimOrderRelogin =
+    "委托结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔委托。";
+
+// On the order form with 600000: 100 at the price it offers, 立即买入, its confirmation.
+inline const std::vector<std::string> kvxHangSimBuy{"--tap",   "120,309",    "--type",          "100",   "--tap",
+                                                    "120,390", "--wait-for", "确认买入该证券?", "--tap", "107,424"};
+// On the cleared form: 立即买入 asks for the inputs and sends nothing; then 600000 again,
+// with what the account can spend now.
+inline const std::vector<std::string> kvxHangSimBuyAgain{"--tap",       "120,390",
+                                                         "--wait-for",  "您好，请输入相关信息",
+                                                         "--tap",       "@确定",
+                                                         "--wait-gone", "您好，请输入相关信息",
+                                                         "--tap",       "120,127",
+                                                         "--type",      "600000",
+                                                         "--wait-for",  "600000(示范银行)",
+                                                         "--wait-for",  "可用资金"};
+
+// What kvxsim does right after it has recorded the first order ("stop", "end"), with more
+// of the app's environment.
+inline kvxAppRunMode kvxHangSimOrderFault(const std::string& fault, kvxAppRunMode mode = {}) {
+  mode.env.push_back("KVXSIM_AFTER_ORDER=" + fault);
+  return mode;
+}
+
+// The buy ("<p>sent"), which the server records and then stops itself (KVXSIM_AFTER_ORDER=stop):
+// told unknown ("<p>unknown"), the server held stopped, woken, the order found ("<p>found");
+// the box closed, the cleared form's 立即买入, 600000 again ("<p>again").
+inline kvxHangSimRoute& kvxHangSimOrderHung(kvxHangSimRoute& r, const std::string& p) {
+  return r.orderFormWithACode()
+      .then(kvxHangSimBuy)
+      .at(p + "sent")
+      .then({"--wait-for", kvxHangSimOrderUnknown})
+      .at(p + "unknown")
+      .serverStoppedItself()
+      .serverWoken()
+      .then({"--wait-for", kvxHangSimOrderFound})
+      .at(p + "found")
+      .then({"--tap", "@确定", "--wait-gone", kvxHangSimOrderFound})
+      .then(kvxHangSimBuyAgain)
+      .at(p + "again");
+}
+
+// The buy, which the server records and then ends (KVXSIM_AFTER_ORDER=end): told unknown,
+// then that the session is gone ("<p>login": its login asked), logged in, the order found and
+// the same steps as above.
+inline kvxHangSimRoute& kvxHangSimOrderEnded(kvxHangSimRoute& r, const std::string& p) {
+  return r.orderFormWithACode()
+      .then(kvxHangSimBuy)
+      .at(p + "sent")
+      .then({"--wait-for", kvxHangSimOrderUnknown})
+      .at(p + "unknown")
+      .then({"--wait-for", kvxHangSimOrderRelogin, "--tap", "@登录", "--wait-for", "登 录"})
+      .at(p + "login")
+      // The account is remembered in its field.
+      .then({"--tap", "150,103", "--key", "ctrl+a", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap",
+             "187,236", "--wait-for", kvxHangSimOrderFound})
+      .at(p + "found")
+      .then({"--tap", "@确定", "--wait-gone", kvxHangSimOrderFound})
+      .then(kvxHangSimBuyAgain)
+      .at(p + "again");
+}
+
+// The seconds between two checkpoints.
+inline double kvxHangSimSeconds(const kvxHangSimRoute& r, const std::string& from, const std::string& to) {
+  return std::chrono::duration<double>(r.writtenAt(to) - r.writtenAt(from)).count();
+}
+
+// The line of a dump that starts so ("" when none).
+inline std::string kvxHangSimLine(const std::string& shown, const std::string& start) {
+  for (const auto& line : kvxDumpLines(shown))
+    if (line.rfind(start, 0) == 0) return line;
+  return {};
+}
+
+// The buys of 100 600000 the demo ledger under the app's home holds for the demo account,
+// beside the one it is seeded with (901).
+inline int kvxHangSimLedgerBuys(const kvxAppRun& app) {
+  const auto ledger = ns::readPlistFile((app.home() / "kvxsim" / "trade-ledger.plist").string());
+  if (!ledger) return -1;
+  const ns::Value& orders = (*ledger)["Customers"]["880001"]["Orders"];
+  int n = 0;
+  if (orders.isArray())
+    for (const auto& o : orders.array())
+      n += o["Code"].stringValue() == "600000" && o["Side"].stringValue() == "B" &&
+           o["Amount"].stringValue() == "100" && o["Id"].stringValue() != "901";
+  return n;
+}
+
+// Once the look-up found the order (checkpoints "<p>unknown", "<p>found", "<p>again"): the
+// user was told, the form cleared (code, account, price, amount; the amount's steps stay), a
+// second 立即买入 sent nothing, the funds are what the order left, and the ledger has it once.
+inline void kvxHangSimExpectSettled(const kvxHangSimRoute& r, const std::string& p) {
+  r.expectShows(p + "unknown", {"600000(示范银行)", "可用资金", kvxHangSimOrderUnknown},
+                {"委托成功", kvxHangSimOrderFound});
+  r.expectShows(p + "found", {"当日委托中已有该笔委托（已", "立即买入"},
+                {"600000(示范银行)", "A880001001 股东账户", "可用资金", "8.29", kvxHangSimOrderUnknown});
+  // The form's own texts come before its five levels (the holdings page below may list 100).
+  const auto found = kvxDumpLines(r.shown(p + "found"));
+  const auto levels = std::find(found.begin(), found.end(), "最新");
+  EXPECT_EQ(std::count(found.begin(), levels, "100"), 2) << r.shown(p + "found");
+  const std::string fundsBefore = kvxHangSimLine(r.shown(p + "unknown"), "可用资金");
+  const std::string fundsAfter = kvxHangSimLine(r.shown(p + "again"), "可用资金");
+  EXPECT_FALSE(fundsAfter.empty()) << r.shown(p + "again");
+  EXPECT_NE(fundsAfter, fundsBefore) << "the funds the order took are not shown";
+  EXPECT_EQ(kvxHangSimLedgerBuys(r.app()), 1);
+}

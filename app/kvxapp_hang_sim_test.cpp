@@ -4,72 +4,16 @@
 // current again by itself once the server answers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
 
-#include "foundation/Plist.h"
 #include "kvxHangSimRoute_test.h"
 
 namespace {
 
 const char* const kHangSimLinkDown = "网络连接断开!行情数据未更新";
 const char* const kHangSimPageFailed = "页面加载失败，请检查网络后点击重试";
-const char* const kHangSimOrderUnknown = "委托结果未知：网络中断前委托可能已经提交，请勿重复下单，正在查询当日委托确认。";
-const char* const kHangSimOrderFound = "当日委托中已有该笔委托";
-const char* const kHangSimOrderRelogin = "委托结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔委托。";
-
-// On the order form with 600000: 100 at the price it offers, 立即买入, its confirmation.
-const std::vector<std::string> kHangSimBuy{"--tap", "120,309", "--type", "100", "--tap", "120,390", "--wait-for",
-                                           "确认买入该证券?", "--tap", "107,424"};
-// On the cleared form: 立即买入 asks for the inputs and sends nothing; then 600000 again,
-// with what the account can spend now.
-const std::vector<std::string> kHangSimBuyAgain{"--tap",      "120,390",          "--wait-for", "您好，请输入相关信息",
-                                                "--tap",      "@确定",            "--wait-gone", "您好，请输入相关信息",
-                                                "--tap",      "120,127",          "--type",     "600000",
-                                                "--wait-for", "600000(示范银行)", "--wait-for", "可用资金"};
-
-// The line of a dump that starts so ("" when none).
-std::string hangSimLine(const std::string& shown, const std::string& start) {
-  for (const auto& line : kvxDumpLines(shown))
-    if (line.rfind(start, 0) == 0) return line;
-  return {};
-}
-
-// The buys of 100 600000 the demo ledger under the app's home holds for the demo account,
-// beside the one it is seeded with (901).
-int hangSimLedgerBuys(const kvxAppRun& app) {
-  const auto ledger = ns::readPlistFile((app.home() / "kvxsim" / "trade-ledger.plist").string());
-  if (!ledger) return -1;
-  const ns::Value& orders = (*ledger)["Customers"]["880001"]["Orders"];
-  int n = 0;
-  if (orders.isArray())
-    for (const auto& o : orders.array())
-      n += o["Code"].stringValue() == "600000" && o["Side"].stringValue() == "B" &&
-           o["Amount"].stringValue() == "100" && o["Id"].stringValue() != "901";
-  return n;
-}
-
-// Once the look-up found the order (checkpoints "unknown", "found", "again"): the user was
-// told, the form cleared (code, account, price, amount; the amount's steps stay), a second
-// 立即买入 sent nothing, the funds are what the order left, and the ledger has it once.
-void hangSimExpectSettled(const kvxHangSimRoute& r) {
-  r.expectShows("unknown", {"600000(示范银行)", "可用资金", kHangSimOrderUnknown}, {"委托成功", kHangSimOrderFound});
-  r.expectShows("found", {"当日委托中已有该笔委托（已", "立即买入"},
-                {"600000(示范银行)", "A880001001 股东账户", "可用资金", "8.29", kHangSimOrderUnknown});
-  const auto found = kvxDumpLines(r.shown("found"));
-  EXPECT_EQ(std::count(found.begin(), found.end(), "100"), 2) << r.shown("found");
-  const std::string fundsBefore = hangSimLine(r.shown("unknown"), "可用资金");
-  const std::string fundsAfter = hangSimLine(r.shown("again"), "可用资金");
-  EXPECT_FALSE(fundsAfter.empty()) << r.shown("again");
-  EXPECT_NE(fundsAfter, fundsBefore) << "the funds the order took are not shown";
-  EXPECT_EQ(hangSimLedgerBuys(r.app()), 1);
-}
-
-double hangSimSeconds(std::filesystem::file_time_type from, std::filesystem::file_time_type to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 }  // namespace
 
@@ -181,26 +125,11 @@ TEST(kvxappHangSim, TheOrderFormsLevelsLeftUnrefreshedByAHungServerAreToldStale)
 // once the server answers, today's orders show it and the form is settled as after 委托成功.
 TEST(kvxappHangSim, AnOrderRecordedBeforeTheServerHungIsFoundAndTheFormCleared) {
   kvxHangSimRoute r("hang-sim-order-unknown");
-  r.orderFormWithACode()
-      .then(kHangSimBuy)
-      .at("sent")
-      .then({"--wait-for", kHangSimOrderUnknown})
-      .at("unknown")
-      .serverStoppedItself()
-      .serverWoken()
-      .then({"--wait-for", kHangSimOrderFound})
-      .at("found")
-      .then({"--tap", "@确定", "--wait-gone", kHangSimOrderFound})
-      .then(kHangSimBuyAgain)
-      .at("again");
-  kvxAppRunMode mode;
-  mode.env = {"KVXSIM_AFTER_ORDER=stop"};
-  ASSERT_TRUE(r.run(mode));
-  r.expectShows("unknown", {kHangSimLinkDown});
-  hangSimExpectSettled(r);
+  ASSERT_TRUE(kvxHangSimOrderHung(r, "order-hung-").run(kvxHangSimOrderFault("stop")));
+  kvxHangSimExpectSettled(r, "order-hung-");
   std::printf("told unknown %.1f s after the tap; told found %.1f s after the server was woken\n",
-              hangSimSeconds(r.writtenAt("sent"), r.writtenAt("unknown")),
-              hangSimSeconds(r.writtenAt("gate-1"), r.writtenAt("found")));
+              kvxHangSimSeconds(r, "order-hung-sent", "order-hung-unknown"),
+              kvxHangSimSeconds(r, "gate-1", "order-hung-found"));
 }
 
 // The same order with the server ending (as if killed) once it has recorded it: the app
@@ -209,26 +138,10 @@ TEST(kvxappHangSim, AnOrderRecordedBeforeTheServerHungIsFoundAndTheFormCleared) 
 // the same way.
 TEST(kvxappHangSim, AnOrderRecordedBeforeTheServerEndedIsFoundOnceAfterItsRestart) {
   kvxHangSimRoute r("hang-sim-order-ended");
-  r.orderFormWithACode()
-      .then(kHangSimBuy)
-      .at("sent")
-      .then({"--wait-for", kHangSimOrderUnknown})
-      .at("unknown")
-      .then({"--wait-for", kHangSimOrderRelogin, "--tap", "@登录", "--wait-for", "登 录"})
-      .at("login")
-      // The account is remembered in its field.
-      .then({"--tap", "150,103", "--key", "ctrl+a", "--type", "880001", "--tap", "150,150", "--type", "111111",
-             "--tap", "187,236", "--wait-for", kHangSimOrderFound})
-      .at("found")
-      .then({"--tap", "@确定", "--wait-gone", kHangSimOrderFound})
-      .then(kHangSimBuyAgain)
-      .at("again");
-  kvxAppRunMode mode;
-  mode.env = {"KVXSIM_AFTER_ORDER=end"};
-  ASSERT_TRUE(r.run(mode));
+  ASSERT_TRUE(kvxHangSimOrderEnded(r, "order-ended-").run(kvxHangSimOrderFault("end")));
   EXPECT_NE(r.app().output().find("the simulator ended (killed by signal 9)"), std::string::npos) << r.app().output();
-  hangSimExpectSettled(r);
-  std::printf("told unknown %.1f s after the tap; told found %.1f s after the login was tapped\n",
-              hangSimSeconds(r.writtenAt("sent"), r.writtenAt("unknown")),
-              hangSimSeconds(r.writtenAt("login"), r.writtenAt("found")));
+  kvxHangSimExpectSettled(r, "order-ended-");
+  std::printf("told unknown %.1f s after the tap; told found %.1f s after the login was asked\n",
+              kvxHangSimSeconds(r, "order-ended-sent", "order-ended-unknown"),
+              kvxHangSimSeconds(r, "order-ended-login", "order-ended-found"));
 }

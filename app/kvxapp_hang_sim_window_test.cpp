@@ -5,6 +5,7 @@
 // loads the step that was asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -101,4 +102,28 @@ TEST(kvxappHangSimWindow, TheOrderFormsLevelsAreToldStaleAndComeBack) {
   r.expectShows("levels", {"立即买入", "600000(示范银行)"}, {down});
   r.expectShows("levels-hung", {"立即买入", "600000(示范银行)", down}, {"查询失败", "-10000", "-10001"});
   r.expectShows("levels-back", {"立即买入", "600000(示范银行)", "卖五"}, {down});
+}
+
+// An order the server records and then hangs before it answers, in the window: told unknown,
+// nothing saying it was sent; once the server answers the order is found, the form cleared
+// as after 委托成功, 立即买入 sends nothing, and the funds are read again.
+TEST(kvxappHangSimWindow, AnOrderRecordedBeforeTheServerHungIsFoundAndTheFormCleared) {
+  if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxHangSimRoute r("hang-sim-window-order");
+  ASSERT_TRUE(kvxHangSimOrderHung(r, "window-order-hung-").run(kvxHangSimOrderFault("stop", hangSimWindow())));
+  kvxHangSimExpectSettled(r, "window-order-hung-");
+  std::printf("told unknown %.1f s after the tap; told found %.1f s after the server was woken\n",
+              kvxHangSimSeconds(r, "window-order-hung-sent", "window-order-hung-unknown"),
+              kvxHangSimSeconds(r, "gate-1", "window-order-hung-found"));
+}
+
+// The same with the server ending once it has recorded the order, in the window.
+TEST(kvxappHangSimWindow, AnOrderRecordedBeforeTheServerEndedIsFoundOnceAfterItsRestart) {
+  if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxHangSimRoute r("hang-sim-window-order-ended");
+  ASSERT_TRUE(kvxHangSimOrderEnded(r, "window-order-ended-").run(kvxHangSimOrderFault("end", hangSimWindow())));
+  kvxHangSimExpectSettled(r, "window-order-ended-");
+  std::printf("told unknown %.1f s after the tap; told found %.1f s after the login was asked\n",
+              kvxHangSimSeconds(r, "window-order-ended-sent", "window-order-ended-unknown"),
+              kvxHangSimSeconds(r, "window-order-ended-login", "window-order-ended-found"));
 }
