@@ -149,8 +149,9 @@ inline kvxAppRunMode kvxHangSimOrderFault(const std::string& fault, kvxAppRunMod
 
 // The buy ("<p>sent"), which the server records and then stops itself (KVXSIM_AFTER_ORDER=stop):
 // told unknown ("<p>unknown"), the server held stopped, woken, the order found ("<p>found");
-// the box closed, the cleared form's 立即买入, 600000 again ("<p>again").
-inline kvxHangSimRoute& kvxHangSimOrderHung(kvxHangSimRoute& r, const std::string& p) {
+// the box closed, the steps onceFound, the cleared form's 立即买入, 600000 again ("<p>again").
+inline kvxHangSimRoute& kvxHangSimOrderHung(kvxHangSimRoute& r, const std::string& p,
+                                            const std::vector<std::string>& onceFound = {}) {
   return r.orderFormWithACode()
       .then(kvxHangSimBuy)
       .at(p + "sent")
@@ -161,6 +162,7 @@ inline kvxHangSimRoute& kvxHangSimOrderHung(kvxHangSimRoute& r, const std::strin
       .then({"--wait-for", kvxHangSimOrderFound})
       .at(p + "found")
       .then({"--tap", "@确定", "--wait-gone", kvxHangSimOrderFound})
+      .then(onceFound)
       .then(kvxHangSimBuyAgain)
       .at(p + "again");
 }

@@ -104,14 +104,21 @@ TEST(kvxappHangSimWindow, TheOrderFormsLevelsAreToldStaleAndComeBack) {
   r.expectShows("levels-back", {"立即买入", "600000(示范银行)", "卖五"}, {down});
 }
 
-// An order the server records and then hangs before it answers, in the window: told unknown,
-// nothing saying it was sent; once the server answers the order is found, the form cleared
-// as after 委托成功, 立即买入 sends nothing, and the funds are read again.
+// An order the server records and then hangs before it answers, in the window, while the
+// market trades (the buy at the best ask fills): told unknown, nothing saying it was sent;
+// once the server answers the order is found, the form cleared as after 委托成功, the
+// holdings below read again (the new holding there), 立即买入 sends nothing and the funds
+// are what the fill left.
 TEST(kvxappHangSimWindow, AnOrderRecordedBeforeTheServerHungIsFoundAndTheFormCleared) {
   if (!hangSimHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   kvxHangSimRoute r("hang-sim-window-order");
-  ASSERT_TRUE(kvxHangSimOrderHung(r, "window-order-hung-").run(kvxHangSimOrderFault("stop", hangSimWindow())));
+  kvxAppRunMode mode = hangSimWindow();
+  mode.env.push_back("KVX_CLOCK=2026-12-28T10:00");
+  // The form is cleared: the name is the holdings page's.
+  ASSERT_TRUE(
+      kvxHangSimOrderHung(r, "window-order-hung-", {"--wait-for", "示范银行"}).run(kvxHangSimOrderFault("stop", mode)));
   kvxHangSimExpectSettled(r, "window-order-hung-");
+  r.expectShows("window-order-hung-found", {"当日委托中已有该笔委托（已成）"});
   std::printf("told unknown %.1f s after the tap; told found %.1f s after the server was woken\n",
               kvxHangSimSeconds(r, "window-order-hung-sent", "window-order-hung-unknown"),
               kvxHangSimSeconds(r, "gate-1", "window-order-hung-found"));
