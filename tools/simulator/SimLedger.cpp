@@ -214,7 +214,9 @@ bool TradeAccounts::keepIn(const std::string& path) {
           part.load(*kept);
     }
   }
-  // Rolled to the clock's day: the sessions closed since lapse their open orders.
+  // Rolled to the clock's day: the sessions closed since lapse their open orders, the
+  // contracts expired since settle.
+  settleOptionsLocked();
   for (auto& [fund, c] : customers_) {
     stampNew(c);
     endDayOrders(c);

@@ -182,8 +182,9 @@ SimHolding* underlyingHolding(SimCustomer& c, const OptionContract& oc, const st
 // strike's money, held back at the request, and takes the underlying; a put delivers the
 // underlying and is paid), each a fill of that day, and every lot left of it lapses: the
 // contracts are not exercised for the holder, and no one exercises against the short side.
-// No position is carried into another contract.
-void settleExpired(SimCustomer& c) {
+// No position is carried into another contract. A call's underlying arrives in the securities
+// account the options account is opened on (linked), the money moves in the options account.
+void settleExpired(SimCustomer& c, SimCustomer* linked = nullptr) {
   const int32_t today = Market::demo().now().date;
   for (auto& o : c.orders) {
     if (!isExercise(o) || o.status != "已报") continue;
@@ -194,15 +195,24 @@ void settleExpired(SimCustomer& c) {
       h->quantity -= static_cast<int>(std::min<int64_t>(volume, h->quantity));
     const double money = exerciseMoney(*oc, volume);
     const long long shares = volume * kOptionUnit;
-    SimHolding* u = underlyingHolding(c, *oc, o.shareholder);
+    const std::string market = simOptionAccountType(oc->underlying) == "SZACCOUNT" ? "SZ" : "SH";
+    // A call's shares arrive in the linked account; a put delivers what its request found
+    // held (the order checked the options account's own).
+    SimCustomer* delivery = oc->kind == 'C' ? linked : nullptr;
+    SimCustomer& securities = delivery ? *delivery : c;
+    std::string shareholder = o.shareholder;
+    if (delivery) {
+      auto s = delivery->shareholders.find(market);
+      if (s != delivery->shareholders.end()) shareholder = s->second;
+    }
+    SimHolding* u = underlyingHolding(securities, *oc, shareholder);
     if (oc->kind == 'C') {
       c.balance -= money;
       if (u) {
         simAddToHolding(*u, shares, double(oc->strike) / 10000.0);
       } else {
-        const std::string market = simOptionAccountType(oc->underlying) == "SZACCOUNT" ? "SZ" : "SH";
-        c.holdings.push_back(
-            {market, o.shareholder, oc->underlying, static_cast<int>(shares), double(oc->strike) / 10000.0});
+        securities.holdings.push_back(
+            {market, shareholder, oc->underlying, static_cast<int>(shares), double(oc->strike) / 10000.0});
       }
     } else {
       c.balance += money;
@@ -217,6 +227,11 @@ void settleExpired(SimCustomer& c) {
     // flow show of the shares and the money.
     c.fills.push_back(SimOrder{o.id, oc->underlying, oc->kind == 'C' ? "B" : "S", price4(oc->strike),
                                std::to_string(shares), "已成", o.shareholder, std::to_string(oc->expiry)});
+    // The securities account's record of the delivery: its lists show where the shares came
+    // from, and no money of it (that moved in the options account).
+    if (delivery)
+      delivery->fills.push_back(SimOrder{o.id, oc->underlying, "BX", price4(oc->strike), std::to_string(shares), "已成",
+                                         shareholder, std::to_string(oc->expiry)});
   }
   for (auto& h : c.holdings) {
     if (h.market.rfind("OPT", 0) != 0) continue;
@@ -245,6 +260,19 @@ std::string exerciseRefusal(const OptionContract& oc) {
 }
 
 }  // namespace
+
+void simSettleOptionExpiries(SimCustomer& c, SimCustomer* linked) { settleExpired(c, linked); }
+
+double simOptionDealMoney(const std::string& side, const std::string& price, const std::string& amount) {
+  if (side.size() < 2 || side[1] == 'X') return 0;
+  const double money = std::atof(price.c_str()) * kOptionUnit * std::atof(amount.c_str());
+  return side[0] == 'B' ? -money : money;
+}
+
+std::string simOptionName(const std::string& code, int32_t day) {
+  const auto oc = OptionChain::demo().contractOf(code, day);
+  return oc ? oc->name : std::string();
+}
 
 std::string simOptionAccountType(const std::string& underlying) {
   return underlying.rfind("15", 0) == 0 ? "SZACCOUNT" : "SHACCOUNT";
@@ -659,5 +687,7 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   }
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
+
+std::string simOptionDealText(const std::string& side) { return optionDealText(side); }
 
 }  // namespace kvxsim

@@ -67,5 +67,16 @@ double simOptionHeld(const SimOrder& o);
 // Meets the market with the options orders that rested until a minute of the demo market's
 // clock now come: each fills there as one placed then would.
 void simOptionOpenResting(SimCustomer& c);
+// Settles the contracts whose exercise day is over (their exercises at the strike, every
+// other lot lapsed): the money in the options account, a call's underlying in the securities
+// account it is opened on (linked; none: in the options account itself).
+void simSettleOptionExpiries(SimCustomer& c, SimCustomer* linked);
+// What an options fill moved of the money: a buy's premium paid, a sell's taken; nothing
+// for an exercise (its underlying's side carries the strike).
+double simOptionDealMoney(const std::string& side, const std::string& price, const std::string& amount);
+// The name a contract had on a day (yyyymmdd), its expiry included; "" for no contract.
+std::string simOptionName(const std::string& code, int32_t day);
+// What an options order or fill did, in words (买入开仓, 卖出平仓, 行权 ...).
+std::string simOptionDealText(const std::string& side);
 
 }  // namespace kvxsim

@@ -6,15 +6,31 @@
 #include <gtest/gtest.h>
 
 #include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
 #include "SimMarket.h"
 #include "SimOptionChain.h"
 #include "dispatch/Clock.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 #include "foundation/Text.h"
 
 namespace {
+
+// Sets the demo market's clock back to where a case found it.
+struct RestoreMarket {
+  kvxsim::Market& m;
+  kvxsim::MarketTime t;
+  ~RestoreMarket() { m.setTime(t); }
+};
+
+// 10:00 of a day (yyyymmdd), as the test clock reads a moment.
+std::string morningOf(int32_t day) {
+  char moment[32];
+  std::snprintf(moment, sizeof moment, "%04d-%02d-%02dT10:00", day / 10000, day / 100 % 100, day % 100);
+  return moment;
+}
 
 struct OptionAccount : ::testing::Test {
   kvxsim::Server sim;
@@ -165,11 +181,7 @@ TEST_F(OptionAccount, PositionsOfEverySideFollowOpeningsAndExercises) {
 TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
   kvxsim::Market& market = kvxsim::Market::demo();
   const kvxsim::MarketTime was = market.now();
-  struct Restore {
-    kvxsim::Market& m;
-    kvxsim::MarketTime t;
-    ~Restore() { m.setTime(t); }
-  } restore{market, was};
+  const RestoreMarket restore{market, was};
   const auto* contract = kvxsim::OptionChain::demo().find("10001450");  // the next month's call
   ASSERT_TRUE(contract);
   ASSERT_GT(contract->expiry, was.date);
@@ -257,11 +269,7 @@ TEST_F(OptionAccount, AnExerciseIsTakenOnTheExerciseDayOnly) {
 TEST_F(OptionAccount, AtItsExpiryAContractSettlesItsExercisesAndItsOtherLotsLapse) {
   kvxsim::Market& market = kvxsim::Market::demo();
   const kvxsim::MarketTime was = market.now();
-  struct Restore {
-    kvxsim::Market& m;
-    kvxsim::MarketTime t;
-    ~Restore() { m.setTime(t); }
-  } restore{market, was};
+  const RestoreMarket restore{market, was};
   const auto& chain = kvxsim::OptionChain::demo();
   const auto* atMoney = chain.find("10001350");  // the seeded long call of the nearest month
   ASSERT_TRUE(atMoney);
@@ -269,8 +277,7 @@ TEST_F(OptionAccount, AtItsExpiryAContractSettlesItsExercisesAndItsOtherLotsLaps
   const auto* nextMonth = chain.find("10001450");
   ASSERT_TRUE(nextMonth);
   ASSERT_GT(nextMonth->expiry, expiry);
-  char moment[32];
-  std::snprintf(moment, sizeof moment, "%04d-%02d-%02dT10:00", expiry / 10000, expiry / 100 % 100, expiry % 100);
+  const std::string moment = morningOf(expiry);
   gcd::TestClockScope clock(*gcd::parseClockMoment(moment));
   market.setTime({expiry, 10, 0});
   auto open = [&](const char* code) {
@@ -321,15 +328,7 @@ TEST_F(OptionAccount, AtItsExpiryAContractSettlesItsExercisesAndItsOtherLotsLaps
   const auto c = *accounts.customer(kvxsim::kSimOptionAccount);
   EXPECT_NEAR(c.balance, before.balance - strikeMoney, 0.005);
   EXPECT_NEAR(c.available, before.available, 0.005);  // the strike's money was held back at the request
-  bool underlying = false;
-  for (const auto& h : c.holdings)
-    if (h.code == "510001") {
-      underlying = true;
-      EXPECT_EQ(h.market, "SH");
-      EXPECT_EQ(h.quantity, 30000);
-      EXPECT_DOUBLE_EQ(h.cost, 2.5);
-    }
-  EXPECT_TRUE(underlying);
+  for (const auto& h : c.holdings) EXPECT_NE(h.code, "510001") << "the options account holds no shares";
   int exerciseFills = 0;
   for (const auto& f : c.fills)
     if (f.day == std::to_string(expiry) && (f.side == "SX" || f.code == "510001")) ++exerciseFills;
@@ -339,16 +338,114 @@ TEST_F(OptionAccount, AtItsExpiryAContractSettlesItsExercisesAndItsOtherLotsLaps
   EXPECT_NEAR(accounts.customer(kvxsim::kSimOptionAccount)->balance, before.balance - strikeMoney, 0.005);
 }
 
+// An exercised call's underlying is delivered into the securities account the options account
+// is opened on, sellable the day after the exercise day, and its strike leaves the options
+// account: the ordinary account's positions and history show the shares and no money of them,
+// the options account's funds and fund flow show the premiums and the strike; a later day
+// reads the same.
+TEST_F(OptionAccount, AnExercisedCallsSharesArriveInTheLinkedAccountAndItsStrikeLeavesTheOptionsAccount) {
+  kvxsim::Market& market = kvxsim::Market::demo();
+  const kvxsim::MarketTime was = market.now();
+  const RestoreMarket restore{market, was};
+  kvxsim::TradeQueries queries{sim, accounts};
+  const std::string ordinary = kvxsim::simLogInDemo(accounts);
+  const auto* call = kvxsim::OptionChain::demo().find("10001350");  // the seeded long call, strike 2.50
+  ASSERT_TRUE(call);
+  const int32_t expiry = call->expiry;
+  const std::string moment = morningOf(expiry);
+  gcd::TestClockScope clock(*gcd::parseClockMoment(moment));
+  market.setTime({expiry, 10, 0});
+  ASSERT_EQ(kvxsim::simField(ask(5404, {{"optionCode", "10001350"},
+                                        {"volume", "3"},
+                                        {"Direction", "S"},
+                                        {"entrustprop", "100"},
+                                        {"octype", "X"},
+                                        {"coveredflag", "0"},
+                                        {"WTAccount", "O880801001"}}),
+                             "ErrorNo"),
+            "");
+  const double balance = accounts.customer(kvxsim::kSimOptionAccount)->balance;
+  const double ordinaryBalance = accounts.customer(kvxsim::kSimPtAccount)->balance;
+  auto list = [&](const std::string& token, int action) {
+    auto a = queries.answer(kvxsim::simRequest(action, {{"Token", token},
+                                                        {"tokentype", token == ordinary ? "0" : "8"},
+                                                        {"MaxCount", "50"},
+                                                        {"BeginDate", "20000101"},
+                                                        {"EndDate", "29991231"}}));
+    std::vector<std::vector<std::string>> out;
+    auto lines = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+    for (size_t i = 1; i < lines.size(); ++i)
+      if (!lines[i].empty()) out.push_back(ns::componentsSeparatedByString(lines[i], "|"));
+    return out;
+  };
+  auto rowsOf = [](const std::vector<std::vector<std::string>>& rows, size_t column, const std::string& value) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& r : rows)
+      if (r.size() > column && r[column] == value) out.push_back(r);
+    return out;
+  };
+  const std::string day = std::to_string(expiry);
+  struct Read {
+    std::vector<std::vector<std::string>> positions, history, flow, funds, optionFlow;
+  };
+  auto read = [&] {
+    return Read{list(ordinary, 117), list(ordinary, 115), list(ordinary, 125), list(token, 116), list(token, 125)};
+  };
+  // On the exercise day nothing has moved yet.
+  Read onTheDay = read();
+  EXPECT_TRUE(rowsOf(onTheDay.positions, 0, "510001").empty());
+
+  const int32_t next = kvxsim::Market::nextTradingDay(expiry);
+  market.setTime({next, 10, 0});
+  clock->setNow(*gcd::parseClockMoment(moment) + 86400);
+  // The ordinary account is asked first: the settlement does not wait for the options account.
+  const Read after = read();
+  const auto shares = rowsOf(after.positions, 0, "510001");
+  ASSERT_EQ(shares.size(), 1u);
+  EXPECT_EQ(shares[0][2], "30000");  // 股票余额
+  EXPECT_EQ(shares[0][3], "30000");  // 可卖数量: delivered after the exercise day, sellable the day after it
+  EXPECT_EQ(shares[0][4], "2.50");   // 成本价: the strike
+  EXPECT_EQ(shares[0][7], "A880001001");
+  const auto delivered = rowsOf(after.history, 2, "510001");
+  ASSERT_EQ(delivered.size(), 1u);  // the delivery, and no invented purchase before it
+  EXPECT_EQ(delivered[0][0], day);
+  EXPECT_EQ(delivered[0][4], "行权买入");
+  EXPECT_TRUE(rowsOf(after.flow, 2, "510001").empty());  // no money moved in the ordinary account
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->balance, ordinaryBalance, 0.005);
+  ASSERT_EQ(after.funds.size(), 1u);
+  char left[32];
+  std::snprintf(left, sizeof left, "%.2f", balance - 75000);
+  EXPECT_EQ(after.funds[0][1], left);  // 资金余额: the strike paid
+  const auto strike = rowsOf(after.optionFlow, 2, "510001");
+  ASSERT_EQ(strike.size(), 1u);
+  EXPECT_EQ(strike[0][0], day);
+  EXPECT_EQ(strike[0][1], "行权买入");
+  EXPECT_EQ(strike[0][4], "-75000.00");
+  ASSERT_FALSE(after.optionFlow.empty());
+  EXPECT_EQ(after.optionFlow.front()[5], after.funds[0][1]);  // the newest line ends on the balance
+  const auto premium = rowsOf(after.optionFlow, 1, "买入开仓");
+  ASSERT_EQ(premium.size(), 1u);  // the seeded opening buy of 10001350, 5 at 0.0500
+  EXPECT_EQ(premium[0][2], "10001350");
+  EXPECT_EQ(premium[0][3], call->name);
+  EXPECT_EQ(premium[0][4], "-2500.00");
+
+  // A later day reads the same.
+  market.setTime({kvxsim::Market::nextTradingDay(next), 10, 0});
+  clock->setNow(*gcd::parseClockMoment(moment) + 2 * 86400);
+  const Read later = read();
+  EXPECT_EQ(later.positions, after.positions);
+  EXPECT_EQ(later.history, after.history);
+  EXPECT_EQ(later.flow, after.flow);
+  EXPECT_EQ(later.funds, after.funds);
+  EXPECT_EQ(later.optionFlow, after.optionFlow);
+}
+
 // 持仓查询 reads the kind and the exchange in words; the forms' codes follow, past the shown columns.
 // Outside the sessions an options order is taken and rests (已报), a buy's money and a close's
 // position held back; at the next minute of trading it fills there at that minute's book.
 TEST_F(OptionAccount, OutsideTheSessionsAnOrderRestsUntilTheNextMinuteOfTrading) {
   kvxsim::Market& market = kvxsim::Market::demo();
-  struct Restore {
-    kvxsim::Market& m;
-    kvxsim::MarketTime t;
-    ~Restore() { m.setTime(t); }
-  } restore{market, market.now()};
+  const RestoreMarket restore{market, market.now()};
   const auto saturday = gcd::parseClockMoment("2017-03-18T10:00"), monday = gcd::parseClockMoment("2017-03-20T09:31");
   ASSERT_TRUE(saturday && monday);
   gcd::TestClockScope clock(*saturday);

@@ -184,6 +184,7 @@ void simReturnRepoLoans(SimCustomer& c) {
 std::string simSideText(const std::string& side) {
   if (side == "B") return "买入";
   if (side == "S") return "卖出";
+  if (side == "BX") return "行权买入";  // a call's underlying delivered into the securities account
   return side;
 }
 
@@ -660,6 +661,7 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
   if (s == sessions_.end()) return sessionEnded();
   auto c = customers_.find(s->second.fundAccount);
   if (c == customers_.end()) return sessionEnded();
+  settleOptionsLocked();
   // A kept ledger rolls every customer, so that the file says what a start would read.
   if (ledgerFile_.empty()) {
     openResting(c->second);
@@ -687,6 +689,12 @@ Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answe
   if (afterOrder_ != AfterOrder::Answer && c->second.orders.size() > ordersBefore)
     std::raise(std::exchange(afterOrder_, AfterOrder::Answer) == AfterOrder::Stop ? SIGSTOP : SIGKILL);
   return a;
+}
+
+void TradeAccounts::settleOptionsLocked() {
+  auto options = customers_.find(kSimOptionAccount), linked = customers_.find(kSimOptionLinkedAccount);
+  if (options == customers_.end()) return;
+  simSettleOptionExpiries(options->second, linked == customers_.end() ? nullptr : &linked->second);
 }
 
 void TradeAccounts::stampNew(SimCustomer& c) {

@@ -48,6 +48,9 @@ namespace kvxsim {
 inline constexpr const char* kSimPtAccount = kSimDemoAccount;  // the start-up data's demo account
 inline constexpr const char* kSimCreditAccount = "880101";
 inline constexpr const char* kSimOptionAccount = "880801";
+// The ordinary account whose securities accounts the options account is opened on: an
+// exercise's underlying is delivered there.
+inline constexpr const char* kSimOptionLinkedAccount = kSimPtAccount;
 inline constexpr const char* kSimTradePassword = "111111";
 inline constexpr const char* kSimBranch = "0001";
 inline constexpr const char* kSimCreditBranch = "0101";
@@ -302,6 +305,9 @@ class TradeAccounts {
   // Stamps what a function added with this moment: an order's session and time of day, a
   // fill's trading day.
   static void stampNew(SimCustomer& c);
+  // Settles the options account's expired contracts into the account it is linked with, so
+  // that either reads the settlement whichever is asked first (lock held).
+  void settleOptionsLocked();
   // Writes the kept ledger when it differs from what was last written (lock held).
   void saveLedgerLocked();
   // Meets the market with the orders that rested until a minute now come: each crossing

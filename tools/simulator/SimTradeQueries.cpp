@@ -1,4 +1,5 @@
 #include "SimTradeQueries.h"
+#include "SimOptionTrade.h"
 #include "dispatch/Clock.h"
 
 #include <algorithm>
@@ -303,7 +304,8 @@ Answer TradeQueries::answer(const Request& req) {
       }
       case 125: {
         // The fund flow: the opening deposit before the first buy, then each trade's money and
-        // each repo loan's, lent and come back.
+        // each repo loan's, lent and come back; on the options account each premium paid or
+        // taken, and an exercise's strike.
         QueryRow header{"发生日期", "业务名称", "证券代码", "证券名称", "发生金额", "资金余额"};
         struct FlowLine {
           std::string date, name, code;
@@ -315,8 +317,17 @@ Answer TradeQueries::answer(const Request& req) {
           return std::any_of(c.fills.begin(), c.fills.end(),
                              [&](const SimOrder& f) { return f.id == id && f.side.size() > 1 && f.side[1] == 'X'; });
         };
+        const bool options = c.loginFunction == 105;
         for (const auto& d : queryPastDeals(c)) {
-          if (d.status != "已成" || isRepo(d.code) || d.side.size() != 1) continue;
+          if (d.status != "已成") continue;
+          if (options && d.side.size() > 1) {
+            if (d.side[1] != 'X')
+              lines.push_back(
+                  {d.date, simOptionDealText(d.side), d.code, simOptionDealMoney(d.side, d.price, d.amount)});
+            continue;
+          }
+          // An exercise's delivery into a securities account moves no money of it.
+          if (isRepo(d.code) || d.side.size() != 1) continue;
           const bool sold = d.side == "S", exercise = exercised(d.id);
           lines.push_back({d.date, exercise ? (sold ? "行权卖出" : "行权买入") : (sold ? "证券卖出" : "证券买入"),
                            d.code, (sold ? 1 : -1) * std::atof(d.price.c_str()) * std::atof(d.amount.c_str())});
@@ -339,7 +350,10 @@ Answer TradeQueries::answer(const Request& req) {
           for (const auto& l : lines) {
             balance += l.money;
             if (queryInRange(req, l.date))
-              oldestFirst.push_back({l.date, l.name, l.code, nameOf(l.code), queryMoney(l.money), queryMoney(balance)});
+              oldestFirst.push_back(
+                  {l.date, l.name, l.code,
+                   options && l.code.size() == 8 ? simOptionName(l.code, std::atoi(l.date.c_str())) : nameOf(l.code),
+                   queryMoney(l.money), queryMoney(balance)});
           }
           rows.assign(oldestFirst.rbegin(), oldestFirst.rend());
         }
