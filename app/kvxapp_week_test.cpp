@@ -573,6 +573,16 @@ TEST(kvxappWeek, AfterTheExpiryTheJanuaryLotsAreGoneAndAFebruaryLotKeepsItsContr
   exercised.run();
   if (HasFatalFailure()) return;
 
+  // A row's 详细 (the figures in words), once the list shows it.
+  auto detail = [](const std::string& row) {
+    return std::vector<std::string>{"--wait-for", row, "--tap", "@" + row, "--tap", "93,645"};
+  };
+  // The options account's money after the request: the strike held back from 可用资金 only.
+  kvxWeekDay funds(home, "options-funds-asked", "2027-01-27T11:00");
+  funds.then(options("17624")).then(detail("人民币")).then({"--wait-for", "上条"}).check("the funds", {"资金余额"});
+  funds.run();
+  if (HasFatalFailure()) return;
+
   // The next trading day: 持仓查询 lists the February lot alone; its 详细 in words.
   kvxWeekDay held(home, "options-held", "2027-01-28T10:00");
   held.then(options("17622"))
@@ -590,6 +600,62 @@ TEST(kvxappWeek, AfterTheExpiryTheJanuaryLotsAreGoneAndAFebruaryLotKeepsItsContr
       .check("the expired code", {"查无数据!"}, {"2月", "1月"});
   expired.run();
   if (HasFatalFailure()) return;
+
+  // The settlement, read on screen the day after and again a day later: the strike paid from
+  // the options account (its query page's 资金查询, and the newest line of its 资金流水), the
+  // shares in the linked ordinary account's 查询股票 at the strike, sellable. (A message is sent at the
+  // start: each list is a start of its own.)
+  struct Settled {
+    std::string funds, strike, shares;
+  };
+  // The options home's 查询 tab, then one of its page's entries (the page's lines are drawn:
+  // the tap waits for the entry's ink).
+  auto queried = [&](int entryY) {
+    const std::string y = std::to_string(entryY), top = std::to_string(entryY - 8);
+    return kvxWithSteps(options("17603"), {"--wait-for", "自选", "--tap", "112,645", "--wait-for", "期权查询",
+                                           "--wait-ink", "16," + top + ",70,16", "--tap", "60," + y});
+  };
+  auto settled = [&](const std::string& name, const std::string& at) -> Settled {
+    kvxWeekDay money(home, name + "-funds", at + ":00");
+    money.then(queried(316)).then(detail("人民币")).then({"--wait-for", "上条"}).check("the funds", {"资金余额"});
+    money.run();
+    if (HasFatalFailure()) return {};
+    kvxWeekDay flow(home, name + "-flow", at + ":20");
+    flow.then(queried(361))
+        .then(detail("20270127"))
+        .then({"--wait-for", "上条"})
+        .check("the strike", {"行权买入\n", "510001\n", "-46000.00\n"});
+    flow.run();
+    if (HasFatalFailure()) return {};
+    kvxWeekDay shares(home, name + "-shares", at + ":40");
+    shares
+        .then({"--msg", "12342", "--wait-for", "登 录", "--tap", "150,103", "--key", "ctrl+a", "--type", "880001",
+               "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait-gone", "登 录"})
+        .then({"--wait-for", "510001", "--tap", "@510001", "--tap", "@详细", "--wait-for", "上条"})
+        .check("the shares", {"510001\n", "A880001001\n"});
+    shares.run();
+    return {money.shown("the funds"), flow.shown("the strike"), shares.shown("the shares")};
+  };
+  const Settled next = settled("options-settled", "2027-01-28T10:2");
+  if (HasFatalFailure()) return;
+  const Settled later = settled("options-settled-later", "2027-01-29T10:0");
+  if (HasFatalFailure()) return;
+  const std::string before = funds.shown("the funds");
+  ASSERT_FALSE(weekFigure(before, "资金余额").empty()) << before;
+  EXPECT_NEAR(std::stod(weekFigure(next.funds, "资金余额")), std::stod(weekFigure(before, "资金余额")) - 46000, 0.005)
+      << before << "\n"
+      << next.funds;
+  EXPECT_EQ(weekFigure(next.funds, "可用资金"), weekFigure(before, "可用资金")) << before << "\n" << next.funds;
+  EXPECT_EQ(weekFigure(next.funds, "冻结资金"), "0.00") << next.funds;
+  EXPECT_EQ(weekFigure(next.shares, "股票余额"), "20000") << next.shares;
+  EXPECT_EQ(weekFigure(next.shares, "可卖数量"), "20000") << next.shares;
+  EXPECT_EQ(weekFigure(next.shares, "成本价"), "2.30") << next.shares;
+  // A past day reads the same from a later day (the shares' last price is that day's).
+  EXPECT_EQ(later.funds, next.funds);
+  EXPECT_EQ(later.strike, next.strike);
+  for (const char* figure : {"股票余额", "可卖数量", "成本价", "股东账号"})
+    EXPECT_EQ(weekFigure(later.shares, figure), weekFigure(next.shares, figure)) << figure;
+
   // The February lot as bought: one, at the price it was bought at.
   const std::string asked = bought.shown("the February buy"), lot = held.shown("the February lot");
   const auto price = asked.find("委托价格:");

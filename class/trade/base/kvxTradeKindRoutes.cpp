@@ -394,7 +394,7 @@ void kvxRegisterOptionScreenRoutes() {
       closeRow(17611, "买入平仓", "1", "B", "0", "0"),
       closeRow(17613, "卖出平仓", "0", "S", "0", "1"),
       closeRow(17617, "备兑平仓", "2", "B", "1", "1"),
-      row({{17620, 17623}}, "期权查询 (the options lists of the day)",
+      row({{17620, 17625}}, "期权查询 (the options lists: the day's, the money)",
           kvxRouteTaking([](int64_t n, const ns::Value& w, const ns::Value&) {
             kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);
           })),

@@ -595,4 +595,32 @@ TEST_F(HeldForms, TheDaysOrdersAndFillsListTheMorningsAndTheOnePlaced) {
   png("option_day_fills");
 }
 
+// The options account's money: 资金查询 and 资金流水 ask the ordinary lists' functions with the
+// options token, so they read the options account (where premiums and strikes are paid).
+TEST_F(HeldForms, TheMoneyListsReadTheOptionsAccount) {
+  struct {
+    int64_t msg;
+    int action;
+    const char* title;
+  } lists[] = {{17624, 116, "资金查询"}, {17625, 125, "资金流水"}};
+  for (const auto& l : lists) {
+    KVXUIBaseVCMsg::OnTradeOptionMsg(l.msg, ns::Value(), ns::Value());
+    screen.driver.advance(1);
+    auto vc = std::dynamic_pointer_cast<kvxOptionSearchViewController>(nav->topViewController());
+    ASSERT_TRUE(vc) << l.msg;
+    EXPECT_EQ(vc->kvxTitleView()->nsTitle(), l.title);
+    ASSERT_TRUE(waitFor(l.action, 1)) << l.msg;
+    EXPECT_EQ(seen(l.action).at(0).field("tokentype"), "8");
+    if (l.action == 116) {
+      char balance[32];
+      std::snprintf(balance, sizeof balance, "%.2f", accounts->customer(kvxsim::kSimOptionAccount)->balance);
+      ASSERT_TRUE(until([&] { return dayListRows(*vc->pSearchView()) == 1; }));
+      EXPECT_EQ(dayListCell(*vc->pSearchView(), 0, 1), balance);
+      png("option_funds");
+    }
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+  }
+}
+
 }  // namespace

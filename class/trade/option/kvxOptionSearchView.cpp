@@ -14,9 +14,12 @@ struct OptionDayList {
 };
 
 // 持仓查询 lists every side the account holds (no "optionside"); 行权查询 the day's
-// exercises among its orders.
-constexpr OptionDayList kOptionDayLists[] = {
-    {17620, "5412", "当日委托"}, {17621, "5413", "当日成交"}, {17622, "5410", "持仓查询"}, {17623, "5412", "行权查询"}};
+// exercises among its orders; 资金查询 and 资金流水 the options account's money, asked with
+// the functions of the ordinary account's lists: where the premiums and an exercise's strike
+// are read (the underlying goes to the linked securities account's positions).
+constexpr OptionDayList kOptionDayLists[] = {{17620, "5412", "当日委托"}, {17621, "5413", "当日成交"},
+                                             {17622, "5410", "持仓查询"}, {17623, "5412", "行权查询"},
+                                             {17624, "116", "资金查询"},  {17625, "125", "资金流水"}};
 
 const OptionDayList* optionDayList(int64_t msg) {
   for (const auto& l : kOptionDayLists)

@@ -1,7 +1,8 @@
 #pragma once
 // The options account's lists: 当日委托 (17620, function 5412), 当日成交 (17621, function
 // 5413), 持仓查询 (17622, the positions of every side, 5410) and 行权查询 (17623, the day's
-// exercises, 5412 with "octype" "X"), asked with the options token, in the query list's grid, and the
+// exercises, 5412 with "octype" "X"), 资金查询 (17624, 116) and 资金流水 (17625, the days before
+// today, 125), asked with the options token, in the query list's grid, and the
 // screen that hosts one ("详细", "刷新" below it). The options query page links them; the
 // router opens them behind the options login and refreshes an open one.
 //
