@@ -740,6 +740,44 @@ std::vector<int32_t> Market::dayWalk(const Instrument& i, int32_t date) const {
   return walk;
 }
 
+std::shared_ptr<const Market::DayPath> Market::dayPath(const Instrument& i, int32_t date) const {
+  const std::pair<std::string, int32_t> key{i.code, date};
+  const bool kept = i.cls != Class::Sector;
+  if (kept) {
+    std::lock_guard<std::mutex> lock(chainMu_);
+    if (auto it = recentPaths_.find(key); it != recentPaths_.end()) return it->second;
+  }
+  auto path = std::make_shared<DayPath>();
+  path->walk = dayWalk(i, date);
+  const size_t n = scheduleOf(i);
+  const uint32_t busy = dayActivity(seed_, n, date);
+  int32_t price = path->walk[0];
+  DayPath::Step step;
+  step.high = step.low = price;
+  path->after.reserve(path->walk.size());
+  path->after.push_back(step);
+  for (size_t s = 1; s < path->walk.size(); ++s) {
+    const int32_t next = path->walk[s];
+    uint32_t v =
+        static_cast<uint32_t>(uint64_t{minuteVolume(i, hashOf(seed_, n, date, static_cast<int>(s), 2))} * busy / 100);
+    if (next >= price) step.outer += static_cast<int32_t>(v / 2 + v / 4);
+    else step.inner += static_cast<int32_t>(v / 2 + v / 4);
+    price = next;
+    step.high = std::max(step.high, price);
+    step.low = std::min(step.low, price);
+    step.volume += v;
+    step.amount += static_cast<double>(v) * price / i.divisor;
+    step.lastTradeVolume = static_cast<int32_t>(std::min<int64_t>(simMinuteTrades(v)[2], INT32_MAX));
+    path->after.push_back(step);
+  }
+  if (kept) {
+    std::lock_guard<std::mutex> lock(chainMu_);
+    if (recentPaths_.size() >= kRecentPaths) recentPaths_.clear();
+    recentPaths_.emplace(key, path);
+  }
+  return path;
+}
+
 Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (const Derived* d = derivedOf(i)) return derivedQuoteAt(i, *d, t);
   Quote q;
@@ -769,27 +807,18 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (steps <= 0) return q;  // before the open (or halted): no prices yet
 
   q.trading = true;
-  const std::vector<int32_t> walk = dayWalk(i, t.date);
-  steps = std::min(steps, static_cast<int>(walk.size()) - 1);
-  int32_t price = walk[0];  // the opening jump
-  q.open = q.high = q.low = price;
-  double amount = 0;
-  uint64_t volume = 0;
-  const uint32_t busy = dayActivity(seed_, n, t.date);
-  for (int s = 1; s <= steps; ++s) {
-    const int32_t next = walk[static_cast<size_t>(s)];
-    uint32_t v = static_cast<uint32_t>(uint64_t{minuteVolume(i, hashOf(seed_, n, t.date, s, 2))} * busy / 100);
-    if (next >= price)
-      q.outer += static_cast<int32_t>(v / 2 + v / 4);
-    else
-      q.inner += static_cast<int32_t>(v / 2 + v / 4);
-    price = next;
-    q.high = std::max(q.high, price);
-    q.low = std::min(q.low, price);
-    volume += v;
-    amount += static_cast<double>(v) * price / i.divisor;
-    q.lastTradeVolume = static_cast<int32_t>(std::min<int64_t>(simMinuteTrades(v)[2], INT32_MAX));
-  }
+  const std::shared_ptr<const DayPath> path = dayPath(i, t.date);
+  steps = std::min(steps, static_cast<int>(path->walk.size()) - 1);
+  const DayPath::Step& at = path->after[static_cast<size_t>(steps)];
+  const int32_t price = path->walk[static_cast<size_t>(steps)];
+  const uint64_t volume = at.volume;
+  const double amount = at.amount;
+  q.open = path->walk[0];  // the opening jump
+  q.high = at.high;
+  q.low = at.low;
+  q.inner = at.inner;
+  q.outer = at.outer;
+  q.lastTradeVolume = at.lastTradeVolume;
   q.last = price;
   q.volume = static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX));
   q.amount = amount;

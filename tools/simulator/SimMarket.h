@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -237,6 +238,18 @@ class Market {
   // steps leaning evenly towards the close (the next day's previous close) so that it ends
   // there; a sector's its members' average change.
   std::vector<int32_t> dayWalk(const Instrument& i, int32_t date) const;
+  // A day's walk with the session's figures after each of its steps (0: the opening jump),
+  // so a quote of any minute reads them instead of walking the day up to it.
+  struct DayPath {
+    struct Step {
+      int32_t high = 0, low = 0, inner = 0, outer = 0, lastTradeVolume = 0;
+      uint64_t volume = 0;
+      double amount = 0;
+    };
+    std::vector<int32_t> walk;
+    std::vector<Step> after;
+  };
+  std::shared_ptr<const DayPath> dayPath(const Instrument& i, int32_t date) const;
   // The log level of the previous close of the trading day at a place in the calendar.
   double dayLevel(const Instrument& i, size_t n, size_t place) const;
   uint64_t seed_;
@@ -244,6 +257,10 @@ class Market {
   mutable std::mutex chainMu_;
   mutable std::map<std::pair<std::string, int32_t>, int32_t> prevCloses_;  // by code and date
   mutable std::map<std::pair<std::string, int32_t>, std::vector<int32_t>> sectorWalks_;
+  // The last days' paths of the instruments but sectors (whose walks are kept above): a day's
+  // quotes and charts read one once a minute. Bounded, as a chart reads years of days.
+  static constexpr size_t kRecentPaths = 256;
+  mutable std::map<std::pair<std::string, int32_t>, std::shared_ptr<const DayPath>> recentPaths_;
   std::deque<Instrument> derived_;  // stable addresses
   std::vector<Derived> pricing_;    // by derived_ index
   mutable std::mutex mu_;
