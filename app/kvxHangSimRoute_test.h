@@ -3,7 +3,10 @@
 // held stopped (SIGSTOP: its sockets stay open and nothing answers) and woken again at
 // given steps. The app waits at each of those steps for a file the test writes once it has
 // stopped or woken the server, so what the screens show while it hangs and after it is read
-// from the checkpoints' texts, with no race against the app.
+// from the checkpoints' texts, with no race against the app. The app tells a silent server
+// at a rig's answer deadline of kRigAnswerDeadline seconds, not its own (three refresh ticks,
+// 9 s), unless a route asks for its own: what these routes read is that a hang is told and
+// ends, which the rig's deadline shows as well as the app's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +22,14 @@
 
 class kvxHangSimRoute {
  public:
+  static constexpr const char* kRigAnswerDeadline = "4";
   explicit kvxHangSimRoute(const std::string& home) : app_(home) {}
+
+  // The app's own answer deadline on this route.
+  kvxHangSimRoute& atTheAppsOwnDeadline() {
+    ownDeadline_ = true;
+    return *this;
+  }
 
   // The demo account's order form with 600000 typed and its figures in: where the order
   // form's hang cases begin.
@@ -46,7 +56,8 @@ class kvxHangSimRoute {
   kvxHangSimRoute& serverStoppedItself() { return gate(Gate::StoppedItself); }
 
   // Runs the route to its end; the server is woken whatever happens.
-  ::testing::AssertionResult run(const kvxAppRunMode& mode = {}) {
+  ::testing::AssertionResult run(kvxAppRunMode mode = {}) {
+    if (!ownDeadline_) mode.env.push_back(std::string("KVX_ANSWER_DEADLINE=") + kRigAnswerDeadline);
     if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
     std::unique_ptr<kvxStoppedProcess> held;
     // One that stopped itself before its gate was reached (the route failed) is woken too.
@@ -116,6 +127,7 @@ class kvxHangSimRoute {
   kvxAppRun app_;
   std::vector<std::string> steps_;
   std::vector<Gate> gates_;
+  bool ownDeadline_ = false;
 };
 
 // --- an order whose answer the server never sent ---

@@ -100,11 +100,12 @@ TEST(kvxappHangSim, TheOrderFormsFiguresLostInAHangAreAskedAgainWhenItEnds) {
 
 // A code's five levels on the order form, with nothing done on it while the server hangs:
 // its quote, asked again at each tick on the quote channel, goes unanswered, and the panel
-// says its figures are not current within the channel's answer deadline; once the server
-// answers the strip goes and the levels are figures again.
+// says its figures are not current within the channel's answer deadline (the app's own, as a
+// user has it); once the server answers the strip goes and the levels are figures again.
 TEST(kvxappHangSim, TheOrderFormsLevelsLeftUnrefreshedByAHungServerAreToldStale) {
   kvxHangSimRoute r("hang-sim-order-levels");
-  r.orderFormWithACode()
+  r.atTheAppsOwnDeadline()
+      .orderFormWithACode()
       .at("levels")
       .serverStopped()
       .then({"--wait-for", kHangSimLinkDown})

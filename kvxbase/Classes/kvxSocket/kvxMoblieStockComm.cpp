@@ -1019,7 +1019,21 @@ void kvxMoblieStockComm::OnSendTimer(int64_t type) {
   for (auto& [reqno, obj] : due) DealSendDataError(obj, type, reqno);
 }
 
-double kvxMoblieStockComm::answerDeadline() { return std::max(kMinAnswerDeadline, 3.0 * g_nRequestTimer.load()); }
+double kvxMoblieStockComm::answerDeadline() {
+  // KVX_ANSWER_DEADLINE (seconds): a test rig's shorter deadline, for the routes that check
+  // only that a silent server is told, not how long the app bears with it.
+  static const double rig = [] {
+    const char* v = std::getenv("KVX_ANSWER_DEADLINE");
+    if (!v || !*v) return 0.0;
+    char* end = nullptr;
+    const double d = std::strtod(v, &end);
+    if (*end == 0 && d > 0 && d < 3600) return d;
+    std::fprintf(stderr, "kvxapp: KVX_ANSWER_DEADLINE=%s is not a number of seconds; the deadline is the app's own\n",
+                 v);
+    return 0.0;
+  }();
+  return rig > 0 ? rig : std::max(kMinAnswerDeadline, 3.0 * g_nRequestTimer.load());
+}
 
 bool kvxMoblieStockComm::checkAnswerDeadline() {
   auto s = dataSocket();
