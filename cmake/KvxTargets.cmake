@@ -177,17 +177,23 @@ function(kvx_test_program name label)
     # program, not once a case.
     # A program whose cases mostly wait on child processes (kvx_test_shards set by its
     # folder) runs as that many ctest tests, each a share of its cases, side by side.
+    # kvx_test_cost (set by its folder: about the seconds a run takes, a shard's for a sharded
+    # one) starts the long programs first where ctest has no times of its own yet, as in a
+    # fresh clone: started last, one alone drew out CI's test phases by minutes.
+    set(cost 0)
+    if(kvx_test_cost)
+      set(cost ${kvx_test_cost})
+    endif()
     if(kvx_test_shards)
       math(EXPR last_shard "${kvx_test_shards} - 1")
       foreach(shard RANGE ${last_shard})
         add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_shuffle)
-        # A high cost starts the long shards first.
-        set_tests_properties(${name}_${shard} PROPERTIES LABELS "${label}" TIMEOUT 1500 COST 10000
+        set_tests_properties(${name}_${shard} PROPERTIES LABELS "${label}" TIMEOUT 1500 COST ${cost}
           ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${kvx_test_shards};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     else()
       add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
-      set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500
+      set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500 COST ${cost}
         ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
   else()
