@@ -105,15 +105,22 @@ struct HomeScreenTest : plwahome::HomeSim {
     screen->driver.settle();
   }
   // Until every section has its rows and the radar its quotes.
-  bool filled() {
-    return until([&] {
+  ::testing::AssertionResult filled() {
+    auto missing = [&] {
       const auto& m = *home->homeViewModel();
-      return m.isBannerRequestFinish() && m.isNewsRequestFinish() && m.isRXLCRequestFinish() &&
-             m.InfomationRespond() && m.InfomationRespond()->size() == 2 && m.ggldRespond() && !m.ggldRespond()->empty() &&
-             !home->myStockDataArray().empty() &&
-             // the news rows show once their prices came
-             home->myTableView()->numberOfRowsInSection(sectionOf(14)) == 3;
-    });
+      std::string out;
+      if (!m.isBannerRequestFinish()) out += " banner";
+      if (!m.isNewsRequestFinish()) out += " news";
+      if (!m.isRXLCRequestFinish()) out += " products";
+      if (!m.InfomationRespond() || m.InfomationRespond()->size() != 2) out += " information";
+      if (!m.ggldRespond() || m.ggldRespond()->empty()) out += " topics";
+      if (home->myStockDataArray().empty()) out += " radar quotes";
+      // the news rows show once their prices came
+      if (home->myTableView()->numberOfRowsInSection(sectionOf(14)) != 3) out += " news rows";
+      return out;
+    };
+    if (until([&] { return missing().empty(); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not in:" << missing();
   }
   int64_t sectionOf(int64_t kind) const {
     for (int64_t s = 0; s < home->homeViewModel()->getNumberSection(); ++s)
