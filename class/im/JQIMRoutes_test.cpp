@@ -8,20 +8,12 @@
 #include <string>
 
 #include "kvxAppRoutes.h"
+#include "kvxRouteRowsTestSupport_test.h"
 #include "kvxSelector.h"
 #include "ui/ViewController.h"
 
 namespace {
 
-// A screen or object known by the name it was made under.
-class JQIMRoutesScreen : public ui::ViewController {
- public:
-  explicit JQIMRoutesScreen(std::string name) : name_(std::move(name)) {}
-  std::string className() const override { return name_; }
-
- private:
-  std::string name_;
-};
 class JQIMRoutesDelegate : public ns::Object {
  public:
   std::string className() const override { return "kvxMobileAppAppDelegate"; }
@@ -35,11 +27,11 @@ struct MessagingRoutes : ::testing::Test {
   int made = 0;
 
   void SetUp() override {
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<JQIMRoutesScreen>("HomeRoot"));
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<kvxNamedTestScreen>("HomeRoot"));
     kvxSetCurrentNavController(nav);
     kvxRegisterClass("JQIMRootViewController", "UIViewController", [this] {
       ++made;
-      return std::make_shared<JQIMRoutesScreen>("JQIMRootViewController");
+      return std::make_shared<kvxNamedTestScreen>("JQIMRootViewController");
     });
     kvxRegisterSelector("kvxMobileAppAppDelegate", "contr", [this](ns::Object&, const ns::Array&) { return kept; });
     kvxRegisterSelector("kvxMobileAppAppDelegate", "setContr:", [this](ns::Object&, const ns::Array& a) {
@@ -52,17 +44,8 @@ struct MessagingRoutes : ::testing::Test {
     kvxSetAppDelegateHandler(nullptr);
     kvxSetCurrentNavController(nullptr);
   }
-  static bool send(int64_t n) {
-    for (const kvxRouteEntry& row : JQIMScreenRoutes())
-      for (const kvxRouteRange& r : row.numbers)
-        if (n >= r.first && n <= r.last) return row.run(n, ns::Value(), ns::Value());
-    return false;
-  }
-  std::string names() const {
-    std::string out;
-    for (const auto& vc : nav->viewControllers()) out += (out.empty() ? "" : ",") + vc->className();
-    return out;
-  }
+  static bool send(int64_t n) { return kvxRunRouteRow(JQIMScreenRoutes(), n); }
+  std::string names() const { return kvxStackNames(*nav); }
 };
 
 TEST_F(MessagingRoutes, TheRowsAreTheHooksAndNameTheirFile) {

@@ -9,27 +9,18 @@
 
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
+#include "kvxRouteRowsTestSupport_test.h"
 #include "kvxSelector.h"
 #include "ui/ViewController.h"
 
 namespace {
-
-// A screen known by the name it was made under.
-class ZRLRoutesScreen : public ui::ViewController {
- public:
-  explicit ZRLRoutesScreen(std::string name) : name_(std::move(name)) {}
-  std::string className() const override { return name_; }
-
- private:
-  std::string name_;
-};
 
 struct NewsRoutes : ::testing::Test {
   kvxRegistryScope registry;
   std::shared_ptr<ui::NavigationController> nav;
 
   void SetUp() override {
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ZRLRoutesScreen>("HomeRoot"));
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<kvxNamedTestScreen>("HomeRoot"));
     kvxSetCurrentNavController(nav);
   }
   void TearDown() override {
@@ -37,19 +28,10 @@ struct NewsRoutes : ::testing::Test {
     ns::UserDefaults::standardUserDefaults()->removeObjectForKey("ZK_SaveUIDKey");
   }
   static void registerScreen(const std::string& name) {
-    kvxRegisterClass(name, "UIViewController", [name] { return std::make_shared<ZRLRoutesScreen>(name); });
+    kvxRegisterClass(name, "UIViewController", [name] { return std::make_shared<kvxNamedTestScreen>(name); });
   }
-  static bool send(int64_t n) {
-    for (const kvxRouteEntry& row : ZRLScreenRoutes())
-      for (const kvxRouteRange& r : row.numbers)
-        if (n >= r.first && n <= r.last) return row.run(n, ns::Value(), ns::Value());
-    return false;
-  }
-  std::string names() const {
-    std::string out;
-    for (const auto& vc : nav->viewControllers()) out += (out.empty() ? "" : ",") + vc->className();
-    return out;
-  }
+  static bool send(int64_t n) { return kvxRunRouteRow(ZRLScreenRoutes(), n); }
+  std::string names() const { return kvxStackNames(*nav); }
 };
 
 TEST_F(NewsRoutes, TheRowsAreTheHooksAndNameTheirFile) {
