@@ -362,9 +362,12 @@ void WebView::followLink(const std::string& url, NavigationType type) {
     // The delegate may take the link itself (the app's action links): then nothing loads
     // and the resolver need not be waited for. Otherwise the link goes once it answered.
     if (!askDelegate(r, type)) return;
+    // A link or load asked meanwhile wins: a late answer must not take the view back.
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-    net::hostLocalityOf(url, [weak, url, type] {
-      if (auto s = weak.lock()) s->followLink(url, type);
+    const uint64_t asked = ++programLoads_;
+    net::hostLocalityOf(url, [weak, url, type, asked] {
+      auto s = weak.lock();
+      if (s && s->programLoads_ == asked) s->followLink(url, type);
     });
     return;
   }

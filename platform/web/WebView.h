@@ -381,7 +381,7 @@ class WebView : public ui::View {
   std::shared_ptr<ui::TextFieldDelegate> inputDelegate_;
   bool pageFieldFocused_ = false;
   uint64_t refusedNavigations_ = 0;
-  uint64_t programLoads_ = 0;  // the program's loads asked, so one waiting for the resolver yields to a newer
+  uint64_t programLoads_ = 0;  // loads and links asked, so one waiting for the resolver yields to a newer
   cg::ImagePtr snapshot_;
   uint64_t snapshotCount_ = 0;
   std::vector<std::shared_ptr<WebView>> newWindows_;  // views the delegate gave for new windows

@@ -287,6 +287,32 @@ TEST(WebView, ARouterLinkIsNeverLoadedNorResolved) {
   EXPECT_EQ(net::resolverLookupCount(), lookups);
 }
 
+// A link to a name the resolver has not answered yet waits for it; a link followed meanwhile
+// is where the view stays, however late the first answer comes.
+TEST(WebView, ALinkWaitingForTheResolverYieldsToALaterLink) {
+  struct Forget {
+    ~Forget() { net::forgetResolvedHosts(); }
+  } forget;
+  net::forgetResolvedHosts();
+  PageServer page;
+  auto spy = std::make_shared<WebViewSpy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  w->setDelegate(spy);
+  w->loadRequest({page.url("/index.html")});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  const std::string waiting = "http://link-waits-for-its-name.invalid/a";
+  w->followLink(waiting);
+  // Heard after the link's own wait: once it ran, the link's answer has been dealt with.
+  bool answered = false;
+  ASSERT_EQ(net::hostLocalityOf(waiting, [&] { answered = true; }), net::HostLocality::Pending);
+  w->followLink(page.url("/second"));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return answered && !w->isLoading(); }, 30s));
+  gcd::drainMainQueue();
+  EXPECT_EQ(w->URL(), page.url("/second"));
+  EXPECT_FALSE(w->isLoading());
+}
+
 // DNS rebinding: a name whose first lookup said another machine, and which then resolves to
 // this one, reaches no local listener. The fetch checks the address it connects to; the
 // refusal is told as a failed load, and the listener hears nothing.
