@@ -16,6 +16,7 @@
 #include "foundation/Json.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/RigDeadline.h"
 #include "foundation/Text.h"
 #include "kvxChannelActions.h"
 #include "kvxGCDDataSocket.h"
@@ -1022,17 +1023,8 @@ void kvxMoblieStockComm::OnSendTimer(int64_t type) {
 double kvxMoblieStockComm::answerDeadline() {
   // KVX_ANSWER_DEADLINE (seconds): a test rig's shorter deadline, for the routes that check
   // only that a silent server is told, not how long the app bears with it.
-  static const double rig = [] {
-    const char* v = std::getenv("KVX_ANSWER_DEADLINE");
-    if (!v || !*v) return 0.0;
-    char* end = nullptr;
-    const double d = std::strtod(v, &end);
-    if (*end == 0 && d > 0 && d < 3600) return d;
-    std::fprintf(stderr, "kvxapp: KVX_ANSWER_DEADLINE=%s is not a number of seconds; the deadline is the app's own\n",
-                 v);
-    return 0.0;
-  }();
-  return rig > 0 ? rig : std::max(kMinAnswerDeadline, 3.0 * g_nRequestTimer.load());
+  static const double rig = ns::rigSeconds("KVX_ANSWER_DEADLINE");
+  return ns::rigDeadline(rig, std::max(kMinAnswerDeadline, 3.0 * g_nRequestTimer.load()));
 }
 
 bool kvxMoblieStockComm::checkAnswerDeadline() {

@@ -206,7 +206,7 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   bool isTimeOutCheckRunning() const;
   void OnSendTimer(int64_t type);
   // Seconds a connection may stay silent while a request written on it waits: a few refresh
-  // ticks, at least kMinAnswerDeadline (or KVX_ANSWER_DEADLINE's, a test rig's).
+  // ticks, at least kMinAnswerDeadline (or KVX_ANSWER_DEADLINE's when shorter, a test rig's).
   static constexpr double kMinAnswerDeadline = 6;
   static double answerDeadline();
   // The deadline's check (each second with the time-out check): whether it closed the
