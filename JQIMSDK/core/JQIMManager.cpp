@@ -181,7 +181,7 @@ void JQIMManager::setupStream() {
   JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
   xmppStream_ = xmpp::XMPPStream::create();
   xmppStream_->setKeepAliveInterval(JQIMSDKConfig::shareInstance()->keepAliveInterval());
-  xmppStream_->setAnswerTimeout(JQIMSDKConfig::shareInstance()->keepAliveTimeout());
+  xmppStream_->setAnswerTimeout(JQIMSDKConfig::answerDeadline(JQIMSDKConfig::shareInstance()->keepAliveTimeout()));
   xmppStream_->setEnableBackgroundingOnSocket(true);
   auto login = loginImpl();
   if (std::find(nodes_.begin(), nodes_.end(), login) == nodes_.end()) {

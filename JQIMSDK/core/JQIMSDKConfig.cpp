@@ -12,6 +12,7 @@
 #include "dispatch/TestReset.h"
 #include "foundation/Bundle.h"
 #include "foundation/Plist.h"
+#include "foundation/RigDeadline.h"
 
 namespace {
 
@@ -227,6 +228,11 @@ double JQIMSDKConfig::keepAliveTimeout() const {
   const ns::Value* v = sets_.find("keepAliveTimeout");
   if (!v || v->isNull()) return 10.0;
   return static_cast<double>(leadingInteger(v->stringValue()));
+}
+
+double JQIMSDKConfig::answerDeadline(double own) {
+  static const double rig = ns::rigSeconds("KVX_IM_ANSWER_DEADLINE");
+  return ns::rigDeadline(rig, own);
 }
 
 void JQIMSDKConfig::setDataDecoder(const std::string& className) {

@@ -65,6 +65,10 @@ class JQIMSDKConfig : public ns::Object {
   // "keepAliveTimeout": seconds the server has to answer the stream's ping before the
   // connection counts as gone (10 unless set; 0: no deadline).
   double keepAliveTimeout() const;
+  // A messaging deadline as the app keeps it: own, or KVX_IM_ANSWER_DEADLINE's seconds when
+  // they are shorter (a test rig's, for the routes that check only that a silent server is
+  // told: the stream's ping, the pages' wait for the HTTP server, the push channel's probe).
+  static double answerDeadline(double own);
   Text appkey() const { return getConfigByKey("appkey"); }
   bool isNeedAuthSessionKey() const { return boolKey("isNeedAuthSessionKey", false); }
   bool openMqtt() const { return boolKey("openMqtt", false); }

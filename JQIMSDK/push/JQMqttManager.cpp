@@ -146,8 +146,10 @@ std::string JQMqttManager::legacyPasswordKey() {
 
 void JQMqttManager::initSession() {
   mqtt::SessionSettings settings;
-  settings.probeInterval = kProbeSeconds;
-  settings.probeDeadline = kProbeDeadlineSeconds;
+  // A rig's shorter deadline shortens the time a hang takes to be told, the wait for the next
+  // probe with it.
+  settings.probeInterval = JQIMSDKConfig::answerDeadline(kProbeSeconds);
+  settings.probeDeadline = JQIMSDKConfig::answerDeadline(kProbeDeadlineSeconds);
   auto session = mqtt::SessionManager::create(settings);
   session->setDelegate(std::static_pointer_cast<mqtt::SessionManagerDelegate>(self()));
   std::weak_ptr<JQMqttManager> weak = self();

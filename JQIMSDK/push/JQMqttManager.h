@@ -17,7 +17,8 @@
 // The keep-alive on the wire is the connect's (200 s for the short connects); in the
 // foreground the session also asks the broker for an acknowledgement every kProbeSeconds
 // and counts a connection whose answer takes longer than kProbeDeadlineSeconds as broken
-// (202, "连接异常断开"), so a broker that hangs is told within about 15 s, and the session
+// (202, "连接异常断开"), so a broker that hangs is told within about 15 s (a test rig's
+// KVX_IM_ANSWER_DEADLINE bounds both: JQIMSDKConfig::answerDeadline), and the session
 // reconnects by itself.
 //
 // Handlers and listener reports come on the main queue; incoming publications are

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "JQIMColorHelper.h"
+#include "JQIMSDKConfig.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "net/HttpClient.h"
@@ -25,7 +26,8 @@ void JQIMAnswerWait::start(std::function<void()> late) {
   state_->waiting = true;
   state_->late = false;
   std::weak_ptr<State> weak = state_;
-  gcd::after(gcd::seconds(kJQIMServerAnswerWait), gcd::mainQueue(), [weak, number, late = std::move(late)] {
+  const double wait = JQIMSDKConfig::answerDeadline(kJQIMServerAnswerWait);
+  gcd::after(gcd::seconds(wait), gcd::mainQueue(), [weak, number, late = std::move(late)] {
     auto state = weak.lock();
     if (!state || !state->waiting || state->number != number) return;
     state->waiting = false;

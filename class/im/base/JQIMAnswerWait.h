@@ -18,7 +18,8 @@
 
 #include "ui/Controls.h"
 
-// Seconds a server has to answer before the page says it does not.
+// Seconds a server has to answer before the page says it does not (a test rig's shorter
+// KVX_IM_ANSWER_DEADLINE stands for it: JQIMSDKConfig::answerDeadline).
 inline constexpr double kJQIMServerAnswerWait = 5;
 
 // The transport's failures (nothing reached the service) are numbered from -999 down; the
