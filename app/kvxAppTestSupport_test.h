@@ -82,6 +82,11 @@ inline pid_t kvxMarkedServer(const std::string& mark, const std::string& name) {
 // leaves none stopped for the cases after it.
 using kvxStoppedProcess = kvx::testing::StoppedProcess;
 
+// The app's environment on a route through a hung messaging server that reads only that the
+// hang is told and ends: its messaging deadlines (the stream's ping, 10 s; the pages' wait for
+// the HTTP server, 5 s; the push channel's probe, 10 s and 5 s for its answer) at a rig's 3 s.
+inline constexpr const char* kvxImRigDeadline = "KVX_IM_ANSWER_DEADLINE=3";
+
 // Polls until the condition holds or the seconds have passed.
 inline bool kvxPollUntil(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

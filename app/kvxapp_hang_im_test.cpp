@@ -1,9 +1,13 @@
 // The app's messaging servers hung (SIGSTOP: their sockets stay open, nothing answers) under
 // the chat and the group information: a line is never shown sent before the server has it,
-// the wait ends in words the user reads, and what is stored stays on the screen.
+// the wait ends in words the user reads, and what is stored stays on the screen. The hangs are
+// told at a rig's messaging deadline (kvxImRigDeadline); the lines' cases, which read the
+// sending mark while the ping written after the line waits, at the app's own.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,14 +47,15 @@ std::vector<std::string> hangAdviserChat(bool first) {
 // Writes the file the app waits for (--wait-file).
 void hangSignal(const std::filesystem::path& file) { std::ofstream(file) << "go\n"; }
 
-// The app started with `steps` (KVX_DEMO_RESTART=0: killed, the server stays down), its
-// server `name` hung, woken, then killed, each step told to the script once done (stopped,
-// woken, killed) and what the script writes after it (hungText, wokenText) waited for.
+// The app started with `steps` (KVX_DEMO_RESTART=0: killed, the server stays down) at the
+// rig's messaging deadline, its server `name` hung, woken, then killed, each step told to the
+// script once done (stopped, woken, killed) and what the script writes after it (hungText,
+// wokenText) waited for.
 void hangWakeAndKill(kvxAppRun& app, const std::vector<std::string>& steps, const char* name,
                      const std::filesystem::path& ready, const std::filesystem::path& stopped,
                      const std::filesystem::path& hungText, const std::filesystem::path& woken,
                      const std::filesystem::path& wokenText, const std::filesystem::path& killed, int showWait) {
-  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
+  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0", kvxImRigDeadline}}));
   ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
   const pid_t server = kvxMarkedServer(app.mark(), name);
   ASSERT_GT(server, 0);
@@ -71,7 +76,8 @@ void hangWakeAndKill(kvxAppRun& app, const std::vector<std::string>& steps, cons
 
 // A line typed while the messaging server is hung: no menu on it while it is sending (a sent
 // line offers 删除 | 复制), then, once the unanswered ping ends the connection, the failure
-// with 重发 and the chat's words; 消息中心's head says the connection failed.
+// with 重发 and the chat's words; 消息中心's head says the connection failed. At the app's own
+// deadline, as a user has it: the ping written after the line goes unanswered for 10 s.
 TEST(kvxappHangIm, ALineSentIntoAHungServerShowsSendingThenFailedWithResend) {
   kvxAppRun app("kvxapp-hang-im-send");
   const auto ready = app.home() / "ready.txt", stopped = app.home() / "stopped";
@@ -109,6 +115,10 @@ TEST(kvxappHangIm, ALineSentIntoAHungServerShowsSendingThenFailedWithResend) {
   const std::string head = kvxAppRun::read(list);
   EXPECT_TRUE(hangShows(head, "点击重新连接")) << head;
   EXPECT_TRUE(hangShows(app.output(), "The server did not answer a ping")) << app.output();
+  std::error_code ec;
+  const auto told = std::filesystem::last_write_time(app.png("kvxapp-hang-im-failed"), ec) -
+                    std::filesystem::last_write_time(stopped, ec);
+  std::printf("told failed %.1f s after the server stopped\n", std::chrono::duration<double>(told).count());
 }
 
 // A line typed while the server is hung and the app killed at once, as a phone ends an app:
@@ -179,7 +189,7 @@ TEST(kvxappHangIm, GroupInformationWithTheHttpServerHungOrKilledShowsWhatIsStore
                                "--dump-text",  killedText.string()});
   // Killed, the server stays down: the app would start it again a second after it reaped it,
   // and a page opened after that would be answered.
-  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0"}}));
+  ASSERT_TRUE(app.start(steps, kvxAppRunMode{.env = {"KVX_DEMO_RESTART=0", kvxImRigDeadline}}));
   ASSERT_TRUE(app.until([&] { return std::filesystem::exists(ready); }, 200)) << app.output();
   const pid_t imhttp = kvxMarkedServer(app.mark(), "imhttp");
   ASSERT_GT(imhttp, 0);

@@ -306,8 +306,8 @@ TEST(kvxappHangRestart, AKilledServerOfTheAppIsStartedAgainOnItsPortAndTheScreen
 
 // The app's mosquitto held stopped under 消息中心 (its socket open, nothing answered): the
 // push channel's keep-alive stays 200 s on the wire, yet the head tells the hang in the
-// channel's words within its probe, long before a keep-alive would; woken, the channel
-// connects again by itself and the head is gone.
+// channel's words within its probe (at the rig's messaging deadline), long before a
+// keep-alive would; woken, the channel connects again by itself and the head is gone.
 TEST(kvxappHangPush, AStoppedBrokerIsToldOnTheMessageCentreAndTheHeadGoesWhenItWakes) {
   if (!kvxProgramInstalled("mosquitto")) GTEST_SKIP() << "mosquitto is not installed";
   kvxAppRun app("kvxapp-hang-push");
@@ -319,7 +319,8 @@ TEST(kvxappHangPush, AStoppedBrokerIsToldOnTheMessageCentreAndTheHeadGoesWhenItW
   ASSERT_TRUE(app.start(
       kvxWithSteps(kvxHomeShown, {"--tap", "22,42", "--wait-for", "价值投资交流群", "--screenshot", armed, "--wait-for",
                                   head, "--screenshot", hungPng, "--wait-file", woken, "--wait-gone", head,
-                                  "--dump-text", back, "--screenshot", app.png("kvxapp-hang-push-woken")})));
+                                  "--dump-text", back, "--screenshot", app.png("kvxapp-hang-push-woken")}),
+      kvxAppRunMode{.env = {kvxImRigDeadline}}));
   ASSERT_TRUE(app.until([&] { return std::filesystem::exists(armed); }, 150)) << app.output();
   // Stopped only once the channel is connected: a first connect that fails leaves it off.
   const auto log = app.home() / "imdemo" / "mosquitto.log";

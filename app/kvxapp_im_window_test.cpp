@@ -452,7 +452,9 @@ size_t imCount(const std::string& text, const std::string& part) {
 // the sending mark, then, once the unanswered ping ended the connection, the failure mark
 // with 重发 and 消息中心's head 服务器操作超时断开，点击重新连接. Woken, the server has read the
 // line the closed connection left; the head's tap connects again and 重发 sends the line
-// under its id: the server takes it once, the adviser answers once, one bubble stays.
+// under its id: the server takes it once, the adviser answers once, one bubble stays. At the
+// app's own deadline, as the next case: each reads the sending mark while the ping written
+// after the line waits, which a rig's 3 s (kvxImRigDeadline) would race.
 TEST(kvxappImWindow, ALineSentIntoAHungServerFailsWithResendAndGoesOnceAfterItWakes) {
   if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   ImJourney j("im-window-hang");
