@@ -147,6 +147,24 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     steps.push_back(s);
     return true;
   }
+  if (a == "--within") {
+    // The step before waits that long instead: an answer a loaded demo server takes its time
+    // over, still bounded.
+    char* end = nullptr;
+    const char* arg = i + 1 < argc ? argv[++i] : "";
+    const double seconds = std::strtod(arg, &end);
+    const bool waits = !steps.empty() && (steps.back().kind == K::WaitFor || steps.back().kind == K::WaitGone ||
+                                          steps.back().kind == K::WaitFile || steps.back().kind == K::WaitInk ||
+                                          !steps.back().atText.empty());
+    if (end == arg || *end || !(seconds > 0) || !std::isfinite(seconds)) {
+      error = "--within needs SECONDS";
+    } else if (!waits) {
+      error = "--within follows a step that waits (--wait-for, --wait-gone, --wait-file, --wait-ink, @TEXT)";
+    } else {
+      steps.back().textWait = seconds;
+    }
+    return true;
+  }
   if (a == "--key") {
     static const std::pair<const char*, kvxAppStep::Key> names[] = {{"ctrl+a", kvxAppStep::Key::SelectAll},
                                                                     {"ctrl+c", kvxAppStep::Key::Copy},

@@ -27,7 +27,8 @@ namespace ui {
 class Window;
 }
 
-// How long a step waits for the text it needs on screen before the run fails.
+// How long a step waits for the text it needs on screen before the run fails, unless
+// --within after it gives its own (kvxAppStep::textWait).
 constexpr double kvxStepTextWaitSeconds = 30;
 // The most a settle after touches waits for the screen to be still; a screen that never is
 // (a request nobody answers) costs the route that much and no more.

@@ -172,6 +172,53 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
   EXPECT_FALSE(parseOne({"--wait-gone", "1001"}).steps[0].wholeText);
 }
 
+// --within gives the waiting step before it its own bound and leaves every other step's;
+// after a step that does not wait, or without a number of seconds, it is an error.
+TEST(kvxAppSteps, WithinBoundsTheWaitOfTheStepBefore) {
+  const std::string notAfter =
+      "--within follows a step that waits (--wait-for, --wait-gone, --wait-file, --wait-ink, @TEXT)";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+    double lastWait;  // of the last step
+  };
+  const Case cases[] = {
+      {{"--wait-for", ".SH", "--within", "90"}, "", 90},
+      {{"--wait-gone", "@1001", "--within", "2.5"}, "", 2.5},
+      {{"--wait-file", "armed", "--within", "60"}, "", 60},
+      {{"--wait-ink", "40,460,335,50", "--within", "45"}, "", 45},
+      {{"--tap", "@确定", "--within", "40"}, "", 40},
+      {{"--wait-for", ".SH", "--tap", "1,1", "--wait-for", ".SH"}, "", kvxStepTextWaitSeconds},
+      {{"--tap", "1,1", "--within", "90"}, notAfter, kvxStepTextWaitSeconds},
+      {{"--within", "90"}, notAfter, -1},
+      {{"--wait-for", ".SH", "--within", "0"}, "--within needs SECONDS", kvxStepTextWaitSeconds},
+      {{"--wait-for", ".SH", "--within", "-5"}, "--within needs SECONDS", kvxStepTextWaitSeconds},
+      {{"--wait-for", ".SH", "--within", "long"}, "--within needs SECONDS", kvxStepTextWaitSeconds},
+      {{"--wait-for", ".SH", "--within", "inf"}, "--within needs SECONDS", kvxStepTextWaitSeconds},
+      {{"--wait-for", ".SH", "--within"}, "--within needs SECONDS", kvxStepTextWaitSeconds},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string error;
+    const auto steps = parsedSteps(c.args, error);
+    EXPECT_EQ(error, c.error);
+    if (c.lastWait < 0) {
+      EXPECT_TRUE(steps.empty());
+    } else {
+      ASSERT_FALSE(steps.empty());
+      EXPECT_DOUBLE_EQ(steps.back().textWait, c.lastWait);
+    }
+  }
+  // Only the step before: the first wait keeps its bound.
+  std::string error;
+  const auto steps = parsedSteps({"--wait-for", "上榜股票", "--wait-for", ".SH", "--within", "90"}, error);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_DOUBLE_EQ(steps[0].textWait, kvxStepTextWaitSeconds);
+  EXPECT_DOUBLE_EQ(steps[1].textWait, 90);
+}
+
 TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   const std::string texts = (kvx::testing::appHome() / "texts.txt").string();
   std::vector<kvxAppStep> steps;

@@ -79,6 +79,8 @@ void usage() {
       "  --wait-file FILE              the app runs until FILE exists (at most 30 s)\n"
       "  --wait-ink X,Y,WIDTH,HEIGHT   the app runs until that area of the screen holds ink (at most 30 s): a pane\n"
       "                                drawn from an answer, with no text to wait for\n"
+      "  --within SECONDS              the step before (a wait, a tap or press at @TEXT) waits at most SECONDS\n"
+      "                                instead of 30\n"
 
       "  --screenshot FILE             a PNG of the screen (in the window: its pixels)\n"
       "  --dump-text FILE              the texts on screen, one a line\n"
