@@ -185,12 +185,17 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   // on a tile that is being replaced): its last parts, then the tile where its title shows.
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH"});
+  // A day's list is waited for past its request's deadline (the news service's 60 s, no
+  // setting naming another): the sanitized demo server's first list makes every listed
+  // share's days of K-line bars (about 8 s on an idle core, over 30 s on two busy ones); a
+  // list that never comes is said by the app at that deadline and still ends the run.
+  const std::string listWait = "90";
+  add({"--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH", "--within", listWait});
   add(c.at("winners"));
   // The output's settle lets the wheel's fling come to rest before 确定 is tapped.
   add({"--tap", "309,224", "--wait-for", "选择上榜日期", "--drag", "312,540,312,612"});
   add(c.at("winners-wheel"));
-  add({"--tap", "343,445", "--wait-for", ".SH"});
+  add({"--tap", "343,445", "--wait-for", ".SH", "--within", listWait});
   add(c.at("winners-other-day"));
   // Monday at 10:00 the column's newest headline is that morning's (09:20).
   add({"--tap", "22,42", "--wait-for", "龙虎榜", "--tap", "217,645", "--wait-for",
