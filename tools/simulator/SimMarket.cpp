@@ -318,6 +318,10 @@ void Market::listDerived(Instrument instrument, DerivedLast last, DerivedPrevClo
 }
 
 const Market::Derived* Market::derivedOf(const Instrument& i) const {
+  // The market's own instruments first, without the walk over the derived ones: every price
+  // of a day's path asks.
+  const std::less<const Instrument*> before;
+  if (!before(&i, instruments_.data()) && before(&i, instruments_.data() + instruments_.size())) return nullptr;
   for (size_t k = 0; k < derived_.size(); ++k)
     if (&derived_[k] == &i) return &pricing_[k];
   return nullptr;
