@@ -108,6 +108,25 @@ int32_t KLine::recordUnit(const Instrument& i) {
   return byHand ? std::max(i.hand, 1) : 1;
 }
 
+namespace {
+
+// A day's bar from the quote at its end (today: now).
+KBar klineDayBar(int32_t date, const Quote& q) {
+  KBar b;
+  b.date = date;
+  b.open = q.open, b.high = q.high, b.low = q.low, b.close = q.last;
+  b.volume = q.volume;
+  b.amount = q.amount;
+  return b;
+}
+
+MarketTime klineDayEnd(const Instrument& i, int32_t date, const MarketTime& now) {
+  const int close = klineCloseMinute(i.session);
+  return date == now.date ? now : MarketTime{date, close / 60, close % 60};
+}
+
+}  // namespace
+
 const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   MarketTime now = market_.now();
   DayCache& c = cache_[i.code];
@@ -123,19 +142,12 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   // The market's own days: each day's bar starts from the close of the one before and the
   // newest closed one ends at today's previous close.
   std::vector<int32_t> days = Market::tradingDays(now.date, kKLineDays);
-  int close = klineCloseMinute(i.session);
   for (size_t k = 0; k < days.size(); ++k) {
     bool today = days[k] == now.date;
     if (!today && sameDay) continue;
-    MarketTime t = today ? now : MarketTime{days[k], close / 60, close % 60};
-    Quote q = market_.quoteAt(i, t);
+    Quote q = market_.quoteAt(i, klineDayEnd(i, days[k], now));
     if (!q.trading) continue;
-    KBar b;
-    b.date = days[k];
-    b.open = q.open, b.high = q.high, b.low = q.low, b.close = q.last;
-    b.volume = q.volume;
-    b.amount = q.amount;
-    c.days.push_back(b);
+    c.days.push_back(klineDayBar(days[k], q));
     if (k + kKLineMinuteDays < days.size()) continue;
     // Minute bars from the market's minutes of that day.
     std::vector<KBar>& minutes = c.minutes[days[k]];
@@ -171,6 +183,29 @@ int32_t KLine::exRightsDate(const Instrument& i) const {
   int32_t ex = Market::nextTradingDay(today / 10000 * 10000 + kKLineExRightsDay - 1);
   if (ex > today) ex = Market::nextTradingDay((today / 10000 - 1) * 10000 + kKLineExRightsDay - 1);
   return ex;
+}
+
+std::optional<KLine::DayBar> KLine::dayBar(const Instrument& i, int32_t date, int rights) const {
+  const MarketTime now = market_.now();
+  const std::vector<int32_t> days = Market::tradingDays(now.date, kKLineDays);
+  const auto at = std::lower_bound(days.begin(), days.end(), date);
+  if (at == days.end() || *at != date) return std::nullopt;
+  const int32_t ex = exRightsDate(i);
+  auto barOf = [&](int32_t day) -> std::optional<KBar> {
+    const Quote q = market_.quoteAt(i, klineDayEnd(i, day, now));
+    if (!q.trading) return std::nullopt;
+    const KBar b = klineDayBar(day, q);
+    return ex != 0 && rights != 1 && (rights == 2 || day < ex) ? klineScaleBar(b, kExRightsFactor) : b;
+  };
+  const auto bar = barOf(date);
+  if (!bar) return std::nullopt;
+  DayBar out{*bar, std::nullopt};
+  for (auto it = at; it != days.begin();)
+    if (const auto before = barOf(*--it)) {
+      out.closeBefore = before->close;
+      break;
+    }
+  return out;
 }
 
 std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights) const {

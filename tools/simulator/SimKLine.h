@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ class KLine {
   // 2 15, 3 30, 4 60, 5 week, 6 month, 7 n days, 8 n minutes, 9 1 min, 90 120 min) with n
   // from "Volume", and the rights mode.
   std::vector<KBar> bars(const Instrument& i, int cycle, int n, int rights) const;
+  // One day's bar of the daily series in that rights mode and the close of the bar before it,
+  // as bars(i, 0, 0, rights) has them, without making the series (three years of days):
+  // nothing for a day outside the series or one the instrument did not trade; no close
+  // before the series' first bar.
+  struct DayBar {
+    KBar bar;
+    std::optional<int32_t> closeBefore;
+  };
+  std::optional<DayBar> dayBar(const Instrument& i, int32_t date, int rights) const;
   // The date of the ex-rights event (0 for instruments without one) and its factor.
   int32_t exRightsDate(const Instrument& i) const;
   static constexpr double kExRightsFactor = 1.25;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 
 #include <algorithm>
@@ -163,6 +164,52 @@ TEST_F(SimKLineTest, RightsModesAroundTheExRightsDate) {
     EXPECT_EQ(back[k].close, up);
   }
   EXPECT_EQ(kline.exRightsDate(*market.find("1A0001")), 0);
+}
+
+// A day's bar made alone reads as the daily series has it in each rights mode, the close
+// before it the series' bar before; a day the series lacks (a weekend, one before it, today
+// while a share is halted, every day of a suspended fund) has none.
+TEST_F(SimKLineTest, ADaysBarAloneReadsAsTheSeriesHasIt) {
+  for (const char* code : {"600002", "600006", "1A0001", "501001"}) {
+    const auto& i = *market.find(code);
+    for (int rights : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(code) + " rights " + std::to_string(rights));
+      const auto series = kline.bars(i, 0, 0, rights);
+      std::map<int32_t, size_t> at;
+      for (size_t k = 0; k < series.size(); ++k) at[series[k].date] = k;
+      // The series' first days, those around the ex-rights date, the latest ones and today.
+      std::set<int32_t> asked{20170322, 20170318, 20100104};
+      for (size_t k = 0; k < std::min<size_t>(series.size(), 3); ++k) asked.insert(series[k].date);
+      for (size_t k = series.size() > 25 ? series.size() - 25 : 0; k < series.size(); ++k) asked.insert(series[k].date);
+      const auto ex = std::lower_bound(series.begin(), series.end(), kline.exRightsDate(i),
+                                       [](const kvxsim::KBar& b, int32_t d) { return b.date < d; });
+      for (auto it = ex - std::min<std::ptrdiff_t>(2, ex - series.begin()); it != series.end() && it < ex + 3; ++it)
+        asked.insert(it->date);
+      for (int32_t day : asked) {
+        SCOPED_TRACE(day);
+        const auto alone = kline.dayBar(i, day, rights);
+        const auto found = at.find(day);
+        if (found == at.end()) {
+          EXPECT_FALSE(alone);
+          continue;
+        }
+        ASSERT_TRUE(alone);
+        const kvxsim::KBar& want = series[found->second];
+        EXPECT_EQ(alone->bar.date, want.date);
+        EXPECT_EQ(alone->bar.open, want.open);
+        EXPECT_EQ(alone->bar.high, want.high);
+        EXPECT_EQ(alone->bar.low, want.low);
+        EXPECT_EQ(alone->bar.close, want.close);
+        EXPECT_EQ(alone->bar.volume, want.volume);
+        EXPECT_DOUBLE_EQ(alone->bar.amount, want.amount);
+        if (found->second == 0) {
+          EXPECT_FALSE(alone->closeBefore);
+        } else {
+          EXPECT_EQ(alone->closeBefore, series[found->second - 1].close);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SimKLineTest, PagingBackFromTheNewestAndTheFields) {

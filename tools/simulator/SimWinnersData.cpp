@@ -218,14 +218,14 @@ WinnersData::DayPrice WinnersData::dayPrice(int32_t date, size_t share) const {
     prices_[{date, share}] = p;
     return p;
   }
-  // Every day of the share at once: one series of bars serves the whole history.
-  const auto bars = kline_->bars(i, 0, 0, 0);
-  for (size_t k = 0; k < bars.size(); ++k) {
-    const double close = bars[k].close / divisor;
-    const double before = k == 0 ? prev : bars[k - 1].close / divisor;
-    prices_.emplace(std::make_pair(bars[k].date, share), DayPrice{close, before > 0 ? (close - before) / before : 0});
-  }
+  // The day's bar and the one before it, as the day K-line reads them; the share's whole
+  // series is not made for them (the first list of a day asked for every listed share's).
   // A day without a bar: unchanged.
+  if (const auto day = kline_->dayBar(i, date, 0)) {
+    const double close = day->bar.close / divisor;
+    const double before = day->closeBefore ? *day->closeBefore / divisor : prev;
+    p = {close, before > 0 ? (close - before) / before : 0};
+  }
   return prices_.emplace(std::make_pair(date, share), p).first->second;
 }
 
