@@ -186,9 +186,9 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   std::vector<std::string> r = kvxHomeShown;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   // A day's list is waited for past its request's deadline (the news service's 60 s, no
-  // setting naming another): the sanitized demo server's first list makes every listed
-  // share's days of K-line bars (about 8 s on an idle core, over 30 s on two busy ones); a
-  // list that never comes is said by the app at that deadline and still ends the run.
+  // setting naming another): a demo server on busy cores may take its time over the first
+  // list of a day; a list that never comes is said by the app at that deadline and still
+  // ends the run.
   const std::string listWait = "90";
   add({"--tap", "@龙虎榜", "--wait-for", "上榜股票", "--wait-for", ".SH", "--within", listWait});
   add(c.at("winners"));
