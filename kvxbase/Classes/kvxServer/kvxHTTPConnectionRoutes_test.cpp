@@ -276,20 +276,38 @@ class RoutesReconnect : public RoutesTest {
   void SetUp() override {
     RoutesTest::SetUp();
     channel = kvxMoblieStockComm::getShareInstance(2);
+    channel->addObj(connectsHeard);
     connectedAndLost();
   }
   // A channel set up afresh, connected on the test clock (so its next connect waits for the
   // clock to pass its least pause between connects), and its server then gone.
   void connectedAndLost() {
     channel->freeSocketComm();
+    heardBefore = connectsHeard->count.load();  // a new socket counts its connections from 0
     channel->onInitGCDDataSocket();
     ASSERT_TRUE(until([&] {
       auto s = channel->dataSocket();
       return s && s->isConnected() && !s->isDisConnected();
     }));
+    lose();
+  }
+  // The server stopped once the channel's receivers have heard of its connection: heard
+  // later, a connection already gone would send a waiting request at once, to be refused.
+  void lose() {
+    ASSERT_TRUE(
+        until([&] { return connectsHeard->count.load() - heardBefore >= channel->dataSocket()->connectCount(); }));
     sim.stop();
     ASSERT_TRUE(until([&] { return channel->dataSocket()->isDisConnected(); }));
   }
+  struct ConnectsHeard : kvxSocketDataDelegate {
+    std::atomic<int64_t> count{0};
+    std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data&) override {
+      if (event == 2) ++count;
+      return std::nullopt;
+    }
+  };
+  std::shared_ptr<ConnectsHeard> connectsHeard = std::make_shared<ConnectsHeard>();
+  int64_t heardBefore = 0;
   std::string request(const std::string& target) const {
     return "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n" + kvxPageSecretHeader +
            ": " + kvxLocalPageSecret() + "\r\n\r\n";
@@ -312,6 +330,7 @@ class RoutesReconnect : public RoutesTest {
   ns::ObserverToken watch = ns::NotificationCenter::defaultCenter().addObserverForName(
       "KVXNotifi_OnFinishLoad", ns::Value("ShowIndicator=1"), {}, [this](const ns::Notification&) { ++loads; });
   void TearDown() override {
+    channel->removeObj(connectsHeard);
     ns::NotificationCenter::defaultCenter().removeObserver(watch);
     RoutesTest::TearDown();
   }
@@ -326,10 +345,7 @@ TEST_F(RoutesReconnect, ARequestWaitsForTheChannelAndIsAnsweredOnce) {
       {"/kh/img/dot.png", "PNG-DEMO-BYTES-0123456789"},  // a page file fetched from the server
   };
   for (const auto& k : cases) {
-    if (channel->dataSocket()->isConnected()) {
-      sim.stop();
-      ASSERT_TRUE(until([&] { return channel->dataSocket()->isDisConnected(); }));
-    }
+    if (channel->dataSocket()->isConnected()) lose();
     kvxservertest::RawClient c(port);
     sendWhileDown(c, k.target);
     serverBack();
