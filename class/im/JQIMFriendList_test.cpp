@@ -17,21 +17,13 @@
 #include "JQIMUserImpl.h"
 #include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxRouteRowsTestSupport_test.h"
 #include "kvxSelector.h"
 #include "ui/Alert.h"
 
 namespace {
 
 using jqimat::AccountScreenTest;
-
-class NamedScreen : public ui::ViewController {
- public:
-  explicit NamedScreen(std::string name) : name_(std::move(name)) {}
-  std::string className() const override { return name_; }
-
- private:
-  std::string name_;
-};
 
 // A peer that counts the friend requests it gets.
 struct RequestSeen : xmpp::XMPPStreamDelegate {
@@ -59,7 +51,8 @@ class FriendListTest : public AccountScreenTest {
                              "JQIMOfficalListViewController", "JQIMGroupListController"}) {
       if (kvxCreateObjectAs<ui::ViewController>(name)) continue;
       standIns.push_back(name);
-      kvxRegisterClass(name, "UIViewController", [n = std::string(name)] { return std::make_shared<NamedScreen>(n); });
+      kvxRegisterClass(name, "UIViewController",
+                       [n = std::string(name)] { return std::make_shared<kvxNamedTestScreen>(n); });
     }
   }
   void TearDown() override {

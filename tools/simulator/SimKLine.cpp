@@ -120,6 +120,13 @@ KBar klineDayBar(int32_t date, const Quote& q) {
   return b;
 }
 
+// A bar as the rights mode shows it: 1 as traded; 2 every bar scaled to the event's
+// shares; otherwise (0) the bars before the ex-rights date scaled.
+KBar klineInRights(const KBar& b, int32_t exRights, int rights) {
+  const bool scaled = exRights != 0 && rights != 1 && (rights == 2 || b.date < exRights);
+  return scaled ? klineScaleBar(b, KLine::kExRightsFactor) : b;
+}
+
 MarketTime klineDayEnd(const Instrument& i, int32_t date, const MarketTime& now) {
   const int close = klineCloseMinute(i.session);
   return date == now.date ? now : MarketTime{date, close / 60, close % 60};
@@ -194,8 +201,7 @@ std::optional<KLine::DayBar> KLine::dayBar(const Instrument& i, int32_t date, in
   auto barOf = [&](int32_t day) -> std::optional<KBar> {
     const Quote q = market_.quoteAt(i, klineDayEnd(i, day, now));
     if (!q.trading) return std::nullopt;
-    const KBar b = klineDayBar(day, q);
-    return ex != 0 && rights != 1 && (rights == 2 || day < ex) ? klineScaleBar(b, kExRightsFactor) : b;
+    return klineInRights(klineDayBar(day, q), ex, rights);
   };
   const auto bar = barOf(date);
   if (!bar) return std::nullopt;
@@ -257,9 +263,7 @@ std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights)
       base = c.days;
     }
   }
-  if (ex == 0 || rights == 1) return base;
-  for (auto& b : base)
-    if (rights == 2 || b.date < ex) b = klineScaleBar(b, kExRightsFactor);
+  for (auto& b : base) b = klineInRights(b, ex, rights);
   return base;
 }
 

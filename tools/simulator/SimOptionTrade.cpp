@@ -178,13 +178,15 @@ SimHolding* underlyingHolding(SimCustomer& c, const OptionContract& oc, const st
   return nullptr;
 }
 
+}  // namespace
+
 // Once a contract's exercise day is over: its exercises settle at the strike (a call pays the
 // strike's money, held back at the request, and takes the underlying; a put delivers the
 // underlying and is paid), each a fill of that day, and every lot left of it lapses: the
 // contracts are not exercised for the holder, and no one exercises against the short side.
 // No position is carried into another contract. A call's underlying arrives in the securities
 // account the options account is opened on (linked), the money moves in the options account.
-void settleExpired(SimCustomer& c, SimCustomer* linked = nullptr) {
+void simSettleOptionExpiries(SimCustomer& c, SimCustomer* linked) {
   const int32_t today = Market::demo().now().date;
   for (auto& o : c.orders) {
     if (!isExercise(o) || o.status != "已报") continue;
@@ -243,6 +245,8 @@ void settleExpired(SimCustomer& c, SimCustomer* linked = nullptr) {
       c.holdings.end());
 }
 
+namespace {
+
 std::string dateText(int32_t ymd) {
   char b[16];
   std::snprintf(b, sizeof b, "%04d-%02d-%02d", ymd / 10000, ymd / 100 % 100, ymd % 100);
@@ -260,8 +264,6 @@ std::string exerciseRefusal(const OptionContract& oc) {
 }
 
 }  // namespace
-
-void simSettleOptionExpiries(SimCustomer& c, SimCustomer* linked) { settleExpired(c, linked); }
 
 double simOptionDealMoney(const std::string& side, const std::string& price, const std::string& amount) {
   if (side.size() < 2 || side[1] == 'X') return 0;
@@ -374,7 +376,7 @@ Answer simOptionInfo(const Request& req) {
 }
 
 Answer simOptionUsable(const Request& req, SimCustomer& c) {
-  settleExpired(c);
+  simSettleOptionExpiries(c, nullptr);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");
   std::string octype = upper(req.field("octype")), dir = upper(req.field("Direction"));
@@ -409,7 +411,7 @@ const char* sideName(const std::string& market) {
 
 // The option holdings of one side ("B", "S", "C") or, for an empty side, of every side.
 Answer holdingsOf(SimCustomer& c, const std::string& side) {
-  settleExpired(c);
+  simSettleOptionExpiries(c, nullptr);
   // What a list shows first leads: the side and the quantities; the codes the forms use follow.
   // The list shows the kind and the exchange in words; the codes the forms send follow, not shown.
   std::string grid = row({"合约代码", "合约名称", "持仓类别", "持仓数量", "可用数量", "成本价", "最新价", "浮动盈亏",
@@ -477,16 +479,16 @@ void simSeedOptionHoldings(SimCustomer& c) {
   c.orderTimes["O102"] = "10:02:47";
 }
 
-namespace {
-
 // What an order did, from its direction, open/close/exercise kind and covered mark.
-std::string optionDealText(const std::string& side) {
+std::string simOptionDealText(const std::string& side) {
   if (side.size() < 2) return side;
   if (side[1] == 'X') return "行权";
   bool buy = side[0] == 'B';
   if (side.size() > 2 && side[2] == 'V') return buy ? "备兑平仓" : "备兑开仓";
   return std::string(buy ? "买入" : "卖出") + (side[1] == 'O' ? "开仓" : "平仓");
 }
+
+namespace {
 
 // The options orders (or fills) of the day: what a narrow screen shows first leads.
 std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const std::vector<SimOrder>& list,
@@ -505,7 +507,7 @@ std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const 
       std::snprintf(b, sizeof b, "%.2f", value);
       last = b;
     }
-    rows.push_back({oc->name, optionDealText(o.side), o.price, o.amount, last, time, o.id, oc->code, o.shareholder});
+    rows.push_back({oc->name, simOptionDealText(o.side), o.price, o.amount, last, time, o.id, oc->code, o.shareholder});
   }
   return rows;
 }
@@ -521,7 +523,7 @@ Answer optionDayList(const Request& req, std::vector<std::string> header, std::v
 }  // namespace
 
 Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
-  settleExpired(c);
+  simSettleOptionExpiries(c, nullptr);
   std::vector<SimOrder> orders;
   // "octype" "X": the day's exercises only.
   const bool exercises = upper(req.field("octype")) == "X";
@@ -533,7 +535,7 @@ Answer simOptionTodayOrders(const Request& req, SimCustomer& c) {
 }
 
 Answer simOptionTodayFills(const Request& req, SimCustomer& c) {
-  settleExpired(c);
+  simSettleOptionExpiries(c, nullptr);
   std::vector<SimOrder> todays;
   for (const auto& f : c.fills)
     if (simFillOfToday(f)) todays.push_back(f);
@@ -610,7 +612,7 @@ void simOptionOpenResting(SimCustomer& c) {
 }
 
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
-  settleExpired(c);
+  simSettleOptionExpiries(c, nullptr);
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");
   int64_t volume = std::atoll(req.field("volume").c_str());
@@ -687,7 +689,5 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   }
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
-
-std::string simOptionDealText(const std::string& side) { return optionDealText(side); }
 
 }  // namespace kvxsim
