@@ -132,17 +132,31 @@ def check(rel):
     if not found:
         return rel, None, ""
     args, directory = found
-    r = subprocess.run(args, cwd=directory, capture_output=True, text=True)
+    r = run(args, directory)
     # A test-support header without the _test.h ending (kvxSocketTestPeer.h) includes what
     # only the folder's test program can find: a header the library's paths do not reach is
     # tried with the test program's, which its includers compile it with.
     if r.returncode != 0 and rel.endswith(".h") and ("No such file or directory" in r.stderr or "file not found" in r.stderr):
         again = command_for(rel, test_flags=True)
         if again and again != found:
-            retry = subprocess.run(again[0], cwd=again[1], capture_output=True, text=True)
+            retry = run(again[0], again[1])
             if retry.returncode == 0:
                 return rel, 0, ""
     return rel, r.returncode, r.stderr
+
+
+# A clang build takes the system headers a test source names precompiled (cmake/kvx_clang_pch.py):
+# the same headers, in a quarter of the time. Here it only replaces what a command names, so a
+# library source still has to include its own.
+pch_file = os.path.join(build, "kvx-pch", "command")
+pch_command = []
+if os.path.exists(pch_file):
+    line = open(pch_file).read().split("\n")
+    pch_command = [line[0], line[1], "--replace-only"] + [a for a in line[2:] if a] + ["--"]
+
+
+def run(args, directory):
+    return subprocess.run(pch_command + args, cwd=directory, capture_output=True, text=True)
 
 
 scratch = tempfile.TemporaryDirectory()
