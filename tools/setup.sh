@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config clang lld clang-16 libclang-rt-16-dev llvm-16
+  build-essential cmake ninja-build ccache pkg-config clang lld clang-16 libclang-rt-16-dev llvm-16 lld-16
   zlib1g-dev libminizip-dev libsqlcipher-dev sqlcipher libssl-dev
   libxml2-dev libidn-dev libplist-dev nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev
