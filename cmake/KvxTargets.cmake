@@ -157,6 +157,7 @@ function(kvx_test_program name label)
     target_precompile_headers(${name} REUSE_FROM kvx_test_pch)
   else()
     # The test sources only: the folder's name file, parsing them, took four seconds each.
+    # clang's launcher takes the system ones of the list from its precompiled header.
     # (Joined: a source's options take no SHELL: group.)
     set(includes "")
     foreach(header IN LISTS KVX_TEST_PCH_HEADERS)
