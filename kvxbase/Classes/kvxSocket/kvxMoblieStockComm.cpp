@@ -1031,17 +1031,21 @@ bool kvxMoblieStockComm::checkAnswerDeadline() {
   auto s = dataSocket();
   if (!s || g_nConnectMode.load() != 1 || !kvxChannelLive(*s)) return false;
   const int64_t connection = s->lossCount();
-  const double since = s->lastReceiveTime();
-  // The oldest request written on this connection after the server last sent anything.
+  // The server has been silent on a waiting request since it was written or since its last
+  // bytes, whichever came later. Bytes after the write (a keep-alive's answer, another
+  // request's) move the count on; they do not take the request out of it, or a server that
+  // went quiet after them would keep the connection for good.
   std::optional<double> oldest;
   {
     std::lock_guard<std::mutex> lock(tables_);
     for (const auto& [reqno, o] : dictSendObjects_) {
-      if (o->connection() != connection || o->sendMonotonic() < since) continue;
+      if (o->connection() != connection) continue;
       if (!oldest || o->sendMonotonic() < *oldest) oldest = o->sendMonotonic();
     }
   }
-  if (!oldest || gcd::monotonicNow() - *oldest < answerDeadline() - 1e-6) return false;
+  if (!oldest) return false;
+  const double silentSince = std::max(*oldest, s->lastReceiveTime());
+  if (gcd::monotonicNow() - silentSince < answerDeadline() - 1e-6) return false;
   ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=info=服务器无应答,连接重建");
   // No answer can come on a connection about to close: its requests end now, not at their
   // time-out. Resendable ones go again on the next connection.

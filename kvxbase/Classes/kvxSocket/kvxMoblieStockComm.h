@@ -37,10 +37,12 @@
 //   quotes->removeObj(panel);                  // before the panel's screen goes
 //
 // A connection whose server took requests and has sent nothing for answerDeadline seconds
-// (a stopped server, a half-open connection) is closed and made again by the same check:
-// the requests written on it that are not resendable get the time-out answer then, and the
-// channel is told down (kvxSocketLinkstate) until the server sends again. The channel then
-// reconnects as for askReconnect below, until the server answers, with nothing asking.
+// (a stopped server, a half-open connection) is closed and made again by the same check,
+// the silence counted from the oldest waiting request's write or the server's last bytes,
+// whichever came later: the requests written on it that are not resendable get the time-out
+// answer then, and the channel is told down (kvxSocketLinkstate) until the server sends
+// again. The channel then reconnects as for askReconnect below, until the server answers,
+// with nothing asking.
 //
 // On the trade channel a lost connection ends at once, as -10001 "网络连接断开!", every
 // request written on it that is not resendable ("kvxIphoneReSend"): its answer cannot

@@ -625,6 +625,40 @@ TEST_F(SilentServerTest, AQuietConnectionWithNothingWaitingStaysUp) {
   ch->removeObj(r);
 }
 
+// Bytes the server sends after a request was written (another request's answer here; a
+// keep-alive's or the probe's the same) count the request's silence from them on; they do
+// not take the request out of the count: once the server stays quiet for the deadline after
+// them, the connection is closed and the request ended.
+TEST_F(SilentServerTest, BytesAfterAWaitingRequestMoveItsDeadlineOnAndTheConnectionStillCloses) {
+  gcd::TestClockScope clock;
+  sim->answer(501, {});
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = std::make_shared<Receiver>();
+  ch->addObj(r);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
+  auto socket = ch->dataSocket();
+  ns::Dictionary waiting{{"Reqno", kvxMakeReqno(*r, 1)}};
+  ch->onSendDataAction("500", waiting);
+  ASSERT_TRUE(sim->waitForRequests(1, 5s, 500));
+  clock.advance(2s);
+  ns::Dictionary answered{{"Reqno", kvxMakeReqno(*r, 2)}};
+  ch->onSendDataAction("501", answered);
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 1; }));
+  const double deadline = kvxMoblieStockComm::answerDeadline();
+  // Past the deadline counted from the write, short of it counted from the answer.
+  clock.advance(gcd::seconds(deadline - 1));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(r->answers.size(), 1u);
+  EXPECT_EQ(socket->connectCount(), 1);
+  clock.advance(2s);
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 2 && socket->connectCount() == 2; }));
+  EXPECT_EQ(r->answers[1]->GetErrorNo(), kvxErrorTimeOut);
+  EXPECT_TRUE(r->answers[1]->IsIphoneKey(r->kvxReceiverKey(), 1));
+  EXPECT_EQ(socket->lossCount(), 1);
+  ch->removeObj(r);
+}
+
 // A channel closed at the deadline keeps reconnecting by itself until its server answers,
 // with nothing asking: its server, silent, then ends (its kernel held the connection made
 // again), the socket's one retry is refused and its fail-over leaves the only address; once
