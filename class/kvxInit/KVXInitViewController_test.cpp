@@ -80,6 +80,13 @@ TEST_F(StepTest, TipsOfTheStepsAndTheTimeOuts) {
   tips.push_back(vc->pInitView()->tipText());
   EXPECT_EQ(vc->nInitStep(), 3);
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 20190));
+  // The server heard on the quote connection (its probe answered) before the clock moves: the
+  // menu's silence counts from its write, not from bytes that come in late on a busy machine.
+  ASSERT_TRUE(until([] {
+    auto quotes = kvxMoblieStockComm::getInstance(1);
+    auto socket = quotes ? quotes->dataSocket() : nullptr;
+    return socket && socket->lastReceiveTime() >= 0;
+  }));
   // No menu answer: after 1 s the step is given up and the unique id asked for.
   screen.driver.advance(0.9);
   EXPECT_EQ(vc->nInitStep(), 3);
@@ -88,16 +95,17 @@ TEST_F(StepTest, TipsOfTheStepsAndTheTimeOuts) {
   tips.push_back(vc->pInitView()->tipText());
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 44802));
   screen.driver.advance(9.8);
+  // The silent connection was ended at its answer deadline, before the id's time-out: the
+  // menu's request ended then (the close runs on the socket's queue), and its notice started
+  // nothing over.
+  ASSERT_TRUE(until([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices, (std::vector<std::string>{"KVXOnInitReportMarketInfo"}));
   EXPECT_EQ(vc->nInitStep(), 6);
   screen.driver.advance(0.3);
   EXPECT_EQ(vc->nInitStep(), 8);
   EXPECT_EQ(tips, (std::vector<std::string>{"正在初始化排名列表数据...", "正在初始化数据..."}));
   EXPECT_EQ(sim.requestCount(20190), 1u);  // tried once
   EXPECT_EQ(sim.requestCount(44802), 1u);
-  // The silent connection is ended at its answer deadline, before the id's time-out: the
-  // menu's request ends then (the close runs on the socket's queue), and its notice starts
-  // nothing over.
-  gcd::runMainLoopUntil([&] { return notices.size() >= 2; }, std::chrono::seconds(5));
   EXPECT_EQ(notices, (std::vector<std::string>{"KVXOnInitReportMarketInfo", "token:FinishInit"}));
 }
 
