@@ -49,6 +49,9 @@ class kvxHangSimRoute {
   kvxHangSimRoute& at(const std::string& name) {
     return then({"--screenshot", app_.png("hang-sim-" + name), "--dump-text", file(name)});
   }
+  // A checkpoint of the text alone, for a moment the next screen follows within a second: a
+  // window's picture can take longer than that on a busy machine.
+  kvxHangSimRoute& atText(const std::string& name) { return then({"--dump-text", file(name)}); }
   // The server stopped here, before the next step; woken here.
   kvxHangSimRoute& serverStopped() { return gate(Gate::Stop); }
   kvxHangSimRoute& serverWoken() { return gate(Gate::Wake); }
@@ -181,11 +184,12 @@ inline kvxHangSimRoute& kvxHangSimOrderHung(kvxHangSimRoute& r, const std::strin
 
 // The buy, which the server records and then ends (KVXSIM_AFTER_ORDER=end): told unknown,
 // then that the session is gone ("<p>login": its login asked), logged in, the order found and
-// the same steps as above.
+// the same steps as above. The app starts its server again a second after it ended, and the
+// look-up's answer then replaces the first word at once: the tap's checkpoint is text alone.
 inline kvxHangSimRoute& kvxHangSimOrderEnded(kvxHangSimRoute& r, const std::string& p) {
   return r.orderFormWithACode()
       .then(kvxHangSimBuy)
-      .at(p + "sent")
+      .atText(p + "sent")
       .then({"--wait-for", kvxHangSimOrderUnknown})
       .at(p + "unknown")
       .then({"--wait-for", kvxHangSimOrderRelogin, "--tap", "@登录", "--wait-for", "登 录"})
