@@ -280,7 +280,9 @@ int32_t Instrument::tick() const {
   return std::max(t, 1);
 }
 
-Market::Market(uint64_t seed) : seed_(seed), instruments_(demoInstruments()) {}
+Market::Market(uint64_t seed) : seed_(seed), instruments_(demoInstruments()) {
+  for (const auto& i : instruments_) byCode_.emplace(i.code, &i);  // the first of a code, as listed
+}
 
 namespace {
 bool& simMarketDemoOnWallClock() {
@@ -304,17 +306,15 @@ Market& Market::demo() {
 }
 
 const Instrument* Market::find(std::string_view code) const {
-  for (const auto& i : instruments_)
-    if (i.code == code) return &i;
-  for (const auto& i : derived_)
-    if (i.code == code) return &i;
-  return nullptr;
+  const auto it = byCode_.find(code);
+  return it == byCode_.end() ? nullptr : it->second;
 }
 
 void Market::listDerived(Instrument instrument, DerivedLast last, DerivedPrevClose prevClose) {
   instrument.prevClose = prevClose(*this, now().date);
   derived_.push_back(std::move(instrument));
   pricing_.push_back({std::move(last), std::move(prevClose)});
+  byCode_.emplace(derived_.back().code, &derived_.back());
 }
 
 const Market::Derived* Market::derivedOf(const Instrument& i) const {
@@ -617,9 +617,20 @@ const std::vector<int32_t>& marketCalendar() {
 
 // The place of the first trading day on or after a date, within the calendar.
 size_t marketPlace(int32_t date) {
+  // A plain binary search: every price asks, and the sanitized build's std::lower_bound costs
+  // a tenth of a chart's time.
   const auto& days = marketCalendar();
-  const auto at = std::lower_bound(days.begin(), days.end(), date);
-  return std::min(static_cast<size_t>(at - days.begin()), days.size() - 1);
+  size_t from = 0, count = days.size();
+  while (count > 0) {
+    const size_t half = count / 2;
+    if (days[from + half] < date) {
+      from += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return std::min(from, days.size() - 1);
 }
 
 }  // namespace
@@ -652,6 +663,17 @@ double Market::dayLevel(const Instrument& i, size_t n, size_t place) const {
   return swing(21, 0.07, 12) + swing(125, 0.12, 13) + walk;
 }
 
+double Market::epochLevel(const Instrument& i, size_t n) const {
+  {
+    std::lock_guard<std::mutex> lock(chainMu_);
+    if (auto it = epochLevels_.find(n); it != epochLevels_.end()) return it->second;
+  }
+  const double level = dayLevel(i, n, marketPlace(kEpoch));
+  std::lock_guard<std::mutex> lock(chainMu_);
+  epochLevels_.emplace(n, level);
+  return level;
+}
+
 int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {
   if (const Derived* d = derivedOf(i)) return d->prevClose(*this, date);
   // A money-market fund keeps its price, a suspended security has no days that move it.
@@ -659,9 +681,10 @@ int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {
   const size_t place = marketPlace(date);
   const int32_t day = marketCalendar()[place];
   if (day == kEpoch) return i.prevClose;
+  const DayKey key{scheduleOf(i), day};
   {
     std::lock_guard<std::mutex> lock(chainMu_);
-    if (auto it = prevCloses_.find({i.code, day}); it != prevCloses_.end()) return it->second;
+    if (auto it = prevCloses_.find(key); it != prevCloses_.end()) return it->second;
   }
   double level = 0;
   int members = 0;
@@ -675,13 +698,12 @@ int32_t Market::prevCloseOn(const Instrument& i, int32_t date) const {
   if (members > 0) {
     level /= members;
   } else {
-    const size_t n = scheduleOf(i);
-    level = dayLevel(i, n, place) - dayLevel(i, n, marketPlace(kEpoch));
+    level = dayLevel(i, key.first, place) - epochLevel(i, key.first);
   }
   const int32_t tick = i.tick();
   const int32_t prev = std::max(static_cast<int32_t>(std::llround(i.prevClose * std::exp(level) / tick)) * tick, tick);
   std::lock_guard<std::mutex> lock(chainMu_);
-  prevCloses_.emplace(std::pair{i.code, day}, prev);
+  prevCloses_.emplace(key, prev);
   return prev;
 }
 
@@ -694,7 +716,7 @@ std::vector<int32_t> Market::dayWalk(const Instrument& i, int32_t date) const {
   if (i.cls == Class::Sector) {
     {
       std::lock_guard<std::mutex> lock(chainMu_);
-      if (auto it = sectorWalks_.find({i.code, date}); it != sectorWalks_.end()) return it->second;
+      if (auto it = sectorWalks_.find({scheduleOf(i), date}); it != sectorWalks_.end()) return it->second;
     }
     // A sector moves with its member shares: its change is theirs on average, so its sign
     // agrees with the members its screens list beside it.
@@ -724,7 +746,7 @@ std::vector<int32_t> Market::dayWalk(const Instrument& i, int32_t date) const {
     walk.back() = close;  // it closes where its next day starts
     if (std::count(counted.begin(), counted.end(), 0) < daySteps) {
       std::lock_guard<std::mutex> lock(chainMu_);
-      sectorWalks_.emplace(std::pair{i.code, date}, walk);
+      sectorWalks_.emplace(DayKey{scheduleOf(i), date}, walk);
       return walk;
     }
   }
@@ -745,23 +767,52 @@ std::vector<int32_t> Market::dayWalk(const Instrument& i, int32_t date) const {
 }
 
 std::shared_ptr<const Market::DayPath> Market::dayPath(const Instrument& i, int32_t date) const {
-  const std::pair<std::string, int32_t> key{i.code, date};
-  const bool kept = i.cls != Class::Sector;
-  if (kept) {
+  const DayKey key{scheduleOf(i), date};
+  {
     std::lock_guard<std::mutex> lock(chainMu_);
     if (auto it = recentPaths_.find(key); it != recentPaths_.end()) return it->second;
   }
-  auto path = std::make_shared<DayPath>();
-  path->walk = dayWalk(i, date);
+  auto path = makeDayPath(i, date);
+  std::lock_guard<std::mutex> lock(chainMu_);
+  if (recentPaths_.size() >= kRecentPaths) recentPaths_.clear();
+  recentPaths_.emplace(key, path);
+  return path;
+}
+
+Market::DayStep Market::dayEnd(const Instrument& i, int32_t date) const {
+  const DayKey key{scheduleOf(i), date};
+  std::shared_ptr<const DayPath> path;
+  {
+    std::lock_guard<std::mutex> lock(chainMu_);
+    if (auto it = dayEnds_.find(key); it != dayEnds_.end()) return it->second;
+    if (auto it = recentPaths_.find(key); it != recentPaths_.end()) path = it->second;
+  }
+  // A past day's end alone: its minutes are not kept among the recent paths a day's quotes
+  // read.
+  DayStep end;
+  if (path) {
+    end = {path->walk.front(), path->walk.back(), path->after.back()};
+  } else {
+    const std::vector<int32_t> walk = dayWalk(i, date);
+    end = {walk.front(), walk.back(), eachStep(i, date, walk, [](const DayPath::Step&) {})};
+  }
+  std::lock_guard<std::mutex> lock(chainMu_);
+  if (dayEnds_.size() >= kDayEnds) dayEnds_.clear();
+  dayEnds_.emplace(key, end);
+  return end;
+}
+
+template <typename Each>
+Market::DayPath::Step Market::eachStep(const Instrument& i, int32_t date, const std::vector<int32_t>& walk,
+                                       Each&& each) const {
   const size_t n = scheduleOf(i);
   const uint32_t busy = dayActivity(seed_, n, date);
-  int32_t price = path->walk[0];
+  int32_t price = walk[0];
   DayPath::Step step;
   step.high = step.low = price;
-  path->after.reserve(path->walk.size());
-  path->after.push_back(step);
-  for (size_t s = 1; s < path->walk.size(); ++s) {
-    const int32_t next = path->walk[s];
+  each(step);
+  for (size_t s = 1; s < walk.size(); ++s) {
+    const int32_t next = walk[s];
     uint32_t v =
         static_cast<uint32_t>(uint64_t{minuteVolume(i, hashOf(seed_, n, date, static_cast<int>(s), 2))} * busy / 100);
     if (next >= price) step.outer += static_cast<int32_t>(v / 2 + v / 4);
@@ -772,13 +823,16 @@ std::shared_ptr<const Market::DayPath> Market::dayPath(const Instrument& i, int3
     step.volume += v;
     step.amount += static_cast<double>(v) * price / i.divisor;
     step.lastTradeVolume = static_cast<int32_t>(std::min<int64_t>(simMinuteTrades(v)[2], INT32_MAX));
-    path->after.push_back(step);
+    each(step);
   }
-  if (kept) {
-    std::lock_guard<std::mutex> lock(chainMu_);
-    if (recentPaths_.size() >= kRecentPaths) recentPaths_.clear();
-    recentPaths_.emplace(key, path);
-  }
+  return step;
+}
+
+std::shared_ptr<const Market::DayPath> Market::makeDayPath(const Instrument& i, int32_t date) const {
+  auto path = std::make_shared<DayPath>();
+  path->walk = dayWalk(i, date);
+  path->after.reserve(path->walk.size());
+  eachStep(i, date, path->walk, [&](const DayPath::Step& step) { path->after.push_back(step); });
   return path;
 }
 
@@ -811,13 +865,21 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (steps <= 0) return q;  // before the open (or halted): no prices yet
 
   q.trading = true;
-  const std::shared_ptr<const DayPath> path = dayPath(i, t.date);
-  steps = std::min(steps, static_cast<int>(path->walk.size()) - 1);
-  const DayPath::Step& at = path->after[static_cast<size_t>(steps)];
-  const int32_t price = path->walk[static_cast<size_t>(steps)];
+  // The walk's last step (dayWalk's), where a day's quotes rest from its close on.
+  const int lastStep = std::max(marketDaySteps(i), 1);
+  DayStep end;
+  if (steps >= lastStep) {
+    steps = lastStep;
+    end = dayEnd(i, t.date);
+  } else {
+    const std::shared_ptr<const DayPath> path = dayPath(i, t.date);
+    end = {path->walk[0], path->walk[static_cast<size_t>(steps)], path->after[static_cast<size_t>(steps)]};
+  }
+  const DayPath::Step& at = end.at;
+  const int32_t price = end.price;
   const uint64_t volume = at.volume;
   const double amount = at.amount;
-  q.open = path->walk[0];  // the opening jump
+  q.open = end.open;  // the opening jump
   q.high = at.high;
   q.low = at.low;
   q.inner = at.inner;

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -250,17 +251,49 @@ class Market {
     std::vector<Step> after;
   };
   std::shared_ptr<const DayPath> dayPath(const Instrument& i, int32_t date) const;
+  std::shared_ptr<const DayPath> makeDayPath(const Instrument& i, int32_t date) const;
+  // The session's figures after each step of a day's walk, told to `each` from the opening
+  // jump on; the last step's returned.
+  template <typename Each>
+  DayPath::Step eachStep(const Instrument& i, int32_t date, const std::vector<int32_t>& walk, Each&& each) const;
+  // A day's walk at one step: the opening jump, the price and the session's figures then.
+  struct DayStep {
+    int32_t open = 0, price = 0;
+    DayPath::Step at;
+  };
+  // At its last step: what every quote from the day's close on reads (a chart's years of
+  // days), without the minutes before it.
+  DayStep dayEnd(const Instrument& i, int32_t date) const;
   // The log level of the previous close of the trading day at a place in the calendar.
   double dayLevel(const Instrument& i, size_t n, size_t place) const;
+  // The level at the epoch, which every other day's is measured from.
+  double epochLevel(const Instrument& i, size_t n) const;
   uint64_t seed_;
   std::vector<Instrument> instruments_;
+  // The caches go by an instrument's schedule (scheduleOf) and a date.
+  using DayKey = std::pair<size_t, int32_t>;
+  struct DayKeyHash {
+    size_t operator()(const DayKey& k) const noexcept {
+      return k.first * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(k.second);
+    }
+  };
+  template <typename T>
+  using DayMap = std::unordered_map<DayKey, T, DayKeyHash>;
   mutable std::mutex chainMu_;
-  mutable std::map<std::pair<std::string, int32_t>, int32_t> prevCloses_;  // by code and date
-  mutable std::map<std::pair<std::string, int32_t>, std::vector<int32_t>> sectorWalks_;
-  // The last days' paths of the instruments but sectors (whose walks are kept above): a day's
-  // quotes and charts read one once a minute. Bounded, as a chart reads years of days.
+  mutable DayMap<int32_t> prevCloses_;
+  mutable std::unordered_map<size_t, double> epochLevels_;
+  mutable DayMap<std::vector<int32_t>> sectorWalks_;
+  // The last days' paths: a day's quotes and charts read one once a minute. Bounded, as a
+  // chart reads years of days (11 KB a path of an exchange day, 63 KB one of an all-day session).
   static constexpr size_t kRecentPaths = 256;
-  mutable std::map<std::pair<std::string, int32_t>, std::shared_ptr<const DayPath>> recentPaths_;
+  mutable DayMap<std::shared_ptr<const DayPath>> recentPaths_;
+  // The ends of days, for the charts' years of daily bars: bounded too (under 100 bytes one,
+  // some 6 MB in all), as they are many.
+  static constexpr size_t kDayEnds = size_t{1} << 16;
+  mutable DayMap<DayStep> dayEnds_;
+  // The instruments by code, listed and derived: every quote of a share looks up its twin
+  // and its sector.
+  std::unordered_map<std::string_view, const Instrument*> byCode_;
   std::deque<Instrument> derived_;  // stable addresses
   std::vector<Derived> pricing_;    // by derived_ index
   mutable std::mutex mu_;
