@@ -152,7 +152,7 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   for (size_t k = 0; k < days.size(); ++k) {
     bool today = days[k] == now.date;
     if (!today && sameDay) continue;
-    Quote q = market_.quoteAt(i, klineDayEnd(i, days[k], now));
+    Quote q = market_.ownQuoteAt(i, klineDayEnd(i, days[k], now));
     if (!q.trading) continue;
     c.days.push_back(klineDayBar(days[k], q));
     if (k + kKLineMinuteDays < days.size()) continue;
@@ -163,7 +163,7 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
     bool first = true;
     for (int m = 0; m < end; ++m) {
       if (Market::tradingMinutes(i.session, m + 1) == Market::tradingMinutes(i.session, m)) continue;
-      Quote mq = market_.quoteAt(i, {days[k], (m + 1) / 60, (m + 1) % 60});
+      Quote mq = market_.ownQuoteAt(i, {days[k], (m + 1) / 60, (m + 1) % 60});
       if (!mq.trading) continue;
       KBar mb;
       mb.date = days[k];
@@ -199,7 +199,7 @@ std::optional<KLine::DayBar> KLine::dayBar(const Instrument& i, int32_t date, in
   if (at == days.end() || *at != date) return std::nullopt;
   const int32_t ex = exRightsDate(i);
   auto barOf = [&](int32_t day) -> std::optional<KBar> {
-    const Quote q = market_.quoteAt(i, klineDayEnd(i, day, now));
+    const Quote q = market_.ownQuoteAt(i, klineDayEnd(i, day, now));
     if (!q.trading) return std::nullopt;
     return klineInRights(klineDayBar(day, q), ex, rights);
   };

@@ -207,6 +207,9 @@ class Market {
   int32_t prevClose(const Instrument& instrument) const { return prevCloseOn(instrument, sessionDate()); }
   Quote quote(const Instrument& instrument) const { return quoteAt(instrument, now()); }
   Quote quoteAt(const Instrument& instrument, MarketTime t) const;
+  // The instrument's own figures alone, without its twin's price and its sector's change
+  // (twinLast, twinPrevClose, industryChange 0): what the charts read of every minute and day.
+  Quote ownQuoteAt(const Instrument& instrument, MarketTime t) const;
 
   // Minutes of trading an instrument has had by the time of day (0 before its open).
   static int tradingMinutes(Session session, int minuteOfDay);
@@ -223,7 +226,6 @@ class Market {
     DerivedLast last;
     DerivedPrevClose prevClose;
   };
-  Quote ownQuoteAt(const Instrument& i, MarketTime t) const;  // without the twin's price
   // The average change of a sector's trading member shares, as a fraction of their previous
   // closes; nothing while none trades.
   std::optional<double> membersChange(const std::string& sector, MarketTime t) const;

@@ -84,10 +84,10 @@ Answer QuoteViews::answer(const Request& req) {
 std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
   std::vector<Tick> out;
   int now = t.minuteOfDay();
-  Quote before = market_.quoteAt(i, {t.date, 0, 0});
+  Quote before = market_.ownQuoteAt(i, {t.date, 0, 0});
   for (int m = 0; m < now; ++m) {
     if (Market::tradingMinutes(i.session, m + 1) == Market::tradingMinutes(i.session, m)) continue;
-    Quote q = market_.quoteAt(i, {t.date, (m + 1) / 60, (m + 1) % 60});
+    Quote q = market_.ownQuoteAt(i, {t.date, (m + 1) / 60, (m + 1) % 60});
     if (!q.trading || q.last <= 0 || q.status == 98) {
       before = q;
       continue;

@@ -90,7 +90,7 @@ std::vector<TrendMinute> Trend::minutes(const Instrument& i, MarketTime t) const
   for (int m = 0; m <= now && m < 24 * 60; ++m) {
     int s = Market::tradingMinutes(i.session, m);
     if (s <= before) continue;
-    Quote q = market_.quoteAt(i, {t.date, m / 60, m % 60});
+    Quote q = market_.ownQuoteAt(i, {t.date, m / 60, m % 60});
     if (!q.trading) {
       before = s;
       continue;
