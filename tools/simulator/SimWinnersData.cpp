@@ -128,9 +128,17 @@ bool isEffectiveName(const std::string& name) { return !name.empty() && name != 
 
 std::string simLhPercent(double fraction) { return simLhFixed(fraction * 100, 2) + "%"; }
 
+std::vector<const Instrument*> simLhShares(const Market& market) {
+  std::vector<const Instrument*> out;
+  for (const auto& i : market.instruments())
+    if (!NewsData::windCode(i).empty()) out.push_back(&i);
+  return out;
+}
+
 }  // namespace
 
-WinnersData::WinnersData(Server& server, const Market& market, bool install) : server_(server), market_(market) {
+WinnersData::WinnersData(Server& server, const Market& market, bool install)
+    : server_(server), market_(market), shares_(simLhShares(market)) {
   if (install) this->install();
 }
 
@@ -179,17 +187,10 @@ std::vector<std::string> WinnersData::days() const {
   return out;
 }
 
-std::vector<const Instrument*> WinnersData::shares() const {
-  std::vector<const Instrument*> out;
-  for (const auto& i : market_.instruments())
-    if (!NewsData::windCode(i).empty()) out.push_back(&i);
-  return out;
-}
-
 bool WinnersData::isListed(int32_t date, size_t share) const { return simLhHash(date, share, 1) % 100 < 78; }
 
 WinnersData::DayPrice WinnersData::dayPrice(int32_t date, size_t share) const {
-  const auto list = shares();
+  const auto& list = shares();
   const Instrument& i = *list.at(share);
   const double divisor = i.divisor > 0 ? i.divisor : 1000;
   const double prev = i.prevClose / divisor;
@@ -240,7 +241,7 @@ WinnersData::DayTrade WinnersData::dayTrade(int32_t date, size_t share) const {
   const auto latest = Market::tradingDays(market_.now().date, 1);
   const bool today = !latest.empty() && date == latest.back();
   // A past day's figures at its close.
-  const Quote q = today ? market_.quote(i) : market_.quoteAt(i, {date, i.session == Session::HongKong ? 16 : 15, 0});
+  const Quote q = today ? market_.quote(i) : market_.ownQuoteAt(i, {date, i.session == Session::HongKong ? 16 : 15, 0});
   if (!q.trading) return {};
   const double prev = static_cast<double>(q.prevClose);
   const double floatShares = static_cast<double>(i.floatShares) * 10000;
@@ -321,7 +322,7 @@ std::vector<WinnersReason> WinnersData::reasonsOf(int32_t date, size_t share) co
 }
 
 std::vector<WinnersReason> WinnersData::reasons(const std::string& day, const std::string& winCode) const {
-  const auto list = shares();
+  const auto& list = shares();
   for (const auto& d : dayList()) {
     if (d.text != day) continue;
     for (size_t s = 0; s < list.size(); ++s)
@@ -333,7 +334,7 @@ std::vector<WinnersReason> WinnersData::reasons(const std::string& day, const st
 std::vector<std::string> WinnersData::listed(const std::string& day) const {
   std::vector<std::string> out;
   const auto days = dayList();
-  const auto list = shares();
+  const auto& list = shares();
   for (size_t k = 0; k < days.size(); ++k) {
     if (days[k].text != day) continue;
     std::vector<std::pair<double, size_t>> order;
@@ -379,7 +380,7 @@ ns::Dictionary WinnersData::row(const std::vector<Day>& days, size_t dayIndex, s
 
 ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::string& date,
                                    const std::string& winCode) const {
-  const auto list = shares();
+  const auto& list = shares();
   size_t share = list.size();
   for (size_t s = 0; s < list.size(); ++s)
     if (NewsData::windCode(*list[s]) == winCode) share = s;
@@ -489,7 +490,7 @@ WinnersProfile WinnersData::profileOf(const WinnersBranch& b) {
 }
 
 size_t WinnersData::shareOf(const std::string& winCode) const {
-  const auto list = shares();
+  const auto& list = shares();
   for (size_t s = 0; s < list.size(); ++s)
     if (NewsData::windCode(*list[s]) == winCode) return s;
   return list.size();
@@ -499,7 +500,7 @@ std::vector<WinnersOperation> WinnersData::history(const std::string& name, int 
   std::vector<WinnersOperation> out;
   const WinnersBranch* b = branchNamed(name);
   if (!b || tradingDays <= 0) return out;
-  const auto list = shares();
+  const auto& list = shares();
   const auto dates = publishedDates(tradingDays);
   for (auto it = dates.rbegin(); it != dates.rend(); ++it) {
     for (size_t s = 0; s < list.size(); ++s) {
@@ -521,7 +522,7 @@ std::vector<WinnersSynergy> WinnersData::synergy(const std::string& name) const 
   const WinnersBranch* b = branchNamed(name);
   if (!b) return out;
   const auto& all = branches();
-  const auto list = shares();
+  const auto& list = shares();
   std::map<const WinnersBranch*, WinnersSynergy> mates;
   const auto dates = publishedDates(60);
   for (auto it = dates.rbegin(); it != dates.rend(); ++it)
@@ -679,7 +680,7 @@ HttpReply WinnersData::branchAnswer(const HttpRequest& r, NewsFault fault) {
     data.set("optTimes", ns::Value(static_cast<int64_t>(rows.size())));
     data.set("list", ns::Value(list));
   } else {
-    const auto list = shares();
+    const auto& list = shares();
     ns::Array rows;
     for (const auto& m : synergy(b->storeName)) {
       ns::Array stock;
@@ -707,7 +708,7 @@ std::vector<WinnersActive> WinnersData::active(int tradingDays) const {
   std::vector<WinnersActive> out;
   for (const auto& b : all)
     if (&b != &all.back()) out.push_back({&b, 0, 0});
-  const auto list = shares();
+  const auto& list = shares();
   for (int32_t date : publishedDates(tradingDays))
     for (size_t s = 0; s < list.size(); ++s) {
       if (!isListed(date, s)) continue;
@@ -774,7 +775,7 @@ ns::Dictionary WinnersData::salesDay(const std::string& date, WinnersSalesScript
     data.set("list", ns::Value(ns::Array{}));
     return data;
   }
-  const auto list = shares();
+  const auto& list = shares();
   std::vector<std::pair<const WinnersBranch*, std::vector<ns::Dictionary>>> branchesOfDay;
   const int32_t day = days[k].date;
   for (const auto& code : listed(days[k].text)) {
@@ -858,7 +859,7 @@ HttpReply WinnersData::answer(const HttpRequest& r) {
   if (r.value("key") != kSimNewsKey) return simLhRefused("key无效");
 
   const auto days = dayList();
-  const auto list = shares();
+  const auto& list = shares();
   ns::Dictionary reply;
   reply.set("ro", ns::Value(simLhEnvelope(0, "成功", 0, "")));
   if (r.path == kSimWinnersNumPath) {

@@ -243,7 +243,7 @@ class WinnersData {
   // every branch figure counts those days, so none shows a day still trading.
   std::vector<int32_t> publishedDates(int tradingDays) const;
   // The demo shares the list draws from, in market order.
-  std::vector<const Instrument*> shares() const;
+  const std::vector<const Instrument*>& shares() const { return shares_; }
   bool isListed(int32_t date, size_t share) const;
   int upTimes(const std::vector<Day>& days, size_t dayIndex, size_t share) const;
   ns::Dictionary row(const std::vector<Day>& days, size_t dayIndex, size_t share) const;
@@ -262,6 +262,8 @@ class WinnersData {
 
   Server& server_;
   const Market& market_;
+  // Made once: every figure of a listed share asks for it, and the market's list never changes.
+  const std::vector<const Instrument*> shares_;
   mutable std::mutex mu_;
   std::map<std::string, NewsFault> faults_;
   std::map<std::string, std::string> refusals_;
