@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -86,10 +87,17 @@ inline int connectLoopback(uint16_t port) {
   return -1;
 }
 
-// Waits up to limitMs for fd to become readable; false on time-out.
+// Waits up to limitMs for fd to become readable; false on time-out. A signal (a child
+// process of another case ending) interrupts a poll whatever its handler asks: it waits on
+// for the rest of the time, or a silent server would close at once.
 inline bool waitReadable(int fd, int limitMs) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, limitMs) > 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const int n = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (n >= 0 || errno != EINTR) return n > 0;
+  }
 }
 
 inline bool sendAll(int fd, const void* data, size_t n) {
@@ -113,6 +121,7 @@ inline std::string readUntilClosed(int fd, int limitMs = 5000) {
   char buf[65536];
   while (waitReadable(fd, limitMs)) {
     ssize_t k = ::recv(fd, buf, sizeof buf, 0);
+    if (k < 0 && errno == EINTR) continue;
     if (k <= 0) break;
     out.append(buf, static_cast<size_t>(k));
   }
