@@ -72,8 +72,14 @@ void kvxHoriTechViewView::layoutSubviews() {
   const double top = std::floor(H / 3 * 2);
   klineScroolView->setFrame(cg::Rect(0, 0, W, top));
   klineVolScroolView->setFrame(cg::Rect(0, top, W, std::floor(H - top)));
-  bringSubviewToFront(klineScroolView.get());
-  bringSubviewToFront(klineVolScroolView.get());
+  // A reorder flags this view for layout again: only when the hosts are not on top already,
+  // or every pass would ask for the next one and the main loop would never go idle.
+  const auto& subs = subviews();
+  const size_t n = subs.size();
+  if (n < 2 || subs[n - 2] != klineScroolView || subs[n - 1] != klineVolScroolView) {
+    bringSubviewToFront(klineScroolView.get());
+    bringSubviewToFront(klineVolScroolView.get());
+  }
 }
 
 void kvxHoriTechViewView::drawRect(const cg::Rect&) {

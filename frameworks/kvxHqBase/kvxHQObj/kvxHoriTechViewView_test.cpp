@@ -81,6 +81,20 @@ TEST_F(KlinePairTest, BothHostsShowTheSameBarsWithOneAxisWidth) {
   qvtest::writePng(screen.driver, "kline_pair");
 }
 
+// Laid out once, the pair asks for no further pass: the main loop can go idle while it waits.
+TEST_F(KlinePairTest, ALayoutPassLeavesNothingWaiting) {
+  auto v = pair();
+  v->setNeedsLayout();
+  screen.window->layoutIfNeeded();
+  EXPECT_FALSE(v->needsLayout());
+  EXPECT_FALSE(v->klineScroolView->needsLayout());
+  EXPECT_FALSE(v->klineVolScroolView->needsLayout());
+  const auto& subs = v->subviews();
+  ASSERT_GE(subs.size(), 2u);
+  EXPECT_EQ(subs[subs.size() - 2], v->klineScroolView);
+  EXPECT_EQ(subs.back(), v->klineVolScroolView);
+}
+
 TEST_F(KlinePairTest, AScrollOfOneHostMovesTheOther) {
   auto v = pair();
   auto& up = *v->klineScroolView;
