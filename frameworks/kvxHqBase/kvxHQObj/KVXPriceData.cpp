@@ -74,6 +74,7 @@ class Writer {
 
   void put(const char* key, std::string text, Tone tone) {
     ns::Dictionary entry;
+    entry.reserve(2);  // every shown value has its text and its colour
     entry.set(kvxValueKey, std::move(text));
     entry.set(kvxColorKey, palette_.of(tone));
     d_->set(key, ns::Value(std::move(entry)));
