@@ -165,8 +165,9 @@ TEST(JQIMAddressBookHelper, TheMobileTestIsTheFourPatterns) {
     for (const std::string& tail : {std::string("5678901"), std::string("567890"), std::string("56789012"),
                                     std::string("56-8901"), std::string("567890a")}) {
       const std::string t = head + tail;
-      ASSERT_EQ(JQIMAddressBookHelper::isMobile(t), byPatterns(t)) << t;
-      accepted += byPatterns(t);
+      const bool expected = byPatterns(t);
+      ASSERT_EQ(JQIMAddressBookHelper::isMobile(t), expected) << t;
+      accepted += expected;
     }
   }
   EXPECT_GT(accepted, 0);
