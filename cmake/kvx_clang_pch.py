@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A clang compile's system headers from a precompiled header made for its flags.
 
-Usage (a compiler launcher): kvx_clang_pch.py [--replace-only] STD TEST [LAUNCHER...] -- COMPILER ARGS...
+Usage (a compiler launcher): kvx_clang_pch.py STD TEST [LAUNCHER...] [--replace-only] -- COMPILER ARGS...
   STD:  the standard headers every C++ source gets (comma-separated, as in <...>)
   TEST: the system headers a test source names with -include (the same form)
 A compile that -includes system headers of TEST (a test batch) gets them from a precompiled
@@ -27,13 +27,11 @@ DROP_PREFIX = ("-I", "-W", "-MD", "-MMD", "-include", "-fdiagnostics", "-fcolor"
 
 
 def split_args(argv):
-    replace_only = argv[:1] == ["--replace-only"]
-    if replace_only:
-        argv = argv[1:]
-    std, test = argv[0].split(","), argv[1].split(",")
-    rest = argv[2:]
-    cut = rest.index("--")
-    return replace_only, std, test, rest[:cut], rest[cut + 1:]
+    cut = argv.index("--")
+    mine = argv[:cut]
+    replace_only = "--replace-only" in mine
+    mine = [a for a in mine if a != "--replace-only"]
+    return replace_only, mine[0].split(","), mine[1].split(","), mine[2:], argv[cut + 1:]
 
 
 def header_flags(args):
@@ -122,7 +120,8 @@ def main():
     pch = None
     if plan:
         headers, kept, at = plan
-        pch = ensure(compiler, header_flags(args), headers, os.path.join(os.getcwd(), "kvx-pch"))
+        flags, folder = header_flags(args), os.path.join(os.getcwd(), "kvx-pch")
+        pch = ensure(compiler, flags, headers, folder)
     if not pch:  # not a C++ compile, or the header could not be made: the command as it came
         os.execvp((launcher or command)[0], launcher + command)
     final = launcher + [compiler] + kept[:at] + ["-include-pch", pch] + kept[at:]
@@ -130,7 +129,7 @@ def main():
     r = subprocess.run(final, env=env, capture_output=True)
     if r.returncode != 0 and b"precompiled" in r.stderr:
         # Made before a header or the compiler changed: made again, and the compile retried.
-        if ensure(compiler, header_flags(args), headers, os.path.join(os.getcwd(), "kvx-pch"), again=True):
+        if ensure(compiler, flags, headers, folder, again=True):
             r = subprocess.run(final, env=env, capture_output=True)
     sys.stdout.buffer.write(r.stdout)
     sys.stderr.buffer.write(r.stderr)

@@ -151,8 +151,7 @@ def check(rel):
 pch_file = os.path.join(build, "kvx-pch", "command")
 pch_command = []
 if os.path.exists(pch_file):
-    line = open(pch_file).read().split("\n")
-    pch_command = [line[0], line[1], "--replace-only"] + [a for a in line[2:] if a] + ["--"]
+    pch_command = [a for a in open(pch_file).read().split("\n") if a] + ["--replace-only", "--"]
 
 
 def run(args, directory):
